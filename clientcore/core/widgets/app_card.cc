@@ -101,4 +101,53 @@ AppGroupedCard::AppGroupedCard(const std::vector<Gtk::Widget*>& rows, int divide
 AppGroupedCard::AppGroupedCard(GroupedRows* rows)
     : AppCard(*rows, AppCardOptions{.padding = Insets::all(0), .radius = 16}), rows_(rows) {}
 
+CardSegment::CardSegment(Gtk::Widget& row, CardSegmentPlace place, int dividerIndent)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), place_(place) {
+  theme::setCssClass(*this, theme::css::kCard);
+  if (!place_.last) theme::setCssClass(*this, theme::css::kCardOpenBelow);
+  if (!place_.first) {
+    theme::setCssClass(*this, theme::css::kCardOpenAbove);
+    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+    divider->set_margin_start(dividerIndent);
+    theme::setCssClass(*divider, theme::css::kRowDivider);
+    pack_start(*divider, Gtk::PACK_SHRINK);
+  }
+  row.set_hexpand(true);
+  pack_start(row, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+bool CardSegment::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // Clipped like the card: a selected row's fill follows the corners at the group's ends.
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  const double r = std::min({16.0, w / 2, h / 2});
+  const double top = place_.first ? r : 0;
+  const double bottom = place_.last ? r : 0;
+  cr->save();
+  cr->begin_new_sub_path();
+  if (top > 0) {
+    cr->arc(w - top, top, top, -M_PI / 2, 0);
+  } else {
+    cr->move_to(w, 0);
+  }
+  if (bottom > 0) {
+    cr->arc(w - bottom, h - bottom, bottom, 0, M_PI / 2);
+    cr->arc(bottom, h - bottom, bottom, M_PI / 2, M_PI);
+  } else {
+    cr->line_to(w, h);
+    cr->line_to(0, h);
+  }
+  if (top > 0) {
+    cr->arc(top, top, top, M_PI, 3 * M_PI / 2);
+  } else {
+    cr->line_to(0, 0);
+  }
+  cr->close_path();
+  cr->clip();
+  Gtk::Box::on_draw(cr);
+  cr->restore();
+  return false;
+}
+
 }  // namespace velmora::widgets

@@ -135,6 +135,11 @@ void LazyRows::setPadding(Insets padding) {
   queue_allocate();
 }
 
+void LazyRows::setMaxRowWidth(int width) {
+  maxRowWidth_ = std::max(0, width);
+  queue_allocate();
+}
+
 void LazyRows::setReverse(bool reverse) {
   reverse_ = reverse;
   fromBottom_ = 0;
@@ -319,7 +324,7 @@ void LazyRows::on_size_allocate(Gtk::Allocation& allocation) {
 
 void LazyRows::place(Gtk::Widget& child, double contentTop, double height) {
   child.set_child_visible(true);
-  child.size_allocate(Gtk::Allocation(padding_.start, static_cast<int>(std::lround(contentTop)), width_,
+  child.size_allocate(Gtk::Allocation(rowStart_, static_cast<int>(std::lround(contentTop)), width_,
                                       static_cast<int>(std::lround(height))));
 }
 
@@ -346,7 +351,9 @@ void LazyRows::layout() {
   // clears them.
   resolveReload();
   const Gtk::Allocation allocation = get_allocation();
-  const int width = std::max(0, allocation.get_width() - padding_.start - padding_.end);
+  const int room = std::max(0, allocation.get_width() - padding_.start - padding_.end);
+  const int width = maxRowWidth_ > 0 ? std::min(room, maxRowWidth_) : room;
+  rowStart_ = padding_.start + (room - width) / 2;
   const int page = std::max(0, allocation.get_height());
   if (width != width_) {
     // Row heights follow the width: every row is measured again when it is next built or laid out.

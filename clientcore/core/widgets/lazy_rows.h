@@ -61,6 +61,9 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   Gtk::Widget* replacement() const { return replacement_; }
 
   void setPadding(Insets padding);
+  // Rows, footer and replacement at most this wide, centred in the width the padding leaves (0: no limit),
+  // as a page's column is on a wide window.
+  void setMaxRowWidth(int width);
   void setReverse(bool reverse);
   bool reverse() const { return reverse_; }
 
@@ -132,6 +135,9 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   bool footerPresent_ = false;
   Gtk::Widget* replacement_ = nullptr;
   Insets padding_;
+  int maxRowWidth_ = 0;
+  // Where the rows start across: the start padding and half of what a width limit leaves over.
+  int rowStart_ = 0;
   bool reverse_ = false;
   // Reversed lists keep their distance from the bottom while rows are added above.
   double fromBottom_ = 0;

@@ -17,6 +17,8 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/lazy_rows.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/widgets/job_row.h"
@@ -49,6 +51,18 @@ JobsHomeScreen::JobsHomeScreen(std::shared_ptr<const AppLocalizations> texts, Ro
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {
+  rows_ = Gtk::make_managed<widgets::LazyRows>([this](std::size_t index) { return rowAt(index); });
+  rows_->setRowKey([this](std::size_t index) {
+    // The place in the card is part of a row's look: a row that becomes the first or last is built anew.
+    const std::string& id = shownJobs_[index].jobId;
+    return id + (index == 0 ? "/first" : "") + (index + 1 == shownJobs_.size() ? "/last" : "");
+  });
+  rows_->setPadding(widgets::Insets{16, 8, 16, 24});
+  rows_->setMaxRowWidth(widgets::ConstrainedContent::kPageWidth - 32);
+  widgets::setAutomationId(*rows_, "jobs.home.rows");
+  setList(*rows_);
+  status_.set_spacing(8);
+  top().pack_end(status_, Gtk::PACK_SHRINK);
   renderChips();
   engine::watchWidget(ref_, jobsListProvider, GTK_WIDGET(gobj()), [this](const JobsListState&) { render(); });
   engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
@@ -91,7 +105,7 @@ void JobsHomeScreen::select(std::optional<std::string> filter) {
 
 void JobsHomeScreen::renderChips() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : top().get_children()) gtk_widget_destroy(child->gobj());
+  if (chips_) gtk_widget_destroy(GTK_WIDGET(chips_->gobj()));
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const std::vector<std::string> labels{t.jobsFilterAll(), t.jobsHomeFilterScheduled(),
                                         t.jobsHomeFilterActive(), t.jobsHomeFilterCompleted(),
@@ -113,6 +127,8 @@ void JobsHomeScreen::renderChips() {
   scroll->set_propagate_natural_height(true);
   widgets::setAutomationId(*scroll, "jobs.home.filters");
   top().pack_start(*scroll, Gtk::PACK_SHRINK);
+  top().reorder_child(*scroll, 0);
+  chips_ = scroll;
   top().show_all();
 }
 
@@ -121,29 +137,52 @@ void JobsHomeScreen::render() {
   const JobsListEntry entry = ref_.read(jobsListProvider)[filter_];
   const engine::AsyncValue<std::vector<JobSummary>> value = entry.asAsyncValue();
   const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("job_call");
-  clearColumn();
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
-  Gtk::Box& box = column();
   if (const std::vector<JobSummary>* jobs = value.valueOrNull()) lastShown_ = *jobs;
+  // Above the rows, under the chips: the pulse of a reload over shown rows and a failed load's retry.
+  for (Gtk::Widget* child : status_.get_children()) gtk_widget_destroy(child->gobj());
+  const bool reloading = value.valueOrNull() ? entry.isLoading
+                                             : !value.hasError() && lastShown_ && !lastShown_->empty();
+  if (reloading) {
+    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+    bar->pulse();
+    widgets::setAutomationId(*bar, "jobs.home.reloading");
+    status_.pack_start(*bar, Gtk::PACK_SHRINK);
+  }
   if (value.hasError()) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
         value.error(), [this] { container_.read(jobsListProvider.notifier()).reload(filter_); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsHomeLoadError()});
     widgets::setAutomationId(*error, "jobs.home.error");
-    box.pack_start(*error, Gtk::PACK_SHRINK);
+    status_.pack_start(*error, Gtk::PACK_SHRINK);
   }
+  status_.show_all();
+
+  // The rows: what the entry holds, else the last list shown while the next one loads; a list that never
+  // loaded shows its skeleton, an empty one its empty state.
+  std::vector<JobSummary> shown;
+  Gtk::Widget* replacement = nullptr;
   if (const std::vector<JobSummary>* jobs = value.valueOrNull()) {
-    box.pack_start(*list(*jobs, entry.isLoading), Gtk::PACK_SHRINK);
+    shown = *jobs;
+    if (shown.empty()) replacement = empty();
   } else if (!value.hasError()) {
     if (lastShown_ && !lastShown_->empty()) {
-      box.pack_start(*list(*lastShown_, true), Gtk::PACK_SHRINK);
+      shown = *lastShown_;
     } else {
       auto* skeleton = Gtk::make_managed<JobListSkeleton>(t, widgets::Insets{});
       widgets::setAutomationId(*skeleton, "jobs.home.loading");
       widgets::setAccessibleName(*skeleton, t.jobsHomeTitle());
-      box.pack_start(*skeleton, Gtk::PACK_SHRINK);
+      replacement = skeleton;
     }
   }
+  const bool changed = shown != shownJobs_;
+  shownJobs_ = std::move(shown);
+  rows_->setReplacement(replacement);
+  if (changed) {
+    rows_->setCount(shownJobs_.size());
+    rows_->reload();
+  }
+
+  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
   if (available) {
     auto* create = Gtk::make_managed<Gtk::Button>();
     create->get_style_context()->add_class(std::string(theme::css::kFilledButton));
@@ -156,28 +195,13 @@ void JobsHomeScreen::render() {
     create->signal_clicked().connect([this] { routeContext().router().push(routes::jobCreate.str()); });
     footer().pack_start(*create, Gtk::PACK_SHRINK);
   }
-  box.show_all();
   footer().show_all();
 }
 
-Gtk::Widget* JobsHomeScreen::list(const std::vector<JobSummary>& jobs, bool reloading) {
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  if (reloading) {
-    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-    bar->pulse();
-    widgets::setAutomationId(*bar, "jobs.home.reloading");
-    holder->pack_start(*bar, Gtk::PACK_SHRINK);
-  }
-  if (jobs.empty()) {
-    holder->pack_start(*empty(), Gtk::PACK_SHRINK);
-    return holder;
-  }
-  std::vector<Gtk::Widget*> rows;
-  for (const JobSummary& summary : jobs) rows.push_back(row(summary));
-  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, JobRowGeometry::dividerIndent);
-  widgets::setAutomationId(*card, "jobs.home.rows");
-  holder->pack_start(*card, Gtk::PACK_SHRINK);
-  return holder;
+Gtk::Widget* JobsHomeScreen::rowAt(std::size_t index) {
+  if (index >= shownJobs_.size()) return nullptr;
+  const widgets::CardSegmentPlace place{.first = index == 0, .last = index + 1 == shownJobs_.size()};
+  return Gtk::make_managed<widgets::CardSegment>(*row(shownJobs_[index]), place, JobRowGeometry::dividerIndent);
 }
 
 Gtk::Widget* JobsHomeScreen::empty() {

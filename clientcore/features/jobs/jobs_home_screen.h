@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clientcore/core/models/job_summary.h"
+#include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -35,7 +36,8 @@ class JobsHomeScreen : public JobsPage {
   void select(std::optional<std::string> filter);
   void syncAttachment();
   Gtk::Widget* row(const JobSummary& summary);
-  Gtk::Widget* list(const std::vector<JobSummary>& jobs, bool reloading);
+  // Row `index` of the list: the job shown there in its place in the card.
+  Gtk::Widget* rowAt(std::size_t index);
   Gtk::Widget* empty();
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -46,6 +48,11 @@ class JobsHomeScreen : public JobsPage {
   JobsListNotifier* attached_ = nullptr;
   std::optional<std::string> attachedFilter_;
   std::optional<std::vector<JobSummary>> lastShown_;
+  // The jobs the rows show now, and the rows, built as they come into view.
+  std::vector<JobSummary> shownJobs_;
+  widgets::LazyRows* rows_ = nullptr;
+  Gtk::Box status_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Widget* chips_ = nullptr;
   sigc::connection pendingAttach_;
 };
 

@@ -36,6 +36,7 @@ JobsPage::JobsPage(const AppLocalizations& texts, RouteContext context, JobsPage
       Gtk::make_managed<widgets::ConstrainedContent>(top_, widgets::ConstrainedContent::kPageWidth);
   stack->pack_start(*topConstrained, Gtk::PACK_SHRINK);
   stack->pack_start(*scroll_, Gtk::PACK_EXPAND_WIDGET);
+  body_ = stack;
   footer_.set_margin_start(16);
   footer_.set_margin_end(16);
   footer_.set_margin_bottom(12);
@@ -143,6 +144,20 @@ void JobsPage::leave() {
   BackNavigation::popOrGo(context_, options_.fallbackLocation.empty()
                                         ? std::nullopt
                                         : std::optional<std::string>(options_.fallbackLocation));
+}
+
+void JobsPage::setList(Gtk::Widget& list) {
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_vexpand(true);
+  scroller->add(list);
+  // The column's scroller stays, empty and out of sight; scroller() is the list's from now on.
+  scroll_->set_no_show_all(true);
+  scroll_->hide();
+  body_->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  body_->reorder_child(*scroller, 1);
+  scroller->show_all();
+  scroll_ = scroller;
 }
 
 void JobsPage::clearColumn() {

@@ -41,6 +41,9 @@ class JobsPage : public Gtk::Box {
   Gtk::Box& top() { return top_; }
   Gtk::Box& footer() { return footer_; }
   Gtk::ScrolledWindow& scroller() { return *scroll_; }
+  // A list that scrolls itself (a widgets::LazyRows, managed) in place of the column, for pages whose rows
+  // are built as they come into view; the list keeps the column's width and margins itself. Once.
+  void setList(Gtk::Widget& list);
   const RouteContext& routeContext() const { return context_; }
   void leave();
   void clearColumn();
@@ -63,6 +66,7 @@ class JobsPage : public Gtk::Box {
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box footer_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::ScrolledWindow* scroll_ = nullptr;
+  Gtk::Box* body_ = nullptr;
 };
 
 }  // namespace velmora

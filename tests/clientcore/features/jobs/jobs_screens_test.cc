@@ -34,6 +34,8 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/lazy_rows.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -244,6 +246,62 @@ TEST_F(JobsScreensTest, AFilterWithNothingOffersAllAndAFailedLoadItsRetry) {
   waitFor([&] { return byName("jobs.home.error") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsHomeLoadError()));
   pictures("home-error");
+}
+
+// A page of 50 tasks builds the rows in view, not all fifty; the last one comes when scrolled to and closes
+// the card; a task that arrives by a live event takes the top without the rows below being lost.
+TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
+  service.onGet("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) {
+    json jobs = json::array();
+    for (int i = 0; i < 50; ++i)
+      jobs.push_back({{"job_id", "job_" + std::to_string(i)},
+                      {"status", "completed"},
+                      {"objective", "Task number " + std::to_string(i)},
+                      {"created_at", 1767000000 - i * 3600},
+                      {"total_targets", 4},
+                      {"finished_targets", 4}});
+    reply.json({{"jobs", jobs}});
+  });
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.row.job_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::LazyRows*>(byName("jobs.home.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 50u);
+  EXPECT_LT(rows->builtRows().size(), 30u) << "only the rows in and near view";
+  EXPECT_EQ(byName("jobs.home.row.job_49"), nullptr);
+  auto* first = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->place().first);
+  EXPECT_FALSE(first->place().last);
+  Gtk::Allocation shown = first->get_allocation();
+  EXPECT_LE(shown.get_width(), widgets::ConstrainedContent::kPageWidth) << "the column's width at 1024";
+
+  rows->scrollToRow(49);
+  settle();
+  ASSERT_NE(byName("jobs.home.row.job_49"), nullptr);
+  auto* last = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(49));
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->place().last);
+  EXPECT_FALSE(last->place().first);
+
+  rows->adjustment()->set_value(0);
+  settle();
+  wired.container.read(jobsListProvider.notifier())
+      .applyJobStatusEvent({{"job_id", "job_new"},
+                            {"status", "queued"},
+                            {"objective", "A task made on another device"},
+                            {"created_at", 1767003600},
+                            {"total_targets", 2}});
+  waitFor([&] { return byName("jobs.home.row.job_new") != nullptr; });
+  EXPECT_EQ(rows->count(), 51u);
+  auto* top = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(0));
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->place().first);
+  EXPECT_NE(findByName(*top, "jobs.home.row.job_new"), nullptr);
+  auto* second = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->place().first) << "the former first row is a middle row now";
+  pictures("home-long");
 }
 
 TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePageGoes) {
