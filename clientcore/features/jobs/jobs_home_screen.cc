@@ -140,8 +140,8 @@ void JobsHomeScreen::render() {
   if (const std::vector<JobSummary>* jobs = value.valueOrNull()) lastShown_ = *jobs;
   // Above the rows, under the chips: the pulse of a reload over shown rows and a failed load's retry.
   for (Gtk::Widget* child : status_.get_children()) gtk_widget_destroy(child->gobj());
-  const bool reloading = value.valueOrNull() ? entry.isLoading
-                                             : !value.hasError() && lastShown_ && !lastShown_->empty();
+  const bool reloading =
+      value.valueOrNull() ? entry.isLoading : !value.hasError() && lastShown_ && !lastShown_->empty();
   if (reloading) {
     auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
     bar->pulse();
@@ -201,7 +201,8 @@ void JobsHomeScreen::render() {
 Gtk::Widget* JobsHomeScreen::rowAt(std::size_t index) {
   if (index >= shownJobs_.size()) return nullptr;
   const widgets::CardSegmentPlace place{.first = index == 0, .last = index + 1 == shownJobs_.size()};
-  return Gtk::make_managed<widgets::CardSegment>(*row(shownJobs_[index]), place, JobRowGeometry::dividerIndent);
+  return Gtk::make_managed<widgets::CardSegment>(*row(shownJobs_[index]), place,
+                                                 JobRowGeometry::dividerIndent);
 }
 
 Gtk::Widget* JobsHomeScreen::empty() {
