@@ -191,8 +191,10 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                         scheduleRender();
                       });
   // Names of saved contacts appear once the contacts cache has them.
-  engine::watchWidget(ref_, contactsCacheProvider, self,
-                      [this](const ContactsCacheState&) { scheduleRender(); });
+  engine::watchWidget(ref_, contactsCacheProvider, self, [this](const ContactsCacheState&) {
+    ++contactsGeneration_;
+    scheduleRender();
+  });
   // The first-use guide waits for the profile's preferences to order its rows.
   engine::watchWidget(ref_, profileProvider, self, [this](const engine::AsyncValue<BasicProfile>&) {
     if (!guideOrder_) scheduleRender();
@@ -216,6 +218,7 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
 
 ActionsScreen::~ActionsScreen() {
   pendingRender_.disconnect();
+  dropKeptTiles();
   stopAutoScroll();
   forgetDragContext();
   releaseHeldList();
@@ -267,6 +270,12 @@ void ActionsScreen::render() {
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())
     listAnchor_.hold();
+  if (dragging_) {
+    // The dragged row must stay in the list that is held until the drag ends: nothing moves during a drag.
+    dropKeptTiles();
+  } else {
+    unparentKeptTiles();
+  }
   if (Gtk::Widget* old = scroll_.get_child()) {
     if (dragging_ && !heldDuringDrag_) {
       // The list that holds the dragged row stays alive, out of sight, until the drag ends: the drop asks
@@ -286,6 +295,7 @@ void ActionsScreen::render() {
   scroll_.add(*padded);
   scroll_.show_all();
   scroll_.get_vadjustment()->set_value(offset);
+  dropUnusedTiles();
 
   // A failure while rows are shown is told once; the list itself shows a failure without rows.
   const ActionsFeedState& feed = ref_.read(actionsFeedProvider);
@@ -515,6 +525,18 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
   const auto contactName = [this](std::string_view number) {
     return container_.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
   };
+  const std::optional<ActionResponse> shown = ref_.read(actions::selectedActionProvider);
+  TileLook look{.item = item,
+                .selectMode = selectMode_,
+                .selected = selected,
+                .dragging = dragging_,
+                .selectedCount = selected_.size(),
+                .showCategory = showCategory,
+                .showContact = showContact,
+                .showCompleted = completing_.contains(id),
+                .isActive = shown && shown->id == id && adaptive::isExpandedOrLarger(*this),
+                .contactsGeneration = contactsGeneration_};
+  if (Gtk::Widget* kept = keptTile(id, look)) return kept;
   if (item.isJob() && !selectMode_) {
     // A call task has its own card; it asks before it deletes.
     auto* job = Gtk::make_managed<JobTile>(
@@ -524,7 +546,7 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
             .onDelete = [this, item] { engine::spawn(deleteItem(item, false), alive_, "delete job item"); },
             .navigator = &context_.router().rootNavigator(),
             .contactName = contactName});
-    return &listAnchor_.wrap(*job, "item-" + id);
+    return &keepTile(id, std::move(look), listAnchor_.wrap(*job, "item-" + id));
   }
   ActionItemTileOptions options{
       .isSelectMode = selectMode_,
@@ -548,10 +570,63 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
       .onDragStarted = [this](const Glib::RefPtr<Gdk::DragContext>& drag) { dragStarted(drag); },
       .onDragEnded = [this] { dragEnded(); },
   };
-  const std::optional<ActionResponse> shown = ref_.read(actions::selectedActionProvider);
-  options.isActive = shown && shown->id == id && adaptive::isExpandedOrLarger(*this);
-  return &listAnchor_.wrap(*Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options)),
-                           "item-" + id);
+  options.isActive = look.isActive;
+  return &keepTile(
+      id, std::move(look),
+      listAnchor_.wrap(*Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options)), "item-" + id));
+}
+
+Gtk::Widget* ActionsScreen::keptTile(const std::string& id, const TileLook& look) {
+  const auto found = keptTiles_.find(id);
+  if (found == keptTiles_.end() || found->second.used || gtk_widget_get_parent(found->second.widget) ||
+      !(found->second.look == look))
+    return nullptr;
+  found->second.used = true;
+  Gtk::Widget* tile = Glib::wrap(found->second.widget);
+  // Wrapped when it was built; the key may have been taken by a tile gone since.
+  listAnchor_.rewrap(*tile, "item-" + id);
+  return tile;
+}
+
+Gtk::Widget& ActionsScreen::keepTile(const std::string& id, TileLook look, Gtk::Widget& tile) {
+  KeptTile& kept = keptTiles_[id];
+  // An item shown twice in one render keeps its first tile; the second lives with its list only.
+  if (kept.used) return tile;
+  if (kept.widget) {
+    if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
+    g_object_unref(kept.widget);
+  }
+  kept = KeptTile{std::move(look), GTK_WIDGET(g_object_ref(tile.gobj())), true};
+  return tile;
+}
+
+void ActionsScreen::unparentKeptTiles() {
+  for (auto& [id, kept] : keptTiles_) {
+    kept.used = false;
+    if (GtkWidget* parent = gtk_widget_get_parent(kept.widget))
+      gtk_container_remove(GTK_CONTAINER(parent), kept.widget);
+  }
+}
+
+void ActionsScreen::dropUnusedTiles() {
+  for (auto it = keptTiles_.begin(); it != keptTiles_.end();) {
+    if (it->second.used) {
+      ++it;
+      continue;
+    }
+    if (!gtk_widget_get_parent(it->second.widget)) gtk_widget_destroy(it->second.widget);
+    g_object_unref(it->second.widget);
+    it = keptTiles_.erase(it);
+  }
+}
+
+void ActionsScreen::dropKeptTiles() {
+  for (auto& [id, kept] : keptTiles_) {
+    // A tile still in a list goes with that list; one waiting unparented goes now.
+    if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
+    g_object_unref(kept.widget);
+  }
+  keptTiles_.clear();
 }
 
 Gtk::Widget* ActionsScreen::seriesTile(const RecurringEventGroup& group, bool showContact) {

@@ -154,6 +154,37 @@ class ActionsScreen : public Gtk::Box {
   std::string detailKey_;
   bool detailDismissed_ = false;
   sigc::connection pendingRender_;
+  // Tiles kept from one render to the next, by item id: a tile whose item and look are what the next render
+  // asks for moves into the new list instead of being built again, so a page that arrives builds only its
+  // own tiles. Each holds a reference of ours; tiles that a render does not use again are destroyed after it.
+  struct TileLook {
+    ActionResponse item;
+    bool selectMode = false;
+    bool selected = false;
+    bool dragging = false;
+    std::size_t selectedCount = 0;
+    bool showCategory = false;
+    bool showContact = false;
+    bool showCompleted = false;
+    bool isActive = false;
+    std::uint64_t contactsGeneration = 0;
+    bool operator==(const TileLook&) const = default;
+  };
+  struct KeptTile {
+    TileLook look;
+    GtkWidget* widget = nullptr;
+    bool used = false;
+  };
+  std::map<std::string, KeptTile> keptTiles_;
+  // Counts the changes of the contacts cache: tiles show contact names.
+  std::uint64_t contactsGeneration_ = 0;
+  // Takes the kept tiles out of the list about to be destroyed; they wait, unparented, for the next render.
+  void unparentKeptTiles();
+  // Destroys the kept tiles that the render just done did not use.
+  void dropUnusedTiles();
+  void dropKeptTiles();
+  Gtk::Widget* keptTile(const std::string& id, const TileLook& look);
+  Gtk::Widget& keepTile(const std::string& id, TileLook look, Gtk::Widget& tile);
   engine::AliveToken alive_;
 };
 

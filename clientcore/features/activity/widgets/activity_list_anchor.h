@@ -29,6 +29,8 @@ class ActivityListAnchor {
 
   // Registers `row` under `key` (a later row with the same key takes it over) for as long as it exists.
   Gtk::Widget& wrap(Gtk::Widget& row, const std::string& key);
+  // A row wrapped before that is shown again (moved into a new list): it holds its key again.
+  void rewrap(Gtk::Widget& row, const std::string& key) { rows_[key] = &row; }
   void hold();
   void setTopInset(double topInset) { topInset_ = topInset; }
   // The sum of the anchor's own scrolling, in pixels.

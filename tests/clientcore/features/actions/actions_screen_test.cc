@@ -444,6 +444,43 @@ TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
   settle();
 }
 
+// A change to the lists builds the tiles it touches and moves the others into the new list: a live item
+// leaves every other tile as it was, an edited item gets a tile of its own again.
+TEST_F(ActionsScreenTest, aChangeBuildsOnlyTheTilesItTouches) {
+  openActions();
+  Gtk::Widget* parking = byName("actions.item.ac-04-demo");
+  Gtk::Widget* plumber = byName("actions.item.ac-03-demo");
+  ASSERT_NE(parking, nullptr);
+  ASSERT_NE(plumber, nullptr);
+  gpointer parkingAlive = parking->gobj();
+  gpointer plumberAlive = plumber->gobj();
+  g_object_add_weak_pointer(G_OBJECT(parking->gobj()), &parkingAlive);
+  g_object_add_weak_pointer(G_OBJECT(plumber->gobj()), &plumberAlive);
+
+  json added{{"type", "action"},    {"id", "ac-live"},    {"title", "Call back the florist"},
+             {"status", "pending"}, {"category", "Work"}, {"created_at", "2030-01-01T10:00:00Z"}};
+  ActionsFeedNotifier& feed = wired.container.read(actionsFeedProvider.notifier());
+  feed.addItem(ActionResponse::fromJson(engine::JsonReader(added)));
+  waitFor([&] { return byName("actions.item.ac-live") != nullptr; }, "the live item");
+  ASSERT_NE(parkingAlive, nullptr) << "an unchanged tile is kept";
+  ASSERT_NE(plumberAlive, nullptr);
+  EXPECT_EQ(byName("actions.item.ac-04-demo"), parking);
+  EXPECT_TRUE(reallyVisible(*parking)) << "and shown in the new list";
+
+  std::optional<ActionResponse> renamed;
+  for (const ActionResponse& item : feed.state().items)
+    if (item.id == "ac-04-demo") renamed = item;
+  ASSERT_TRUE(renamed);
+  renamed->title = "Renew the parking permit before Friday";
+  feed.upsertItem(*renamed);
+  waitFor([&] { return showsText("Renew the parking permit before Friday"); }, "the edited item");
+  EXPECT_EQ(parkingAlive, nullptr) << "the edited item's tile is built again";
+  EXPECT_NE(byName("actions.item.ac-04-demo"), nullptr);
+  ASSERT_NE(plumberAlive, nullptr);
+  EXPECT_EQ(byName("actions.item.ac-03-demo"), plumber);
+  g_object_remove_weak_pointer(G_OBJECT(plumber->gobj()), &plumberAlive);
+}
+
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   openActions();
   wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
