@@ -1,6 +1,7 @@
 #include "clientcore/core/widgets/lazy_rows.h"
 
 #include <atk/atk.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@ constexpr double kDefaultRowHeight = 56;
 double overscanFor(int page) { return std::max(200.0, page / 2.0); }
 // How many rows a keyboard move tries before it gives up on a run of rows with nothing to focus.
 constexpr int kFocusSearch = 64;
+// The time one slice of building ahead may take, in microseconds: well inside a frame.
+constexpr gint64 kAheadBudgetUs = 4000;
 
 }  // namespace
 
@@ -27,6 +30,7 @@ LazyRows::LazyRows(RowBuilder builder)
 }
 
 LazyRows::~LazyRows() {
+  ahead_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
@@ -466,6 +470,68 @@ void LazyRows::layout() {
   vadjustment_->configure(value, 0, std::max<double>(total, page), kDefaultRowHeight / 2, page * 0.9, page);
   laidOut_ = page > 0;
   inLayout_ = false;
+  if (laidOut_ && get_mapped()) scheduleBuildAhead(start, page);
+}
+
+void LazyRows::scheduleBuildAhead(double start, double page) {
+  if (ahead_.connected() || !builder_) return;
+  const double keep = 2 * overscanFor(static_cast<int>(page));
+  const std::size_t count = heights_.size();
+  if (count == 0) return;
+  // Anything unbuilt within the kept distance on either side?
+  offsetOf(0);
+  const auto first = std::upper_bound(prefix_.begin(), prefix_.begin() + count, std::max(0.0, start - keep));
+  std::size_t from = first == prefix_.begin() ? 0 : static_cast<std::size_t>(first - prefix_.begin()) - 1;
+  for (std::size_t i = from; i < count && offsetOf(i) < start + page + keep; ++i) {
+    if (!built_.contains(i)) {
+      ahead_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LazyRows::buildAhead));
+      return;
+    }
+  }
+}
+
+bool LazyRows::buildAhead() {
+  if (!vadjustment_ || replacement_ || !laidOut_ || width_ <= 0) return false;
+  const gint64 began = g_get_monotonic_time();
+  const std::size_t count = heights_.size();
+  const double page = page_;
+  const double keep = 2 * overscanFor(page_);
+  const double start = viewStart();
+  bool built = false;
+  // Outwards from the view: the rows after it first (where scrolling usually goes), then those before.
+  std::vector<std::size_t> wanted;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double top = offsetOf(i);
+    if (top > start + page + keep) break;
+    if (top + heightOf(i) < start - keep || built_.contains(i)) continue;
+    wanted.push_back(i);
+  }
+  std::stable_partition(wanted.begin(), wanted.end(), [&](std::size_t i) { return offsetOf(i) >= start; });
+  const auto before =
+      std::find_if(wanted.begin(), wanted.end(), [&](std::size_t i) { return offsetOf(i) < start; });
+  std::reverse(before, wanted.end());
+  for (const std::size_t index : wanted) {
+    if (g_get_monotonic_time() - began > kAheadBudgetUs) break;
+    Gtk::Widget* row = build(index);
+    if (!row) continue;
+    built = true;
+    int minimum = 0, natural = 0;
+    row->get_preferred_height_for_width(width_, minimum, natural);
+    int& known = heights_[index];
+    if (known != natural) {
+      if (known < 0) {
+        ++measuredCount_;
+      } else {
+        measuredSum_ -= known;
+      }
+      known = natural;
+      measuredSum_ += natural;
+      heightsChanged();
+    }
+  }
+  // The next layout places what was built (and schedules the next slice while rows are still missing).
+  if (built) queue_allocate();
+  return false;
 }
 
 bool LazyRows::focusRow(std::size_t index, Gtk::DirectionType direction) {

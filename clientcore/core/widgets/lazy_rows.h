@@ -109,6 +109,10 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   double viewStart() const;
   void resolveReload();
+  // Builds and measures, between frames and for a few milliseconds at a time, the rows that the next
+  // scrolling will show (up to the distance rows are kept), so that a frame seldom has to build one.
+  bool buildAhead();
+  void scheduleBuildAhead(double start, double page);
 
   RowBuilder builder_;
   RowKey rowKey_;
@@ -149,6 +153,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   sigc::connection adjustmentChanged_;
   sigc::connection valueChanged_;
+  sigc::connection ahead_;
 };
 
 }  // namespace velmora::widgets

@@ -249,6 +249,12 @@ void DashboardScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
   const ConversationsState feed = ref_.read(conversationsProvider);
   const ConversationsSearchState search = ref_.read(conversationsSearchProvider);
+  const HeaderInputs inputs{.typeFilter = feed.typeFilter,
+                            .actorFilter = feed.actorFilter,
+                            .searchExpanded = search.isExpanded,
+                            .searchFiltered = search.hasFilters()};
+  if (headerShown_ == inputs) return;
+  headerShown_ = inputs;
   for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
   Gtk::Widget* searchField = nullptr;
   if (search.isExpanded) {

@@ -107,6 +107,15 @@ class DashboardScreen : public Gtk::Box {
   bool showNotificationPrompt_ = false;
   bool requestingNotifications_ = false;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
+  // What the header shows: it is built again only when one of these changes, not for every page of rows.
+  struct HeaderInputs {
+    std::optional<std::string> typeFilter;
+    std::optional<std::string> actorFilter;
+    bool searchExpanded = false;
+    bool searchFiltered = false;
+    bool operator==(const HeaderInputs&) const = default;
+  };
+  std::optional<HeaderInputs> headerShown_;
   Gtk::Box bannerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box master_{Gtk::ORIENTATION_VERTICAL};
   adaptive::MasterDetailLayout* layout_ = nullptr;

@@ -10,6 +10,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -294,6 +296,39 @@ TEST(PaginatedListView, OnlyRowsNearTheViewExistAndFocusMovesThroughRowsNotBuilt
   EXPECT_EQ(dynamic_cast<Gtk::Button*>(window.window().get_focus())->get_label(), "Row 26");
   testing::pressKey(window.window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
   EXPECT_EQ(dynamic_cast<Gtk::Button*>(window.window().get_focus())->get_label(), "Row 25");
+}
+
+// Between frames the list builds the rows that scrolling will show next (as far as it keeps rows), so a
+// scroll of less than a page finds them built; nothing beyond that is built.
+TEST(PaginatedListView, RowsThatTheNextScrollShowsAreBuiltBetweenFrames) {
+  PageTestWindow window(600, 400);
+  auto& view = window.show(
+      Gtk::make_managed<PaginatedListView>(PaginatedListOptions{.itemBuilder = rowFor, .onLoadMore = [] {}}));
+  view.update(10000, false, false);
+  const auto settleBetweenFrames = [&] {
+    window.settle();
+    drainMainLoop();
+    window.settle();
+  };
+  settleBetweenFrames();
+  auto adjustment = view.scroller().get_vadjustment();
+  const double page = adjustment->get_page_size();
+  const double row = view.rows().rowWidget(0)->get_allocated_height();
+  // Rows are kept, and built ahead, as far as twice the build distance (half a page, at least 200 px).
+  const double kept = 2 * std::max(200.0, page / 2);
+  const auto lastBuilt = [&] { return view.rows().builtRows().rbegin()->first; };
+  const auto lastWithin = [&](double end) { return static_cast<std::size_t>(std::ceil(end / row)) - 1; };
+  EXPECT_EQ(lastBuilt(), lastWithin(page + kept)) << "the rows below the view are built ahead";
+
+  // A scroll by 160 px: the layout of the next frame (run here at once) finds every row it shows built.
+  const std::size_t made = view.rows().rowsMade();
+  adjustment->set_value(160);
+  Gtk::Allocation allocation = view.rows().get_allocation();
+  view.rows().size_allocate(allocation);
+  EXPECT_EQ(view.rows().rowsMade(), made) << "the frame after the scroll built nothing new";
+  // Between the next frames the distance built ahead follows the view.
+  settleBetweenFrames();
+  EXPECT_EQ(lastBuilt(), lastWithin(160 + page + kept));
 }
 
 // A keyed list over items of several heights: a reload keeps the row being read where it stands.
