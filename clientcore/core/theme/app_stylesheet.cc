@@ -365,17 +365,6 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
   border: 1px solid @velmora_divider;
   border-radius: 16px;
 }
-/* One row of a card whose rows a lazy list lays out one by one: open towards the next and the previous row. */
-.app-card.app-card-open-below {
-  border-bottom-width: 0;
-  border-bottom-left-radius: 0;
-  border-bottom-right-radius: 0;
-}
-.app-card.app-card-open-above {
-  border-top-width: 0;
-  border-top-left-radius: 0;
-  border-top-right-radius: 0;
-}
 .app-barrier { background-color: @velmora_barrier; }
 .app-dialog {
   background-color: @velmora_surface_raised;

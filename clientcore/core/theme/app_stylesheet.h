@@ -47,9 +47,6 @@ inline constexpr std::string_view kMonospace = "monospace";
 
 // Surfaces.
 inline constexpr std::string_view kCard = "app-card";
-// A card segment (CardSegment) that the next or the previous row continues.
-inline constexpr std::string_view kCardOpenBelow = "app-card-open-below";
-inline constexpr std::string_view kCardOpenAbove = "app-card-open-above";
 inline constexpr std::string_view kBarrier = "app-barrier";
 inline constexpr std::string_view kDialogPanel = "app-dialog";
 inline constexpr std::string_view kSheetPanel = "app-sheet";

@@ -79,24 +79,4 @@ class AppGroupedCard : public AppCard {
   GroupedRows* rows_;
 };
 
-// One row of a grouped card, for lists that build their rows one by one (LazyRows): the card's outline and
-// corners at the ends of the group, the sides in between, and the indented divider above every row but the
-// first. A column of segments from first to last looks like the AppGroupedCard of the same rows.
-struct CardSegmentPlace {
-  bool first = true;
-  bool last = true;
-};
-
-class CardSegment : public Gtk::Box {
- public:
-  CardSegment(Gtk::Widget& row, CardSegmentPlace place, int dividerIndent = kDividerIndentWithIcons);
-  const CardSegmentPlace& place() const { return place_; }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-
- private:
-  CardSegmentPlace place_;
-};
-
 }  // namespace velmora::widgets

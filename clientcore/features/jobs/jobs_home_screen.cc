@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -200,9 +201,9 @@ void JobsHomeScreen::render() {
 
 Gtk::Widget* JobsHomeScreen::rowAt(std::size_t index) {
   if (index >= shownJobs_.size()) return nullptr;
-  const widgets::CardSegmentPlace place{.first = index == 0, .last = index + 1 == shownJobs_.size()};
-  return Gtk::make_managed<widgets::CardSegment>(*row(shownJobs_[index]), place,
-                                                 JobRowGeometry::dividerIndent);
+  return Gtk::make_managed<widgets::GroupedCardRow>(*row(shownJobs_[index]),
+                                                    widgets::groupedPlace(index, shownJobs_.size()),
+                                                    JobRowGeometry::dividerIndent);
 }
 
 Gtk::Widget* JobsHomeScreen::empty() {

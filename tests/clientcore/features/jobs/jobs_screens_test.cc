@@ -34,6 +34,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -269,20 +270,18 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
   EXPECT_EQ(rows->count(), 50u);
   EXPECT_LT(rows->builtRows().size(), 30u) << "only the rows in and near view";
   EXPECT_EQ(byName("jobs.home.row.job_49"), nullptr);
-  auto* first = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(0));
+  auto* first = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(0));
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->place().first);
-  EXPECT_FALSE(first->place().last);
+  EXPECT_EQ(first->place(), widgets::GroupedPlace::first);
   Gtk::Allocation shown = first->get_allocation();
   EXPECT_LE(shown.get_width(), widgets::ConstrainedContent::kPageWidth) << "the column's width at 1024";
 
   rows->scrollToRow(49);
   settle();
   ASSERT_NE(byName("jobs.home.row.job_49"), nullptr);
-  auto* last = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(49));
+  auto* last = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(49));
   ASSERT_NE(last, nullptr);
-  EXPECT_TRUE(last->place().last);
-  EXPECT_FALSE(last->place().first);
+  EXPECT_EQ(last->place(), widgets::GroupedPlace::last);
 
   rows->adjustment()->set_value(0);
   settle();
@@ -294,13 +293,13 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
                             {"total_targets", 2}});
   waitFor([&] { return byName("jobs.home.row.job_new") != nullptr; });
   EXPECT_EQ(rows->count(), 51u);
-  auto* top = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(0));
+  auto* top = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(0));
   ASSERT_NE(top, nullptr);
-  EXPECT_TRUE(top->place().first);
+  EXPECT_EQ(top->place(), widgets::GroupedPlace::first);
   EXPECT_NE(findByName(*top, "jobs.home.row.job_new"), nullptr);
-  auto* second = dynamic_cast<widgets::CardSegment*>(rows->rowWidget(1));
+  auto* second = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(1));
   ASSERT_NE(second, nullptr);
-  EXPECT_FALSE(second->place().first) << "the former first row is a middle row now";
+  EXPECT_EQ(second->place(), widgets::GroupedPlace::middle) << "the former first row is a middle row now";
   pictures("home-long");
 }
 
