@@ -393,19 +393,7 @@ void LazyRows::layout() {
     if (index >= count) return heightOf(index);
     Gtk::Widget* row = build(index);
     if (!row) return heightOf(index);
-    int minimum = 0, natural = 0;
-    row->get_preferred_height_for_width(width_, minimum, natural);
-    int& known = heights_[index];
-    if (known == natural) return natural;
-    heightsChanged();
-    if (known < 0) {
-      ++measuredCount_;
-    } else {
-      measuredSum_ -= known;
-    }
-    known = natural;
-    measuredSum_ += natural;
-    return natural;
+    return static_cast<double>(measureRow(index, *row));
   };
 
   // Where the view starts, measured from the list's start (the top; the bottom when reversed).
@@ -473,6 +461,22 @@ void LazyRows::layout() {
   if (laidOut_ && get_mapped()) scheduleBuildAhead(start, page);
 }
 
+int LazyRows::measureRow(std::size_t index, Gtk::Widget& row) {
+  int minimum = 0, natural = 0;
+  row.get_preferred_height_for_width(width_, minimum, natural);
+  int& known = heights_[index];
+  if (known == natural) return natural;
+  heightsChanged();
+  if (known < 0) {
+    ++measuredCount_;
+  } else {
+    measuredSum_ -= known;
+  }
+  known = natural;
+  measuredSum_ += natural;
+  return natural;
+}
+
 void LazyRows::scheduleBuildAhead(double start, double page) {
   if (ahead_.connected() || !builder_) return;
   const double keep = 2 * overscanFor(static_cast<int>(page));
@@ -515,19 +519,7 @@ bool LazyRows::buildAhead() {
     Gtk::Widget* row = build(index);
     if (!row) continue;
     built = true;
-    int minimum = 0, natural = 0;
-    row->get_preferred_height_for_width(width_, minimum, natural);
-    int& known = heights_[index];
-    if (known != natural) {
-      if (known < 0) {
-        ++measuredCount_;
-      } else {
-        measuredSum_ -= known;
-      }
-      known = natural;
-      measuredSum_ += natural;
-      heightsChanged();
-    }
+    measureRow(index, *row);
   }
   // The next layout places what was built (and schedules the next slice while rows are still missing).
   if (built) queue_allocate();

@@ -103,6 +103,8 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   void heightsChanged() { prefixValid_ = false; }
   double contentHeight() const;
   Gtk::Widget* build(std::size_t index);
+  // The natural height of built row `index` at the list's width, remembered as its height.
+  int measureRow(std::size_t index, Gtk::Widget& row);
   void destroyRow(std::size_t index);
   void place(Gtk::Widget& child, double contentTop, double height);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
