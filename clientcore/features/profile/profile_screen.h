@@ -109,6 +109,7 @@ class ProfileScreen : public Gtk::Box {
   void checkTimezone(const BasicProfile& profile);
   widgets::ModalContext modal();
   engine::Task<void> runAvatar(std::optional<std::string> path);
+  engine::Task<void> editProfile(BasicProfile profile);
   engine::Task<void> updateTimezone(std::string name);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -122,6 +123,9 @@ class ProfileScreen : public Gtk::Box {
   int selected_ = 0;
   int wideIndex_ = 0;
   int avatarBusy_ = 0;
+  // While the edit-profile sheet is open it shows a failed name save itself; once it is closed, this screen
+  // does.
+  bool editingProfile_ = false;
   std::optional<BasicProfile> profile_;
   bool profileFailed_ = false;
   bool profileSeen_ = false;
@@ -133,6 +137,7 @@ class ProfileScreen : public Gtk::Box {
   Gtk::Box bodyError_{Gtk::ORIENTATION_VERTICAL};
   engine::Subscription locations_;
   engine::Subscription sidebar_;
+  engine::Subscription nameSaves_;
   engine::AliveToken alive_;
 };
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -22,6 +23,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
+#include "clientcore/features/profile/state/profile_name_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/set_password_sheet.h"
@@ -482,6 +484,57 @@ TEST_F(ProfileScreenTest, TheEditSheetSendsOnlyTheNameAndKeepsARefusedEdit) {
     }
   }
   waitFor([&] { return showsText("Ada King"); });
+}
+
+// The name save is the session's: a sheet closed while it is under way still gets the new name onto the
+// You tab, or the refusal told there.
+TEST_F(ProfileScreenTest, ANameSaveOutlivesItsClosedSheet) {
+  struct Case {
+    const char* name;
+    int refusal;
+    const char* shown;  // the header's name once the save has ended
+  };
+  const Case cases[] = {
+      {"accepted", 0, "Ada King"},
+      {"refused", 400, "Ada Lovelace"},
+  };
+  service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+    // Long enough for the sheet to be closed while the answer is on its way.
+    reply.delay(std::chrono::milliseconds(300));
+    if (profileRefusal) return void(reply.json({{"error", "invalid_name"}}, profileRefusal));
+    profile.merge_patch(request.json());
+    if (profile.contains("full_name")) profile["name"] = profile["full_name"];
+    reply.json(profile);
+  });
+  openProfile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile["name"] = "Ada Lovelace";
+    profile.erase("full_name");
+    wired.container.invalidate(profileProvider);
+    waitFor([&] { return showsText("Ada Lovelace"); });
+    const std::size_t sent = requestsTo("POST", "/api/v1/me/profile").size();
+    const std::size_t noticesBefore = notices().size();
+    profileRefusal = c.refusal;
+    tapName("profile.edit");
+    ASSERT_TRUE(shows("profile.edit.sheet"));
+    type("profile.edit.name", "Ada King");
+    tapName("profile.edit.save");
+    waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() > sent; });
+    activate();
+    key(GDK_KEY_Escape);
+    waitFor([&] { return !shows("profile.edit.sheet"); });
+    waitFor([&] { return wired.container.read(profileNameProvider).saving == 0; });
+    waitFor([&] { return showsText(c.shown); });
+    settle();
+    if (c.refusal) {
+      EXPECT_GT(notices().size(), noticesBefore) << "the refusal is told on the You tab";
+      EXPECT_FALSE(showsText("Ada King"));
+    } else {
+      EXPECT_EQ(wired.preferences->getString(std::string(ApiClient::kUserDisplayNameKey)), "Ada King");
+    }
+  }
+  profileRefusal = 0;
 }
 
 TEST_F(ProfileScreenTest, TheAvatarPickerChoosesAnImageFromTheFileDialog) {
