@@ -37,7 +37,7 @@
 #include "clientcore/features/profile/ai_numbers_section.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/profile/registered_numbers_section.h"
-#include "clientcore/features/profile/state/profile_name_notifier.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/security_code_section.h"
@@ -182,10 +182,10 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                                  showIndex(std::clamp(now.profileSubIndex, 0, kWidePageCount - 1));
                                  refreshTabData(wideIndex_);
                                });
-  // A name save goes on when its sheet is closed; its failure is then told here, where the name is shown.
-  nameSaves_ = container_.listen(profileNameProvider, [this](const std::optional<ProfileNameState>& before,
-                                                             const ProfileNameState& now) {
-    if (!before || now.failures == before->failures || editingProfile_) return;
+  // An edit goes on when its sheet is closed; its failure is then told here, where the name is shown.
+  nameSaves_ = container_.listen(profileEditsProvider, [this](const std::optional<ProfileEditsState>& before,
+                                                              const ProfileEditsState& now) {
+    if (!before || now.failures == before->failures || editSheets_ > 0) return;
     widgets::showApiErrorNotification(*this, *texts_, now.failure);
   });
   locations_ = context_.router().locationChanges().listen([this](const std::string&) {
@@ -348,11 +348,17 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
 }
 
 Gtk::Widget* ProfileScreen::securitySection() {
-  return Gtk::make_managed<SecurityCodeSection>(
-      texts_, container_, context_.router(), [this]() -> engine::Task<bool> {
-        engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
-        co_return co_await std::move(sheet);
-      });
+  return Gtk::make_managed<SecurityCodeSection>(texts_, container_, context_.router(),
+                                                [this] { return setPassword(); });
+}
+
+engine::Task<bool> ProfileScreen::setPassword() {
+  ++editSheets_;
+  engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
+  engine::JobOutcome<bool> closed = co_await engine::settle(std::move(sheet));
+  --editSheets_;
+  if (closed.failed()) std::rethrow_exception(closed.error());
+  co_return closed.value();
 }
 
 Gtk::Widget* ProfileScreen::planPage() {
@@ -547,12 +553,12 @@ void ProfileScreen::renderHeader() {
 }
 
 void ProfileScreen::openEditProfile() {
-  if (!profile_ || editingProfile_) return;
+  if (!profile_) return;
   engine::spawn(editProfile(*profile_), alive_, "edit profile");
 }
 
 engine::Task<void> ProfileScreen::editProfile(BasicProfile profile) {
-  editingProfile_ = true;
+  ++editSheets_;
   engine::Task<bool> sheet = showEditProfileSheet(modal(), container_, context_.router(),
                                                   EditProfileSheetOptions{
                                                       .name = profile.name,
@@ -568,7 +574,7 @@ engine::Task<void> ProfileScreen::editProfile(BasicProfile profile) {
                                                           },
                                                   });
   engine::JobOutcome<bool> closed = co_await engine::settle(std::move(sheet));
-  editingProfile_ = false;
+  --editSheets_;
   if (closed.failed()) std::rethrow_exception(closed.error());
 }
 

@@ -110,6 +110,7 @@ class ProfileScreen : public Gtk::Box {
   widgets::ModalContext modal();
   engine::Task<void> runAvatar(std::optional<std::string> path);
   engine::Task<void> editProfile(BasicProfile profile);
+  engine::Task<bool> setPassword();
   engine::Task<void> updateTimezone(std::string name);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -123,9 +124,9 @@ class ProfileScreen : public Gtk::Box {
   int selected_ = 0;
   int wideIndex_ = 0;
   int avatarBusy_ = 0;
-  // While the edit-profile sheet is open it shows a failed name save itself; once it is closed, this screen
-  // does.
-  bool editingProfile_ = false;
+  // The edit-profile and set-password sheets open: while one is, it shows a failed edit itself; once it is
+  // closed, this screen does.
+  int editSheets_ = 0;
   std::optional<BasicProfile> profile_;
   bool profileFailed_ = false;
   bool profileSeen_ = false;

@@ -29,7 +29,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/profile/state/profile_name_notifier.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -285,7 +285,7 @@ class EditProfileSheetContent : public Gtk::Box {
     nameError_.reset();
     update();
     // The save is the session's: closing the sheet ends this wait, and the name still lands on the You tab.
-    engine::Task<void> request = container_.read(profileNameProvider.notifier()).saveName(name);
+    engine::Task<void> request = container_.read(profileEditsProvider.notifier()).saveName(name);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     savingName_ = false;
     if (outcome.failed()) {
