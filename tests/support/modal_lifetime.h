@@ -16,11 +16,13 @@
 #include <glib-object.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/async/fake_clock.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -36,6 +38,9 @@ struct ModalLifetimeCase {
   std::function<void()> start;
   // Closes it; none for Escape with the window focused.
   std::function<void()> close;
+  // Paths that the screen beneath keeps asking for on its own schedule (a provider it watches that refreshes
+  // every minute): their requests after the close are not the modal's.
+  std::vector<std::string> screenPaths = {};
 };
 
 namespace detail {
@@ -68,9 +73,12 @@ inline void expectClosedModalsEndTheirWork(ScreenDriver& driver, const FakeServi
         driver.settle();
       }
       EXPECT_TRUE(freed) << "the content widget lives on";
-      for (std::size_t i = requests; i < service.requests().size(); ++i)
-        ADD_FAILURE() << "after the close: " << service.requests()[i].method << " "
-                      << service.requests()[i].path;
+      for (std::size_t i = requests; i < service.requests().size(); ++i) {
+        const RecordedRequest& request = service.requests()[i];
+        if (std::find(c.screenPaths.begin(), c.screenPaths.end(), request.path) != c.screenPaths.end())
+          continue;
+        ADD_FAILURE() << "after the close: " << request.method << " " << request.path;
+      }
       if (!freed) g_object_weak_unref(G_OBJECT(content->gobj()), detail::markModalContentFreed, &freed);
     }
   }
