@@ -88,6 +88,7 @@
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/profile/state/number_order_store.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/features/splash/state/startup_gate.h"
@@ -393,6 +394,7 @@ void startApplication(engine::ClientContext& context) {
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
   registerUsageHistoryResets(rt.resets);
+  registerProfileEditsResets(rt.resets);
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
   calendar::registerCalendarResets(rt.resets);

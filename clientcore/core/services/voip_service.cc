@@ -252,6 +252,10 @@ engine::Task<void> VoIPService::validateSession() {
 engine::Task<void> VoIPService::callInternalAI() { co_await makeCall("ai", MakeCallOptions{}); }
 
 engine::Task<void> VoIPService::makeCall(std::string destination, MakeCallOptions options) {
+  return engine::runOwned(alive_, startOutgoingCall(std::move(destination), std::move(options)), "make call");
+}
+
+engine::Task<void> VoIPService::startOutgoingCall(std::string destination, MakeCallOptions options) {
   log(std::string("makeCall called (jobTest=") + (options.jobTest ? "true" : "false") +
       " inboundAgent=" + (options.inboundAgentId ? "true" : "false") +
       " handoff=" + (options.postCallHandoff ? "true" : "false") + ")");

@@ -167,7 +167,9 @@ class VoIPService {
   // The application came back to the front: registers when not registered (never during a call).
   engine::Task<void> validateSession();
 
-  // Outgoing calls. makeCall completes when the start has succeeded or failed.
+  // Outgoing calls. makeCall completes when the start has succeeded or failed. The start is the service's
+  // own work, as the hang-up is: a screen that asked and went away meanwhile only stops waiting, and a call
+  // the service has begun to place is never left half set up.
   engine::Task<void> makeCall(std::string destination, MakeCallOptions options = {});
   engine::Task<void> callInternalAI();
   // Ends whatever call or ring exists and resets; a ring that was offered gets its hang-up. This, the answer
@@ -248,6 +250,7 @@ class VoIPService {
   engine::Task<void> reconnect();
   std::string callerIdAfterRegistration();
 
+  engine::Task<void> startOutgoingCall(std::string destination, MakeCallOptions options);
   engine::Task<void> placeCall(std::string destination, MakeCallOptions options);
   engine::Task<std::optional<std::string>> resolvePstnCallerId(std::optional<std::string> requested);
   engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> outboundCallerNumbers();

@@ -23,6 +23,7 @@ AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLo
       handle_(handle),
       dismiss_(texts->commonNotNow()),
       done_(texts->commonDone()) {
+  setAutomationId(*this, "integrations.return.dialog");
   Gtk::Label* title =
       makeDomainLabel(texts->mcpServerOAuthPendingTitle(), TextRole::titleLarge, css::kTextPrimary);
   markHeading(*title);

@@ -37,11 +37,13 @@
 #include "clientcore/features/profile/ai_numbers_section.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/profile/registered_numbers_section.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/security_code_section.h"
 #include "clientcore/features/profile/widgets/set_password_sheet.h"
 #include "clientcore/features/profile/widgets/usage_history_views.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -180,6 +182,12 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                                  showIndex(std::clamp(now.profileSubIndex, 0, kWidePageCount - 1));
                                  refreshTabData(wideIndex_);
                                });
+  // An edit goes on when its sheet is closed; its failure is then told here, where the name is shown.
+  nameSaves_ = container_.listen(profileEditsProvider, [this](const std::optional<ProfileEditsState>& before,
+                                                              const ProfileEditsState& now) {
+    if (!before || now.failures == before->failures || editSheets_ > 0) return;
+    widgets::showApiErrorNotification(*this, *texts_, now.failure);
+  });
   locations_ = context_.router().locationChanges().listen([this](const std::string&) {
     const engine::RouterState& state = context_.router().state();
     if (state.path() != routes::profile.str()) return;
@@ -340,11 +348,17 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
 }
 
 Gtk::Widget* ProfileScreen::securitySection() {
-  return Gtk::make_managed<SecurityCodeSection>(
-      texts_, container_, context_.router(), [this]() -> engine::Task<bool> {
-        engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
-        co_return co_await std::move(sheet);
-      });
+  return Gtk::make_managed<SecurityCodeSection>(texts_, container_, context_.router(),
+                                                [this] { return setPassword(); });
+}
+
+engine::Task<bool> ProfileScreen::setPassword() {
+  ++editSheets_;
+  engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
+  engine::JobOutcome<bool> closed = co_await engine::settle(std::move(sheet));
+  --editSheets_;
+  if (closed.failed()) std::rethrow_exception(closed.error());
+  co_return closed.value();
 }
 
 Gtk::Widget* ProfileScreen::planPage() {
@@ -540,21 +554,28 @@ void ProfileScreen::renderHeader() {
 
 void ProfileScreen::openEditProfile() {
   if (!profile_) return;
-  engine::spawn(showEditProfileSheet(modal(), container_, context_.router(),
-                                     EditProfileSheetOptions{
-                                         .name = profile_->name,
-                                         .email = profile_->email,
-                                         .avatarUrl = profile_->avatarUrl,
-                                         .onAvatarUpload =
-                                             [this, weak = alive_.weak()](std::string path) {
-                                               if (weak.alive()) uploadAvatar(std::move(path));
-                                             },
-                                         .onAvatarRemove =
-                                             [this, weak = alive_.weak()] {
-                                               if (weak.alive()) removeAvatar();
-                                             },
-                                     }),
-                alive_, "edit profile");
+  engine::spawn(editProfile(*profile_), alive_, "edit profile");
+}
+
+engine::Task<void> ProfileScreen::editProfile(BasicProfile profile) {
+  ++editSheets_;
+  engine::Task<bool> sheet = showEditProfileSheet(modal(), container_, context_.router(),
+                                                  EditProfileSheetOptions{
+                                                      .name = profile.name,
+                                                      .email = profile.email,
+                                                      .avatarUrl = profile.avatarUrl,
+                                                      .onAvatarUpload =
+                                                          [this, weak = alive_.weak()](std::string path) {
+                                                            if (weak.alive()) uploadAvatar(std::move(path));
+                                                          },
+                                                      .onAvatarRemove =
+                                                          [this, weak = alive_.weak()] {
+                                                            if (weak.alive()) removeAvatar();
+                                                          },
+                                                  });
+  engine::JobOutcome<bool> closed = co_await engine::settle(std::move(sheet));
+  --editSheets_;
+  if (closed.failed()) std::rethrow_exception(closed.error());
 }
 
 void ProfileScreen::uploadAvatar(std::string path) {

@@ -109,6 +109,8 @@ class ProfileScreen : public Gtk::Box {
   void checkTimezone(const BasicProfile& profile);
   widgets::ModalContext modal();
   engine::Task<void> runAvatar(std::optional<std::string> path);
+  engine::Task<void> editProfile(BasicProfile profile);
+  engine::Task<bool> setPassword();
   engine::Task<void> updateTimezone(std::string name);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -122,6 +124,9 @@ class ProfileScreen : public Gtk::Box {
   int selected_ = 0;
   int wideIndex_ = 0;
   int avatarBusy_ = 0;
+  // The edit-profile and set-password sheets open: while one is, it shows a failed edit itself; once it is
+  // closed, this screen does.
+  int editSheets_ = 0;
   std::optional<BasicProfile> profile_;
   bool profileFailed_ = false;
   bool profileSeen_ = false;
@@ -133,6 +138,7 @@ class ProfileScreen : public Gtk::Box {
   Gtk::Box bodyError_{Gtk::ORIENTATION_VERTICAL};
   engine::Subscription locations_;
   engine::Subscription sidebar_;
+  engine::Subscription nameSaves_;
   engine::AliveToken alive_;
 };
 

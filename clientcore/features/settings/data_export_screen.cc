@@ -56,7 +56,10 @@ DataExportScreen::DataExportScreen(std::shared_ptr<const AppLocalizations> texts
   startLoad();
 }
 
-void DataExportScreen::startLoad() { engine::spawn(loadStatus(), alive_, "data export status"); }
+void DataExportScreen::startLoad() {
+  nextRead_.cancel();
+  loads_.request();
+}
 
 engine::Task<void> DataExportScreen::loadStatus() {
   loading_ = !status_;
@@ -75,9 +78,9 @@ engine::Task<void> DataExportScreen::loadStatus() {
   loading_ = false;
   loadError_ = failure;
   if (status_ == ExportStatus::processing && !loadError_) {
-    if (!poll_.running()) poll_.start(kPollInterval, [this] { startLoad(); });
+    nextRead_.start(kPollInterval, [this] { startLoad(); });
   } else {
-    poll_.stop();
+    nextRead_.cancel();
   }
   renderSoon();
 }
@@ -94,8 +97,8 @@ engine::Task<void> DataExportScreen::request() {
     widgets::AppNotificationOverlay::show(*this, texts_->dataExportRequested());
   }
   busy_ = false;
-  engine::Task<void> reading = loadStatus();
-  co_await std::move(reading);
+  renderSoon();
+  startLoad();
 }
 
 engine::Task<void> DataExportScreen::download() {
@@ -109,8 +112,7 @@ engine::Task<void> DataExportScreen::download() {
   } else if (!link.value() || link.value()->empty()) {
     widgets::showLinkFailureNotification(*this, *texts_);
     busy_ = false;
-    engine::Task<void> reading = loadStatus();
-    co_await std::move(reading);
+    startLoad();
     co_return;
   } else if (!settings::isServiceDownloadLink(*link.value(), serviceBaseUrl_) || !launcher_) {
     // Only the service's own https address goes to the browser.

@@ -1,8 +1,9 @@
 #pragma once
 
 // DataExportScreen: asks the service for an archive of the account's data and downloads it once prepared.
-// It shows the export's state as the service reports it, reads it again every 12 s while it is being
-// prepared (a failed read stops that until a retry), and hands a ready download to the desktop browser,
+// It shows the export's state as the service reports it, reads it again 12 s after each answer while it is
+// being prepared (a slow service is never asked again before it has answered; a failed read stops the reads
+// until a retry), and hands a ready download to the desktop browser,
 // but only a link that is https on the service's own host; any other is refused and logged.
 
 #include <gtkmm/box.h>
@@ -15,8 +16,9 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/state/data_export_rules.h"
 #include "engine/async/alive_token.h"
-#include "engine/async/periodic_timer.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/task.h"
+#include "engine/async/timer.h"
 #include "engine/platform/url_launcher.h"
 #include "engine/state/provider_container.h"
 
@@ -29,7 +31,8 @@ class DataExportScreen : public SettingsPage {
   DataExportScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                    engine::ProviderContainer& container);
 
-  bool polling() const { return poll_.running(); }
+  // Whether the next read waits for its time (none while a read is on its way).
+  bool polling() const { return nextRead_.pending(); }
 
  private:
   void render();
@@ -49,7 +52,9 @@ class DataExportScreen : public SettingsPage {
   bool loading_ = true;
   bool busy_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  engine::PeriodicTimer poll_;
+  engine::Timer nextRead_;
+  // One read at a time, whoever asks (the poll, Retry, the end of a request or a download).
+  engine::CoalescingRefresh<> loads_{"data export status", [this] { return loadStatus(); }};
   sigc::connection queuedRender_;
   engine::AliveToken alive_;
 };

@@ -9,16 +9,13 @@
 #include <optional>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -32,6 +29,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -286,8 +284,8 @@ class EditProfileSheetContent : public Gtk::Box {
     savingName_ = true;
     nameError_.reset();
     update();
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> request = api->updateProfile(nlohmann::json{{"full_name", name}});
+    // The save is the session's: closing the sheet ends this wait, and the name still lands on the You tab.
+    engine::Task<void> request = container_.read(profileEditsProvider.notifier()).saveName(name);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     savingName_ = false;
     if (outcome.failed()) {
@@ -295,9 +293,6 @@ class EditProfileSheetContent : public Gtk::Box {
       update();
       co_return false;
     }
-    if (const auto preferences = container_.read(preferencesProvider))
-      preferences->setString(ApiClient::kUserDisplayNameKey, name);
-    container_.invalidate(profileProvider);
     update();
     co_return true;
   }

@@ -9,10 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
@@ -24,6 +21,7 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/input_decoration.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -169,16 +167,17 @@ class SetPasswordSheetContent : public Gtk::Box {
     saving_ = true;
     error_.reset();
     update();
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> request = api->setCustomPassword(expiry_, password);
-    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+    // The password is set by the session's own work: closing the sheet ends this wait, and the security
+    // code section still hears of the new password.
+    engine::Task<void> request =
+        container_.read(profileEditsProvider.notifier()).setCustomPassword(expiry_, password);
+    engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     if (outcome.failed()) {
       saving_ = false;
       if (!unauthorised(outcome.error())) error_ = getPublicErrorMessage(outcome.error(), t);
       update();
       co_return;
     }
-    container_.invalidate(securityCodeStatusProvider);
     handle_.close(true);
   }
 

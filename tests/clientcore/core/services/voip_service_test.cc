@@ -364,6 +364,26 @@ TEST_F(Softphone, AHangUpAskedByAScreenThatGoesAtOnceStillReachesTheService) {
   }
 }
 
+// A call started from a screen that goes before the start has ended (the first-use guide, replaced as the
+// call screen covers the window): the start is the service's, the call is placed and can be ended.
+TEST_F(Softphone, ACallStartedByAScreenThatGoesAtOnceIsStillPlaced) {
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("call " + std::to_string(round));
+    const std::size_t before = created.size();
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(voip->makeCall("ai"), *screen, "the guide's AI row");
+    screen.reset();
+    ASSERT_TRUE(spin([&] { return state().activeCallId.has_value(); })) << "the start was dropped";
+    EXPECT_EQ(created.size(), before + 1);
+    peer().become(engine::platform::PeerConnectionState::connected);
+    EXPECT_TRUE(spin([&] { return state().status == Status::connected; }));
+    const std::string id = state().activeCallId.value_or("");
+    runUntilDone(voip->hangup());
+    EXPECT_EQ(count("hangup", id), 1u);
+    EXPECT_EQ(state().status, Status::disconnected);
+  }
+}
+
 // The receptionist's test call is journaled by the WebRTC layer that posts it: on record before anything is
 // set up, marked sent before the post, which carries the record's request id.
 TEST_F(Softphone, AReceptionistTestCallIsJournaledAndPostedUnderItsRecordsRequestId) {

@@ -12,6 +12,7 @@
 #include "clientcore/features/billing/plan_change_sheet.h"
 #include "clientcore/features/billing/provider_switch_sheet.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
+#include "tests/support/modal_lifetime.h"
 
 namespace velmora {
 namespace {
@@ -99,17 +100,14 @@ class SheetLifetime : public testing::BillingScreensTest {
   std::string attemptState;
 };
 
-void markFreed(gpointer freed, GObject*) { *static_cast<bool*>(freed) = true; }
-
-struct SheetCase {
-  const char* name;
-  const char* content;  // the automation id of the sheet's own widget
-  // Opens the sheet and waits until its work is under way.
-  std::function<void()> start;
-};
-
 TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
-  const SheetCase cases[] = {
+  // The sheet's own caller hears of the close too.
+  const auto escape = [this] {
+    activate();
+    key(GDK_KEY_Escape);
+    waitFor([&] { return sheetDone; });
+  };
+  const testing::ModalLifetimeCase cases[] = {
       {"plan change sheet following an attempt", "billing.change_sheet",
        [this] {
          attemptState = "pending_payment";
@@ -118,7 +116,8 @@ TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
          clickName("billing.change_sheet.confirm");
          waitFor([&] { return showsName("billing.change_sheet.payment_required"); });
          pollUntil([&] { return polls() > 0; });
-       }},
+       },
+       escape},
       {"provider switch sheet waiting for the store", "billing.provider_switch",
        [this] {
          attemptState = "awaiting_precondition";
@@ -126,34 +125,10 @@ TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
          waitFor([&] { return showsName("billing.provider_switch.continue"); });
          clickName("billing.provider_switch.continue");
          pollUntil([&] { return polls() > 0; });
-       }},
+       },
+       escape},
   };
-  for (int round = 0; round < 2; ++round) {
-    for (const SheetCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round + 1));
-      c.start();
-      Gtk::Widget* content = byName(c.content);
-      ASSERT_NE(content, nullptr);
-      bool freed = false;
-      g_object_weak_ref(G_OBJECT(content->gobj()), markFreed, &freed);
-      activate();
-      key(GDK_KEY_Escape);
-      waitFor([&] { return sheetDone; });
-      const std::size_t before = polls();
-      const std::size_t requests = service.requests().size();
-      // Far longer than every poll delay of both sheets.
-      for (int second = 0; second < 200; ++second) {
-        clock.advance(std::chrono::seconds(1));
-        settle();
-      }
-      EXPECT_TRUE(freed) << "the content widget lives on";
-      EXPECT_EQ(polls(), before) << "polls after the close";
-      for (std::size_t i = requests; i < service.requests().size(); ++i)
-        ADD_FAILURE() << "after the close: " << service.requests()[i].method << " "
-                      << service.requests()[i].path;
-      if (!freed) g_object_weak_unref(G_OBJECT(content->gobj()), markFreed, &freed);
-    }
-  }
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 }  // namespace

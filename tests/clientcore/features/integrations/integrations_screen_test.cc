@@ -10,6 +10,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
+#include "tests/support/modal_lifetime.h"
 
 namespace velmora::testing {
 namespace {
@@ -121,6 +122,30 @@ TEST_F(IntegrationsScreenTest, AReturnLinkAfterTheDialogClosedIsConsumedAndIgnor
   EXPECT_TRUE(requestsTo("POST", "/api/v1/me/integrations/oauth/complete").empty());
   EXPECT_EQ(profile["notion_connected"], false);
   EXPECT_TRUE(notices().empty());
+}
+
+// The sign-in's return dialog, closed while it waits for the return: nothing of it reaches the
+// service after the close, and its content is freed.
+TEST_F(IntegrationsScreenTest, AClosedDialogStartsNoMoreWorkAndIsFreed) {
+  open(kScreen);
+  waitFor(
+      [this] { return byName("integrations.notion.connect") && byName("mcp-reconnect-mcp_demo_linear"); });
+  const auto waitingFor = [this](const char* button) {
+    return [this, button] {
+      const std::size_t launched = launcher->launched().size();
+      waitFor([&] { return byName(button) && byName(button)->is_sensitive(); });
+      clickName(button);
+      waitFor([&] { return launcher->launched().size() > launched; });
+      waitFor([&] { return byName("integrations.return.dialog") != nullptr; });
+    };
+  };
+  const testing::ModalLifetimeCase cases[] = {
+      {"an account's sign-in waiting for its return", "integrations.return.dialog",
+       waitingFor("integrations.notion.connect")},
+      {"a server's sign-in waiting for its return", "integrations.return.dialog",
+       waitingFor("mcp-reconnect-mcp_demo_linear")},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 TEST_F(IntegrationsScreenTest, AServerSignInCompletesThroughTheSameHandOff) {

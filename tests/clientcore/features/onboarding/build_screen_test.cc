@@ -19,6 +19,7 @@
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_onboarding.h"
+#include "tests/support/modal_lifetime.h"
 
 namespace velmora::testing {
 namespace {
@@ -418,6 +419,27 @@ TEST_F(BuildScreenTest, TheSmsSheetShowsTheSendersTheUrlAndTheGrants) {
   screenshot("build-sms-sheet");
   key(GDK_KEY_Escape);
   waitFor([this] { return byName("sms.connect.sheet") == nullptr; });
+}
+
+// The SMS sheet watches the readiness and the connected apps while it is open; closed, it watches nothing,
+// asks the service for nothing more, and is freed.
+TEST_F(BuildScreenTest, AClosedSmsSheetStartsNoMoreWorkAndIsFreed) {
+  readiness["numbers"][0]["did_ready"] = true;
+  readiness["numbers"][0]["purchased"] = true;
+  open("/build/sms");
+  waitFor([this] { return byName("build.link.sms-connect") != nullptr; });
+  const testing::ModalLifetimeCase cases[] = {
+      {"SMS connection sheet",
+       "sms.connect.sheet",
+       [this] {
+         dynamic_cast<widgets::AppListTile*>(byName("build.link.sms-connect"))->target().tap();
+         waitFor([this] { return byName("sms.connect.state") != nullptr; });
+       },
+       nullptr,
+       // The workspace beneath reads the readiness again every minute.
+       {"/api/v1/me/workflows/readiness"}},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 class BuildInOtherScripts : public OnboardingScreensTest, public ::testing::WithParamInterface<const char*> {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -22,6 +23,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/set_password_sheet.h"
@@ -29,6 +31,7 @@
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
+#include "tests/support/modal_lifetime.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_pictures.h"
 
@@ -482,6 +485,137 @@ TEST_F(ProfileScreenTest, TheEditSheetSendsOnlyTheNameAndKeepsARefusedEdit) {
     }
   }
   waitFor([&] { return showsText("Ada King"); });
+}
+
+// The edits of the You tab's sheets are the session's: a sheet closed while its edit is under way still gets
+// the outcome onto the You tab (the new name, the security code status read again), or the refusal told
+// there.
+TEST_F(ProfileScreenTest, AnEditOutlivesItsClosedSheet) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* path;  // the edit's request
+    int refusal;
+    std::function<void()> open;
+    std::function<void()> fill;
+    std::function<void()> landed;  // what the You tab shows after an accepted edit
+  };
+  std::size_t codeReads = 0;
+  const auto openEdit = [this] { tapName("profile.edit"); };
+  const auto fillName = [this] { type("profile.edit.name", "Ada King"); };
+  const auto nameLanded = [this] {
+    waitFor([&] { return showsText("Ada King"); });
+    EXPECT_EQ(wired.preferences->getString(std::string(ApiClient::kUserDisplayNameKey)), "Ada King");
+  };
+  const auto openPassword = [this] {
+    engine::spawn(
+        [](widgets::ModalContext modal, engine::ProviderContainer& container) -> engine::Task<void> {
+          engine::Task<bool> sheet = showSetPasswordSheet(modal, container);
+          co_await std::move(sheet);
+        }(modal(), wired.container),
+        "set password");
+    settle();
+  };
+  const auto fillPassword = [this] { type("profile.password.field", "12345678"); };
+  const auto passwordLanded = [&] {
+    waitFor([&] { return requestsTo("GET", "/api/v1/me/daily-code").size() > codeReads; });
+  };
+  const Case cases[] = {
+      {"name accepted", "profile.edit.sheet", "/api/v1/me/profile", 0, openEdit, fillName, nameLanded},
+      {"name refused", "profile.edit.sheet", "/api/v1/me/profile", 400, openEdit, fillName, nullptr},
+      {"custom password accepted", "profile.password.sheet", "/api/v1/me/custom-password", 0, openPassword,
+       fillPassword, passwordLanded},
+      {"custom password refused", "profile.password.sheet", "/api/v1/me/custom-password", 400, openPassword,
+       fillPassword, nullptr},
+  };
+  // Long enough for the sheet to be closed while the answer is on its way.
+  const auto slowly = [this](FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(300));
+    if (profileRefusal) reply.json({{"error", "invalid"}}, profileRefusal);
+    return profileRefusal != 0;
+  };
+  service.onPost("/api/v1/me/profile", [this, slowly](const RecordedRequest& request, FakeReply& reply) {
+    if (slowly(reply)) return;
+    profile.merge_patch(request.json());
+    if (profile.contains("full_name")) profile["name"] = profile["full_name"];
+    reply.json(profile);
+  });
+  service.onPost("/api/v1/me/custom-password", [slowly](const RecordedRequest&, FakeReply& reply) {
+    if (!slowly(reply)) reply.json({{"ok", true}});
+  });
+  openProfile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile["name"] = "Ada Lovelace";
+    profile.erase("full_name");
+    wired.container.invalidate(profileProvider);
+    waitFor([&] { return showsText("Ada Lovelace"); });
+    const std::size_t sent = requestsTo("POST", c.path).size();
+    const std::size_t noticesBefore = notices().size();
+    profileRefusal = c.refusal;
+    c.open();
+    ASSERT_TRUE(shows(c.sheet));
+    c.fill();
+    tapName(std::string(c.sheet).replace(std::string(c.sheet).rfind(".sheet"), 6, ".save"));
+    waitFor([&] { return requestsTo("POST", c.path).size() > sent; });
+    codeReads = requestsTo("GET", "/api/v1/me/daily-code").size();
+    activate();
+    key(GDK_KEY_Escape);
+    waitFor([&] { return !shows(c.sheet); });
+    waitFor([&] { return wired.container.read(profileEditsProvider).saving == 0; });
+    settle();
+    if (c.refusal) {
+      EXPECT_GT(notices().size(), noticesBefore) << "the refusal is told on the You tab";
+      EXPECT_FALSE(showsText("Ada King"));
+    } else {
+      c.landed();
+    }
+  }
+  profileRefusal = 0;
+}
+
+// The You tab's sheets, each closed with what it started for itself: nothing of it reaches the service
+// after the close, and its content is freed.
+TEST_F(ProfileScreenTest, AClosedSheetStartsNoMoreWorkAndIsFreed) {
+  service.onGet("/pictures/slow.png", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(200));
+    reply.body(testing::pngPicture(120, 120, {0xF2994Au, 0xEB5757u}), "image/png");
+  });
+  profile["avatar_url"] = service.baseUrl() + "/pictures/slow.png";
+  openProfile();
+  const auto escapeTwice = [this] {
+    activate();
+    key(GDK_KEY_Escape);
+    waitFor([&] { return !shows("profile.avatar.picker"); });
+    key(GDK_KEY_Escape);
+    waitFor([&] { return !shows("profile.edit.sheet"); });
+  };
+  const testing::ModalLifetimeCase cases[] = {
+      {"edit profile sheet with its picture and the e-mail change check", "profile.edit.sheet",
+       [this] {
+         tapName("profile.edit");
+         waitFor([&] { return shows("profile.edit.sheet"); });
+       }},
+      {"avatar picker over the edit profile sheet", "profile.avatar.picker",
+       [this] {
+         tapName("profile.edit");
+         tapName("profile.edit.avatar");
+         waitFor([&] { return shows("profile.avatar.picker"); });
+       },
+       escapeTwice},
+      {"set password sheet with a typed password", "profile.password.sheet",
+       [this] {
+         engine::spawn(
+             [](widgets::ModalContext modal, engine::ProviderContainer& container) -> engine::Task<void> {
+               engine::Task<bool> sheet = showSetPasswordSheet(modal, container);
+               co_await std::move(sheet);
+             }(modal(), wired.container),
+             "set password");
+         waitFor([&] { return shows("profile.password.sheet"); });
+         type("profile.password.field", "12345678");
+       }},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 TEST_F(ProfileScreenTest, TheAvatarPickerChoosesAnImageFromTheFileDialog) {

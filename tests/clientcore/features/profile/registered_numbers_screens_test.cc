@@ -34,6 +34,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -107,7 +108,7 @@ json demoAINumbers() {
         one("GB", "+442079460958", "SPEAK_WITH_AI", false), one("GB", "+442079460959", "RECORDING", false)}}};
 }
 
-class NumbersScreensTest : public ::testing::Test {
+class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver {
  protected:
   explicit NumbersScreensTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -184,18 +185,20 @@ class NumbersScreensTest : public ::testing::Test {
     service.onDelete("/api/v1/me/numbers/:number", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"deleted", true}});
     });
-    service.onGet(
-        "/api/v1/me/numbers/:phone/release-schedule", [](const RecordedRequest& request, FakeReply& reply) {
-          const bool named = std::any_of(request.query.begin(), request.query.end(), [](const auto& pair) {
-            return pair == std::pair<std::string, std::string>("purchase_id", "pur_active");
-          });
-          reply.json(preview("+13125550190", named ? "pur_active" : "none"));
-        });
+    service.onGet("/api/v1/me/numbers/:phone/release-schedule", [this](const RecordedRequest& request,
+                                                                       FakeReply& reply) {
+      if (releaseDelay) reply.delay(std::chrono::milliseconds(300));
+      const bool named = std::any_of(request.query.begin(), request.query.end(), [](const auto& pair) {
+        return pair == std::pair<std::string, std::string>("purchase_id", "pur_active");
+      });
+      reply.json(preview("+13125550190", named ? "pur_active" : "none"));
+    });
     service.onPost("/api/v1/me/numbers/:phone/release-schedule",
                    [](const RecordedRequest&, FakeReply& reply) {
                      reply.json(preview("+13125550190", "pur_active", "g9"));
                    });
-    service.onGet("/api/v1/me/numbers/:phone/releases", [](const RecordedRequest&, FakeReply& reply) {
+    service.onGet("/api/v1/me/numbers/:phone/releases", [this](const RecordedRequest&, FakeReply& reply) {
+      if (releaseDelay) reply.delay(std::chrono::milliseconds(300));
       reply.json({{"purchase_id", "pur_releasing"},
                   {"release_id", "0190a3c4-5e6f-7a8b-9c0d-1e2f3a4b5c6d"},
                   {"status", "dispatched"}});
@@ -299,11 +302,16 @@ class NumbersScreensTest : public ::testing::Test {
   int receptionistStatus = 200;
   bool numbersDelay = false;
   bool aiDelay = false;
+  // The release dialogs' reads answer only after a while.
+  bool releaseDelay = false;
   int numberFetches = 0;
   testing::AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
 
  private:
+  testing::ThemedWindow& drivenWindow() override { return frame_; }
+  const testing::FakeService& drivenService() const override { return service; }
+
   SessionPresence session_;
   PostAuthGate gate_;
   testing::ThemedWindow frame_;
@@ -598,6 +606,52 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsScheduleAndFollowARelease) {
   shot("release-status-light");
   click("numbers.release.status.close");
   waitFor([&] { return !shows("numbers.release.status"); });
+}
+
+// The numbers' dialogs and sheets, each closed while its own work is under way (a release read on its way,
+// a code sent and waited for): nothing of it reaches the service after the close, and its content is freed.
+TEST_F(NumbersScreensTest, AClosedDialogStartsNoMoreWorkAndIsFreed) {
+  service.onPost("/api/v1/me/numbers/verify", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"sent", true}});
+  });
+  open();
+  waitFor([&] { return shows("numbers.row.puractive.schedule") && shows("numbers.registered.add"); });
+  releaseDelay = true;
+  const auto reads = [this](const std::string& suffix) {
+    std::size_t count = 0;
+    for (const auto& request : service.requests())
+      count += request.method == "GET" && request.path.ends_with(suffix);
+    return count;
+  };
+  const auto reading = [this, reads](const char* row, const char* suffix) {
+    return [this, reads, row, suffix] {
+      const std::size_t before = reads(suffix);
+      click(row);
+      waitFor([&] { return reads(suffix) > before; });
+    };
+  };
+  const auto closeWith = [this](const char* button) {
+    return [this, button] {
+      waitFor([&] { return byName(button) && byName(button)->is_sensitive(); });
+      click(button);
+    };
+  };
+  const testing::ModalLifetimeCase cases[] = {
+      {"release schedule dialog reading its preview", "numbers.release.schedule",
+       reading("numbers.row.puractive.schedule", "/release-schedule"),
+       closeWith("numbers.release.schedule.close")},
+      {"release status dialog reading the release", "numbers.release.status",
+       reading("numbers.row.purreleasing.status", "/releases"), closeWith("numbers.release.status.close")},
+      {"add number sheet waiting for the code", "numbers.add.sheet",
+       [this] {
+         click("numbers.registered.add");
+         waitFor([&] { return shows("numbers.add.sheet"); });
+         type("numbers.add.phone", "1 (312) 555-0199");
+         click("numbers.add.submit");
+         waitFor([&] { return shows("numbers.add.code"); });
+       }},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 TEST_F(NumbersScreensTest, ARestoreThatNeedsASlotGoesToTheNumberPlans) {

@@ -559,6 +559,7 @@ class DataExport : public SettingsScreensTest {
   void serveStatus() {
     service.onGet("/api/v1/auth/account/data-export/status",
                   [this](const RecordedRequest&, FakeReply& reply) {
+                    if (slow_) reply.delay(std::chrono::milliseconds(300));
                     if (status_.empty()) {
                       reply.json({{"error", "down"}}, 503);
                     } else {
@@ -567,7 +568,13 @@ class DataExport : public SettingsScreensTest {
                   });
   }
   std::size_t statusReads() { return requestsTo("GET", "/api/v1/auth/account/data-export/status").size(); }
+  DataExportScreen* page() {
+    const std::vector<DataExportScreen*> pages = testing::findAllOf<DataExportScreen>(screen());
+    return pages.empty() ? nullptr : pages.front();
+  }
   std::string status_ = "none";
+  // Answers take a while, longer than the fake clock needs to pass several poll intervals.
+  bool slow_ = false;
 };
 
 TEST_F(DataExport, RequestsPollsWhilePreparingAndRecoversFromAFailedRead) {
@@ -606,6 +613,29 @@ TEST_F(DataExport, RequestsPollsWhilePreparingAndRecoversFromAFailedRead) {
   clock.advance(DataExportScreen::kPollInterval);
   waitFor([&] { return showsText("Your export is ready"); });
   screenshots("data-export-ready");
+}
+
+// A service slower than the poll interval is never asked again before it has answered: the next read waits
+// its 12 s from the answer.
+TEST_F(DataExport, APollWaitsForThePreviousAnswer) {
+  serveProfile(demoProfile());
+  status_ = "processing";
+  serveStatus();
+  open("/legal/data-export");
+  waitFor([&] { return page() && page()->polling(); });
+  slow_ = true;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("read " + std::to_string(round + 1));
+    const std::size_t before = statusReads();
+    clock.advance(DataExportScreen::kPollInterval);
+    waitFor([&] { return statusReads() == before + 1; });
+    // The answer is on its way: time passes, no second read starts.
+    clock.advance(DataExportScreen::kPollInterval * 4);
+    settle();
+    EXPECT_EQ(statusReads(), before + 1) << "a read overlapped the one on its way";
+    waitFor([&] { return page()->polling(); });
+    EXPECT_EQ(statusReads(), before + 1);
+  }
 }
 
 TEST_F(DataExport, OpensOnlyTheServicesOwnHttpsLinks) {

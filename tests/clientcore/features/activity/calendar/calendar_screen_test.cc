@@ -41,10 +41,12 @@
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -96,7 +98,7 @@ json marchEvents() {
                       event("hidden", "Someone's birthday", "2025-03-12T00:00:00", 30, "Birthdays")});
 }
 
-class CalendarScreenTest : public ::testing::Test {
+class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver {
  protected:
   explicit CalendarScreenTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, withOverrides()) {
@@ -294,6 +296,9 @@ class CalendarScreenTest : public ::testing::Test {
     settle();
   }
   std::vector<RecordedRequest> profileUpdates() const { return requestsTo("POST", "/api/v1/me/profile"); }
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 
   SessionPresence session_;
   PostAuthGate gate_;
@@ -953,6 +958,41 @@ TEST_F(CalendarScreenTest, TheAddReminderDialogSendsTheChosenTime) {
   ASSERT_TRUE(sent);
   EXPECT_EQ(std::chrono::time_point_cast<std::chrono::seconds>(*sent),
             std::chrono::time_point_cast<std::chrono::seconds>(meeting - std::chrono::minutes(30)));
+}
+
+// The calendar's sheets and dialogs, each closed with what it started for itself (the event's reminders
+// loading, the calendars' list): nothing of it reaches the service after the close, and its content is freed.
+TEST_F(CalendarScreenTest, AClosedSheetStartsNoMoreWorkAndIsFreed) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  const auto openStandup = [this] {
+    waitFor([&] { return byName("calendar.item.standup") != nullptr; });
+    dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+    waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  };
+  const testing::ModalLifetimeCase cases[] = {
+      {"event sheet loading its reminders", "calendar.eventSheet", openStandup},
+      {"add reminder dialog over the event sheet", "calendar.addReminder",
+       [&] {
+         openStandup();
+         waitFor([&] { return byName("calendar.eventSheet.addReminder") != nullptr; });
+         tap("calendar.eventSheet.addReminder");
+         waitFor([&] { return byName("calendar.addReminder") != nullptr; });
+       },
+       [this] {
+         testing::ScreenDriver::activate();
+         key(GDK_KEY_Escape);
+         waitFor([&] { return byName("calendar.addReminder") == nullptr; });
+         key(GDK_KEY_Escape);
+         waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+       }},
+      {"calendars panel", "calendar.calendarsPanel",
+       [this] {
+         dynamic_cast<Gtk::Button*>(byName("activity.shortcut"))->clicked();
+         waitFor([&] { return byName("calendar.calendarsPanel") != nullptr; });
+       }},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 class CalendarScreenRtl : public CalendarScreenTest {
