@@ -231,11 +231,10 @@ widgets::ModalContext ActionsScreen::modal() {
 }
 
 void ActionsScreen::renderDetail() {
-  showItemDetail(*split_, detailKey_, modal(), container_, ref_.read(actions::selectedActionProvider),
-                 [this] {
-                   detailDismissed_ = true;
-                   container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
-                 });
+  showItemDetail(*split_, detailKey_, modal(), container_, actions::selectedActionProvider, [this] {
+    detailDismissed_ = true;
+    container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+  });
 }
 
 std::optional<ActionResponse> ActionsScreen::firstItem() const {
