@@ -16,12 +16,12 @@
 #include <cstring>
 #include <string>
 
-#include "clientcore/core/widgets/markdown_markup.h"
+#include "clientcore/core/utils/markdown_markup.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using velmora::fuzz::require;
-using velmora::widgets::MarkdownBlock;
-using velmora::widgets::MarkdownBlockKind;
+using velmora::utils::MarkdownBlock;
+using velmora::utils::MarkdownBlockKind;
 
 namespace {
 
@@ -91,7 +91,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string source(velmora::fuzz::asText(data, size));
   std::string shown;
-  for (const MarkdownBlock& block : velmora::widgets::parseMarkdown(source)) {
+  for (const MarkdownBlock& block : velmora::utils::parseMarkdown(source)) {
     if (block.kind == MarkdownBlockKind::paragraph || block.kind == MarkdownBlockKind::heading) {
       checkMarkup(block);
     } else {
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool hidesText =
       source.find_first_of("[&`") != std::string::npos || source.find("~~~") != std::string::npos;
-  if (source.size() <= velmora::widgets::kMarkdownMaxBytes && !hidesText) {
+  if (source.size() <= velmora::utils::kMarkdownMaxBytes && !hidesText) {
     std::size_t at = 0;
     for (char c : source) {
       if (!isLetter(c)) continue;

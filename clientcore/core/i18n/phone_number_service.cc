@@ -2,6 +2,8 @@
 
 #include <glib.h>
 #include <phonenumbers/asyoutypeformatter.h>
+#include <phonenumbers/phonenumbermatch.h>
+#include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
@@ -20,6 +22,10 @@ namespace {
 
 // libphonenumber refuses longer input itself; a longer text is never a number worth parsing.
 constexpr std::size_t kMaxNumberLength = 250;
+// Free text whose numbers are laid out: a summary line, a usage row. Longer text is shown as it came, and
+// the matcher gives up after this many tries, so that a text full of digits never costs more.
+constexpr std::size_t kMaxTextLength = 4000;
+constexpr int kMaxNumbersInText = 20;
 
 // The white space of the pattern's \s: ECMAScript's set.
 bool isPatternSpace(gunichar c) {
@@ -241,14 +247,21 @@ std::string typedFallback(std::string_view number, std::string_view region) {
   return northAmerican(digits, "(");
 }
 
-// The library's international form of a number part, or the part itself when no country reads it.
+// The library's international form of a number part, or the part itself when no country reads it. A
+// number without its country calling code ("312 555 0186", as contacts are often saved) is read in the
+// region national numbers are read in, so that it shows as every other number does ("+1 312-555-0186").
 std::string internationalForm(const std::string& number) {
   using ::i18n::phonenumbers::PhoneNumber;
   using ::i18n::phonenumbers::PhoneNumberUtil;
   const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
   PhoneNumber parsed;
-  if (util->Parse(number, "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) return number;
+  const bool international = number.find('+') != std::string::npos;
+  const std::string region = international ? std::string("ZZ") : defaultRegion();
+  if (util->Parse(number, region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) return number;
   if (!util->IsPossibleNumber(parsed)) return number;
+  // A national number that is no whole number of its region (a short code, a part typed so far) stays as it
+  // was written.
+  if (!international && !util->IsValidNumber(parsed)) return number;
   std::string formatted;
   util->Format(parsed, PhoneNumberUtil::INTERNATIONAL, &formatted);
   return formatted;
@@ -290,6 +303,38 @@ std::string formatAsTyped(std::string_view text, std::string_view region) {
 }
 
 std::string formatForDisplayLtr(std::string_view text) { return ltrIsolate(formatForDisplay(text)); }
+
+std::string nameOrNumberForDisplay(std::string_view text) {
+  return isNumberLike(text) ? formatForDisplayLtr(text) : std::string(text);
+}
+
+std::string formatNumbersInText(std::string_view text) {
+  if (text.empty() || text.size() > kMaxTextLength) return std::string(text);
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
+  if (!libraryUsable() || std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::string(text);
+  using ::i18n::phonenumbers::PhoneNumberMatch;
+  using ::i18n::phonenumbers::PhoneNumberMatcher;
+  using ::i18n::phonenumbers::PhoneNumberUtil;
+  const std::string whole(text);
+  // Only whole valid numbers are taken: "room 1234567" or "10:30" are left alone.
+  PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), whole, defaultRegion(),
+                             PhoneNumberMatcher::VALID, kMaxNumbersInText);
+  std::string out;
+  std::size_t at = 0;
+  PhoneNumberMatch match;
+  while (matcher.HasNext() && matcher.Next(&match)) {
+    // The matcher's positions are byte offsets into the UTF-8 text.
+    const auto start = static_cast<std::size_t>(match.start());
+    const auto length = static_cast<std::size_t>(match.length());
+    if (start < at || start + length > whole.size()) break;
+    out.append(whole, at, start - at);
+    out += formatForDisplayLtr(whole.substr(start, length));
+    at = start + length;
+  }
+  out.append(whole, at, std::string::npos);
+  return out;
+}
 
 std::string ltrIsolate(std::string_view text) {
   if (text.empty()) return {};

@@ -39,7 +39,8 @@ bool isNumberLike(std::string_view text);
 bool isE164Like(std::string_view text);
 
 // The number part of a dial string in its international form ("+1 415-555-0134") when libphonenumber can
-// read it as an international number, else as it is, followed by the touch-tone tail exactly as typed
+// read it as an international number, or as a whole national number of defaultRegion() ("4155550134" in
+// the US shows "+1 415-555-0134"), else as it is, followed by the touch-tone tail exactly as typed
 // ("+442079460958,,42#" shows "+44 20 7946 0958,,42#"). Fewer than 3 digits come back as typed; an answer
 // of the library that drops a digit gives way to the layout formatAsTyped falls back on, in defaultRegion().
 std::string formatForDisplay(std::string_view text);
@@ -54,6 +55,16 @@ std::string formatAsTyped(std::string_view text, std::string_view region);
 
 // formatForDisplay, as one left-to-right isolate (ltrIsolate), for a number inside right-to-left text.
 std::string formatForDisplayLtr(std::string_view text);
+
+// A text that may be a name or a number (a contact saved without a name, a caller shown by number): a
+// number-like text as formatForDisplayLtr shows it, anything else unchanged.
+std::string nameOrNumberForDisplay(std::string_view text);
+
+// Free text (a usage row's description, "Call from +1 415 555 0101") with each whole valid phone number in
+// it, read in defaultRegion(), shown as formatForDisplayLtr shows it; everything else as it came. Text that
+// is not UTF-8 or longer than 4,000 bytes comes back unchanged, as does all text while the library is
+// still loading.
+std::string formatNumbersInText(std::string_view text);
 
 // The text wrapped in LEFT-TO-RIGHT ISOLATE (U+2066) and POP DIRECTIONAL ISOLATE (U+2069). An empty text
 // stays empty, and a text that already is one clean isolate (opened first, closed last, no direction control

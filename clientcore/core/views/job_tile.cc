@@ -122,7 +122,7 @@ JobTile::JobTile(std::shared_ptr<const AppLocalizations> texts, ActionResponse i
       const ContactInfo info = getContactInfo(actor, options_.contactName);
       if (info.isContact && !info.displayName.empty()) actor = outsideDisplayText(info.displayName);
     }
-    if (looksLikePhoneNumber(actor)) actor = PhoneNumberService::ltrIsolate(actor);
+    if (looksLikePhoneNumber(actor)) actor = PhoneNumberService::formatForDisplayLtr(actor);
     meta->append(*actorChip(actor));
     description += ", " + actor;
   }

@@ -6,6 +6,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/markdown_text.h"
 
 namespace velmora::widgets {
 namespace {
@@ -111,9 +112,8 @@ Gtk::Widget* ReceptionistResultCheck::resultSection() {
     if (section.outcome) {
       outcome->pack_start(*makeDomainLabel(section.outcome->title(), TextRole::titleSmall, css::kTextPrimary),
                           Gtk::PACK_SHRINK);
-      outcome->pack_start(*makeDomainLabel(section.outcome->summary(), TextRole::bodyMedium,
-                                           css::kTextPrimary, {.selectable = true}),
-                          Gtk::PACK_SHRINK);
+      // The summary is written by the AI in Markdown, drawn as the AI chat draws its replies.
+      outcome->pack_start(*Gtk::make_managed<MarkdownText>(section.outcome->summary()), Gtk::PACK_SHRINK);
     } else if (section.noSummary) {
       outcome->pack_start(
           *makeDomainLabel(t.receptionistSavedResultNoSummary(), TextRole::bodyMedium, css::kTextSecondary),

@@ -14,6 +14,11 @@
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
+
+using utils::isOpenableMarkdownLink;
+using utils::MarkdownBlock;
+using utils::MarkdownBlockKind;
+using utils::parseMarkdown;
 namespace {
 
 constexpr const char* kLogName = "MarkdownText";

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/widgets/markdown_markup.h"
+#include "clientcore/core/utils/markdown_markup.h"
 #include "engine/async/subscription.h"
 
 namespace velmora::widgets {
@@ -52,7 +52,7 @@ class MarkdownText : public Gtk::Box {
 
   std::string source_;
   MarkdownTextOptions options_;
-  MarkdownMarkupStyle style_;
+  utils::MarkdownMarkupStyle style_;
   std::vector<Gtk::Label*> labels_;
   engine::Subscription palette_;
 };

@@ -234,11 +234,10 @@ widgets::ModalContext ActionsScreen::modal() {
 }
 
 void ActionsScreen::renderDetail() {
-  showItemDetail(*split_, detailKey_, modal(), container_, ref_.read(actions::selectedActionProvider),
-                 [this] {
-                   detailDismissed_ = true;
-                   container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
-                 });
+  showItemDetail(*split_, detailKey_, modal(), container_, actions::selectedActionProvider, [this] {
+    detailDismissed_ = true;
+    container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+  });
 }
 
 std::optional<ActionResponse> ActionsScreen::firstItem() const {
@@ -758,10 +757,13 @@ Gtk::Widget* ActionsScreen::callHeader(const ActionResponse& item) {
   row->pack_start(*phone, Gtk::PACK_SHRINK);
   if (!isPersonalActor(item.actor)) {
     const std::string actor = outsideDisplayText(*item.actor);
-    row->pack_start(*widgets::makeDomainLabel(
-                        looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor,
-                        TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1}),
-                    Gtk::PACK_SHRINK);
+    const bool number = looksLikePhoneNumber(actor);
+    Gtk::Label* who =
+        widgets::makeDomainLabel(number ? PhoneNumberService::formatForDisplayLtr(actor) : actor,
+                                 TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1});
+    // A number is shown whole; the time beside it gives way first.
+    if (number) who->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    row->pack_start(*who, Gtk::PACK_SHRINK);
   }
   const std::string when =
       formatOutcomeWhen(widgets::formatScopeOf(t),

@@ -22,6 +22,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/ask_ai_chat_panel.h"
+#include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -31,7 +32,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/markdown_markup.h"
+#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
@@ -355,8 +356,6 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
   std::string text;
   switch (state) {
     case ConversationSummaryState::ready:
-      // The service writes the summary in Markdown: shown as the text it marks up, not its marks.
-      text = widgets::markdownPlainText(textAt(record_, "TranscriptSummary").value_or(""), "\n\n");
       break;
     case ConversationSummaryState::pending:
       text = t.conversationSummaryInProgress();
@@ -377,10 +376,20 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
     mark->set_valign(Gtk::ALIGN_START);
     row->pack_start(*mark, Gtk::PACK_SHRINK);
   }
-  auto* summary = textLabel(
-      text, TextRole::bodyMedium,
-      state == ConversationSummaryState::ready ? theme::css::kTextPrimary : theme::css::kTextSecondary);
-  summary->set_selectable(true);
+  Gtk::Widget* summary = nullptr;
+  if (state == ConversationSummaryState::ready) {
+    // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
+    summary = Gtk::make_managed<widgets::MarkdownText>(
+        textAt(record_, "TranscriptSummary").value_or(""),
+        widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) {
+          engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_,
+                        "summary link");
+        }});
+  } else {
+    auto* label = textLabel(text, TextRole::bodyMedium, theme::css::kTextSecondary);
+    label->set_selectable(true);
+    summary = label;
+  }
   widgets::setAutomationId(*summary, "conversation.detail.summary");
   row->pack_start(*summary, Gtk::PACK_EXPAND_WIDGET);
   section->pack_start(*Gtk::make_managed<widgets::AppCard>(*row), Gtk::PACK_SHRINK);

@@ -28,6 +28,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/softphone_call.h"
@@ -39,7 +40,6 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/markdown_markup.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/search/search_bar_binding.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
@@ -414,7 +414,7 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   switch (state) {
     case ConversationSummaryState::ready:
       // The service writes the summary in Markdown: the preview reads its text, not its marks.
-      summary = widgets::markdownPlainText(textAt(record, "TranscriptSummary").value_or(""));
+      summary = utils::markdownPlainText(textAt(record, "TranscriptSummary").value_or(""));
       break;
     case ConversationSummaryState::pending:
       summary = t.conversationSummaryInProgress();

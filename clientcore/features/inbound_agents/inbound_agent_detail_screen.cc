@@ -34,9 +34,9 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
-#include "clientcore/core/views/connected_tools_picker.h"
 #include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -89,8 +89,6 @@ Gtk::Button* labelled(const std::string& label, std::string_view style, const st
   widgets::setAutomationId(*button, id);
   return button;
 }
-
-engine::Task<void> nothingMore() { co_return; }
 
 void logFailure(const std::exception_ptr& error) {
   devError("Request failed", {.name = kComponent, .error = engine::describeException(error)});
@@ -170,8 +168,8 @@ InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLoca
                      container_.invalidate(inboundAgentProvider(id_));
                    }}) {
   setBackHandler([this] {
-    if (picker_) {
-      closeToolPicker();  // leaving the picker by the back control drops its working copy
+    if (toolPicker_.isOpen()) {
+      toolPicker_.close();  // leaving the picker by the back control drops its working copy
       return;
     }
     engine::spawn(attemptLeave(), alive_, "leave receptionist editor");
@@ -1042,56 +1040,24 @@ Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
 }
 
 void InboundAgentDetailScreen::openToolPicker() {
-  if (!editor_.agent() || picker_) return;
-  coveredByPicker_.clear();
-  for (Gtk::Widget* child : get_children()) {
-    if (!child->get_visible()) continue;
-    coveredByPicker_.push_back(child);
-    child->hide();
-  }
-  picker_ = Gtk::make_managed<ConnectedToolsPickerScreen>(
+  if (!editor_.agent()) return;
+  toolPicker_.open(
       texts_, routeContext(), container_,
-      ConnectedToolsPickerOptions{
-          .initialSelection = receptionist_tools::connectedToolsChoice(*editor_.agent()),
-          // The choice goes into the working copy only; the editor's Save sends it.
-          .onSave =
-              [this](std::vector<MCPServerSelection> choice) {
-                if (editor_.agent())
-                  edited(receptionist_tools::withConnectedTools(*editor_.agent(), std::move(choice)));
-                return nothingMore();
-              },
-          .audience = ConnectedToolsAudience::receptionist,
-          .fallbackRoute = routes::inboundAgent(id_),
-          .onLeave = [this] { closeToolPicker(); }});
-  // Escape and Alt+Left leave the picker, not the editor.
-  picker_->signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        const bool back = event->keyval == GDK_KEY_Escape ||
-                          (event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK) != 0);
-        if (!back) return false;
-        closeToolPicker();
-        return true;
-      },
-      false);
-  pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
-  picker_->show_all();
-  picker_->child_focus(Gtk::DIR_TAB_FORWARD);
-}
-
-void InboundAgentDetailScreen::closeToolPicker() {
-  if (!picker_) return;
-  Gtk::Widget* picker = picker_;
-  picker_ = nullptr;
-  picker->hide();
-  // Leaving may be the picker's own last step: it goes once that step has returned.
-  const engine::AliveToken::Weak alive = alive_.weak();
-  Glib::signal_idle().connect_once([picker, alive] {
-    if (alive) gtk_widget_destroy(picker->gobj());
-  });
-  for (Gtk::Widget* child : coveredByPicker_) child->show();
-  coveredByPicker_.clear();
-  buildEditor(nullptr);
-  if (toolsTile_) toolsTile_->row().target().grab_focus();
+      ToolPickerCoverOptions{.initialSelection = receptionist_tools::connectedToolsChoice(*editor_.agent()),
+                             .audience = ConnectedToolsAudience::receptionist,
+                             .fallbackRoute = routes::inboundAgent(id_),
+                             // The choice goes into the working copy only; the editor's Save sends it.
+                             .keep =
+                                 [this](std::vector<MCPServerSelection> choice) {
+                                   if (editor_.agent())
+                                     edited(receptionist_tools::withConnectedTools(*editor_.agent(),
+                                                                                   std::move(choice)));
+                                 },
+                             .onClosed =
+                                 [this] {
+                                   buildEditor(nullptr);
+                                   if (toolsTile_) toolsTile_->row().target().grab_focus();
+                                 }});
 }
 
 bool InboundAgentDetailScreen::usesTemplate() const {

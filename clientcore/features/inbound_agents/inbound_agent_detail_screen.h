@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
@@ -45,7 +46,6 @@ class AppTextField;
 class IntegrationToolsTile;
 }  // namespace widgets
 class ReceptionistPreviewRecoveryPanel;
-class ConnectedToolsPickerScreen;
 
 // The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
 // for its recovery and opens the in-call screen. Fails when the call could not start (for a first run also
@@ -119,7 +119,6 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* toolsSection();
   // The connected-tools picker shown in place of the editor's page; leaving it shows the editor again.
   void openToolPicker();
-  void closeToolPicker();
 
   engine::Task<void> save();
   engine::Task<void> toggle(bool on);
@@ -167,9 +166,8 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
-  ConnectedToolsPickerScreen* picker_ = nullptr;
-  // The parts of the page the picker stands in for while it is open.
-  std::vector<Gtk::Widget*> coveredByPicker_;
+  // The tool picker, in place of the editor's parts while it is open.
+  ToolPickerCover toolPicker_{*this};
   widgets::IntegrationToolsTile* toolsTile_ = nullptr;
   std::map<std::string, widgets::AppTextField*> fields_;
   engine::AliveToken alive_;

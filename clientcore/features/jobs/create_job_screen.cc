@@ -41,8 +41,10 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/call_quote_preview.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/views/template_icons.h"
+#include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -304,6 +306,8 @@ void CreateJobScreen::render() {
 }
 
 void CreateJobScreen::renderNow() {
+  // The picker stands in place of the page; closing it renders again.
+  if (toolPicker_.isOpen()) return;
   renderHeader();
   for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
   page_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -375,6 +379,7 @@ void CreateJobScreen::renderNow() {
   if (focusAfterRender_) {
     Gtk::Widget* target = widgets::findByAutomationId(*this, *focusAfterRender_);
     if (auto* field = dynamic_cast<widgets::AppTextField*>(target)) target = &field->editable();
+    if (auto* tile = dynamic_cast<widgets::IntegrationToolsTile*>(target)) target = &tile->row().target();
     if (auto* chip = dynamic_cast<widgets::AppChip*>(target); chip && chip->deleteButton())
       target = chip->deleteButton();
     if (target && target->get_mapped()) {
@@ -1042,6 +1047,29 @@ void CreateJobScreen::planPage(Gtk::Box& page) {
       sectionRow(t.jobsTabConstraints(), std::nullopt, widgets::Glyph::shield, TaskSection::limits,
                  "limits")};
   page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+  auto* tools = Gtk::make_managed<widgets::IntegrationToolsTile>(
+      ref_, texts_,
+      widgets::IntegrationToolsTileOptions{.choice = draft_.mcpServerSelections,
+                                           .onTap = [this] { openToolPicker(); }});
+  widgets::setAutomationId(*tools, "call-task-integration-tools");
+  page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{tools}),
+                  Gtk::PACK_SHRINK);
+}
+
+void CreateJobScreen::openToolPicker() {
+  toolPicker_.open(texts_, context_, container_,
+                   ToolPickerCoverOptions{.initialSelection = draft_.mcpServerSelections,
+                                          .audience = ConnectedToolsAudience::callTask,
+                                          .fallbackRoute = routes::jobCreate.str(),
+                                          .keep =
+                                              [this](std::vector<MCPServerSelection> choice) {
+                                                draft_.mcpServerSelections = std::move(choice);
+                                              },
+                                          .onClosed =
+                                              [this] {
+                                                focusAfterRender_ = "call-task-integration-tools";
+                                                render();
+                                              }});
 }
 
 void CreateJobScreen::listPage(Gtk::Box& page, TaskSection section) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/create_job_draft.h"
@@ -87,6 +88,7 @@ class CreateJobScreen : public Gtk::Box {
   void applySelection(const std::string& text, const std::optional<std::string>& name);
   void previewOrAddNumbers();
   void pickSchedule();
+  void openToolPicker();
   void handleSubmit();
   void testCall();
   void showFailure(const DraftFailure& failure);
@@ -139,6 +141,7 @@ class CreateJobScreen : public Gtk::Box {
   Gtk::Box* page_ = nullptr;
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
   std::vector<engine::Subscription> listening_;
+  ToolPickerCover toolPicker_{*this};
   engine::AliveToken alive_;
 };
 

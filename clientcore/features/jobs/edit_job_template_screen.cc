@@ -14,7 +14,9 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -92,6 +94,7 @@ EditJobTemplateScreen::EditJobTemplateScreen(std::shared_ptr<const AppLocalizati
     constraints_ = original_->constraintsTemplate.value_or(JobConstraints{});
     aiModel_ = original_->aiModel.value_or("");
     aiVoice_ = original_->aiVoice.value_or("");
+    mcpServerSelections_ = original_->mcpServerSelections;
   }
   initialSignature_ = signature();
   buildForm();
@@ -114,9 +117,7 @@ std::string EditJobTemplateScreen::signature() const {
   shown["model"] = aiModel_;
   shown["voice"] = aiVoice_;
   nlohmann::json tools = nlohmann::json::array();
-  if (original_) {
-    for (const MCPServerSelection& one : original_->mcpServerSelections) tools.push_back(one.toJson());
-  }
+  for (const MCPServerSelection& one : mcpServerSelections_) tools.push_back(one.toJson());
   shown["tools"] = nlohmann::ordered_json(tools);
   const auto list = [](const auto& items) {
     nlohmann::json out = nlohmann::json::array();
@@ -183,6 +184,7 @@ JobTemplate EditJobTemplateScreen::draft() const {
   }
   out.aiModel = unlessEmpty(aiModel_);
   out.aiVoice = unlessEmpty(aiVoice_);
+  out.mcpServerSelections = mcpServerSelections_;
   return out;
 }
 
@@ -312,6 +314,13 @@ void EditJobTemplateScreen::buildForm() {
                                                                 }});
   widgets::setAutomationId(*voiceField_, "job_template_editor.voice");
   box.pack_start(*voiceField_, Gtk::PACK_SHRINK);
+  toolsTile_ = Gtk::make_managed<widgets::IntegrationToolsTile>(
+      engine::Ref(container_), texts_,
+      widgets::IntegrationToolsTileOptions{.choice = mcpServerSelections_,
+                                           .onTap = [this] { openToolPicker(); }});
+  widgets::setAutomationId(*toolsTile_, "template-integration-tools");
+  box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{toolsTile_}),
+                 Gtk::PACK_SHRINK);
 
   section(t.jobsTabQuestions(), "questions");
   questionsEditor_ = Gtk::make_managed<QuestionsEditor>(
@@ -416,6 +425,23 @@ void EditJobTemplateScreen::save() {
         BackNavigation::popOrGo(self->routeContext(), routes::jobTemplates.str());
       }(this, draft()),
       alive_, "save job template");
+}
+
+void EditJobTemplateScreen::openToolPicker() {
+  toolPicker_.open(texts_, routeContext(), container_,
+                   ToolPickerCoverOptions{.initialSelection = mcpServerSelections_,
+                                          .audience = ConnectedToolsAudience::callTask,
+                                          .fallbackRoute = routes::jobTemplates.str(),
+                                          .keep =
+                                              [this](std::vector<MCPServerSelection> choice) {
+                                                mcpServerSelections_ = std::move(choice);
+                                                if (toolsTile_) toolsTile_->setChoice(mcpServerSelections_);
+                                                refreshActions();
+                                              },
+                                          .onClosed =
+                                              [this] {
+                                                if (toolsTile_) toolsTile_->row().target().grab_focus();
+                                              }});
 }
 
 void EditJobTemplateScreen::back() {

@@ -2,12 +2,13 @@
 
 // EditJobTemplateScreen ("/job-templates/new", "/job-templates/edit/:id" with the JobTemplate passed along
 // as the navigation's extra): the name, description, icon, objective, context, tone, persona, AI model and
-// voice, questions, outcomes, data to collect and limits of a call task template. The variable fields know
-// the template's declared keys and every key its texts use. The user's own template is saved in place
-// ("Save template", enabled once something changed); a new one, or a built-in one, is created as a
-// template of the user ("Create template"). Every member the form does not show (recipients, scheduling,
-// follow-up actions, tools, the success criteria's other members, the verification setting, ...) is kept
-// as it came. Leaving with unsaved changes asks first.
+// voice, connected tools, questions, outcomes, data to collect and limits of a call task template. The
+// connected tools are chosen in the tool picker, which stands in place of the form until it is left. The
+// variable fields know the template's declared keys and every key its texts use. The user's own template is
+// saved in place ("Save template", enabled once something changed); a new one, or a built-in one, is
+// created as a template of the user ("Create template"). Every member the form does not show (recipients,
+// scheduling, follow-up actions, the success criteria's other members, the verification setting, ...) is
+// kept as it came. Leaving with unsaved changes asks first.
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "clientcore/core/models/job_template.h"
+#include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/async/alive_token.h"
@@ -25,6 +27,7 @@ namespace widgets {
 class AppChip;
 class AppTextField;
 class BusyButton;
+class IntegrationToolsTile;
 }  // namespace widgets
 class AIVoiceDropdown;
 class ConstraintsEditor;
@@ -60,6 +63,7 @@ class EditJobTemplateScreen : public JobsPage {
   std::vector<std::string> dynamicKeys() const;
   void save();
   void back();
+  void openToolPicker();
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
@@ -73,6 +77,7 @@ class EditJobTemplateScreen : public JobsPage {
   std::optional<std::string> icon_;
   std::string aiModel_;
   std::string aiVoice_;
+  std::vector<MCPServerSelection> mcpServerSelections_;
   std::vector<JobQuestion> questions_;
   std::vector<JobOutcome> outcomes_;
   std::vector<JobDataField> dataFields_;
@@ -92,6 +97,8 @@ class EditJobTemplateScreen : public JobsPage {
   AIVoiceDropdown* voiceField_ = nullptr;
   std::vector<std::string> shownKeys_;
   widgets::BusyButton* saveButton_ = nullptr;
+  widgets::IntegrationToolsTile* toolsTile_ = nullptr;
+  ToolPickerCover toolPicker_{*this};
   engine::AliveToken alive_;
 };
 

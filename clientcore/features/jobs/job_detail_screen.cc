@@ -24,6 +24,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_status_badge.h"
+#include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -38,6 +39,7 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
@@ -735,7 +737,15 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
   };
   if (result->outcome && !result->outcome->empty())
     block(t.jobsTemplateOutcomeLabel(), textLabel(humanizeJobOutcome(t, *result->outcome)));
-  if (result->summary && !result->summary->empty()) block(t.jobResultSummary(), textLabel(*result->summary));
+  if (result->summary && !result->summary->empty()) {
+    // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
+    auto* summary = Gtk::make_managed<widgets::MarkdownText>(
+        *result->summary, widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) {
+          engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_,
+                        "summary link");
+        }});
+    block(t.jobResultSummary(), summary);
+  }
   {
     // What the card already shows elsewhere is left out of the analysis.
     std::set<std::string> shownElsewhere{"collected_data", "question_responses"};

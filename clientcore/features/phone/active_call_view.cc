@@ -491,7 +491,7 @@ void ActiveCallView::applyIdentity(const VoIPState& state, VoIPCallExperience ex
 
   std::string name = state.callDisplayName && !state.callDisplayName->empty() ? *state.callDisplayName
                                                                               : texts_->commonUnknown();
-  if (PhoneNumberService::isNumberLike(name)) name = PhoneNumberService::ltrIsolate(name);
+  name = PhoneNumberService::nameOrNumberForDisplay(name);
   name_.set_text(name);
   const bool showNumber = shouldShowPhoneNumber(experience, state.callDisplayName, state.callRemoteNumber);
   if (showNumber) number_.set_text(PhoneNumberService::formatForDisplay(*state.callRemoteNumber));

@@ -198,8 +198,7 @@ bool SelectNumberScreen::canOrder() const {
 }
 
 std::string SelectNumberScreen::displayNumber(const profile::AvailableNumber& number) const {
-  const std::string formatted = number.formattedNumber();
-  if (formatted != number.phoneNumber) return formatted;
+  // The form every other screen shows a number in, not a layout of the search's own.
   return PhoneNumberService::formatForDisplay(number.phoneNumber);
 }
 

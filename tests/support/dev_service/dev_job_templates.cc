@@ -60,7 +60,8 @@ json seed() {
                              "retry_policy": {"max_retries": 2, "retry_delay_minutes": 60}}},
     {"template_id": "tpl_user_landlord", "name": "Landlord repairs", "is_system": false,
      "icon": "home", "category": "personal", "created_at": 1738972800,
-     "mission_template": {"objective": "Ask when the boiler will be repaired", "tone": "formal"}}
+     "mission_template": {"objective": "Ask when the boiler will be repaired", "tone": "formal"},
+     "mcp_server_selections": [{"server_id": "mcp_demo_docs", "enabled_tool_names": ["search_handbook"]}]}
   ])");
 }
 

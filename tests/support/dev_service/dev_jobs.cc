@@ -51,7 +51,7 @@ json bookedResult(const std::string& name, const std::string& slot, bool confirm
   return {
       {"outcome", confirmed ? "booked" : "callback_requested"},
       {"summary",
-       confirmed ? name + " booked the " + slot + " opening." : name + " asked to be called back."},
+       confirmed ? name + " booked the **" + slot + "** opening." : name + " asked to be called back."},
       {"collected_data", {{"preferred_slot", slot}, {"confirmed", confirmed}}},
       {"question_responses", {{{"question", "Which time suits you?"}, {"response", slot}}}},
       {"ai_analysis",

@@ -225,11 +225,12 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   searchScroll_.add(searchList_);
   content_.add(searchScroll_, "search");
   master_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
-  // Wide windows edit the selected item beside the calendar; the selection is the actions screen's too.
+  // Wide windows edit the selected item beside the calendar. The selection is the calendar's own, and
+  // without one the calendar keeps the whole width: no placeholder pane squeezes the week.
   split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
       master_, t.masterDetailLayoutSelectAnItemToViewDetails(), t.commonClose());
   pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
-  engine::watchWidget(ref_, actions::selectedActionProvider, GTK_WIDGET(gobj()),
+  engine::watchWidget(ref_, actions::selectedCalendarItemProvider, GTK_WIDGET(gobj()),
                       [this](const std::optional<ActionResponse>&) { renderDetail(); });
 
   engine::watchWidget(ref_, calendarProvider, GTK_WIDGET(gobj()), [this](const CalendarState&) { render(); });
@@ -729,7 +730,7 @@ void CalendarScreen::openItem(const CalendarItem& item) {
   if (adaptive::isExpandedOrLarger(*this) && (item.isEvent() || item.isAction())) {
     // Wide: the item goes into the detail pane instead of a sheet.
     try {
-      container_.read(actions::selectedActionProvider.notifier())
+      container_.read(actions::selectedCalendarItemProvider.notifier())
           .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
       // The keyboard follows the opened item into its form.
       Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
@@ -766,13 +767,14 @@ engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const Calenda
 }
 
 void CalendarScreen::clearSelection() {
-  container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+  container_.read(actions::selectedCalendarItemProvider.notifier()).set(std::nullopt);
 }
 
 void CalendarScreen::renderDetail() {
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  activity::showItemDetail(*split_, detailKey_, modal, container_, ref_.read(actions::selectedActionProvider),
+  activity::showItemDetail(*split_, detailKey_, modal, container_, actions::selectedCalendarItemProvider,
                            [this] { clearSelection(); });
+  split_->setSinglePane(!split_->detail());
 }
 
 void CalendarScreen::refreshAfterChange() {

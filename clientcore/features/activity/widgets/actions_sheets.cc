@@ -140,10 +140,11 @@ engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets:
               for (const std::string& actor : actors) {
                 const bool selected = current.actor == actor;
                 const std::string label =
-                    isPersonalActor(actor) ? t.dashboardActionitemdetailsheetPersonalActor()
-                                           : (looksLikePhoneNumber(actor)
-                                                  ? PhoneNumberService::ltrIsolate(outsideDisplayText(actor))
-                                                  : outsideDisplayText(actor));
+                    isPersonalActor(actor)
+                        ? t.dashboardActionitemdetailsheetPersonalActor()
+                        : (looksLikePhoneNumber(actor)
+                               ? PhoneNumberService::formatForDisplayLtr(outsideDisplayText(actor))
+                               : outsideDisplayText(actor));
                 rows->pack_start(*checkRow(
                                      t, label, std::nullopt, selected,
                                      [choose, actor, selected]() mutable {

@@ -21,8 +21,11 @@
 namespace velmora::activity {
 namespace {
 
-void select(engine::ProviderContainer& container, std::optional<ActionResponse> record) {
-  container.read(actions::selectedActionProvider.notifier()).set(std::move(record));
+using Selection = engine::StateProvider<std::optional<ActionResponse>>;
+
+void select(engine::ProviderContainer& container, const Selection& selection,
+            std::optional<ActionResponse> record) {
+  container.read(selection.notifier()).set(std::move(record));
 }
 
 void reloadAll(engine::ProviderContainer& container) {
@@ -42,7 +45,8 @@ void removeEverywhere(engine::ProviderContainer& container, const std::vector<st
 
 void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
                     const widgets::ModalContext& modal, engine::ProviderContainer& container,
-                    const std::optional<ActionResponse>& selected, std::function<void()> onClose) {
+                    const Selection& selection, std::function<void()> onClose) {
+  const std::optional<ActionResponse> selected = container.read(selection);
   if (!selected) {
     shownKey.clear();
     layout.setOnClose(nullptr);
@@ -52,6 +56,7 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
   const std::string key = (selected->isEvent() ? "event-detail-" : "action-detail-") + selected->id;
   if (layout.detail() && key == shownKey) return;
   engine::ProviderContainer* c = &container;
+  const Selection* chosen = &selection;
   Gtk::Widget* form = nullptr;
   if (selected->isEvent()) {
     std::shared_ptr<const calendar::CalendarSource> event;
@@ -69,20 +74,20 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
         modal, container, std::move(event),
         calendar::EventSheetCallbacks{
             .onSaved =
-                [c](std::shared_ptr<const calendar::CalendarSource>) {
+                [c, chosen](std::shared_ptr<const calendar::CalendarSource>) {
                   reloadAll(*c);
-                  select(*c, std::nullopt);
+                  select(*c, *chosen, std::nullopt);
                 },
             .onDeleted =
-                [c](std::vector<std::string> ids) {
+                [c, chosen](std::vector<std::string> ids) {
                   removeEverywhere(*c, ids);
-                  select(*c, std::nullopt);
+                  select(*c, *chosen, std::nullopt);
                 },
             .onClose = onClose,
             .onOpenSeries =
-                [c](std::shared_ptr<const calendar::CalendarSource> master) {
+                [c, chosen](std::shared_ptr<const calendar::CalendarSource> master) {
                   try {
-                    select(*c, ActionResponse::fromJson(engine::JsonReader(master->toJson())));
+                    select(*c, *chosen, ActionResponse::fromJson(engine::JsonReader(master->toJson())));
                   } catch (const std::exception& error) {
                     devWarn(std::string("A series that cannot be read is not shown: ") + error.what(),
                             calendar::CalendarNotifier::kLogName);
@@ -93,14 +98,14 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
     const std::string id = selected->id;
     form = makeActionItemDetailSheetContent(modal, engine::Ref(container), selected,
                                             ActionItemSheetCallbacks{.onSaved =
-                                                                         [c] {
+                                                                         [c, chosen] {
                                                                            reloadAll(*c);
-                                                                           select(*c, std::nullopt);
+                                                                           select(*c, *chosen, std::nullopt);
                                                                          },
                                                                      .onDeleted =
-                                                                         [c, id] {
+                                                                         [c, chosen, id] {
                                                                            removeEverywhere(*c, {id});
-                                                                           select(*c, std::nullopt);
+                                                                           select(*c, *chosen, std::nullopt);
                                                                          },
                                                                      .onClose = onClose});
     layout.setOnClose(onClose);

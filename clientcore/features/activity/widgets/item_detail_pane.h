@@ -1,12 +1,13 @@
 #pragma once
 
-// The detail pane of the actions screen and the calendar in wide windows: the selected record
-// (selectedActionProvider) edited in place, an event in the event form and anything else in the action item
-// form. A save reloads the calendar and both action lists; a delete takes what the service deleted out of all
-// three at once; both clear the selection, so the pane shows its placeholder again. "View series" selects the
-// series' master. Another record gets a fresh form; the same record keeps the one it has.
+// The detail pane of the actions screen and the calendar in wide windows: the record the screen's own
+// selection holds (selectedActionProvider, selectedCalendarItemProvider) edited in place, an event in the
+// event form and anything else in the action item form. A save reloads the calendar and both action lists; a
+// delete takes what the service deleted out of all three at once; both clear the selection, so the pane shows
+// its placeholder again. "View series" selects the series' master. Another record gets a fresh form; the same
+// record keeps the one it has.
 //
-//   showItemDetail(*split_, detailKey_, modal, container_, ref_.read(actions::selectedActionProvider),
+//   showItemDetail(*split_, detailKey_, modal, container_, actions::selectedActionProvider,
 //                  [this] { clearSelection(); });
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/state/provider_container.h"
+#include "engine/state/state_provider.h"
 
 namespace velmora::adaptive {
 class MasterDetailLayout;
@@ -24,10 +26,12 @@ class MasterDetailLayout;
 namespace velmora::activity {
 
 // `shownKey` holds the key of the form on show ("event-detail-<id>", "action-detail-<id>"; also the pane's
-// automation id). `onClose` runs for the form's own close (the event form's button, Escape) and the layout's
-// close button.
+// automation id). `selection` is the screen's own: what it holds is shown, and a save, a delete or "View
+// series" writes it. `onClose` runs for the form's own close (the event form's button, Escape) and the
+// layout's close button; exactly one of the two is shown.
 void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
                     const widgets::ModalContext& modal, engine::ProviderContainer& container,
-                    const std::optional<ActionResponse>& selected, std::function<void()> onClose);
+                    const engine::StateProvider<std::optional<ActionResponse>>& selection,
+                    std::function<void()> onClose);
 
 }  // namespace velmora::activity

@@ -7,6 +7,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
@@ -82,7 +83,8 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
                               const std::string& fallbackTitle, const AppLocalizations& t,
                               std::chrono::system_clock::time_point now) {
   const std::string title = textOr(record, "Title", fallbackTitle);
-  const std::string summary = textOr(record, "TranscriptSummary");
+  // The service writes the summary in Markdown; a share carries the text it marks up.
+  const std::string summary = utils::markdownPlainText(textOr(record, "TranscriptSummary"), "\n\n");
   std::chrono::system_clock::time_point at = now;
   if (const std::string created = textOr(record, "CreatedAt"); !created.empty()) {
     if (const auto parsed = utils::parseDateTime(created))

@@ -19,7 +19,7 @@ std::string waitingCallerName(const AppLocalizations& texts, const SecondaryInco
   std::string name = call.displayName;
   if (name.empty()) name = PhoneNumberService::formatForDisplay(call.callerNumber);
   if (name.empty()) name = texts.commonUnknown();
-  return PhoneNumberService::isNumberLike(name) ? PhoneNumberService::ltrIsolate(name) : name;
+  return PhoneNumberService::nameOrNumberForDisplay(name);
 }
 
 CallWaitingBanner::CallWaitingBanner(std::shared_ptr<const AppLocalizations> texts, std::string callId,

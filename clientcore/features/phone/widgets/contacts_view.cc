@@ -57,9 +57,7 @@ std::optional<std::string> listKey(const std::string& digits) {
   return digits.size() >= 10 ? digits.substr(digits.size() - 10) : digits;
 }
 
-std::string titleOf(const std::string& name) {
-  return PhoneNumberService::isNumberLike(name) ? PhoneNumberService::ltrIsolate(name) : name;
-}
+std::string titleOf(const std::string& name) { return PhoneNumberService::nameOrNumberForDisplay(name); }
 
 // The divider under a contact starts under its name, past the avatar.
 constexpr int kAvatarIndent = 72;

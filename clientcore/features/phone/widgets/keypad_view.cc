@@ -325,10 +325,9 @@ void KeypadView::renderNumber() {
     style->add_class(std::string(theme::kTabularClass));
     if (!pickedSuggestion_ && !suggestions.empty()) {
       const KeypadSuggestion first = suggestions.front();
-      auto* button = Gtk::make_managed<Gtk::Button>(texts_->profileNumbersStatusPair(
-          PhoneNumberService::isNumberLike(first.name) ? PhoneNumberService::ltrIsolate(first.name)
-                                                       : first.name,
-          PhoneNumberService::formatForDisplayLtr(first.displayNumber)));
+      auto* button = Gtk::make_managed<Gtk::Button>(
+          texts_->profileNumbersStatusPair(PhoneNumberService::nameOrNumberForDisplay(first.name),
+                                           PhoneNumberService::formatForDisplayLtr(first.displayNumber)));
       button->get_style_context()->add_class(std::string(theme::css::kTextButton));
       if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child()))
         text->set_ellipsize(Pango::ELLIPSIZE_END);

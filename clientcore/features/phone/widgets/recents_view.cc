@@ -208,8 +208,8 @@ void RecentsView::open(const CallHistoryItem& item) {
             modal,
             [texts, title, second](engine::DialogHandle handle) -> Gtk::Widget* {
               auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-              auto* heading = Gtk::make_managed<Gtk::Label>(
-                  PhoneNumberService::isNumberLike(title) ? PhoneNumberService::ltrIsolate(title) : title);
+              auto* heading =
+                  Gtk::make_managed<Gtk::Label>(PhoneNumberService::nameOrNumberForDisplay(title));
               theme::applyTextRole(*heading, theme::TextRole::titleLarge);
               heading->set_halign(Gtk::ALIGN_START);
               column->pack_start(*heading, Gtk::PACK_SHRINK);

@@ -67,7 +67,7 @@ std::string registeredNumbersStatusText(const AppLocalizations& texts, const Reg
 std::string registeredNumberDisplay(const ProfileRegisteredNumber& number) {
   if (number.phoneE164 && !number.phoneE164->empty())
     return PhoneNumberService::formatForDisplay(*number.phoneE164);
-  return number.number;
+  return PhoneNumberService::formatForDisplay(number.number);
 }
 
 bool isCallerIdCapable(const ProfileRegisteredNumber& number) {

@@ -12,6 +12,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -242,7 +243,9 @@ Gtk::Widget* detailContent(const widgets::ModalContext& modal, const UsageHistor
   }
   column->pack_start(*header, Gtk::PACK_SHRINK);
   if (!item.description.empty())
-    column->pack_start(*label(item.description, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
+    column->pack_start(
+        *label(PhoneNumberService::formatNumbersInText(item.description), theme::TextRole::bodyMedium),
+        Gtk::PACK_SHRINK);
   const bool hasItems = item.breakdown && !item.breakdown->items.empty();
   if (hasItems) {
     for (const ConsumptionItem& line : item.breakdown->items)
@@ -301,7 +304,8 @@ Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const json& row, std::fun
       t, widgets::AppListTileOptions{
              .icon = visual.glyph,
              .iconColor = visual.color,
-             .title = description.empty() ? historyTypeLabel(t, type) : description,
+             .title = description.empty() ? historyTypeLabel(t, type)
+                                          : PhoneNumberService::formatNumbersInText(description),
              .subtitle = historyRowSubtitle(t, row),
              .trailing = trailing,
              .onTap = std::move(onTap),

@@ -71,10 +71,59 @@ TEST(PhoneNumberService, E164LikeCountsOnlyDigitsAndPlusSigns) {
 TEST(PhoneNumberService, DisplayFormIsInternationalWhenTheNumberReads) {
   EXPECT_EQ(PhoneNumberService::formatForDisplay("+14155550134"), "+1 415-555-0134");
   EXPECT_EQ(PhoneNumberService::formatForDisplay("+442079460958"), "+44 20 7946 0958");
-  for (std::string unreadable : {std::string("4155550134"), std::string("Dr. Patel"), std::string("+1"),
-                                 std::string(), std::string(300, '5')}) {
+  for (std::string unreadable :
+       {std::string("Dr. Patel"), std::string("+1"), std::string(), std::string(300, '5')}) {
     EXPECT_EQ(PhoneNumberService::formatForDisplay(unreadable), unreadable);
   }
+}
+
+// One form for a number wherever it is shown, however it was written or stored; what is no whole number of
+// the region (a short code, a local number without its area code, a foreign national number) stays as
+// written. The tests run in the C locale, whose region is the US.
+TEST(PhoneNumberService, EveryWayOfWritingANumberShowsOneForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"+13125550186", "+1 312-555-0186"},
+      {"+1 312 555 0186", "+1 312-555-0186"},
+      {"+1 (312) 555-0186", "+1 312-555-0186"},
+      {"(312) 555-0186", "+1 312-555-0186"},  // saved without the country code
+      {"3125550186", "+1 312-555-0186"},
+      {"312.555.0186", "+1 312-555-0186"},
+      {"1 312 555 0186", "+1 312-555-0186"},  // the trunk prefix
+      {"312-555-0186,,9#", "+1 312-555-0186,,9#"},
+      {"+442079460958", "+44 20 7946 0958"},
+      {"020 7946 0958", "020 7946 0958"},  // another country's national number
+      {"5550186", "5550186"},              // no area code
+      {"911", "911"},
+      {"12", "12"},
+      {"Front desk", "Front desk"},
+  };
+  for (const auto& [stored, shown] : cases)
+    EXPECT_EQ(PhoneNumberService::formatForDisplay(stored), shown) << stored;
+  // A name stays a name; a name that is a number is shown as the number.
+  EXPECT_EQ(PhoneNumberService::nameOrNumberForDisplay("3125550186"), "\u2066+1 312-555-0186\u2069");
+  EXPECT_EQ(PhoneNumberService::nameOrNumberForDisplay("Dr. Patel 2"), "Dr. Patel 2");
+}
+
+// Numbers inside free text (a usage row, a summary) take the same form, isolated left to right; other
+// digits (times, rooms, amounts) and text that is not UTF-8 are left as they came.
+TEST(PhoneNumberService, NumbersInsideTextTakeTheSameForm) {
+  const std::string invalid = "Call from \xff +1 415 555 0101";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Call from +1 415 555 0101", "Call from \u2066+1 415-555-0101\u2069"},
+      {"Booking request from 312 555 0175", "Booking request from \u2066+1 312-555-0175\u2069"},
+      {"Appel de é +44 20 7946 0958.", "Appel de é \u2066+44 20 7946 0958\u2069."},
+      {"+13125550186 called back +14155550101",
+       "\u2066+1 312-555-0186\u2069 called back \u2066+1 415-555-0101\u2069"},
+      {"Room 1234567 at 10:30, 45 credits", "Room 1234567 at 10:30, 45 credits"},
+      {"Text to Sam Rivera", "Text to Sam Rivera"},
+      {"", ""},
+      {invalid, invalid},
+  };
+  for (const auto& [text, shown] : cases)
+    EXPECT_EQ(PhoneNumberService::formatNumbersInText(text), shown) << text;
+  const std::string huge = "Call +14155550101 " + std::string(5000, 'x');
+  EXPECT_EQ(PhoneNumberService::formatNumbersInText(huge), huge)
+      << "past the bound the text is shown as it came";
 }
 
 // The touch-tone tail is played after the call connects: it is shown as typed, never as an extension.
@@ -86,7 +135,7 @@ TEST(PhoneNumberService, DisplayFormKeepsTheToneTailAsTyped) {
       {",,123", ",,123"},
       {";9", ";9"},
       {"12,345", "12,345"},
-      {"4155550134,9", "4155550134,9"},
+      {"4155550134,9", "+1 415-555-0134,9"},
   };
   for (const auto& [dialled, shown] : cases)
     EXPECT_EQ(PhoneNumberService::formatForDisplay(dialled), shown) << dialled;

@@ -17,7 +17,12 @@
 namespace velmora::widgets {
 namespace {
 
-using Kind = MarkdownBlockKind;
+using utils::isOpenableMarkdownLink;
+using utils::kMarkdownMaxBytes;
+using utils::MarkdownBlock;
+using utils::markdownPlainText;
+using utils::parseMarkdown;
+using Kind = utils::MarkdownBlockKind;
 
 // The text that a label shows for the markup; fails the test when the markup does not parse. Links are the
 // label's own element, which it hands to Pango as spans.
@@ -172,6 +177,24 @@ TEST(MarkdownBlocks, ThePlainTextOfASourceLeavesOutItsMarks) {
            {"Two points:\n\n- one\n- two", "\n\n", "Two points:\n\n\u2022 one\n\n\u2022 two"},
            {"Plain words, 3 * 4 = 12", " ", "Plain words, 3 * 4 = 12"},
            {"", " ", ""},
+           // Nested marks, and marks that nothing closed (a summary cut short), leave their text only.
+           {"***Both*** and **bold _inside_**", " ", "Both and bold inside"},
+           {"Meet on **Friday at 2:30 PM", " ", "Meet on Friday at 2:30 PM"},
+           {"Booked for Friday** at 3", " ", "Booked for Friday at 3"},
+           {"~~cancelled~~ moved to __Monday", " ", "cancelled moved to Monday"},
+           // An asterisk that is part of the text stays.
+           {"Rated 4.5* by 2 ** 3 callers", " ", "Rated 4.5* by 2 ** 3 callers"},
+           {"Press * then #", " ", "Press * then #"},
+           {"snake_case_name", " ", "snake_case_name"},
+           // Links read as their text; code keeps its characters, marks included.
+           {"See [the **guide**](https://example.com/g) or https://example.com", " ",
+            "See the guide or https://example.com"},
+           {"Type `**kwargs` and `a_b`", " ", "Type **kwargs and a_b"},
+           {"```\nx = **y**\n```", " ", "x = **y**"},
+           // A one-line reading keeps to one line; a whole text keeps its line breaks.
+           {"Line one  \nline two", " ", "Line one line two"},
+           {"Line one  \nline two", "\n\n", "Line one\nline two"},
+           {"1. **Call** back\n2. Confirm", " ", "1. Call back 2. Confirm"},
        }) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(markdownPlainText(c.source, c.separator), c.text);

@@ -181,6 +181,26 @@ TEST_F(ActionsScreenTest, theTimelineGroupsItemsByCallAndFoldsThePast) {
   pictures("timeline");
 }
 
+// A call's header names its number in the one display form of numbers, whole even where the pane leaves
+// the list little room: the time beside it gives way.
+TEST_F(ActionsScreenTest, aCallsHeaderShowsItsWholeNumberInTheOneDisplayForm) {
+  openActions();
+  const std::string shown = PhoneNumberService::formatForDisplayLtr("+13125550123");
+  ASSERT_EQ(shown, "\u2066+1 312-555-0123\u2069");
+  waitFor([&] { return showsText(shown); });
+  EXPECT_FALSE(showsText(PhoneNumberService::ltrIsolate("+13125550123"))) << "never as the service stores it";
+  EXPECT_FALSE(showsText("+13125550123"));
+  for (const int width : {1024, 420}) {
+    frame_.resize(width, 720);
+    settle();
+    auto* number = dynamic_cast<Gtk::Label*>(findByText(frame_.window(), shown));
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(pango_layout_is_ellipsized(number->get_layout()->gobj())) << width;
+  }
+  frame_.resize(1024, 720);
+  settle();
+}
+
 TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
   openActions();
   screen().selectView(activity::ActionsViewMode::categorized);

@@ -27,6 +27,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/dashboard_screen.h"
@@ -58,7 +59,7 @@ json feed() {
         {"conversation_type", "inbound_ai_answered"},
         {"Actor", "+13125550123"},
         {"CreatedAt", "2026-12-27T16:05:00Z"},
-        {"TranscriptSummary", "Maya booked a haircut for Friday at 2:30 PM with Jordan."},
+        {"TranscriptSummary", "Maya booked a haircut for **Friday at 2:30 PM** with Jordan."},
         {"outcome", "appointment_booked"},
         {"collected_data", {{"caller_name", "Maya Patel"}, {"service_name", "Haircut"}}},
         {"Transcript",
@@ -178,6 +179,16 @@ TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWind
   waitFor([&] { return showsText("I'd like a haircut on Friday."); });
   EXPECT_TRUE(showsText(texts->inboundCollectedDataTitle()));
   EXPECT_TRUE(showsText("Maya Patel"));
+  // The summary's Markdown: the row's one line reads its text, the pane draws it.
+  EXPECT_TRUE(showsText("Maya booked a haircut for Friday at 2:30 PM with Jordan."));
+  auto* summary = dynamic_cast<widgets::MarkdownText*>(byName("conversation.detail.summary"));
+  ASSERT_NE(summary, nullptr);
+  ASSERT_EQ(summary->labels().size(), 1u);
+  EXPECT_EQ(std::string(summary->labels()[0]->get_text()),
+            "Maya booked a haircut for Friday at 2:30 PM with Jordan.");
+  EXPECT_NE(std::string(summary->labels()[0]->get_label()).find("<b>Friday at 2:30 PM</b>"),
+            std::string::npos);
+  EXPECT_EQ(findByText(frame_.window(), "**"), nullptr);
   pictures("feed-and-detail", false);
 
   // Another row replaces the pane.
@@ -208,6 +219,8 @@ TEST_F(ConversationsScreens, ACompactWindowOpensAConversationOnItsOwnPage) {
   ASSERT_EQ(launcher->launched().size(), 1u);
   EXPECT_EQ(launcher->launched()[0].rfind("mailto:?subject=Haircut%20booked%20for%20Friday&body=", 0), 0u)
       << launcher->launched()[0];
+  EXPECT_NE(launcher->launched()[0].find("for%20Friday%20at%202%3A30%20PM%20with"), std::string::npos)
+      << "the share carries the summary's text, not its marks: " << launcher->launched()[0];
 }
 
 TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {

@@ -29,6 +29,8 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/views/connected_tools_picker.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -228,6 +230,39 @@ class CreateJobScreenTest : public ::testing::Test {
       key(GDK_KEY_Tab);
     }
     return focusName() == name;
+  }
+  // The connected-tools catalog: one account, or none, or a failure.
+  void serveTools(int status, json accounts = json::array()) {
+    service.onGet("/api/v1/me/mcp-tools", [status, accounts](const RecordedRequest&, FakeReply& reply) {
+      reply.json(status == 200 ? json{{"accounts", accounts}} : json{{"code", "unavailable"}}, status);
+    });
+  }
+  static json handbook() {
+    return {{"server_id", "srv_docs"},
+            {"name", "Handbook"},
+            {"status", "connected"},
+            {"tools", json::array({{{"name", "read_page"}}, {{"name", "search_handbook"}}})}};
+  }
+  widgets::IntegrationToolsTile* toolsTile() {
+    return dynamic_cast<widgets::IntegrationToolsTile*>(byName("call-task-integration-tools"));
+  }
+  std::string toolsLine() {
+    widgets::IntegrationToolsTile* tile = toolsTile();
+    return tile && tile->row().subtitleView() ? std::string(tile->row().subtitleView()->get_text()) : "";
+  }
+  ConnectedToolsPickerScreen* picker() {
+    return dynamic_cast<ConnectedToolsPickerScreen*>(byName("integration-tools"));
+  }
+  void openPicker() {
+    ASSERT_NE(toolsTile(), nullptr);
+    toolsTile()->row().target().tap();
+    waitFor([&] { return picker() && !picker()->loading(); });
+  }
+  void tapName(const std::string& name) {
+    auto* target = dynamic_cast<widgets::TapTarget*>(byName(name));
+    ASSERT_NE(target, nullptr) << name;
+    target->tap();
+    settle();
   }
   void pictures(const std::string& name) {
     for (const bool compact : {false, true}) {
@@ -445,6 +480,81 @@ TEST_F(CreateJobScreenTest, TheCallerIdWaitsFailsRetriesAndFallsBackToAutomatic)
   pictures("wizard-caller-none");
   clickName("create_job.caller.none");
   waitFor([&] { return router->state().location() == routes::profileTab(2); });
+}
+
+// The plan's connected-tools row names what the draft may use, opens the picker in place of the wizard, and
+// what "Done" keeps is what the launch sends; the picker's back control keeps the choice as it was.
+TEST_F(CreateJobScreenTest, TheConnectedToolsRowChoosesWhatTheCallsMayUse) {
+  serveTools(200, json::array({handbook()}));
+  openWizard();
+  type("create_job.objective", "Ask about the boiler");
+  clickName("create_job.row.people");
+  addTyped("+14155550100");
+  clickName("create_job.back");
+  clickName("create_job.row.plan");
+  waitFor([&] { return toolsLine() == texts->integrationToolsNone(); });
+
+  openPicker();
+  EXPECT_FALSE(byName("create_job.primary")->get_mapped()) << "the picker stands in place of the wizard";
+  clickName("integration-tools-srv_docs");
+  tapName("integration-tools-mode-srv_docs-all");
+  pictures("wizard-plan-tools-picker");
+  clickName("integration-tools.done");
+  waitFor([&] { return picker() == nullptr && toolsTile() != nullptr; });
+  ASSERT_EQ(wizard()->draft().mcpServerSelections.size(), 1u);
+  EXPECT_EQ(wizard()->draft().mcpServerSelections[0].serverId, "srv_docs");
+  EXPECT_EQ(wizard()->draft().mcpServerSelections[0].enabledToolNames, std::vector<std::string>{"*"});
+  EXPECT_EQ(wizard()->section(), TaskSection::plan);
+  waitFor([&] {
+    return toolsLine() ==
+           texts->profileNumbersStatusPair("Handbook", texts->inboundAgentMcpToolsAllAllowed());
+  });
+  EXPECT_TRUE(wizard()->dirty());
+  pictures("wizard-plan-tools");
+
+  // Turned off, then left by the back control: nothing changes.
+  openPicker();
+  clickName("integration-tools-srv_docs");
+  tapName("integration-tools-mode-srv_docs-off");
+  key(GDK_KEY_Escape);
+  waitFor([&] { return picker() == nullptr && toolsTile() != nullptr; });
+  EXPECT_EQ(wizard()->section(), TaskSection::plan) << "Escape leaves the picker, not the plan";
+  EXPECT_EQ(wizard()->draft().mcpServerSelections.size(), 1u);
+
+  clickName("create_job.primary");  // "Done"
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->section(), TaskSection::review);
+  clickName("create_job.primary");
+  waitFor([&] { return !posted.empty(); });
+  EXPECT_EQ(posted[0]["mcp_server_selections"],
+            json::array({{{"server_id", "srv_docs"}, {"enabled_tool_names", {"*"}}}}));
+}
+
+// Without a connected account the picker says so and offers to add one; a catalog that fails to load
+// shows the error with Retry, and Done stays off, so no choice is made from nothing.
+TEST_F(CreateJobScreenTest, ThePickerSaysWhenNothingIsConnectedOrTheCatalogFails) {
+  serveTools(200);
+  openWizard();
+  clickName("create_job.row.plan");
+  openPicker();
+  EXPECT_NE(byName("integration-tools.empty"), nullptr);
+  EXPECT_TRUE(showsText(texts->inboundAgentMcpToolsEmpty()));
+  pictures("wizard-plan-tools-empty");
+  clickName("integration-tools.back");
+  waitFor([&] { return picker() == nullptr && toolsTile() != nullptr; });
+  EXPECT_TRUE(wizard()->draft().mcpServerSelections.empty());
+  EXPECT_FALSE(wizard()->dirty());
+
+  serveTools(503);
+  openPicker();
+  EXPECT_TRUE(showsText(texts->inboundAgentMcpToolsLoadError()));
+  EXPECT_FALSE(byName("integration-tools.done")->is_sensitive());
+  serveTools(200, json::array({handbook()}));
+  ASSERT_NE(findButton(frame_.window(), texts->commonRetry()), nullptr);
+  dynamic_cast<Gtk::Button*>(findButton(frame_.window(), texts->commonRetry()))->clicked();
+  waitFor(
+      [&] { return picker() && !picker()->loading() && byName("integration-tools-srv_docs") != nullptr; });
+  EXPECT_TRUE(byName("integration-tools.done")->is_sensitive());
 }
 
 TEST_F(CreateJobScreenTest, TheEstimateIsAskedForAgainAfterAChangeOfAccount) {

@@ -24,6 +24,8 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/views/connected_tools_picker.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -442,6 +444,89 @@ TEST_F(JobTemplatesScreensTest, ANewTemplateNeedsANameAndABuiltInOneIsSavedAsThe
   EXPECT_EQ(sent["category"], "business");
   EXPECT_FALSE(sent.contains("is_system"));
   EXPECT_TRUE(requests("PUT").empty()) << "the built-in template is unchanged";
+}
+
+// The editor's connected-tools row starts from the template's choice and names it from the live catalog;
+// the picker stands in place of the form, what its "Done" keeps makes the form dirty and is what the save
+// sends, a choice emptied again goes out as an empty list, and leaving by the back control changes nothing.
+TEST_F(JobTemplatesScreensTest, TheConnectedToolsRowChangesWhatIsSaved) {
+  service.onGet("/api/v1/me/mcp-tools", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"accounts",
+          json::array({{{"server_id", "mcp_demo_docs"},
+                        {"name", "Handbook"},
+                        {"status", "connected"},
+                        {"tools", json::array({{{"name", "read_page"}}, {{"name", "search_handbook"}}})}},
+                       {{"server_id", "srv_crm"}, {"name", "CRM"}, {"status", "reconnect"}}})}});
+  });
+  const auto tile = [&] {
+    return dynamic_cast<widgets::IntegrationToolsTile*>(byName("template-integration-tools"));
+  };
+  const auto line = [&] {
+    return tile() && tile()->row().subtitleView() ? std::string(tile()->row().subtitleView()->get_text())
+                                                  : "";
+  };
+  const auto picker = [&] { return dynamic_cast<ConnectedToolsPickerScreen*>(byName("integration-tools")); };
+  const auto openPicker = [&] {
+    tile()->row().target().tap();
+    waitFor([&] { return picker() && !picker()->loading(); });
+  };
+  const auto tap = [&](const std::string& name) {
+    auto* target = dynamic_cast<widgets::TapTarget*>(byName(name));
+    ASSERT_NE(target, nullptr) << name;
+    target->tap();
+    settle();
+  };
+  openList();
+  clickName("job_templates.row.tpl_user_landlord");
+  waitFor([&] { return editor() != nullptr && tile() != nullptr; });
+  waitFor(
+      [&] { return line() == texts->profileNumbersStatusPair("Handbook", texts->mcpServerToolCount(1)); });
+  EXPECT_FALSE(saveEnabled());
+
+  openPicker();
+  EXPECT_FALSE(byName("job_template_editor.save")->get_mapped()) << "the picker stands in place of the form";
+  ASSERT_EQ(picker()->choice().selections().size(), 1u);
+  clickName("integration-tools-mcp_demo_docs");
+  tap("integration-tools-mode-mcp_demo_docs-off");
+  clickName("integration-tools.back");
+  waitFor([&] { return picker() == nullptr; });
+  EXPECT_FALSE(saveEnabled()) << "leaving by the back control keeps the choice";
+  EXPECT_EQ(editor()->draft().mcpServerSelections.size(), 1u);
+
+  openPicker();
+  clickName("integration-tools-mcp_demo_docs");
+  tap("integration-tools-mode-mcp_demo_docs-all");
+  picture("template-editor-tools-picker-wide", 1024);
+  clickName("integration-tools.done");
+  waitFor([&] { return picker() == nullptr; });
+  EXPECT_TRUE(saveEnabled());
+  EXPECT_TRUE(tile()->row().target().has_focus()) << "the keyboard comes back to the row";
+  EXPECT_EQ(line(), texts->profileNumbersStatusPair("Handbook", texts->inboundAgentMcpToolsAllAllowed()));
+  int x = 0;
+  int y = 0;
+  tile()->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 200);
+  settle();
+  pictures("template-editor-tools");
+  clickName("job_template_editor.save");
+  waitFor([&] { return requests("PUT").size() == 1; });
+  EXPECT_EQ(json::parse(requests("PUT")[0].body)["mcp_server_selections"],
+            json::array({{{"server_id", "mcp_demo_docs"}, {"enabled_tool_names", {"*"}}}}));
+
+  // Every tool turned off again: the update clears the choice on the service.
+  waitFor([&] { return byName("job_templates.system") != nullptr; });
+  clickName("job_templates.row.tpl_user_landlord");
+  waitFor([&] { return editor() != nullptr && tile() != nullptr; });
+  openPicker();
+  clickName("integration-tools-mcp_demo_docs");
+  tap("integration-tools-mode-mcp_demo_docs-off");
+  clickName("integration-tools.done");
+  waitFor([&] { return picker() == nullptr; });
+  EXPECT_EQ(line(), texts->integrationToolsNone());
+  clickName("job_template_editor.save");
+  waitFor([&] { return requests("PUT").size() == 2; });
+  EXPECT_EQ(json::parse(requests("PUT")[1].body)["mcp_server_selections"], json::array());
 }
 
 TEST_F(JobTemplatesScreensTest, LeavingWithChangesAsksFirst) {

@@ -277,7 +277,7 @@ TEST_F(NumberScreensTest, anOrderByKeyboardIsRecoveredFromItsPanelAndCompletesOn
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_EQ(queried(searches[0], "starts_with"), "415");
   EXPECT_EQ(queried(searches[0], "country"), "US");
-  EXPECT_TRUE(showsText(PhoneNumberService::ltrIsolate("+1 (415) 555-0123")));
+  EXPECT_TRUE(showsText(PhoneNumberService::ltrIsolate("+1 415-555-0123")));
   EXPECT_TRUE(showsText("San Francisco, CA"));
   EXPECT_TRUE(showsText("CA · Voice only"));
   waitFor([&] { return sensitive("numbers.search.get.+14155550123"); });

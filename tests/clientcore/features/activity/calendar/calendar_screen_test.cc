@@ -43,6 +43,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 #include "tests/support/gtk_input.h"
@@ -225,6 +226,18 @@ class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver 
       if (request.method == method && request.path == path) found.push_back(request);
     }
     return found;
+  }
+  // The close buttons a reader sees in the detail pane.
+  int closeButtonsInThePane() {
+    return static_cast<int>(findAll(frame_.window(), [&](Gtk::Widget& w) {
+                              auto* button = dynamic_cast<Gtk::Button*>(&w);
+                              return button && reallyVisible(w) &&
+                                     button->get_tooltip_text() == texts->commonClose();
+                            }).size());
+  }
+  int gridWidth() {
+    Gtk::Widget* grid = byName("calendar.grid");
+    return grid && reallyVisible(*grid) ? grid->get_allocated_width() : 0;
   }
   void screenshot(const std::string& name) { frame_.screenshot("calendar", name); }
   void pictures(const std::string& name) {
@@ -683,7 +696,7 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text(), "Send the invoice");
   EXPECT_EQ(byName("actions.sheet.cancel"), nullptr) << "the pane's close button stands for it";
-  EXPECT_EQ(wired.container.read(actions::selectedActionProvider)->id, "invoice");
+  EXPECT_EQ(wired.container.read(actions::selectedCalendarItemProvider)->id, "invoice");
   for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
     frame_.setPalette(mode);
     settle();
@@ -709,7 +722,7 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   waitFor([&] { return showsText("Your changes to this event won’t be saved."); });
   clickButtonReading("Discard");
   waitFor([&] { return byName("event-detail-standup") == nullptr; });
-  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
   EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/events/standup").empty());
 
   // Narrow: a sheet, and the selection is not shown beside anything.
@@ -718,10 +731,74 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
   waitFor([&] { return byName("actions.sheet") != nullptr; });
   EXPECT_NE(byName("actions.sheet.cancel"), nullptr);
-  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
   screenshot("action-sheet");
   key(GDK_KEY_Escape);
   waitFor([&] { return byName("actions.sheet") == nullptr; });
+}
+
+// The pane beside the calendar is the calendar's own: an item the Outcomes list selected (it selects its
+// first one by itself) is not opened there, and without a selection of its own the week keeps the whole
+// width. An opened event has one close button, and the meeting link's button only with a link.
+TEST_F(CalendarScreenTest, ThePaneShowsOnlyTheCalendarsOwnItemWithOneCloseButton) {
+  calendar().setViewMode(CalendarViewMode::week);
+  waitFor([&] { return screen()->timeGrid().input().columns.size() == 7 && gridWidth() > 0; });
+  const int whole = gridWidth();
+  json outcome = {{"type", "event"},
+                  {"id", "elsewhere"},
+                  {"title", "Selected in Outcomes"},
+                  {"event_time", 1741771800},
+                  {"status", "open"},
+                  {"category", "Work"},
+                  {"created_at", "2025-03-01T09:00:00Z"}};
+  wired.container.read(actions::selectedActionProvider.notifier())
+      .set(ActionResponse::fromJson(engine::JsonReader(outcome)));
+  settle();
+  EXPECT_EQ(byName("event-detail-elsewhere"), nullptr) << "the Outcomes selection stays there";
+  EXPECT_EQ(gridWidth(), whole);
+  EXPECT_GT(whole, screen()->get_allocated_width() * 9 / 10) << "the week has the calendar's width";
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    screenshot(std::string("week-unselected-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+
+  // An event of its own: one close button, and the link's button only while there is a link.
+  calendar().setViewMode(CalendarViewMode::month);
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  EXPECT_EQ(closeButtonsInThePane(), 1);
+  EXPECT_FALSE(shown("calendar.eventSheet.openLink")) << "no link, no button to open it";
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    screenshot(std::string("pane-no-link-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return shown("event-detail-standup"); });
+  EXPECT_EQ(closeButtonsInThePane(), 1);
+  EXPECT_TRUE(shown("calendar.eventSheet.openLink"));
+  // An action item: the pane's close button stands for the form's.
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
+  waitFor([&] { return shown("action-detail-invoice"); });
+  EXPECT_EQ(closeButtonsInThePane(), 1);
+  EXPECT_EQ(wired.container.read(actions::selectedActionProvider)->id, "elsewhere")
+      << "Outcomes keeps its own";
+
+  // Closed: the week has its width back.
+  std::vector<Gtk::Widget*> close = findAll(frame_.window(), [&](Gtk::Widget& w) {
+    auto* button = dynamic_cast<Gtk::Button*>(&w);
+    return button && reallyVisible(w) && button->get_tooltip_text() == texts->commonClose();
+  });
+  ASSERT_EQ(close.size(), 1u);
+  dynamic_cast<Gtk::Button*>(close.front())->clicked();
+  waitFor([&] { return byName("action-detail-invoice") == nullptr; });
+  calendar().setViewMode(CalendarViewMode::week);
+  waitFor([&] { return gridWidth() > 0; });
+  EXPECT_EQ(gridWidth(), whole);
 }
 
 TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsTheSelection) {
@@ -735,7 +812,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
   waitFor([&] { return byName("event-detail-review") == nullptr; });
   ASSERT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
-  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
 
   dynamic_cast<Gtk::Button*>(byName("calendar.item.dentist"))->clicked();
   waitFor([&] { return shown("event-detail-dentist"); });
@@ -745,7 +822,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   waitFor([&] { return byName("event-detail-dentist") == nullptr; });
   EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/dentist").size(), 1u);
   waitFor([&] { return byName("calendar.item.dentist") == nullptr; });
-  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
 }
 
 TEST_F(CalendarScreenTest, AnOpenEventFollowsTheServiceUntilTheUserEditsIt) {
@@ -1006,6 +1083,12 @@ TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
   waitFor([&] { return shown("event-detail-review"); });
   screenshot("pane-ar");
+  EXPECT_EQ(closeButtonsInThePane(), 1);
+  frame_.setPalette(theme::ThemeMode::dark);
+  settle();
+  screenshot("pane-ar-dark");
+  frame_.setPalette(theme::ThemeMode::light);
+  settle();
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
   waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::week);

@@ -1,4 +1,4 @@
-#include "clientcore/core/widgets/markdown_markup.h"
+#include "clientcore/core/utils/markdown_markup.h"
 
 #include <glib.h>
 #include <md4c.h>
@@ -11,7 +11,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 
-namespace velmora::widgets {
+namespace velmora::utils {
 namespace {
 
 constexpr const char* kLogName = "MarkdownText";
@@ -81,9 +81,47 @@ struct ListLevel {
   unsigned next = 1;
 };
 
+// Emphasis marks in the text of a plain reading: "*", "_" and "~" outside code stand in as these private
+// characters until the block ends, so that a run of marks that nothing closed ("**Friday at 2:30" of a
+// summary cut short) can be told from the code and from an asterisk that is part of the text ("3 * 4").
+constexpr std::string_view kMarkStandIns[] = {"\xEE\x80\x80", "\xEE\x80\x81", "\xEE\x80\x82"};
+constexpr char kMarks[] = {'*', '_', '~'};
+
+bool isSpaceOrEdge(const std::string& text, std::size_t at, bool before) {
+  if (before ? at == 0 : at >= text.size()) return true;
+  const char c = text[before ? at - 1 : at];
+  return c == ' ' || c == '\n' || c == '\t';
+}
+
+// The marks of a plain reading put back: a run of two or more beside a word is a mark nothing closed and
+// goes; a single one, or a run between spaces, is part of the text.
+std::string settleMarks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    int mark = -1;
+    for (int m = 0; m < 3; ++m)
+      if (text.compare(i, kMarkStandIns[m].size(), kMarkStandIns[m]) == 0) mark = m;
+    if (mark < 0) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t end = i;
+    std::size_t run = 0;
+    while (text.compare(end, kMarkStandIns[mark].size(), kMarkStandIns[mark]) == 0) {
+      end += kMarkStandIns[mark].size();
+      ++run;
+    }
+    const bool besideAWord = !isSpaceOrEdge(text, i, true) || !isSpaceOrEdge(text, end, false);
+    if (run < 2 || !besideAWord) out.append(run, kMarks[mark]);
+    i = end;
+  }
+  return out;
+}
+
 class Builder {
  public:
-  explicit Builder(const MarkdownMarkupStyle& style) : style_(style) {}
+  explicit Builder(const MarkdownMarkupStyle& style, bool plain = false) : style_(style), plain_(plain) {}
 
   std::vector<MarkdownBlock> blocks;
 
@@ -176,6 +214,7 @@ class Builder {
         open(type, "<u>");
         break;
       case MD_SPAN_CODE:
+        ++codeSpans_;
         if (style_.codeBackground.empty()) {
           open(type, "<span font_family=\"monospace\">");
         } else if (style_.codeBackgroundPercent >= 100) {
@@ -205,7 +244,10 @@ class Builder {
   // md4c may report the end of a span that it never opened, or the end of an outer span while an inner one
   // (a bare web link that ran over the emphasis' closing mark) is still open: only a span that is open is
   // closed, and the spans opened inside it are closed with it and opened again after it.
-  int leaveSpan(MD_SPANTYPE type) { return close(type), 0; }
+  int leaveSpan(MD_SPANTYPE type) {
+    if (type == MD_SPAN_CODE && codeSpans_ > 0) --codeSpans_;
+    return close(type), 0;
+  }
 
   int text(MD_TEXTTYPE type, std::string_view piece) {
     if (!current_) start(MarkdownBlockKind::paragraph);
@@ -222,6 +264,13 @@ class Builder {
       case MD_TEXT_ENTITY:
         append(decodeEntity(piece));
         break;
+      case MD_TEXT_NORMAL:
+        if (plain_ && codeSpans_ == 0 && current_->kind != MarkdownBlockKind::code) {
+          append(standInMarks(piece));
+          break;
+        }
+        append(piece);
+        break;
       default:
         append(piece);
     }
@@ -236,11 +285,25 @@ class Builder {
         current_->text.back() == '\n') {
       current_->text.pop_back();
     }
+    if (plain_) current_->text = settleMarks(current_->text);
     blocks.push_back(std::move(*current_));
     current_.reset();
   }
 
  private:
+  static std::string standInMarks(std::string_view piece) {
+    std::string out;
+    for (const char c : piece) {
+      const char* mark = std::find(std::begin(kMarks), std::end(kMarks), c);
+      if (mark == std::end(kMarks)) {
+        out += c;
+      } else {
+        out += kMarkStandIns[mark - std::begin(kMarks)];
+      }
+    }
+    return out;
+  }
+
   void start(MarkdownBlockKind kind) {
     current_ = std::make_unique<MarkdownBlock>();
     current_->kind = kind;
@@ -296,6 +359,9 @@ class Builder {
   };
 
   const MarkdownMarkupStyle& style_;
+  // A plain reading: only the blocks' texts count, and marks that nothing closed are left out of them.
+  bool plain_ = false;
+  int codeSpans_ = 0;
   std::unique_ptr<MarkdownBlock> current_;
   std::vector<OpenTag> openTags_;
   std::vector<ListLevel> lists_;
@@ -305,7 +371,10 @@ class Builder {
 
 }  // namespace
 
-std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const MarkdownMarkupStyle& style) {
+namespace {
+
+std::vector<MarkdownBlock> readMarkdown(std::string_view source, const MarkdownMarkupStyle& style,
+                                        bool plain) {
   if (source.size() > kMarkdownMaxBytes) {
     std::size_t cut = kMarkdownMaxBytes;
     while (cut > 0 && (static_cast<unsigned char>(source[cut]) & 0xC0) == 0x80) --cut;
@@ -314,7 +383,7 @@ std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const Markdown
   g_autofree char* valid = g_utf8_make_valid(source.data(), static_cast<gssize>(source.size()));
   const std::string_view text(valid);
 
-  Builder builder(style);
+  Builder builder(style, plain);
   MD_PARSER parser{};
   parser.abi_version = 0;
   parser.flags = MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH | MD_FLAG_PERMISSIVEURLAUTOLINKS;
@@ -341,6 +410,12 @@ std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const Markdown
   return std::move(builder.blocks);
 }
 
+}  // namespace
+
+std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const MarkdownMarkupStyle& style) {
+  return readMarkdown(source, style, false);
+}
+
 bool isOpenableMarkdownLink(std::string_view url) {
   const std::string text(url);
   GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -353,13 +428,17 @@ bool isOpenableMarkdownLink(std::string_view url) {
 
 std::string markdownPlainText(std::string_view source, std::string_view separator) {
   std::string text;
-  for (const MarkdownBlock& block : parseMarkdown(source)) {
+  // A one-line reading keeps to one line: the line breaks inside a block become spaces.
+  const bool oneLine = separator.find('\n') == std::string_view::npos;
+  for (const MarkdownBlock& block : readMarkdown(source, {}, true)) {
     if (block.kind == MarkdownBlockKind::rule || block.text.empty()) continue;
     if (!text.empty()) text += separator;
     if (!block.bullet.empty()) text += block.bullet + " ";
-    text += block.text;
+    std::string shown = block.text;
+    if (oneLine) std::replace(shown.begin(), shown.end(), '\n', ' ');
+    text += shown;
   }
   return text;
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::utils

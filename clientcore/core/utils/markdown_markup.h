@@ -1,16 +1,16 @@
 #pragma once
 
-// The headless half of MarkdownText: Markdown from the service (CommonMark with strikethrough and bare web
-// links) read into blocks, each with its plain text and, for paragraphs and headings, the Pango markup a
-// label shows. Every text of the source is escaped; the spans of the markup always nest, whatever order the
-// Markdown reader reports them in, so the markup always parses and shows exactly the block's text.
+// The headless half of MarkdownText (core/widgets): Markdown from the service (CommonMark with strikethrough
+// and bare web links) read into blocks, each with its plain text and, for paragraphs and headings, the Pango
+// markup a label shows. Every text of the source is escaped; the spans of the markup always nest, whatever
+// order the Markdown reader reports them in, so the markup always parses and shows exactly the block's text.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace velmora::widgets {
+namespace velmora::utils {
 
 enum class MarkdownBlockKind { paragraph, heading, code, rule };
 
@@ -43,10 +43,13 @@ std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const Markdown
 
 // The text a reader sees of the Markdown, without its marks ("**Friday**" reads "Friday"): the blocks'
 // plain texts joined by `separator` (a space for a one-line preview, a blank line for a whole text). Each
-// list item keeps its bullet or number.
+// list item keeps its bullet or number, a link its text, code its characters as written. Marks that
+// nothing closes (a summary cut short after "**Friday") are left out too; a single "*" or "_", or a run
+// standing between spaces ("3 * 4"), is text and stays. With a separator of one line the result is one
+// line. The one plain form of the service's Markdown: every preview, share and single-line summary uses it.
 std::string markdownPlainText(std::string_view source, std::string_view separator = " ");
 
 // Whether a link may be opened: https with a host.
 bool isOpenableMarkdownLink(std::string_view url);
 
-}  // namespace velmora::widgets
+}  // namespace velmora::utils
