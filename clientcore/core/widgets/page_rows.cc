@@ -1,5 +1,6 @@
 #include "clientcore/core/widgets/page_rows.h"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/viewport.h>
@@ -12,7 +13,7 @@ namespace velmora::widgets {
 namespace {
 
 constexpr double kDefaultRowHeight = 56;
-// How far beyond the visible part rows are built; twice as far they are kept once built.
+// How far beyond the visible part rows are built (they are kept further, see layout).
 double overscanFor(double page) { return std::max(200.0, page / 2); }
 // How many rows a keyboard move tries before it gives up on a run of rows with nothing to focus.
 constexpr int kFocusSearch = 64;
@@ -34,6 +35,7 @@ PageRows::PageRows(RowBuilder builder, int spacing)
 }
 
 PageRows::~PageRows() {
+  resize_.disconnect();
   valueChanged_.disconnect();
   adjustmentChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
@@ -237,16 +239,41 @@ double PageRows::measure(std::size_t index) {
   return heights_[index];
 }
 
+void PageRows::askResize() {
+  // A widget GTK marked for a new size request passes no later request on until it is measured again, and a
+  // scrolled window measures its viewport only when it lays out for its own reasons. Measuring the chain
+  // first (from GTK's caches, where they hold) lets the request reach the window.
+  for (Gtk::Widget* at = this; at; at = at->get_parent()) {
+    int m = 0, n = 0;
+    gtk_widget_get_preferred_height(GTK_WIDGET(at->gobj()), &m, &n);
+  }
+  queue_resize();
+}
+
 void PageRows::reportHeight() {
   const int height = static_cast<int>(std::ceil(total()));
   if (height == reported_) return;
   reported_ = height;
-  queue_resize();
+  if (!inAllocation_) {
+    askResize();
+    return;
+  }
+  // While GTK allocates the page the request would be taken as already served: it is asked for once the
+  // allocation is done, before the next frame.
+  if (!resize_.connected())
+    resize_ = Glib::signal_idle().connect(
+        [this] {
+          askResize();
+          return false;
+        },
+        G_PRIORITY_HIGH_IDLE + 10);
 }
 
 void PageRows::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  inAllocation_ = true;
   layout();
+  inAllocation_ = false;
 }
 
 void PageRows::layout() {
@@ -263,7 +290,18 @@ void PageRows::layout() {
     heightsChanged();
   }
   const std::size_t count = heights_.size();
-  const std::optional<Visible> view = visible();
+  std::optional<Visible> view = visible();
+  if (view) {
+    // Rows measured shorter than their estimates leave the page taller than the rows until it lays out
+    // again; a view past the rows' end then is where the page's shrinking will put it.
+    const double stale = get_allocated_height() - total();
+    const double past = view->bottom - total();
+    if (stale > 0 && past > 0) {
+      const double shift = std::min(stale, past);
+      view->top -= shift;
+      view->bottom -= shift;
+    }
+  }
   // The row at the view's top (the first row while the view starts above the rows) keeps its place on screen
   // while the rows around it are measured: rows are measured from it down to the view's end and up to its
   // start, each with an overscan, and the scroll position follows what the measuring moved it by.
@@ -292,11 +330,16 @@ void PageRows::layout() {
   }
   const double moved = count > 0 ? offsetOf(anchor) - anchorTop : 0;
 
-  // Rows far out of view go; the focused one stays.
-  if (view && count > 0) {
+  // Rows far out of view go; the focused one stays. While the page has not yet laid out at the rows' height
+  // (it follows on the next frame) the view's place is not final, and nothing goes.
+  const bool settled = std::abs(get_allocated_height() - std::ceil(total())) < 1;
+  if (view && count > 0 && settled) {
     const double top = view->top + moved;
-    const double keepFrom = top - 2 * overscan;
-    const double keepTo = top + page + 2 * overscan;
+    // Kept within two pages either side: a view that settles after a live row moves back and forth by about
+    // a page, and its rows stay.
+    const double keep = std::max(2 * overscan, 2 * page);
+    const double keepFrom = top - keep;
+    const double keepTo = top + page + keep;
     Gtk::Widget* focused = get_focus_child();
     for (auto it = built_.begin(); it != built_.end();) {
       const double rowTop = offsetOf(it->first);

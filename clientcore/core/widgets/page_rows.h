@@ -95,7 +95,9 @@ class PageRows : public Gtk::Container {
   void destroyRow(std::size_t index);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
+  // Asks for the summed height when it changed.
   void reportHeight();
+  void askResize();
 
   RowBuilder builder_;
   int spacing_ = 0;
@@ -110,6 +112,8 @@ class PageRows : public Gtk::Container {
   // The height last asked for; a layout that measures differently asks again.
   int reported_ = 0;
   bool inLayout_ = false;
+  bool inAllocation_ = false;
+  sigc::connection resize_;
   Gtk::Widget* scroller_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection valueChanged_;

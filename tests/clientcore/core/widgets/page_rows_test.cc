@@ -99,8 +99,8 @@ TEST_F(PageRowsTest, BuildsTheRowsInViewAndDestroysTheFarOnes) {
     }
     EXPECT_LT(rows_.builtRows().size(), 40u) << into;
     for (const auto& [index, row] : rows_.builtRows()) {
-      EXPECT_LT(rows_.rowTop(index), bottom + 2 * 300 + 1) << index;
-      EXPECT_GT(rows_.rowTop(index) + rows_.rowHeight(index), top - 2 * 300 - 1) << index;
+      EXPECT_LT(rows_.rowTop(index), bottom + 2 * (bottom - top) + 1) << index;
+      EXPECT_GT(rows_.rowTop(index) + rows_.rowHeight(index), top - 2 * (bottom - top) - 1) << index;
     }
   }
   EXPECT_EQ(rows_.rowWidget(0), nullptr) << "the first rows went once far from view";
