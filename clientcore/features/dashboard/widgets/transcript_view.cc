@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
