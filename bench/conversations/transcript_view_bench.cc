@@ -8,8 +8,18 @@
 //   scripts/with-session build-rel/bench/bench_conversation_transcript
 //   VELMORA_BENCH_TURNS=500 scripts/with-session build-rel/bench/bench_conversation_transcript
 //
-// What to look for: the view's build beside the list box's is the cost of its bubbles; its live append
-// beside the list box's (one row added) is the cost of showing the whole buffer again on each turn.
+// What to look for: the view's build beside the list box's is the cost of its bubbles (it builds those near
+// the page's view only); its live append beside the list box's (one row added) is the cost of showing the
+// whole buffer again on each turn. The append is paced by the window's frames: its real time cannot go below
+// one frame, so the process time beside it is the cost.
+//
+// Figures (Release build, shared 15-core machine, medians of 5 repetitions, the list box in the same run):
+//
+//   |                         | view before   | list box | view after          | list box |
+//   |-------------------------|---------------|----------|---------------------|----------|
+//   | build and draw, 2,000   | 9,823 ms      | 1,747 ms | 31.7 ms (0.02x)     | 1,545 ms |
+//   | one live turn, real     | 50.3 ms       | 19.9 ms  | 16.2 ms             | 19.6 ms  |
+//   | one live turn, process  | 49.4 ms       | 16.1 ms  | 3.2 ms              | 12.2 ms  |
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
@@ -126,56 +128,23 @@ TranscriptView::TranscriptView(const AppLocalizations& texts, TranscriptViewOpti
 }
 
 void TranscriptView::show(const json& record, const ConversationDetailState& state, bool loading) {
-  shown_ = Shown{record, state, loading};
-  // The rows wanted, each with a key that names it across calls and a signature of everything it is drawn
-  // from: a row whose key and signature are unchanged keeps its widget, so a live turn appends one bubble
-  // and a new highlight redraws two, not the whole transcript.
-  struct Wanted {
-    std::string key;
-    std::string signature;
-    std::function<Gtk::Widget*()> build;
-    std::optional<std::size_t> turnIndex;
-  };
-  std::vector<Wanted> wanted;
-  const auto turnRow = [this, &wanted](std::string key, json turn, std::optional<std::size_t> index,
-                                       bool partial, std::string automationId) {
-    const bool user = isUserSide(turn, options_.aiNumberDigits);
-    std::string signature = speakerLabel(texts_, turn, user, options_.resolver);
-    signature += '\x1f';
-    signature += turn.dump();
-    signature += partial ? "\x1f"
-                           "partial"
-                         : "";
-    signature += index && highlighted_ && *index == *highlighted_ ? "\x1f"
-                                                                    "current"
-                                                                  : "";
-    wanted.push_back(
-        Wanted{std::move(key), std::move(signature),
-               [this, turn = std::move(turn), index, partial, automationId = std::move(automationId)] {
-                 Gtk::Widget* row = bubble(turn, index, partial);
-                 if (!automationId.empty()) widgets::setAutomationId(*row, automationId);
-                 return row;
-               },
-               index});
-  };
-  const auto activityRow = [this, &wanted](const TranscriptToolActivity& activity, const std::string& key) {
-    if (!options_.activityRow) return;
-    wanted.push_back(Wanted{key,
-                            activity.toJson().dump() + '\x1f' + std::to_string(activity.afterTurnOrder()),
-                            [this, activity] { return options_.activityRow(activity); }, std::nullopt});
-  };
+  std::vector<Row> rows;
   const bool transcript = hasFinalTranscript(record);
   const bool live = !transcript && (state.hasLiveContent() || !state.liveActivities->empty());
+  const auto activityRow = [&](const TranscriptToolActivity& activity, std::string key) {
+    if (options_.activityRow) rows.push_back(Row{.key = std::move(key), .activity = activity});
+  };
   if (transcript) {
-    const json& turns = record["Transcript"];
     const std::vector<TranscriptToolActivity> activities =
         TranscriptToolActivity::listFromConversation(record);
+    std::vector<TranscriptEntry> timeline = buildTranscriptTimeline(record["Transcript"], activities);
+    rows.reserve(timeline.size());
     std::size_t activityNumber = 0;
-    for (const TranscriptEntry& entry : buildTranscriptTimeline(turns, activities)) {
+    for (TranscriptEntry& entry : timeline) {
       if (entry.isTurn()) {
-        const std::string key = entry.turnIndex() ? "turn:" + std::to_string(*entry.turnIndex())
-                                                  : "turn:?" + std::to_string(wanted.size());
-        turnRow(key, *entry.turn(), entry.turnIndex(), false, {});
+        std::string key = entry.turnIndex() ? "turn:" + std::to_string(*entry.turnIndex())
+                                            : "turn:?" + std::to_string(rows.size());
+        rows.push_back(Row{.key = std::move(key), .turn = *entry.turn(), .turnIndex = entry.turnIndex()});
       } else if (entry.activity()) {
         activityRow(*entry.activity(), "activity:" + std::to_string(activityNumber++));
       }
@@ -185,6 +154,7 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
                                                    state.liveActivities->end());
     std::stable_sort(activities.begin(), activities.end(),
                      [](const auto& a, const auto& b) { return a.afterTurnOrder() < b.afterTurnOrder(); });
+    rows.reserve(state.liveChunks.size() + activities.size() + 1);
     std::size_t next = 0;
     const auto activitiesBefore = [&](std::optional<std::int64_t> order) {
       while (next < activities.size() && (!order || activities[next].afterTurnOrder() < *order)) {
@@ -194,103 +164,147 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
     };
     for (const auto& [order, turn] : state.liveChunks) {
       activitiesBefore(order);
-      turnRow("live:" + std::to_string(order), liveTurnAsTurn(texts_, turn), std::nullopt, false,
-              "live-final-" + std::to_string(order));
+      rows.push_back(Row{.key = "live:" + std::to_string(order), .live = turn});
     }
     activitiesBefore(std::nullopt);
     if (!state.pendingPartial.empty())
-      turnRow("partial", liveTurnAsTurn(texts_, LiveTurn{state.pendingPartial, state.pendingSpeaker, 0, {}}),
-              std::nullopt, true, {});
+      rows.push_back(Row{.key = "partial",
+                         .live = LiveTurn{state.pendingPartial, state.pendingSpeaker, 0, {}},
+                         .partial = true});
   }
-
   if (!transcript && !live) {
-    // The skeleton or the "no transcript" text: nothing to keep.
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
-    built_.clear();
-    turnRows_.clear();
-    rows_ = 0;
-    if (loading) {
-      auto* skeleton = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-      for (const auto& [fraction, end] : {std::pair{0.7, false}, {0.5, true}, {0.6, false}}) {
-        auto* bar = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, 48, 4);
-        bar->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
-        bar->signal_size_allocate().connect([bar, skeleton, fraction = fraction](Gtk::Allocation&) {
-          const int want = static_cast<int>(skeleton->get_allocated_width() * fraction);
-          int width = 0;
-          int height = 0;
-          bar->get_size_request(width, height);
-          if (want > 0 && width != want) bar->set_size_request(want, 48);
-        });
-        skeleton->pack_start(*bar, Gtk::PACK_SHRINK);
-      }
-      pack_start(*skeleton, Gtk::PACK_SHRINK);
-    } else {
-      auto* none =
-          Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
-      none->set_xalign(0);
-      none->set_line_wrap(true);
-      theme::setCssClass(*none, theme::css::kTextSecondary);
-      theme::applyTextRole(*none, TextRole::bodyMedium);
-      pack_start(*none, Gtk::PACK_SHRINK);
-    }
-    show_all();
+    showPlaceholder(loading);
     return;
   }
+  showRows(std::move(rows));
+}
 
-  // The skeleton or the text shown before are not rows: they go.
-  if (built_.empty())
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
-  std::unordered_map<std::string, std::size_t> before;
-  for (std::size_t i = 0; i < built_.size(); ++i) before.emplace(built_[i].key, i);
-  std::vector<bool> kept(built_.size(), false);
-  std::vector<BuiltRow> rows;
-  std::vector<bool> fresh;
-  rows.reserve(wanted.size());
-  fresh.reserve(wanted.size());
-  for (Wanted& one : wanted) {
-    const auto found = before.find(one.key);
-    if (found != before.end() && !kept[found->second] && built_[found->second].signature == one.signature) {
-      kept[found->second] = true;
-      rows.push_back(built_[found->second]);
-      rows.back().turnIndex = one.turnIndex;
-      fresh.push_back(false);
-    } else {
-      rows.push_back(BuiltRow{std::move(one.key), std::move(one.signature), one.build(), one.turnIndex});
-      fresh.push_back(true);
-    }
-  }
-  for (std::size_t i = 0; i < built_.size(); ++i)
-    if (!kept[i]) gtk_widget_destroy(built_[i].widget->gobj());
-  // The kept rows stand in the box in their former order. When they keep that order among themselves, each
-  // new row goes in at its place and nothing else moves; otherwise every row is put at its place.
-  bool inOrder = true;
-  std::size_t remainingKept = 0;
-  {
-    std::optional<std::size_t> last;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (fresh[i]) continue;
-      ++remainingKept;
-      const std::size_t at = before.at(rows[i].key);
-      if (last && at < *last) inOrder = false;
-      last = at;
-    }
-  }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    Gtk::Widget* widget = rows[i].widget;
-    if (fresh[i]) {
-      pack_start(*widget, Gtk::PACK_SHRINK);
-      widget->show_all();
-    } else {
-      --remainingKept;
-    }
-    if (!inOrder || (fresh[i] && remainingKept > 0)) reorder_child(*widget, static_cast<int>(i));
-  }
-  built_ = std::move(rows);
+void TranscriptView::showPlaceholder(bool loading) {
+  // The skeleton or the "no transcript" text: nothing to keep.
+  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  pageRows_ = nullptr;
+  rows_.clear();
   turnRows_.clear();
-  for (const BuiltRow& row : built_)
-    if (row.turnIndex) turnRows_[*row.turnIndex] = row.widget;
-  rows_ = built_.size();
+  Gtk::Widget* placeholder = nullptr;
+  if (loading) {
+    auto* skeleton = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+    for (const auto& [fraction, end] : {std::pair{0.7, false}, {0.5, true}, {0.6, false}}) {
+      auto* bar = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, 48, 4);
+      bar->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+      bar->signal_size_allocate().connect([bar, skeleton, fraction = fraction](Gtk::Allocation&) {
+        const int want = static_cast<int>(skeleton->get_allocated_width() * fraction);
+        int width = 0;
+        int height = 0;
+        bar->get_size_request(width, height);
+        if (want > 0 && width != want) bar->set_size_request(want, 48);
+      });
+      skeleton->pack_start(*bar, Gtk::PACK_SHRINK);
+    }
+    placeholder = skeleton;
+  } else {
+    auto* none =
+        Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
+    none->set_xalign(0);
+    none->set_line_wrap(true);
+    theme::setCssClass(*none, theme::css::kTextSecondary);
+    theme::applyTextRole(*none, TextRole::bodyMedium);
+    placeholder = none;
+  }
+  pack_start(*placeholder, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+void TranscriptView::showRows(std::vector<Row> rows) {
+  if (!pageRows_) {
+    // The skeleton or the text shown before are not rows: they go.
+    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+    rows_.clear();
+    pageRows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return buildRow(index); },
+                                                     get_spacing());
+    pack_start(*pageRows_, Gtk::PACK_SHRINK);
+    pageRows_->show();
+  }
+  // Each new row continues the old row of its key when it is drawn from the same thing; a live turn thus
+  // appends one row and a corrected turn draws only itself again. While the old rows stand unchanged at the
+  // start, the rows only grew.
+  std::size_t same = 0;
+  while (same < rows_.size() && same < rows.size() && rows_[same] == rows[same]) ++same;
+  const bool grew = same == rows_.size();
+  std::vector<std::optional<std::size_t>> from;
+  if (!grew) {
+    std::unordered_map<std::string_view, std::size_t> before;
+    before.reserve(rows_.size() - same);
+    for (std::size_t i = same; i < rows_.size(); ++i) before.emplace(rows_[i].key, i);
+    from.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i < same) {
+        from[i] = i;
+        continue;
+      }
+      const auto found = before.find(rows[i].key);
+      if (found != before.end() && rows_[found->second] == rows[i]) from[i] = found->second;
+    }
+  }
+  rows_ = std::move(rows);
+  turnRows_.clear();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (const std::optional<std::size_t> turn = rows_[i].turnIndex) {
+      if (*turn >= turnRows_.size()) turnRows_.resize(*turn + 1, rows_.size());
+      turnRows_[*turn] = i;
+    }
+  }
+  if (grew) {
+    pageRows_->setCount(rows_.size());
+  } else {
+    pageRows_->remap(from);
+  }
+  // A speaker's name may have been found since a row was drawn (a contact's name for a number).
+  std::vector<std::size_t> relabelled;
+  for (const auto& [index, widget] : pageRows_->builtRows()) {
+    const auto* drawn = static_cast<const char*>(widget->get_data("velmora-speaker"));
+    if (!drawn || index >= rows_.size()) continue;
+    const Row& row = rows_[index];
+    if (!row.turn && !row.live) continue;
+    const json turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
+    if (speakerLabel(texts_, turn, isUserSide(turn, options_.aiNumberDigits), options_.resolver) != drawn)
+      relabelled.push_back(index);
+  }
+  for (const std::size_t index : relabelled) pageRows_->rowChanged(index);
   Gtk::Box::show();
+}
+
+Gtk::Widget* TranscriptView::buildRow(std::size_t index) {
+  if (index >= rows_.size()) return nullptr;
+  const Row& row = rows_[index];
+  Gtk::Widget* widget = nullptr;
+  if (row.activity) {
+    widget = options_.activityRow ? options_.activityRow(*row.activity) : nullptr;
+  } else {
+    const json turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
+    widget = bubble(turn, row.turnIndex, row.partial);
+    const std::string label =
+        speakerLabel(texts_, turn, isUserSide(turn, options_.aiNumberDigits), options_.resolver);
+    g_object_set_data_full(G_OBJECT(widget->gobj()), "velmora-speaker", g_strdup(label.c_str()), g_free);
+    if (row.live && !row.partial) {
+      // Live rows are named by their turn order ("live:<order>").
+      widgets::setAutomationId(*widget, "live-final-" + row.key.substr(5));
+    }
+  }
+  if (widget) widget->show_all();
+  return widget;
+}
+
+std::optional<std::size_t> TranscriptView::rowOfTurn(std::size_t turnIndex) const {
+  if (turnIndex >= turnRows_.size() || turnRows_[turnIndex] >= rows_.size()) return std::nullopt;
+  return turnRows_[turnIndex];
+}
+
+std::vector<Gtk::Widget*> TranscriptView::shownWidgets() const {
+  if (!pageRows_) return const_cast<TranscriptView*>(this)->get_children();
+  std::vector<Gtk::Widget*> out;
+  out.reserve(pageRows_->builtRows().size());
+  for (const auto& [index, widget] : pageRows_->builtRows()) out.push_back(widget);
+  return out;
 }
 
 Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t> index, bool partial) {
@@ -358,13 +372,23 @@ Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t>
 
 void TranscriptView::setHighlightedTurn(std::optional<std::size_t> index) {
   if (index == highlighted_) return;
+  const std::optional<std::size_t> before = highlighted_;
   highlighted_ = index;
-  if (shown_) show(shown_->record, shown_->state, shown_->loading);
+  if (!pageRows_) return;
+  for (const std::optional<std::size_t> turn : {before, index}) {
+    if (!turn) continue;
+    if (const std::optional<std::size_t> row = rowOfTurn(*turn)) pageRows_->rowChanged(*row);
+  }
 }
 
 Gtk::Widget* TranscriptView::turnRow(std::size_t index) const {
-  const auto found = turnRows_.find(index);
-  return found == turnRows_.end() ? nullptr : found->second;
+  const std::optional<std::size_t> row = rowOfTurn(index);
+  return row && pageRows_ ? pageRows_->rowWidget(*row) : nullptr;
+}
+
+Gtk::Widget* TranscriptView::scrollToTurn(std::size_t index) {
+  const std::optional<std::size_t> row = rowOfTurn(index);
+  return row && pageRows_ ? pageRows_->scrollToRow(*row) : nullptr;
 }
 
 }  // namespace velmora::conversations

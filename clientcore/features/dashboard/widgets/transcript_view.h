@@ -8,6 +8,10 @@
 //
 // A turn with an offset calls onTurnActivated (play from here) when given; the turn being heard is
 // highlighted with setHighlightedTurn.
+//
+// The bubbles are the kit's PageRows: only the rows in and near the page's view are built, so a call of
+// thousands of turns opens at the cost of a screenful, and a live turn adds one row (built when in view).
+// Rows keep their widgets across show() while what they are drawn from is unchanged.
 
 #include <gtkmm/box.h>
 
@@ -21,8 +25,13 @@
 #include <vector>
 
 #include "clientcore/core/contacts/contact_lookup.h"
+#include "clientcore/core/models/transcript_tool_activity.h"
 #include "clientcore/features/dashboard/state/conversation_detail_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora::widgets {
+class PageRows;
+}
 
 namespace velmora::conversations {
 
@@ -54,30 +63,38 @@ class TranscriptView : public Gtk::Box {
   void setHighlightedTurn(std::optional<std::size_t> index);
   // The row of a final turn, when built.
   Gtk::Widget* turnRow(std::size_t index) const;
-  std::size_t rowCount() const { return rows_; }
+  // The row of a final turn, built now, with the page scrolled to bring it into view.
+  Gtk::Widget* scrollToTurn(std::size_t index);
+  std::size_t rowCount() const { return rows_.size(); }
+  // What the view holds now, in order: the rows built, or the skeleton or the text that there is none.
+  std::vector<Gtk::Widget*> shownWidgets() const;
 
  private:
+  // One row: a final turn, a live turn (the partial one last) or a tool use. Rows equal across show() keep
+  // their widgets.
+  struct Row {
+    std::string key;
+    std::optional<nlohmann::json> turn;
+    std::optional<LiveTurn> live;
+    std::optional<TranscriptToolActivity> activity;
+    std::optional<std::size_t> turnIndex;
+    bool partial = false;
+    bool operator==(const Row&) const = default;
+  };
+  Gtk::Widget* buildRow(std::size_t index);
   Gtk::Widget* bubble(const nlohmann::json& turn, std::optional<std::size_t> index, bool partial);
+  void showRows(std::vector<Row> rows);
+  void showPlaceholder(bool loading);
+  std::optional<std::size_t> rowOfTurn(std::size_t turnIndex) const;
 
   const AppLocalizations& texts_;
   TranscriptViewOptions options_;
-  // The rows in the box, in order, each under the key and signature it was built from (see show).
-  struct BuiltRow {
-    std::string key;
-    std::string signature;
-    Gtk::Widget* widget = nullptr;
-    std::optional<std::size_t> turnIndex;
-  };
-  std::vector<BuiltRow> built_;
-  std::map<std::size_t, Gtk::Widget*> turnRows_;
+  std::vector<Row> rows_;
+  // The row of each final turn.
+  std::vector<std::size_t> turnRows_;
   std::optional<std::size_t> highlighted_;
-  struct Shown {
-    nlohmann::json record;
-    ConversationDetailState state;
-    bool loading = false;
-  };
-  std::optional<Shown> shown_;
-  std::size_t rows_ = 0;
+  widgets::PageRows* pageRows_ = nullptr;
+  Gtk::Widget* placeholder_ = nullptr;
 };
 
 }  // namespace velmora::conversations

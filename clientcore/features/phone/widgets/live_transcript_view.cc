@@ -5,6 +5,8 @@
 #include <gtkmm/adjustment.h>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/page_rows.h"
 
 namespace velmora::calls {
 namespace {
@@ -120,10 +123,12 @@ void LiveTranscriptView::rebuild() {
   built_ = true;
   shown_ = options_.callId.empty() ? nullptr
                                    : transcriptOf(container_.read(liveTranscriptProvider), options_.callId);
-  for (Gtk::Widget* child : content_.get_children()) delete child;
-  turnOn_ = nullptr;
   const AppLocalizations& t = *texts_;
   if (!shown_ || shown_->empty()) {
+    for (Gtk::Widget* child : content_.get_children()) delete child;
+    turnOn_ = nullptr;
+    rows_ = nullptr;
+    lines_.clear();
     content_.set_valign(Gtk::ALIGN_CENTER);
     if (options_.recordingOff) {
       auto* off = textLine(t.phoneLiveTranscriptRecordingOff(), true);
@@ -154,57 +159,104 @@ void LiveTranscriptView::rebuild() {
     content_.show_all();
     return;
   }
-  content_.set_valign(Gtk::ALIGN_END);
   std::vector<TranscriptToolActivity> activities(shown_->activities->begin(), shown_->activities->end());
   std::stable_sort(activities.begin(), activities.end(),
                    [](const auto& a, const auto& b) { return a.afterTurnOrder() < b.afterTurnOrder(); });
+  std::vector<Line> lines;
+  lines.reserve(shown_->finals.size() + activities.size() + 1);
   std::size_t cursor = 0;
   std::optional<std::string> lastLabel;
-  bool hasContent = false;
-  const auto gap = [&](int px) {
-    if (!hasContent) return;
-    auto* space = Gtk::make_managed<Gtk::Box>();
-    space->set_size_request(-1, px);
-    content_.pack_start(*space, Gtk::PACK_SHRINK);
-  };
+  const auto gap = [&](int px) { return lines.empty() ? 0 : px; };
   const auto activitiesBefore = [&](std::optional<std::int64_t> order) {
     while (cursor < activities.size() && (!order || activities[cursor].afterTurnOrder() < *order)) {
-      gap(8);
-      content_.pack_start(*Gtk::make_managed<widgets::TranscriptToolActivityLine>(t, activities[cursor]),
-                          Gtk::PACK_SHRINK);
-      hasContent = true;
+      lines.push_back(
+          Line{.key = "activity:" + activities[cursor].id(), .activity = activities[cursor], .gap = gap(8)});
       ++cursor;
       lastLabel.reset();
     }
   };
   for (const LiveTranscriptTurn& turn : shown_->finals) {
     activitiesBefore(turn.turnOrder);
-    const std::optional<std::string> label = speakerLabel(t, turn.speaker, options_.otherSpeakerLabel);
+    std::optional<std::string> label = speakerLabel(t, turn.speaker, options_.otherSpeakerLabel);
+    Line line{.key = "turn:" + std::to_string(turn.turnOrder), .text = turn.text};
     if (!label || label == lastLabel) {
-      gap(4);
+      line.gap = gap(4);
     } else {
-      gap(8);
-      auto* name = Gtk::make_managed<Gtk::Label>(*label);
+      line.gap = gap(8);
+      lastLabel = label;
+      line.label = std::move(label);
+    }
+    lines.push_back(std::move(line));
+  }
+  activitiesBefore(std::nullopt);
+  if (!shown_->pendingText.empty())
+    lines.push_back(Line{.key = "pending", .text = shown_->pendingText, .pending = true, .gap = gap(4)});
+  showLines(std::move(lines));
+}
+
+void LiveTranscriptView::showLines(std::vector<Line> lines) {
+  if (!rows_) {
+    for (Gtk::Widget* child : content_.get_children()) delete child;
+    turnOn_ = nullptr;
+    lines_.clear();
+    content_.set_valign(Gtk::ALIGN_END);
+    rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return buildLine(index); });
+    content_.pack_start(*rows_, Gtk::PACK_SHRINK);
+    rows_->show();
+  }
+  // A line drawn from the same thing as before keeps its widget: a live turn adds its line, and the partial
+  // text that became it is drawn again.
+  std::size_t same = 0;
+  while (same < lines_.size() && same < lines.size() && lines_[same] == lines[same]) ++same;
+  if (same == lines_.size()) {
+    lines_ = std::move(lines);
+    rows_->setCount(lines_.size());
+    return;
+  }
+  std::unordered_map<std::string_view, std::size_t> before;
+  for (std::size_t i = same; i < lines_.size(); ++i) before.emplace(lines_[i].key, i);
+  std::vector<std::optional<std::size_t>> from(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i < same) {
+      from[i] = i;
+      continue;
+    }
+    const auto found = before.find(lines[i].key);
+    if (found != before.end() && lines_[found->second] == lines[i]) from[i] = found->second;
+  }
+  lines_ = std::move(lines);
+  rows_->remap(from);
+}
+
+Gtk::Widget* LiveTranscriptView::buildLine(std::size_t index) {
+  if (index >= lines_.size()) return nullptr;
+  const Line& line = lines_[index];
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  if (line.gap > 0) {
+    auto* space = Gtk::make_managed<Gtk::Box>();
+    space->set_size_request(-1, line.gap);
+    box->pack_start(*space, Gtk::PACK_SHRINK);
+  }
+  if (line.activity) {
+    box->pack_start(*Gtk::make_managed<widgets::TranscriptToolActivityLine>(*texts_, *line.activity),
+                    Gtk::PACK_SHRINK);
+  } else {
+    if (line.label) {
+      auto* name = Gtk::make_managed<Gtk::Label>(*line.label);
       name->set_xalign(0);
       theme::applyTextRole(*name, theme::TextRole::labelSmall);
       theme::setCssClass(*name, theme::css::kTextSecondary);
-      content_.pack_start(*name, Gtk::PACK_SHRINK);
+      box->pack_start(*name, Gtk::PACK_SHRINK);
       auto* space = Gtk::make_managed<Gtk::Box>();
       space->set_size_request(-1, 2);
-      content_.pack_start(*space, Gtk::PACK_SHRINK);
-      lastLabel = label;
+      box->pack_start(*space, Gtk::PACK_SHRINK);
     }
-    content_.pack_start(*textLine(turn.text, false), Gtk::PACK_SHRINK);
-    hasContent = true;
+    Gtk::Label* text = textLine(line.text, line.pending);
+    if (line.pending) setItalic(*text, !pendingTextIsUpright(line.text));
+    box->pack_start(*text, Gtk::PACK_SHRINK);
   }
-  activitiesBefore(std::nullopt);
-  if (!shown_->pendingText.empty()) {
-    gap(4);
-    Gtk::Label* pending = textLine(shown_->pendingText, true);
-    setItalic(*pending, !pendingTextIsUpright(shown_->pendingText));
-    content_.pack_start(*pending, Gtk::PACK_SHRINK);
-  }
-  content_.show_all();
+  box->show_all();
+  return box;
 }
 
 std::vector<std::string> LiveTranscriptView::lines() const {

@@ -5,6 +5,9 @@
 // followed, and the partial text of the turn being spoken in the secondary colour. The newest text stays in
 // view. Before anything arrived it says "Listening…", or, for a call that is not recorded, that there will be
 // no transcript, with a button that turns recording on when the screen gives one.
+//
+// The lines are the kit's PageRows: only those near the pane's view are built, and a live turn adds its
+// line while the lines before it keep their widgets.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -15,11 +18,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
+
+namespace velmora::widgets {
+class PageRows;
+}
 
 namespace velmora::calls {
 
@@ -49,7 +57,20 @@ class LiveTranscriptView : public Gtk::Box {
   Gtk::Button* turnOnRecordingButton() const { return turnOn_; }
 
  private:
+  // One line of the pane: a final turn (with the speaker's label above it where the speaker changes), a tool
+  // activity or the partial text, after a gap of `gap` pixels.
+  struct Line {
+    std::string key;
+    std::string text;
+    std::optional<std::string> label;
+    std::optional<TranscriptToolActivity> activity;
+    bool pending = false;
+    int gap = 0;
+    bool operator==(const Line&) const = default;
+  };
   void rebuild();
+  void showLines(std::vector<Line> lines);
+  Gtk::Widget* buildLine(std::size_t index);
 
   engine::ProviderContainer& container_;
   std::shared_ptr<const AppLocalizations> texts_;
@@ -59,6 +80,8 @@ class LiveTranscriptView : public Gtk::Box {
   Gtk::ScrolledWindow scroll_;
   Gtk::Box content_;
   Gtk::Button* turnOn_ = nullptr;
+  std::vector<Line> lines_;
+  widgets::PageRows* rows_ = nullptr;
   engine::Subscription transcripts_;
 };
 

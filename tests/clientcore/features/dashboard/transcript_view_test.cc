@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,16 @@ using conversations::ConversationDetailState;
 using conversations::LiveTurn;
 using conversations::TranscriptView;
 using nlohmann::json;
+
+// A finished call of `turns` turns, the AI's and the user's in turn.
+json finishedCall(int turns) {
+  json transcript = json::array();
+  for (int i = 0; i < turns; ++i)
+    transcript.push_back({{"Role", i % 2 == 0 ? "assistant" : "user"},
+                          {"Text", "turn " + std::to_string(i)},
+                          {"Offset", "0:0" + std::to_string(i)}});
+  return {{"ConversationID", "c1"}, {"Transcript", transcript}};
+}
 
 class TranscriptViewTest : public ::testing::Test {
  protected:
@@ -43,10 +54,12 @@ class TranscriptViewTest : public ::testing::Test {
     for (GObject* pinned : pinned_) g_object_unref(pinned);
   }
 
-  // The rows now. Each stays allocated until the test ends, even once the view drops it, so that a row built
-  // anew can never take a dropped one's address and pass for it.
+  // The rows now, once laid out (rows are built by the layout). Each stays allocated until the test ends,
+  // even once the view drops it, so that a row built anew can never take a dropped one's address and pass
+  // for it.
   std::vector<Gtk::Widget*> rows() {
-    std::vector<Gtk::Widget*> children = view_.get_children();
+    frame_.settle();
+    std::vector<Gtk::Widget*> children = view_.shownWidgets();
     for (Gtk::Widget* child : children) pinned_.push_back(G_OBJECT(g_object_ref(child->gobj())));
     return children;
   }
@@ -56,14 +69,7 @@ class TranscriptViewTest : public ::testing::Test {
     return out;
   }
 
-  static json finished(int turns) {
-    json transcript = json::array();
-    for (int i = 0; i < turns; ++i)
-      transcript.push_back({{"Role", i % 2 == 0 ? "assistant" : "user"},
-                            {"Text", "turn " + std::to_string(i)},
-                            {"Offset", "0:0" + std::to_string(i)}});
-    return {{"ConversationID", "c1"}, {"Transcript", transcript}};
-  }
+  static json finished(int turns) { return finishedCall(turns); }
 
   std::shared_ptr<const AppLocalizations> texts_;
   ThemedWindow frame_;
@@ -155,6 +161,92 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   view_.show(finished(1), ConversationDetailState{}, false);
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(view_.turnRow(0), rows()[0]);
+}
+
+// A long call in the detail page's scrolling column: the view builds the bubbles near the page's view only,
+// a live turn below the view builds nothing, and a far turn is built and scrolled to when asked for.
+class LongTranscriptTest : public ::testing::Test {
+ protected:
+  LongTranscriptTest()
+      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))),
+        view_(*texts_, conversations::TranscriptViewOptions{}),
+        column_(Gtk::ORIENTATION_VERTICAL, 0) {
+    summary_.set_size_request(-1, 200);
+    column_.pack_start(summary_, Gtk::PACK_SHRINK);
+    column_.pack_start(view_, Gtk::PACK_SHRINK);
+    scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller_.add(column_);
+    frame_.window().add(scroller_);
+    frame_.window().set_default_size(420, 800);
+    frame_.window().show_all();
+    runMainLoopUntil([&] { return frame_.window().get_mapped(); });
+    frame_.settle();
+  }
+  ~LongTranscriptTest() override { frame_.window().remove(); }
+
+  static ConversationDetailState liveCall(int turns) {
+    ConversationDetailState state;
+    for (int i = 0; i < turns; ++i)
+      state.liveChunks[i] =
+          LiveTurn{"live turn " + std::to_string(i), i % 2 ? "user" : "assistant", i * 1000, {}};
+    return state;
+  }
+  bool inView(Gtk::Widget& row) {
+    int x = 0;
+    int y = 0;
+    if (!row.translate_coordinates(scroller_, 0, 0, x, y)) return false;
+    return y >= 0 && y + row.get_allocated_height() <= scroller_.get_allocated_height();
+  }
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  ThemedWindow frame_;
+  TranscriptView view_;
+  Gtk::Box column_;
+  Gtk::Box summary_;
+  Gtk::ScrolledWindow scroller_;
+};
+
+TEST_F(LongTranscriptTest, BuildsTheTurnsNearTheViewAndScrollsToAFarOne) {
+  json record = finishedCall(2000);
+  view_.show(record, ConversationDetailState{}, false);
+  frame_.settle();
+  EXPECT_EQ(view_.rowCount(), 2000u);
+  const std::size_t built = view_.shownWidgets().size();
+  EXPECT_GT(built, 3u);
+  EXPECT_LT(built, 40u);
+  ASSERT_NE(view_.turnRow(0), nullptr);
+  EXPECT_EQ(view_.turnRow(1500), nullptr);
+  EXPECT_GT(view_.get_allocated_height(), 2000 * 40) << "the page scrolls over every turn";
+
+  // The turn being heard is highlighted without building the turns up to it; asked for, it is brought in.
+  view_.setHighlightedTurn(1500);
+  frame_.settle();
+  EXPECT_EQ(view_.turnRow(1500), nullptr);
+  Gtk::Widget* heard = view_.scrollToTurn(1500);
+  ASSERT_NE(heard, nullptr);
+  frame_.settle();
+  EXPECT_EQ(view_.turnRow(1500), heard);
+  EXPECT_TRUE(inView(*heard));
+  EXPECT_EQ(view_.turnRow(0), nullptr) << "the first turns went";
+  EXPECT_LT(view_.shownWidgets().size(), 40u);
+}
+
+TEST_F(LongTranscriptTest, ALiveTurnBelowTheViewBuildsNothing) {
+  ConversationDetailState state = liveCall(500);
+  state.pendingPartial = "and then";
+  state.pendingSpeaker = "assistant";
+  view_.show(json(nullptr), state, false);
+  frame_.settle();
+  const std::vector<Gtk::Widget*> before = view_.shownWidgets();
+  ASSERT_GT(before.size(), 3u);
+  ASSERT_LT(before.size(), 40u);
+
+  state.liveChunks[500] = LiveTurn{"and then some", "assistant", 500'000, {}};
+  state.pendingPartial = "next";
+  view_.show(json(nullptr), state, false);
+  frame_.settle();
+  EXPECT_EQ(view_.rowCount(), 502u);
+  EXPECT_EQ(view_.shownWidgets(), before) << "the bubbles in view stay, and none is built out of view";
 }
 
 }  // namespace

@@ -1,0 +1,491 @@
+#include "clientcore/core/widgets/page_rows.h"
+
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmora::widgets {
+namespace {
+
+constexpr double kDefaultRowHeight = 56;
+// How far beyond the visible part rows are built (they are kept further, see layout).
+double overscanFor(double page) { return std::max(200.0, page / 2); }
+// How many rows a keyboard move tries before it gives up on a run of rows with nothing to focus.
+constexpr int kFocusSearch = 64;
+
+Gtk::ScrolledWindow* scrollerAbove(const Gtk::Widget& widget) {
+  for (const Gtk::Widget* at = widget.get_parent(); at; at = at->get_parent()) {
+    if (auto* scroller = dynamic_cast<const Gtk::ScrolledWindow*>(at))
+      return const_cast<Gtk::ScrolledWindow*>(scroller);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PageRows::PageRows(RowBuilder builder, int spacing)
+    : Glib::ObjectBase("VelmoraPageRows"), builder_(std::move(builder)), spacing_(std::max(0, spacing)) {
+  set_has_window(false);
+  set_redraw_on_allocate(false);
+}
+
+PageRows::~PageRows() {
+  resize_.disconnect();
+  valueChanged_.disconnect();
+  adjustmentChanged_.disconnect();
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+}
+
+void PageRows::watchScroller() {
+  Gtk::ScrolledWindow* scroller = scrollerAbove(*this);
+  const Glib::RefPtr<Gtk::Adjustment> adjustment =
+      scroller ? scroller->get_vadjustment() : Glib::RefPtr<Gtk::Adjustment>();
+  if (scroller == scroller_ && adjustment == adjustment_) return;
+  valueChanged_.disconnect();
+  adjustmentChanged_.disconnect();
+  scroller_ = scroller;
+  adjustment_ = adjustment;
+  if (!adjustment_) return;
+  // Scrolling leaves the container's allocation as it is, so the rows are laid out here and now.
+  const auto follow = [this] {
+    if (inLayout_) return;
+    if (get_mapped() && width_ >= 0) {
+      layout();
+    } else {
+      queue_allocate();
+    }
+  };
+  valueChanged_ = adjustment_->signal_value_changed().connect(follow);
+  adjustmentChanged_ = adjustment_->signal_changed().connect(follow);
+}
+
+void PageRows::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
+  Gtk::Container::on_hierarchy_changed(previousTopLevel);
+  watchScroller();
+  queue_allocate();
+}
+
+std::optional<PageRows::Visible> PageRows::visible() const {
+  Gtk::ScrolledWindow* scroller = scrollerAbove(*this);
+  if (!scroller || !adjustment_) return std::nullopt;
+  // The scrolled content is the viewport's child, or the scrollable itself.
+  Gtk::Widget* content = scroller->get_child();
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+  if (!content) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  Gtk::Widget& self = const_cast<PageRows&>(*this);
+  double contentTop = 0;
+  if (content == &self) {
+    contentTop = 0;
+  } else if (self.translate_coordinates(*content, 0, 0, x, y)) {
+    contentTop = y;
+  } else {
+    // Not realized yet: the widgets between share the content's window.
+    contentTop = get_allocation().get_y() - content->get_allocation().get_y();
+  }
+  double page = adjustment_->get_page_size();
+  if (page <= 0) page = scroller->get_allocated_height();
+  Visible out;
+  out.contentTop = contentTop;
+  out.top = adjustment_->get_value() - contentTop;
+  out.bottom = out.top + std::max(0.0, page);
+  out.adjustment = adjustment_;
+  return out;
+}
+
+double PageRows::estimate() const {
+  return measuredCount_ ? measuredSum_ / static_cast<double>(measuredCount_) : kDefaultRowHeight;
+}
+
+double PageRows::heightOf(std::size_t index) const {
+  if (index >= heights_.size()) return 0;
+  return heights_[index] >= 0 ? heights_[index] : estimate();
+}
+
+double PageRows::offsetOf(std::size_t index) const {
+  if (!prefixValid_) {
+    prefix_.resize(heights_.size() + 1);
+    const double fallback = estimate();
+    double offset = 0;
+    for (std::size_t i = 0; i < heights_.size(); ++i) {
+      prefix_[i] = offset;
+      offset += (heights_[i] >= 0 ? heights_[i] : fallback) + spacing_;
+    }
+    prefix_[heights_.size()] = offset;
+    prefixValid_ = true;
+  }
+  return prefix_[std::min(index, heights_.size())];
+}
+
+double PageRows::total() const { return heights_.empty() ? 0 : offsetOf(heights_.size()) - spacing_; }
+
+void PageRows::setHeight(std::size_t index, int height) {
+  int& known = heights_[index];
+  if (known == height) return;
+  if (known >= 0) {
+    measuredSum_ -= known;
+    --measuredCount_;
+  }
+  known = height;
+  if (known >= 0) {
+    measuredSum_ += known;
+    ++measuredCount_;
+  }
+  heightsChanged();
+}
+
+void PageRows::setCount(std::size_t count) {
+  while (!built_.empty() && std::prev(built_.end())->first >= count)
+    destroyRow(std::prev(built_.end())->first);
+  for (std::size_t i = count; i < heights_.size(); ++i) setHeight(i, -1);
+  heights_.resize(count, -1);
+  heightsChanged();
+  reportHeight();
+  queue_allocate();
+}
+
+void PageRows::rowChanged(std::size_t index) {
+  // The old height stands until the new row is measured, so nothing below it moves in the meantime.
+  destroyRow(index);
+  queue_allocate();
+}
+
+void PageRows::remap(const std::vector<std::optional<std::size_t>>& from) {
+  std::vector<int> heights(from.size(), -1);
+  std::map<std::size_t, Gtk::Widget*> built;
+  std::vector<bool> taken(heights_.size(), false);
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (!from[i] || *from[i] >= heights_.size() || taken[*from[i]]) continue;
+    taken[*from[i]] = true;
+    heights[i] = heights_[*from[i]];
+    const auto row = built_.find(*from[i]);
+    if (row != built_.end()) {
+      built.emplace(i, row->second);
+      built_.erase(row);
+    }
+  }
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+  built_ = std::move(built);
+  heights_ = std::move(heights);
+  measuredSum_ = 0;
+  measuredCount_ = 0;
+  for (const int height : heights_) {
+    if (height < 0) continue;
+    measuredSum_ += height;
+    ++measuredCount_;
+  }
+  heightsChanged();
+  reportHeight();
+  queue_allocate();
+}
+
+void PageRows::reload() {
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+  std::fill(heights_.begin(), heights_.end(), -1);
+  measuredSum_ = 0;
+  measuredCount_ = 0;
+  heightsChanged();
+  reportHeight();
+  queue_allocate();
+}
+
+Gtk::Widget* PageRows::rowWidget(std::size_t index) const {
+  const auto found = built_.find(index);
+  return found == built_.end() ? nullptr : found->second;
+}
+
+std::optional<std::size_t> PageRows::indexOf(const Gtk::Widget* child) const {
+  for (const auto& [index, widget] : built_) {
+    if (widget == child) return index;
+  }
+  return std::nullopt;
+}
+
+Gtk::Widget* PageRows::build(std::size_t index) {
+  if (Gtk::Widget* existing = rowWidget(index)) return existing;
+  Gtk::Widget* row = builder_ ? builder_(index) : nullptr;
+  if (!row) return nullptr;
+  ++made_;
+  built_[index] = row;
+  row->set_parent(*this);
+  // Placed by the next layout; until then it draws nowhere.
+  row->set_child_visible(false);
+  row->show();
+  return row;
+}
+
+void PageRows::destroyRow(std::size_t index) {
+  const auto found = built_.find(index);
+  if (found == built_.end()) return;
+  Gtk::Widget* row = found->second;
+  built_.erase(found);
+  // The row was made for the rows alone (a managed widget): dropping the parent's reference destroys it.
+  row->unparent();
+}
+
+double PageRows::measure(std::size_t index) {
+  Gtk::Widget* row = build(index);
+  if (!row || width_ < 0) return heightOf(index);
+  int minimum = 0;
+  int natural = 0;
+  row->get_preferred_height_for_width(width_, minimum, natural);
+  setHeight(index, std::max(minimum, natural));
+  return heights_[index];
+}
+
+void PageRows::askResize() {
+  // A widget GTK marked for a new size request passes no later request on until it is measured again, and a
+  // scrolled window measures its viewport only when it lays out for its own reasons. Measuring the chain
+  // first (from GTK's caches, where they hold) lets the request reach the window.
+  for (Gtk::Widget* at = this; at; at = at->get_parent()) {
+    int m = 0, n = 0;
+    gtk_widget_get_preferred_height(GTK_WIDGET(at->gobj()), &m, &n);
+  }
+  queue_resize();
+}
+
+void PageRows::reportHeight() {
+  const int height = static_cast<int>(std::ceil(total()));
+  if (height == reported_) return;
+  reported_ = height;
+  if (!inAllocation_) {
+    askResize();
+    return;
+  }
+  // While GTK allocates the page the request would be taken as already served: it is asked for once the
+  // allocation is done, before the next frame.
+  if (!resize_.connected())
+    resize_ = Glib::signal_idle().connect(
+        [this] {
+          askResize();
+          return false;
+        },
+        G_PRIORITY_HIGH_IDLE + 10);
+}
+
+void PageRows::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  inAllocation_ = true;
+  layout();
+  inAllocation_ = false;
+}
+
+void PageRows::layout() {
+  if (inLayout_) return;
+  watchScroller();
+  inLayout_ = true;
+  const Gtk::Allocation allocation = get_allocation();
+  if (allocation.get_width() != width_) {
+    // Row heights follow the width: every row is measured again when it is next laid out.
+    width_ = allocation.get_width();
+    for (std::size_t i = 0; i < heights_.size(); ++i) heights_[i] = -1;
+    measuredSum_ = 0;
+    measuredCount_ = 0;
+    heightsChanged();
+  }
+  const std::size_t count = heights_.size();
+  std::optional<Visible> view = visible();
+  if (view) {
+    // Rows measured shorter than their estimates leave the page taller than the rows until it lays out
+    // again; a view past the rows' end then is where the page's shrinking will put it.
+    const double stale = get_allocated_height() - total();
+    const double past = view->bottom - total();
+    if (stale > 0 && past > 0) {
+      const double shift = std::min(stale, past);
+      view->top -= shift;
+      view->bottom -= shift;
+    }
+  }
+  // The row at the view's top (the first row while the view starts above the rows) keeps its place on screen
+  // while the rows around it are measured: rows are measured from it down to the view's end and up to its
+  // start, each with an overscan, and the scroll position follows what the measuring moved it by.
+  std::size_t anchor = 0;
+  double anchorTop = 0;
+  double into = 0;  // where the view starts, from the anchor's top
+  double page = std::numeric_limits<double>::infinity();
+  double overscan = 0;
+  if (view && count > 0) {
+    page = view->bottom - view->top;
+    overscan = overscanFor(page);
+    if (view->top > 0) {
+      offsetOf(0);
+      const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + count, view->top);
+      anchor = after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
+    }
+    anchorTop = offsetOf(anchor);
+    into = view->top - anchorTop;
+  }
+  if (count > 0) {
+    double edge = 0;
+    for (std::size_t i = anchor; i < count && edge < into + page + overscan; ++i)
+      edge += measure(i) + spacing_;
+    edge = 0;
+    for (std::size_t i = anchor; i-- > 0 && edge > into - overscan;) edge -= measure(i) + spacing_;
+  }
+  const double moved = count > 0 ? offsetOf(anchor) - anchorTop : 0;
+
+  // Rows far out of view go; the focused one stays. While the page has not yet laid out at the rows' height
+  // (it follows on the next frame) the view's place is not final, and nothing goes.
+  const bool settled = std::abs(get_allocated_height() - std::ceil(total())) < 1;
+  if (view && count > 0 && settled) {
+    const double top = view->top + moved;
+    // Kept within two pages either side: a view that settles after a live row moves back and forth by about
+    // a page, and its rows stay.
+    const double keep = std::max(2 * overscan, 2 * page);
+    const double keepFrom = top - keep;
+    const double keepTo = top + page + keep;
+    Gtk::Widget* focused = get_focus_child();
+    for (auto it = built_.begin(); it != built_.end();) {
+      const double rowTop = offsetOf(it->first);
+      const bool far = rowTop + heightOf(it->first) < keepFrom || rowTop > keepTo;
+      const auto next = std::next(it);
+      if (far && it->second != focused) destroyRow(it->first);
+      it = next;
+    }
+  }
+  for (const auto& [index, row] : built_) {
+    // A row kept out of the range (the focused one) may never have been measured at this width.
+    if (heights_[index] < 0) measure(index);
+    row->set_child_visible(true);
+    Gtk::Allocation place(allocation.get_x(),
+                          allocation.get_y() + static_cast<int>(std::lround(offsetOf(index))), width_,
+                          static_cast<int>(std::lround(heightOf(index))));
+    row->size_allocate(place);
+  }
+  if (view && view->top > 0 && std::abs(moved) >= 0.5) {
+    {
+      const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
+      // The page grows by as much once it lays out with the new height; the position may run ahead of it.
+      adjustment->set_upper(std::max(adjustment->get_upper(), adjustment->get_upper() + moved));
+      adjustment->set_value(adjustment->get_value() + moved);
+    }
+  }
+  inLayout_ = false;
+  reportHeight();
+}
+
+Gtk::Widget* PageRows::scrollToRow(std::size_t index) {
+  if (index >= heights_.size()) return nullptr;
+  Gtk::Widget* row = build(index);
+  measure(index);
+  const std::optional<Visible> view = visible();
+  if (view && view->adjustment) {
+    const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
+    const double page = view->bottom - view->top;
+    const double top = view->contentTop + offsetOf(index);
+    const double bottom = top + heightOf(index);
+    double value = adjustment->get_value();
+    if (bottom > value + page) value = bottom - page;
+    if (top < value) value = top;
+    value = std::max(0.0, value);
+    if (value != adjustment->get_value() && !inLayout_) {
+      // One layout at the new position, not one at each step of getting there.
+      inLayout_ = true;
+      adjustment->set_upper(std::max(adjustment->get_upper(), value + page));
+      adjustment->set_value(value);
+      inLayout_ = false;
+      if (get_mapped() && width_ >= 0) layout();
+    }
+  }
+  reportHeight();
+  queue_allocate();
+  return rowWidget(index) ? rowWidget(index) : row;
+}
+
+void PageRows::on_add(Gtk::Widget*) {}
+
+void PageRows::on_remove(Gtk::Widget* child) {
+  if (!child) return;
+  if (const auto index = indexOf(child)) destroyRow(*index);
+  queue_allocate();
+}
+
+void PageRows::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  std::vector<Gtk::Widget*> children;
+  children.reserve(built_.size());
+  for (const auto& [index, row] : built_) children.push_back(row);
+  for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
+}
+
+GType PageRows::child_type_vfunc() const { return G_TYPE_NONE; }
+
+Gtk::SizeRequestMode PageRows::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+void PageRows::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+  for (const auto& [index, row] : built_) {
+    int m = 0;
+    int n = 0;
+    row->get_preferred_width(m, n);
+    minimum = std::max(minimum, m);
+    natural = std::max(natural, n);
+  }
+}
+
+void PageRows::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = static_cast<int>(std::ceil(total()));
+}
+
+void PageRows::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_height_vfunc(minimum, natural);
+}
+
+void PageRows::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+bool PageRows::focusRow(std::size_t index, Gtk::DirectionType direction) {
+  Gtk::Widget* row = scrollToRow(index);
+  if (!row) return false;
+  // Laid out now, so the row has its place before it takes the focus.
+  layout();
+  return row->child_focus(direction);
+}
+
+bool PageRows::on_focus(Gtk::DirectionType direction) {
+  const bool forward = direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_DOWN;
+  const bool backward = direction == Gtk::DIR_TAB_BACKWARD || direction == Gtk::DIR_UP;
+  const long step = forward ? 1 : -1;
+  const long count = static_cast<long>(heights_.size());
+  if (Gtk::Widget* focused = get_focus_child()) {
+    if (focused->child_focus(direction)) return true;
+    if (!forward && !backward) return false;
+    const std::optional<std::size_t> index = indexOf(focused);
+    if (!index) return false;
+    int tries = 0;
+    for (long next = static_cast<long>(*index) + step; next >= 0 && next < count && tries < kFocusSearch;
+         next += step, ++tries) {
+      if (focusRow(static_cast<std::size_t>(next), direction)) return true;
+    }
+    return false;
+  }
+  if ((!forward && !backward) || count == 0) return false;
+  // Entering: the first row in view going down, the last one going up.
+  long start = forward ? 0 : count - 1;
+  if (const std::optional<Visible> view = visible()) {
+    const double edge = forward ? std::max(0.0, view->top) : std::min(total(), view->bottom);
+    offsetOf(0);
+    const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + count, edge);
+    const long at = after == prefix_.begin() ? 0 : static_cast<long>(after - prefix_.begin()) - 1;
+    start = std::clamp(at, 0L, count - 1);
+  }
+  int tries = 0;
+  for (long next = start; next >= 0 && next < count && tries < kFocusSearch; next += step, ++tries) {
+    if (focusRow(static_cast<std::size_t>(next), direction)) return true;
+  }
+  return false;
+}
+
+void PageRows::on_set_focus_child(Widget* child) {
+  Gtk::Container::on_set_focus_child(child);
+  if (!child || inLayout_) return;
+  if (const std::optional<std::size_t> index = indexOf(child)) scrollToRow(*index);
+}
+
+}  // namespace velmora::widgets

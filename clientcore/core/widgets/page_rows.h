@@ -1,0 +1,123 @@
+#pragma once
+
+// PageRows: a vertical run of rows built lazily inside a page that scrolls as a whole (one section of a
+// longer column in a Gtk::ScrolledWindow, where LazyRows, which is its own scrollable, does not fit). It
+// asks for the summed height of its rows (each measured once built, the rest at the average of those
+// measured) and builds, places and destroys rows by how much of it the nearest ancestor ScrolledWindow's
+// viewport shows: the rows in view and an overscan either side are built, rows far out of view are
+// destroyed again. Outside a scrolled window every row is built.
+//
+// Rows are numbered 0 .. count - 1 and made by the builder on demand. When the rows change, the owner says
+// how: appended or cut (setCount), one row drawn anew (rowChanged), moved (remap: each new row names the old
+// row it continues, which keeps its widget and height), or everything (reload). A width change measures the
+// rows again. When rows above the view are measured at other than their estimate, the scroll position moves
+// by the difference, so the rows being read stay where they are.
+//
+// Keyboard: Tab and the arrow keys move from row to row through rows not built yet (the page scrolls them
+// in); the focused row is never destroyed. The rows it built are its own (managed widgets).
+
+#include <gtkmm/adjustment.h>
+#include <gtkmm/container.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace velmora::widgets {
+
+class PageRows : public Gtk::Container {
+ public:
+  using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
+
+  // `spacing` stands between two rows.
+  explicit PageRows(RowBuilder builder, int spacing = 0);
+  ~PageRows() override;
+
+  std::size_t count() const { return heights_.size(); }
+  // Rows past a smaller count go; rows already built stay.
+  void setCount(std::size_t count);
+  // Row `index` is built anew when next in view, and measured again.
+  void rowChanged(std::size_t index);
+  // The new rows, `from.size()` of them: row i continues the old row from[i] (its widget and height), or is
+  // new (nothing). An old row no new row continues goes.
+  void remap(const std::vector<std::optional<std::size_t>>& from);
+  // Every row anew.
+  void reload();
+
+  // Builds row `index` and scrolls the page so it is fully in view (as far as the page reaches); returns it.
+  Gtk::Widget* scrollToRow(std::size_t index);
+
+  // The rows built now, by index.
+  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return built_; }
+  Gtk::Widget* rowWidget(std::size_t index) const;
+  // How many rows the builder has made in all (for tests that rows are not built without need).
+  std::size_t rowsMade() const { return made_; }
+  // Where row `index` begins and its height, from the container's top (measured or estimated).
+  double rowTop(std::size_t index) const { return offsetOf(index); }
+  double rowHeight(std::size_t index) const { return heightOf(index); }
+
+ protected:
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  GType child_type_vfunc() const override;
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_hierarchy_changed(Gtk::Widget* previousTopLevel) override;
+  bool on_focus(Gtk::DirectionType direction) override;
+  void on_set_focus_child(Widget* child) override;
+
+ private:
+  // The part of the container the page shows, in its own coordinates, with the adjustment it follows.
+  struct Visible {
+    double top = 0;
+    double bottom = 0;
+    double contentTop = 0;  // where the container begins in the scrolled content
+    Glib::RefPtr<Gtk::Adjustment> adjustment;
+  };
+  std::optional<Visible> visible() const;
+  void watchScroller();
+  void layout();
+  double estimate() const;
+  double heightOf(std::size_t index) const;
+  double offsetOf(std::size_t index) const;
+  double total() const;
+  void heightsChanged() { prefixValid_ = false; }
+  void setHeight(std::size_t index, int height);
+  double measure(std::size_t index);
+  Gtk::Widget* build(std::size_t index);
+  void destroyRow(std::size_t index);
+  std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
+  bool focusRow(std::size_t index, Gtk::DirectionType direction);
+  // Asks for the summed height when it changed.
+  void reportHeight();
+  void askResize();
+
+  RowBuilder builder_;
+  int spacing_ = 0;
+  std::vector<int> heights_;  // -1 until measured
+  mutable std::vector<double> prefix_;
+  mutable bool prefixValid_ = false;
+  double measuredSum_ = 0;
+  std::size_t measuredCount_ = 0;
+  std::map<std::size_t, Gtk::Widget*> built_;
+  std::size_t made_ = 0;
+  int width_ = -1;
+  // The height last asked for; a layout that measures differently asks again.
+  int reported_ = 0;
+  bool inLayout_ = false;
+  bool inAllocation_ = false;
+  sigc::connection resize_;
+  Gtk::Widget* scroller_ = nullptr;
+  Glib::RefPtr<Gtk::Adjustment> adjustment_;
+  sigc::connection valueChanged_;
+  sigc::connection adjustmentChanged_;
+};
+
+}  // namespace velmora::widgets
