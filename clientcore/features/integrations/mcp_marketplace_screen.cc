@@ -259,10 +259,11 @@ void MCPMarketplaceScreen::render() {
     return;
   }
   if (catalog.value().providers.empty()) {
-    auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.mcpMarketplaceCatalogEmpty(), .actionLabel = t.commonRetry(), .onAction = [this] {
-          container_.invalidate(mcpCatalogProvider);
-        }});
+    auto* empty = Gtk::make_managed<widgets::EmptyState>(
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::plugs,
+                                   .title = t.mcpMarketplaceCatalogEmpty(),
+                                   .actionLabel = t.commonRetry(),
+                                   .onAction = [this] { container_.invalidate(mcpCatalogProvider); }});
     box.pack_start(*empty, Gtk::PACK_SHRINK);
     box.show_all();
     return;
@@ -311,7 +312,8 @@ void MCPMarketplaceScreen::renderList() {
       filterCatalog(catalog.value().providers, query_, category_);
   if (entries.empty()) {
     list_->pack_start(*Gtk::make_managed<widgets::EmptyState>(
-                          widgets::EmptyStateOptions{.title = t.mcpMarketplaceEmpty(),
+                          widgets::EmptyStateOptions{.icon = widgets::Glyph::plugs,
+                                                     .title = t.mcpMarketplaceEmpty(),
                                                      .actionLabel = t.mcpMarketplaceClearSearch(),
                                                      .onAction =
                                                          [this] {
