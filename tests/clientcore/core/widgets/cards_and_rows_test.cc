@@ -446,6 +446,22 @@ TEST(AppSectionHeader, IsAHeadingWithItsTrailingView) {
   EXPECT_TRUE(footer.get_style_context()->has_class("fg-secondary"));
 }
 
+// A row across a very wide window keeps its texts to a readable measure: a long subtitle wraps at about 80
+// characters instead of running the width of the row, and the trailing chevron still ends the row.
+TEST(AppListTile, ItsTextsKeepToAReadableMeasureInAVeryWideRow) {
+  KitTestWindow window(1920, 400);
+  std::string subtitle;
+  for (int i = 0; i < 8; ++i) subtitle += "Calls forward to the front desk after three rings. ";
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "Forwarding", .subtitle = subtitle, .chevron = true}));
+  ASSERT_NE(tile.subtitleView(), nullptr);
+  Gtk::Label& text = *tile.subtitleView();
+  EXPECT_GT(tile.get_allocated_width(), 1800);
+  EXPECT_LT(text.get_allocated_width(), 1000) << "at most the readable measure";
+  EXPECT_GT(text.get_layout()->get_line_count(), 2) << "the long text wraps";
+  testing::writeScreenshot(window.window(), "kit", "list-tile-1920");
+}
+
 // A column has one left edge: a section's header, its card and the note under it start where the column
 // does, in both directions of writing.
 TEST(AppSectionHeader, TheHeaderTheCardAndTheFooterShareTheColumnsEdge) {
