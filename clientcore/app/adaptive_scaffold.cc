@@ -28,6 +28,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
@@ -141,6 +142,8 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   pages_.set_hexpand(true);
   pages_.set_vexpand(true);
   content_.add(pages_);
+  // Every page's scrolling content ends clear of the floating bar, and of the quick actions where they show.
+  widgets::keepPagesClearOfBottomBar(pages_, [this] { return fab_ && fab_->get_visible(); });
   // The quick actions grey out the services the wallet reports as unavailable; unknown offers all.
   widgets::ActionsFabOptions fabOptions;
   if (container_) {

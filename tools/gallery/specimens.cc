@@ -383,6 +383,14 @@ Gtk::Widget* logosPage() {
 
 Gtk::Widget* emptyStatesPage() {
   auto* page = column(40);
+  // The status page: an icon above the texts, all centred.
+  page->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                       .icon = widgets::Glyph::bell,
+                       .title = "No upcoming reminders",
+                       .message = "Reminders you set on calendar events show up here.",
+                       .actionLabel = "Add reminder",
+                       .onAction = [] {}}),
+                   Gtk::PACK_SHRINK);
   page->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
                        .title = "No conversations yet",
                        .message = "Calls your AI receptionist answers show up here with a summary.",

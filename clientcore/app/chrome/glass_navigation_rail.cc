@@ -48,7 +48,11 @@ GlassNavigationRail::GlassNavigationRail(const AppLocalizations& texts, RailActi
   auto* brand = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   brand->set_size_request(-1, 32);
   brand->set_margin_top(16);
-  brand->pack_start(*leadingBox(*Gtk::make_managed<VelmoraLogo>(32)), Gtk::PACK_SHRINK);
+  // The mark alone: at this size the wordmark under it would be a few pixels high.
+  auto* logo = Gtk::make_managed<VelmoraLogo>(32, VelmoraLogo::Form::mark);
+  setAccessibleName(*logo, texts_.appTitle());
+  setAutomationId(*logo, "nav.rail.logo");
+  brand->pack_start(*leadingBox(*logo), Gtk::PACK_SHRINK);
   brandName_ = rowLabel(texts_.appTitle());
   brandName_->set_no_show_all(true);
   theme::setCssClass(*brandName_, theme::css::kNavRailBrand);

@@ -461,6 +461,15 @@ button.app-legal-link:hover { background-color: @velmora_fill_subtle; color: @ve
 // Avatars, fields, cards and rows, page headers, chips, tabs, badges and the search bar.
 constexpr std::string_view kComponentRules = R"(
 .app-avatar { background-color: @velmora_fill_subtle; border-radius: 9999px; }
+label.app-logo-monogram {
+  min-width: 24px;
+  min-height: 24px;
+  border-radius: 6px;
+  background-color: @velmora_fill_subtle;
+  color: @velmora_text_secondary;
+  font-size: 13px;
+  font-weight: 700;
+}
 
 .app-input {
   min-height: 48px;

@@ -62,6 +62,8 @@ inline constexpr std::string_view kHairline = "app-hairline";
 
 // Avatars, fields, cards, rows, headers, chips, tabs, badges and the search bar.
 inline constexpr std::string_view kAvatar = "app-avatar";
+// The stand-in of a missing logo: its name's initial on a small rounded square, the size of the logos.
+inline constexpr std::string_view kLogoMonogram = "app-logo-monogram";
 inline constexpr std::string_view kInputOutline = "app-input";
 inline constexpr std::string_view kInputHint = "app-input-hint";
 inline constexpr std::string_view kInputPrefix = "app-input-prefix";

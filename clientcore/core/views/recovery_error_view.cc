@@ -4,6 +4,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 
 namespace velmora::widgets {
@@ -28,6 +29,11 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
   set_halign(Gtk::ALIGN_START);
   set_valign(Gtk::ALIGN_START);
   applyInsets(*this, options.padding);
+  if (options.page) {
+    Gtk::Widget* icon = makeStatusIcon(Glyph::warningCircle);
+    icon->set_margin_bottom(16);
+    pack_start(*icon, Gtk::PACK_SHRINK);
+  }
   if (options.errorTitle) {
     title_ = Gtk::make_managed<Gtk::Label>(*options.errorTitle);
     wrapping(*title_, theme::TextRole::titleSmall, theme::css::kTextPrimary);
@@ -45,6 +51,7 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
   setAccessibleName(retry_, texts.commonRetry());
   if (retry) retry_.signal_clicked().connect(std::move(retry));
   pack_start(retry_, Gtk::PACK_SHRINK);
+  if (options.page) centreStatusBlock(*this);
 
   markLiveRegion(*this);
   setAccessibleName(*this, title_ ? title_->get_text() + ". " + message_.get_text() : message_.get_text());
@@ -83,7 +90,8 @@ void RecoverableContent::update() {
   }
   if (error_) {
     errorView_ = Gtk::make_managed<RecoveryErrorView>(
-        error_, retry_, *texts_, RecoveryErrorOptions{.errorTitle = errorTitle_, .padding = Insets::all(16)});
+        error_, retry_, *texts_,
+        RecoveryErrorOptions{.errorTitle = errorTitle_, .padding = Insets::all(16), .page = !keepContent_});
     pack_start(*errorView_, keepContent_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
     if (keepContent_) errorView_->set_halign(Gtk::ALIGN_FILL);
   }

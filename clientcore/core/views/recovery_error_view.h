@@ -12,8 +12,8 @@
 //                                texts));
 //
 // A value with an error shows the block (also while it loads again after the failure), above the previous
-// data when it still has some; a first load shows the loading view; a reload that keeps the previous data
-// shows the data.
+// data when it still has some, else as the status page in its place; a first load shows the loading view; a
+// reload that keeps the previous data shows the data.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -36,6 +36,9 @@ struct RecoveryErrorOptions {
   // The text for errors the public rule has no message for; "Couldn’t complete that. Try again." without.
   std::optional<std::string> fallbackMessage;
   Insets padding = {};
+  // The status page's form, for a failure that stands in place of the content: a warning icon above the
+  // texts, all centred (EmptyState's look); else the inline block at the top-start corner.
+  bool page = false;
 };
 
 class RecoveryErrorView : public Gtk::Box {
@@ -97,7 +100,8 @@ Gtk::Widget* recoverableWhen(const engine::AsyncValue<T>& value, const Recoverab
   if (value.hasError()) {
     auto* view = Gtk::make_managed<RecoveryErrorView>(
         value.error(), builders.retry, texts,
-        RecoveryErrorOptions{.errorTitle = builders.errorTitle, .padding = Insets::all(16)});
+        RecoveryErrorOptions{
+            .errorTitle = builders.errorTitle, .padding = Insets::all(16), .page = !value.valueOrNull()});
     const T* previous = value.valueOrNull();
     return recoveryAbove(view, previous ? builders.data(*previous) : nullptr);
   }

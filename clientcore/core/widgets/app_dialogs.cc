@@ -40,7 +40,7 @@ class FittingScroller : public Gtk::ScrolledWindow {
 };
 
 // The frame of showAppDialog: a raised card with 24 px around the content, which scrolls when the window is
-// too short for it.
+// too short for it while its action row stays below it.
 Gtk::Widget* dialogFrame(Gtk::Widget& content, const std::string& title) {
   auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*panel, theme::css::kDialogPanel);
@@ -52,8 +52,12 @@ Gtk::Widget* dialogFrame(Gtk::Widget& content, const std::string& title) {
   content.set_margin_end(24);
   content.set_margin_top(24);
   content.set_margin_bottom(24);
+  // Its action row stays in view below the scrolling part.
+  Gtk::Widget* actions = detachModalActions(content, 24);
+  if (actions) content.set_margin_bottom(0);
   scroller->add(content);
   panel->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  if (actions) packModalActions(*panel, *scroller, *actions);
   panel->show_all();
   return panel;
 }

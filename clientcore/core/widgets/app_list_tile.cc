@@ -7,6 +7,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
@@ -69,6 +70,7 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
     title_.set_ellipsize(Pango::ELLIPSIZE_END);
   }
   theme::applyTextRole(title_, TextRole::titleSmall);
+  keepToReadableMeasure(title_);
   column_.pack_start(title_, Gtk::PACK_SHRINK);
   column_.set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(column_, Gtk::PACK_EXPAND_WIDGET);
@@ -173,6 +175,7 @@ void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
       subtitle_->set_line_wrap(true);
       subtitle_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
       theme::applyTextRole(*subtitle_, TextRole::bodySmall);
+      keepToReadableMeasure(*subtitle_);
       if (options_.subtitleMaxLines) {
         subtitle_->set_lines(*options_.subtitleMaxLines);
         subtitle_->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -4,7 +4,9 @@
 #include <glib-object.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
+#include <gtkmm/separator.h>
 
 #include <cmath>
 
@@ -128,6 +130,20 @@ AppPageHeader::AppPageHeader(const AppLocalizations& texts, AppPageHeaderOptions
   // back.
   column_.set_no_show_all(true);
   follow();
+}
+
+void AppPageHeader::dividerWhenScrolled(Gtk::ScrolledWindow& scroller) {
+  if (divider_) return;
+  auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  theme::setCssClass(*line, theme::css::kRowDivider);
+  column_.pack_end(*line, Gtk::PACK_SHRINK);
+  line->show();
+  divider_ = line;
+  auto adjustment = scroller.get_vadjustment();
+  auto follow = [line, adjustment] { line->set_opacity(adjustment->get_value() > 0.5 ? 1 : 0); };
+  follow();
+  adjustment->signal_value_changed().connect(follow);
+  adjustment->signal_changed().connect(follow);
 }
 
 void AppPageHeader::buildOverflow(const AppLocalizations& texts) {

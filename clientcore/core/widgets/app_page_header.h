@@ -13,6 +13,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,11 @@ class AppPageHeader : public Gtk::EventBox {
   Gtk::Box* overflowList() { return list_.get(); }
   const std::vector<Gtk::Button*>& overflowItems() const { return items_; }
   bool floating() const { return options_.floating; }
+  // Shows a hairline under the header while `scroller`'s content is scrolled up under it, so that the edge
+  // where the content is cut is marked; the line keeps its pixel while hidden, so the page never moves.
+  void dividerWhenScrolled(Gtk::ScrolledWindow& scroller);
+  // The hairline, or null before dividerWhenScrolled.
+  Gtk::Widget* scrollDivider() const { return divider_; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
@@ -96,6 +102,7 @@ class AppPageHeader : public Gtk::EventBox {
   Gtk::Box clearance_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Widget* leading_ = nullptr;
   Gtk::Button* overflow_ = nullptr;
+  Gtk::Widget* divider_ = nullptr;
   std::vector<Gtk::Button*> items_;
   std::unique_ptr<Gtk::Box> list_;
   // After the list it shows, so that it goes first.

@@ -2,7 +2,9 @@
 
 // The texts around the groups of a settings-like screen: AppSectionHeader, the group's title (a heading) with
 // an optional view at its end; AppSectionFooter, the explanatory note under a group; FeatureListItem, one
-// bullet of a plan's feature list: an icon lowered to the first line and a text that wraps beside it.
+// bullet of a plan's feature list: an icon lowered to the first line and a text that wraps beside it. Headers
+// and footers start at the column's edge, the edge of the cards they stand by, so that a column has one
+// left edge.
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
@@ -20,8 +22,7 @@ namespace velmora::widgets {
 
 class AppSectionHeader : public Gtk::Box {
  public:
-  AppSectionHeader(const std::string& title, Gtk::Widget* trailing = nullptr,
-                   Insets padding = {16, 24, 16, 8});
+  AppSectionHeader(const std::string& title, Gtk::Widget* trailing = nullptr, Insets padding = {0, 24, 0, 8});
   Gtk::Label& titleView() { return title_; }
 
  private:
@@ -30,7 +31,7 @@ class AppSectionHeader : public Gtk::Box {
 
 class AppSectionFooter : public Gtk::Label {
  public:
-  explicit AppSectionFooter(const std::string& text, Insets padding = {16, 8, 16, 0});
+  explicit AppSectionFooter(const std::string& text, Insets padding = {0, 8, 0, 0});
 };
 
 class FeatureListItem : public Gtk::Box {

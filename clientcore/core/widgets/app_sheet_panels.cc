@@ -1,8 +1,10 @@
 #include "clientcore/core/widgets/app_sheet_panels.h"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
+#include <gtkmm/separator.h>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -24,17 +26,121 @@ Gtk::Label* makeTitle(const std::string& text) {
   return title;
 }
 
-void scrollContent(Gtk::ScrolledWindow& scroller, Gtk::Widget& content) {
+// The content scrolls in the panel; its action row, when it has one, stays below it.
+void scrollContent(Gtk::Box& panel, Gtk::ScrolledWindow& scroller, Gtk::Widget& content) {
   scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller.set_propagate_natural_height(true);
   scroller.set_vexpand(true);
-  content.set_margin_bottom(16);
+  Gtk::Widget* actions = detachModalActions(content, 16);
+  content.set_margin_bottom(actions ? 0 : 16);
   scroller.add(content);
   content.show();
   scroller.show();
+  panel.pack_start(scroller, Gtk::PACK_EXPAND_WIDGET);
+  if (actions) packModalActions(panel, scroller, *actions);
+}
+
+constexpr const char* kModalActionsKey = "velmora-modal-actions";
+
+bool isMainButton(Gtk::Widget& widget) {
+  if (!dynamic_cast<Gtk::Button*>(&widget)) return false;
+  auto style = widget.get_style_context();
+  return style->has_class(std::string(theme::css::kFilledButton)) ||
+         style->has_class(std::string(theme::css::kDestructiveButton));
+}
+
+// A main button, or a row of buttons (rows of rows too) with a main button among them.
+// Whether `child` of `parent` is or will be shown: a content not shown yet is shown whole with its panel.
+bool shown(Gtk::Widget& parent, Gtk::Widget& child) {
+  return child.get_visible() || (!parent.get_visible() && !child.get_no_show_all());
+}
+
+bool isActionRow(Gtk::Widget& widget) {
+  if (g_object_get_data(G_OBJECT(widget.gobj()), kModalActionsKey)) return true;
+  if (isMainButton(widget)) return true;
+  auto* box = dynamic_cast<Gtk::Box*>(&widget);
+  if (!box || box->get_orientation() != Gtk::ORIENTATION_HORIZONTAL) return false;
+  bool main = false;
+  for (Gtk::Widget* child : box->get_children()) {
+    if (!shown(*box, *child)) continue;
+    if (!dynamic_cast<Gtk::Button*>(child) && !dynamic_cast<Gtk::Box*>(child)) return false;
+    if (dynamic_cast<Gtk::Box*>(child) && !isActionRow(*child)) return false;
+    main = main || isMainButton(*child) || dynamic_cast<Gtk::Box*>(child);
+  }
+  return main;
+}
+
+Gtk::Widget* findActions(Gtk::Widget& content) {
+  auto* container = dynamic_cast<Gtk::Container*>(&content);
+  if (!container) return nullptr;
+  std::vector<Gtk::Widget*> children = container->get_children();
+  for (Gtk::Widget* child : children)
+    if (g_object_get_data(G_OBJECT(child->gobj()), kModalActionsKey)) return child;
+  auto* box = dynamic_cast<Gtk::Box*>(&content);
+  if (!box) {
+    // A frame around the content (one child): its child's action row.
+    return children.size() == 1 ? findActions(*children.front()) : nullptr;
+  }
+  if (box->get_orientation() != Gtk::ORIENTATION_VERTICAL) return nullptr;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!shown(*box, **it)) continue;
+    // The last child that is packed at the start and shown.
+    gboolean expand = FALSE, fill = FALSE;
+    guint padding = 0;
+    GtkPackType type = GTK_PACK_START;
+    gtk_box_query_child_packing(box->gobj(), (*it)->gobj(), &expand, &fill, &padding, &type);
+    if (type != GTK_PACK_START) return nullptr;
+    return isActionRow(**it) ? *it : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
+
+void markModalActions(Gtk::Widget& row) {
+  g_object_set_data(G_OBJECT(row.gobj()), kModalActionsKey, GINT_TO_POINTER(1));
+}
+
+Gtk::Widget* detachModalActions(Gtk::Widget& content, int bottom) {
+  Gtk::Widget* row = findActions(content);
+  if (!row) return nullptr;
+  auto* parent = row->get_parent();
+  int start = 0, end = 0;
+  for (Gtk::Widget* w = row->get_parent(); w; w = w->get_parent()) {
+    start += w->get_margin_start();
+    end += w->get_margin_end();
+    if (w == &content) break;
+  }
+  int gap = row->get_margin_top();
+  if (auto* box = dynamic_cast<Gtk::Box*>(parent)) gap += box->get_spacing();
+  row->reference();
+  parent->remove(*row);
+  row->set_margin_start(row->get_margin_start() + start);
+  row->set_margin_end(row->get_margin_end() + end);
+  row->set_margin_top(std::max(gap, 16));
+  row->set_margin_bottom(row->get_margin_bottom() + bottom);
+  return row;
+}
+
+void packModalActions(Gtk::Box& panel, Gtk::ScrolledWindow& scroller, Gtk::Widget& actions) {
+  auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  theme::setCssClass(*line, theme::css::kRowDivider);
+  panel.pack_start(*line, Gtk::PACK_SHRINK);
+  panel.pack_start(actions, Gtk::PACK_SHRINK);
+  actions.unreference();
+  actions.show();
+  line->show();
+  // The hairline shows while part of the content lies below the visible part; it keeps its place when it
+  // does not, so that the panel's layout never changes with the scrolling.
+  auto adjustment = scroller.get_vadjustment();
+  auto follow = [line, adjustment] {
+    const bool below = adjustment->get_value() + adjustment->get_page_size() < adjustment->get_upper() - 1;
+    line->set_opacity(below ? 1 : 0);
+  };
+  follow();
+  adjustment->signal_changed().connect(follow);
+  adjustment->signal_value_changed().connect(follow);
+}
 
 void setCornerRadius(Gtk::Widget& widget, int radius, bool topOnly) {
   if (radius == 20) return;
@@ -68,8 +174,7 @@ AppBottomSheet::AppBottomSheet(Gtk::Widget& content, const SheetPanelOptions& op
   dragArea_.set_visible_window(false);
   dragArea_.add(top_);
   pack_start(dragArea_, Gtk::PACK_SHRINK);
-  scrollContent(scroller_, content);
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  scrollContent(*this, scroller_, content);
   show_all();
 }
 
@@ -113,8 +218,7 @@ AppDialogSheet::AppDialogSheet(Gtk::Widget& content, const SheetPanelOptions& op
     }
     pack_start(*row, Gtk::PACK_SHRINK);
   }
-  scrollContent(scroller_, content);
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  scrollContent(*this, scroller_, content);
   show_all();
 }
 

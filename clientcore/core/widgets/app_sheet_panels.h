@@ -53,6 +53,21 @@ class AppDialogSheet : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
 };
 
+// The action row of a modal's content (its Save, or Cancel and Confirm) stays in view below the scrolling
+// content, so that a form taller than the window still shows how to finish it. The panels find it when they
+// are built: the widget marked with markModalActions, else the content's last child when it is a main button
+// (filled or destructive) or a row of buttons that holds one.
+void markModalActions(Gtk::Widget& row);
+
+// Takes the action row out of `content` (see markModalActions) and gives it the content's side insets, the
+// gap it had above it and `bottom` below it; null when the content has none. The caller packs it below the
+// scroller.
+Gtk::Widget* detachModalActions(Gtk::Widget& content, int bottom);
+
+// Packs `actions` below `scroller` in `panel`, with a hairline between them while the content scrolls
+// under it.
+void packModalActions(Gtk::Box& panel, Gtk::ScrolledWindow& scroller, Gtk::Widget& actions);
+
 // Gives `widget` corner radii other than the stylesheet's (20) through a provider of its own.
 void setCornerRadius(Gtk::Widget& widget, int radius, bool topOnly);
 

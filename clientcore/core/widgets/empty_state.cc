@@ -3,6 +3,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 
 namespace velmora::widgets {
@@ -18,11 +19,44 @@ Gtk::Button* actionButton(const std::string& label, std::string_view style, std:
 
 }  // namespace
 
+Gtk::Widget* makeStatusIcon(Glyph glyph) {
+  auto* well = Gtk::make_managed<Gtk::Box>();
+  theme::setCssClass(*well, theme::css::kAvatar);
+  well->set_size_request(64, 64);
+  well->set_halign(Gtk::ALIGN_CENTER);
+  Gtk::Image* image = makeGlyph(glyph, 32);
+  theme::setCssClass(*image, theme::css::kTextSecondary);
+  image->set_halign(Gtk::ALIGN_CENTER);
+  image->set_valign(Gtk::ALIGN_CENTER);
+  well->pack_start(*image, Gtk::PACK_EXPAND_WIDGET);
+  well->show_all();
+  return well;
+}
+
+void centreStatusBlock(Gtk::Box& block, int maxWidthChars) {
+  block.set_halign(Gtk::ALIGN_CENTER);
+  block.set_valign(Gtk::ALIGN_CENTER);
+  for (Gtk::Widget* child : block.get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+      label->set_xalign(0.5);
+      label->set_justify(Gtk::JUSTIFY_CENTER);
+      label->set_max_width_chars(maxWidthChars);
+    } else {
+      child->set_halign(Gtk::ALIGN_CENTER);
+    }
+  }
+}
+
 EmptyState::EmptyState(EmptyStateOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), title_(options.title) {
   set_halign(Gtk::ALIGN_START);
   set_valign(Gtk::ALIGN_START);
   applyInsets(*this, options.padding);
+  if (options.icon) {
+    icon_ = makeStatusIcon(*options.icon);
+    icon_->set_margin_bottom(16);
+    pack_start(*icon_, Gtk::PACK_SHRINK);
+  }
 
   title_.set_xalign(0);
   title_.set_line_wrap(true);
@@ -63,6 +97,7 @@ EmptyState::EmptyState(EmptyStateOptions options)
     actions_ = row;
     pack_start(*row, Gtk::PACK_SHRINK);
   }
+  if (icon_) centreStatusBlock(*this);
   show_all();
 }
 

@@ -21,4 +21,9 @@ void wrapButtonCaption(Gtk::Widget& button) {
   }
 }
 
+void keepToReadableMeasure(Gtk::Label& label, int chars) {
+  label.set_max_width_chars(chars);
+  label.set_halign(Gtk::ALIGN_START);
+}
+
 }  // namespace velmora::widgets

@@ -12,6 +12,11 @@ namespace velmora::widgets {
 // The label wraps by words onto as many lines as it needs; its lines are aligned by `justify`.
 void wrapLines(Gtk::Label& label, Gtk::Justification justify = Gtk::JUSTIFY_LEFT);
 
+// A text that keeps to a readable measure however wide its row is (a list row across a 1920 px window):
+// it wraps at `chars` characters at most and takes no more width than its lines need, from the row's start.
+inline constexpr int kReadableMeasure = 80;
+void keepToReadableMeasure(Gtk::Label& label, int chars = kReadableMeasure);
+
 // Every label inside `button` (its caption, the label beside its icon) wraps, its lines centred.
 void wrapButtonCaption(Gtk::Widget& button);
 

@@ -122,7 +122,10 @@ struct BottomClearance : sigc::trackable {
 
   int wanted() const {
     const std::optional<double> bar = theme::publishedIslandFootprint(*content);
-    if (!bar || !std::isfinite(*bar) || *bar < 0) return margin;
+    // Without a bar the quick-actions button floats 24 px above the bottom edge.
+    if (!bar || !std::isfinite(*bar) || *bar < 0)
+      return hasFab ? std::max(margin, static_cast<int>(theme::adaptiveBottomPaddingFor(false, true, 0, 0)))
+                    : margin;
     return std::max(margin,
                     static_cast<int>(std::ceil(theme::adaptiveBottomPaddingFor(true, hasFab, 0, *bar))));
   }
@@ -151,10 +154,67 @@ void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab) {
   clearance->hasFab = hasFab;
   g_object_set_data_full(G_OBJECT(content.gobj()), kBottomClearanceKey, clearance,
                          [](gpointer data) { delete static_cast<BottomClearance*>(data); });
-  content.set_margin_bottom(margin);
+  content.set_margin_bottom(clearance->wanted());
   clearance->footprint = theme::listenToIslandFootprint([clearance] { clearance->schedule(); });
   content.signal_size_allocate().connect([clearance](Gtk::Allocation&) { clearance->schedule(); }, false);
   content.signal_hierarchy_changed().connect([clearance](Gtk::Widget*) { clearance->schedule(); });
+}
+
+namespace {
+
+// Owned by the stack of pages (object data), so that its idle ends with it.
+struct PagesClearance : sigc::trackable {
+  Gtk::Widget* pages;
+  std::function<bool()> hasFab;
+  bool pending = false;
+
+  void schedule() {
+    if (pending) return;
+    pending = true;
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &PagesClearance::apply));
+  }
+  void apply() {
+    pending = false;
+    if (pages->get_mapped()) visit(*pages);
+  }
+  // Whether the bottom of `widget` reaches the bottom of the pages, where the bar floats.
+  bool reachesBottom(Gtk::Widget& widget) const {
+    int x = 0, y = 0;
+    if (!widget.translate_coordinates(*pages, 0, 0, x, y)) return false;
+    return y + widget.get_allocated_height() >= pages->get_allocated_height() - 1;
+  }
+  void visit(Gtk::Widget& widget) {
+    if (!widget.get_mapped()) return;
+    if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(&widget)) {
+      Gtk::PolicyType horizontal = Gtk::POLICY_AUTOMATIC, vertical = Gtk::POLICY_AUTOMATIC;
+      scroller->get_policy(horizontal, vertical);
+      if (vertical != Gtk::POLICY_NEVER && reachesBottom(*scroller)) {
+        clear(*scroller);
+        return;
+      }
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+      for (Gtk::Widget* child : container->get_children()) visit(*child);
+  }
+  void clear(Gtk::ScrolledWindow& scroller) {
+    // A widget that scrolls itself (a text view) has no margin inside the scroller to take.
+    auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller.get_child());
+    Gtk::Widget* content = viewport ? viewport->get_child() : nullptr;
+    if (!content || g_object_get_data(G_OBJECT(content->gobj()), kBottomClearanceKey)) return;
+    keepClearOfBottomBar(*content, content->get_margin_bottom(), hasFab && hasFab());
+  }
+};
+
+}  // namespace
+
+void keepPagesClearOfBottomBar(Gtk::Widget& pages, std::function<bool()> hasFab) {
+  auto* clearance = new PagesClearance();
+  clearance->pages = &pages;
+  clearance->hasFab = std::move(hasFab);
+  g_object_set_data_full(G_OBJECT(pages.gobj()), "velmora-pages-clearance", clearance,
+                         [](gpointer data) { delete static_cast<PagesClearance*>(data); });
+  pages.signal_size_allocate().connect([clearance](Gtk::Allocation&) { clearance->schedule(); }, false);
+  pages.signal_map().connect([clearance] { clearance->schedule(); });
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <gtkmm/container.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <functional>
+
 namespace velmora::widgets {
 
 class ConstrainedContent : public Gtk::Container {
@@ -68,9 +70,16 @@ class GradientBackground : public Gtk::Box {
 // Keeps the end of a scrolling page clear of the floating bottom navigation: while a bar publishes its
 // footprint above the page, `content`'s bottom margin is the clearance the bar needs (and room for the
 // quick-actions button when the page shows it, `hasFab`), so that the last row scrolls into view above
-// both; without a bar it is `margin`. It follows resizes and every change of the footprint for the life of
-// `content`.
+// both; without a bar it is `margin`, or the room for the quick-actions button. It follows resizes and every
+// change of the footprint for the life of `content`.
 void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab = false);
+
+// Keeps every page shown in `pages` clear of the floating bottom navigation: each vertical scroller of a page
+// that reaches the bottom of `pages` gets keepClearOfBottomBar on its content, with the content's own bottom
+// margin as the least, and room for the quick-actions button while `hasFab` says a page shows it. Scrollers
+// that a page adds later (a list that loads, a view that switches) are found after the next layout. The shell
+// calls it once on the stack of its pages; a page that keeps its content clear itself is left as it is.
+void keepPagesClearOfBottomBar(Gtk::Widget& pages, std::function<bool()> hasFab);
 
 // Gives the keyboard focus to the start of a page that was just shown: its first field (a form starts
 // there), else its first control below the page header (the header's tools, such as refresh, come after the

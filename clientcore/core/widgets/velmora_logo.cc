@@ -1,6 +1,7 @@
 #include "clientcore/core/widgets/velmora_logo.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <librsvg/rsvg.h>
 
 #include <cmath>
@@ -39,8 +40,17 @@ RsvgHandle* handleOf(std::string_view asset) {
 
 }  // namespace
 
-VelmoraLogo::VelmoraLogo(int width) : width_(std::max(1, width)) {
-  set_size_request(width_, static_cast<int>(std::lround(width_ / kAspectRatio)));
+// Where the mark stands in the asset's 174 x 167: a 112 px square from x 31 at the top.
+constexpr double kMarkLeft = 31;
+constexpr double kMarkSize = 112;
+constexpr double kAssetWidth = 174;
+constexpr double kAssetHeight = 167;
+
+VelmoraLogo::VelmoraLogo(int width, Form form) : width_(std::max(1, width)), form_(form) {
+  set_size_request(width_, static_cast<int>(std::lround(logoHeight())));
+  // The logo is a picture to assistive technology; its user gives it the app's name.
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
+    atk_object_set_role(accessible, ATK_ROLE_IMAGE);
   set_halign(Gtk::ALIGN_START);
   set_valign(Gtk::ALIGN_START);
 }
@@ -60,7 +70,14 @@ bool VelmoraLogo::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   drawn_ = std::string(asset);
   RsvgHandle* handle = handleOf(asset);
   if (!handle) return true;
-  const RsvgRectangle viewport{0, 0, logoWidth(), logoHeight()};
+  RsvgRectangle viewport{0, 0, logoWidth(), logoHeight()};
+  if (form_ == Form::mark) {
+    // The whole document scaled so that its mark fills the square, and only the square drawn.
+    const double scale = width_ / kMarkSize;
+    viewport = {-kMarkLeft * scale, 0, kAssetWidth * scale, kAssetHeight * scale};
+    cr->rectangle(0, 0, width_, width_);
+    cr->clip();
+  }
   GError* error = nullptr;
   if (!rsvg_handle_render_document(handle, cr->cobj(), &viewport, &error)) {
     devWarn("The logo could not be drawn", "VelmoraLogo", nullptr,

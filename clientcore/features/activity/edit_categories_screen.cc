@@ -97,6 +97,7 @@ void EditCategoriesScreen::render() {
     }
     if (rows.empty()) {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .icon = widgets::Glyph::tag,
           .title = t.dashboardEditcategoriesscreenNoCategoriesYet(),
           .message = t.editCategoriesEmptyBody(),
           .actionLabel = t.dashboardEditcategoriesscreenNewCategory(),

@@ -175,8 +175,6 @@ CreditRatesView::CreditRatesView(engine::Ref ref, std::shared_ptr<const AppLocal
              Gtk::PACK_SHRINK);
   Gtk::Label* explainer =
       plan_tab_parts::text(t.profileCreditAiSpeakingExplainerBody(), theme::TextRole::bodySmall, true);
-  explainer->set_margin_start(16);
-  explainer->set_margin_end(16);
   explainer->set_margin_bottom(16);
   pack_start(*explainer, Gtk::PACK_SHRINK);
   watch_ = ref_.listen(creditRatesProvider, [this](const auto&, const auto&) { render(); });

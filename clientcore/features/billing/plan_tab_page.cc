@@ -177,6 +177,7 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*constrained);
   scroll->set_vexpand(true);
+  header->dividerWhenScrolled(*scroll);
   auto* background = Gtk::make_managed<widgets::GradientBackground>(*scroll);
   pack_start(*background, Gtk::PACK_EXPAND_WIDGET);
 

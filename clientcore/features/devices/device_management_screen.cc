@@ -179,6 +179,7 @@ void DeviceManagementScreen::render() {
     }
     if (state.devices && state.devices->empty()) {
       body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                           .icon = widgets::Glyph::devices,
                            .title = texts_->devicesDevicemanagementscreenNoDevicesFound()}),
                        Gtk::PACK_SHRINK);
     } else if (state.devices) {

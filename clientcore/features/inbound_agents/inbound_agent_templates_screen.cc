@@ -238,7 +238,8 @@ void InboundAgentTemplatesScreen::render() {
   if (!templates) return;
   if (templates->empty()) {
     auto* empty = Gtk::make_managed<widgets::EmptyState>(
-        widgets::EmptyStateOptions{.title = t.inboundAgentTemplatesEmpty(),
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::robot,
+                                   .title = t.inboundAgentTemplatesEmpty(),
                                    .actionLabel = t.commonRetry(),
                                    .onAction = [this] { reload(); },
                                    .outlined = true});

@@ -92,8 +92,10 @@ void RecordingOptOutsScreen::render() {
   }
   if (const std::vector<RecordingOptOutEntry>* entries = value.valueOrNull()) {
     if (entries->empty()) {
-      auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-          .title = t.recordingOptOutsEmptyHeadline(), .message = t.recordingOptOutsEmptyBody()});
+      auto* empty = Gtk::make_managed<widgets::EmptyState>(
+          widgets::EmptyStateOptions{.icon = widgets::Glyph::microphoneSlash,
+                                     .title = t.recordingOptOutsEmptyHeadline(),
+                                     .message = t.recordingOptOutsEmptyBody()});
       widgets::setAutomationId(*empty, "inbound_agents.optouts.empty");
       box.pack_start(*empty, Gtk::PACK_SHRINK);
     } else {

@@ -98,8 +98,6 @@ Gtk::Widget* sectionHeading(const std::string& title, const std::string& body) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(title), Gtk::PACK_SHRINK);
   auto* text = line(body, theme::css::kTextSecondary);
-  text->set_margin_start(16);
-  text->set_margin_end(16);
   text->set_margin_bottom(8);
   box->pack_start(*text, Gtk::PACK_SHRINK);
   return box;
@@ -178,7 +176,6 @@ Gtk::Widget* DeveloperScreen::grantsSection() {
   }
   if (list->empty()) {
     auto* empty = line(t.developerConnectedAppsEmpty(), theme::css::kTextSecondary);
-    empty->set_margin_start(16);
     widgets::setAutomationId(*empty, "developer.apps.empty");
     box->pack_start(*empty, Gtk::PACK_SHRINK);
     return box;
@@ -272,7 +269,6 @@ Gtk::Widget* DeveloperScreen::keysSection() {
   }
   if (list->empty()) {
     auto* empty = line(t.developerEmptyTitle(), theme::css::kTextSecondary);
-    empty->set_margin_start(16);
     widgets::setAutomationId(*empty, "developer.keys.empty");
     box->pack_start(*empty, Gtk::PACK_SHRINK);
     auto* create = Gtk::make_managed<Gtk::Button>();

@@ -41,8 +41,8 @@ namespace {
 constexpr const char* kComponent = "mcp_marketplace_screen";
 
 // The entry's logo (24 by 24, fitted) on a rounded square, or its initial (its first character, upper case)
-// until the logo has arrived, when it has none, or when it fails; hidden from assistive technology, the
-// row's title names the entry.
+// on a 24 px square of its own until the logo has arrived, when it has none, or when it fails; hidden from
+// assistive technology, the row's title names the entry.
 Gtk::Widget* avatar(const std::string& name, const std::string& iconUrl,
                     std::shared_ptr<images::RemoteImageLoader> loader) {
   std::string initial;
@@ -53,16 +53,18 @@ Gtk::Widget* avatar(const std::string& name, const std::string& iconUrl,
     g_unichar_to_utf8(g_unichar_toupper(first), buffer);
     initial = buffer;
   }
+  // The stand-in takes the logo's place and size, so that rows with and without a logo look alike.
   auto* label = Gtk::make_managed<Gtk::Label>(initial);
-  label->set_size_request(40, 40);
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  label->get_style_context()->add_class(std::string(theme::css::kLogoMonogram));
+  label->set_halign(Gtk::ALIGN_CENTER);
+  label->set_valign(Gtk::ALIGN_CENTER);
   auto* logo = Gtk::make_managed<widgets::RemotePicture>(
       std::move(loader),
       widgets::RemotePicture::Options{
           .source = iconUrl, .width = 24, .height = 24, .fit = widgets::RemotePicture::Fit::contain},
       *label);
   auto* card =
-      Gtk::make_managed<widgets::AppCard>(*logo, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
+      Gtk::make_managed<widgets::AppCard>(*logo, widgets::AppCardOptions{.padding = widgets::Insets::all(8)});
   card->set_valign(Gtk::ALIGN_CENTER);
   widgets::hideFromAssistiveTechnology(*card);
   return card;
@@ -259,10 +261,11 @@ void MCPMarketplaceScreen::render() {
     return;
   }
   if (catalog.value().providers.empty()) {
-    auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.mcpMarketplaceCatalogEmpty(), .actionLabel = t.commonRetry(), .onAction = [this] {
-          container_.invalidate(mcpCatalogProvider);
-        }});
+    auto* empty = Gtk::make_managed<widgets::EmptyState>(
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::plugs,
+                                   .title = t.mcpMarketplaceCatalogEmpty(),
+                                   .actionLabel = t.commonRetry(),
+                                   .onAction = [this] { container_.invalidate(mcpCatalogProvider); }});
     box.pack_start(*empty, Gtk::PACK_SHRINK);
     box.show_all();
     return;
@@ -311,7 +314,8 @@ void MCPMarketplaceScreen::renderList() {
       filterCatalog(catalog.value().providers, query_, category_);
   if (entries.empty()) {
     list_->pack_start(*Gtk::make_managed<widgets::EmptyState>(
-                          widgets::EmptyStateOptions{.title = t.mcpMarketplaceEmpty(),
+                          widgets::EmptyStateOptions{.icon = widgets::Glyph::plugs,
+                                                     .title = t.mcpMarketplaceEmpty(),
                                                      .actionLabel = t.mcpMarketplaceClearSearch(),
                                                      .onAction =
                                                          [this] {

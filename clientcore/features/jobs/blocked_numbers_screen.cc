@@ -211,8 +211,8 @@ void BlockedNumbersScreen::render() {
     box.pack_start(*label(t.blockedNumbersIntro(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
     if (const std::vector<DNCEntry>* entries = value.valueOrNull()) {
       if (entries->empty()) {
-        auto* empty = Gtk::make_managed<widgets::EmptyState>(
-            widgets::EmptyStateOptions{.title = t.blockedNumbersEmptyTitle()});
+        auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+            .icon = widgets::Glyph::prohibit, .title = t.blockedNumbersEmptyTitle()});
         widgets::setAutomationId(*empty, "blocked_numbers.empty");
         box.pack_start(*empty, Gtk::PACK_SHRINK);
       } else {

@@ -89,8 +89,10 @@ void JobTemplatesScreen::render() {
     widgets::setAutomationId(*error, "job_templates.error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
   } else if (state.templates.empty()) {
-    auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.jobsTemplatesEmptyTitle(), .message = t.jobsTemplatesEmptyBody()});
+    auto* empty = Gtk::make_managed<widgets::EmptyState>(
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::clipboardText,
+                                   .title = t.jobsTemplatesEmptyTitle(),
+                                   .message = t.jobsTemplatesEmptyBody()});
     widgets::setAutomationId(*empty, "job_templates.empty");
     box.pack_start(*empty, Gtk::PACK_SHRINK);
   } else {

@@ -93,8 +93,6 @@ Gtk::Widget* AINumbersSection::skeleton() {
     box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(capabilityTitle(*texts_, capability)),
                     Gtk::PACK_SHRINK);
     auto* row = Gtk::make_managed<DialInRowSkeleton>();
-    row->set_margin_start(16);
-    row->set_margin_end(16);
     box->pack_start(*row, Gtk::PACK_SHRINK);
   }
   auto* shimmer = Gtk::make_managed<widgets::ShimmerLoading>(*box);
@@ -137,8 +135,6 @@ Gtk::Widget* AINumbersSection::typeSection(AINumberCapability capability, const 
   if (!group.defaultEntry) {
     Gtk::Label* none = widgets::makeDomainLabel(t.profileProfilescreenNoNumberAvailableForYourCoun(),
                                                 theme::TextRole::bodyMedium, css::kTextSecondary);
-    none->set_margin_start(16);
-    none->set_margin_end(16);
     box->pack_start(*none, Gtk::PACK_SHRINK);
   } else {
     box->pack_start(*rowsCard({*group.defaultEntry}, capability), Gtk::PACK_SHRINK);
@@ -149,13 +145,9 @@ Gtk::Widget* AINumbersSection::typeSection(AINumberCapability capability, const 
         t.profileScreenOtherCountriesCount(static_cast<std::int64_t>(group.others.size())),
         theme::TextRole::bodyMedium, css::kTextSecondary);
     expander->set_label_widget(*label);
-    expander->set_margin_start(16);
-    expander->set_margin_end(16);
     auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     holder->set_margin_top(8);
     Gtk::Widget* card = rowsCard(group.others, capability);
-    card->set_margin_start(0);
-    card->set_margin_end(0);
     holder->pack_start(*card, Gtk::PACK_SHRINK);
     expander->add(*holder);
     widgets::setAutomationId(*expander, "numbers.ai." + kind + ".others");
@@ -168,10 +160,7 @@ Gtk::Widget* AINumbersSection::rowsCard(const std::vector<AINumberEntry>& entrie
                                         AINumberCapability capability) {
   std::vector<Gtk::Widget*> rows;
   for (const AINumberEntry& entry : entries) rows.push_back(numberRow(entry, capability));
-  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentWithIcons);
-  card->set_margin_start(16);
-  card->set_margin_end(16);
-  return card;
+  return Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentWithIcons);
 }
 
 Gtk::Widget* AINumbersSection::numberRow(const AINumberEntry& entry, AINumberCapability capability) {

@@ -45,6 +45,8 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
             numbersRentalSheet(*router, number);
           }});
   ai_ = Gtk::make_managed<AINumbersSection>(texts, context_.router(), container);
+  columns_.set_margin_start(16);
+  columns_.set_margin_end(16);
   columns_.set_margin_top(12);
   columns_.set_margin_bottom(24);
   columns_.set_homogeneous(false);

@@ -141,15 +141,11 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
                   Gtk::PACK_SHRINK);
   Gtk::Label* status =
       text(registeredNumbersStatusText(t, data), theme::TextRole::bodySmall, css::kTextSecondary);
-  status->set_margin_start(16);
-  status->set_margin_end(16);
   widgets::setAutomationId(*status, "numbers.registered.status");
   box->pack_start(*status, Gtk::PACK_SHRINK);
   const OrderedNumbers ordered = orderRegisteredNumbers(data, options_.requestedPurchaseId);
   if (ordered.requestedUnavailable) {
     Gtk::Label* note = text(t.rentalNumberUnavailable(), theme::TextRole::bodyMedium, css::kWarningText);
-    note->set_margin_start(16);
-    note->set_margin_end(16);
     widgets::setAutomationId(*note, "numbers.registered.unavailable");
     box->pack_start(*note, Gtk::PACK_SHRINK);
   }
@@ -158,8 +154,6 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
     for (const ProfileRegisteredNumber* number : ordered.rows) rows.push_back(numberRow(*number));
     rows.push_back(addRow(data.canAddMore()));
     auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
-    card->set_margin_start(16);
-    card->set_margin_end(16);
     box->pack_start(*card, Gtk::PACK_SHRINK);
   } else {
     widgets::EmptyStateOptions empty{.title = t.profileNoNumbersTitle(),
@@ -194,8 +188,6 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
         *row, widgets::AppCardOptions{.padding = widgets::Insets::all(0),
                                       .onTap = [this] { router_.push(routes::profileSelectNumber); },
                                       .accessibleName = t.profileGetDedicatedNumber()});
-    card->set_margin_start(16);
-    card->set_margin_end(16);
     card->set_margin_top(8);
     widgets::setAutomationId(*card, "numbers.registered.get");
     box->pack_start(*card, Gtk::PACK_SHRINK);

@@ -69,8 +69,8 @@ void DevicesScreen::render() {
     widgets::setAutomationId(*usage, "security.devices.usage");
     box.pack_start(*usage, Gtk::PACK_SHRINK);
     if (state.devices->empty()) {
-      auto* empty = Gtk::make_managed<widgets::EmptyState>(
-          widgets::EmptyStateOptions{.title = t.devicesDevicemanagementscreenNoDevicesFound()});
+      auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .icon = widgets::Glyph::devices, .title = t.devicesDevicemanagementscreenNoDevicesFound()});
       box.pack_start(*empty, Gtk::PACK_SHRINK);
     } else {
       std::vector<Gtk::Widget*> rows;

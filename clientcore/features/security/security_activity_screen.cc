@@ -45,7 +45,8 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
   const AppLocalizations& t = *texts_;
   if (items.empty()) {
     auto* empty = Gtk::make_managed<widgets::EmptyState>(
-        widgets::EmptyStateOptions{.title = t.securityActivityEmpty(),
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::shieldCheck,
+                                   .title = t.securityActivityEmpty(),
                                    .message = t.securityActivityEmptyBody(),
                                    .padding = {0, 24, 0, 0}});
     widgets::setAutomationId(*empty, "security.activity.empty");

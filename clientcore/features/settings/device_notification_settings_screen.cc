@@ -142,6 +142,7 @@ void DeviceNotificationSettingsScreen::render() {
   if (devices_->empty()) {
     if (!error_) {
       body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                           .icon = widgets::Glyph::bell,
                            .title = t.settingsDevicenotificationsettingsscreenNoDevicesFound(),
                            .message = t.deviceNotificationsEmptyBody(),
                            .actionLabel = t.deviceNotificationsRefresh(),

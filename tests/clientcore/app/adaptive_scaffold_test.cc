@@ -27,6 +27,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/velmora_logo.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screen.h"
 #include "tests/support/gtk_input.h"
@@ -379,6 +380,22 @@ TEST(AdaptiveScaffold, TheBarAndTheRailWorkFromTheKeyboard) {
   window.key(GDK_KEY_Return);
   EXPECT_EQ(window.location(), "/phone");
   EXPECT_EQ(rail.phoneSubItem(2).selectedState(), std::optional<bool>(true));
+}
+
+// The rail's logo is the mark alone at 32 px, square, named with the app's name for assistive technology, in
+// the expanded rail and the collapsed one.
+TEST(AdaptiveScaffold, TheRailShowsTheBrandMarkAloneWithTheAppsName) {
+  for (const int width : {700, 1200}) {
+    SCOPED_TRACE(width);
+    ScaffoldWindow window(width);
+    Gtk::Widget* found = testing::findByName(window.scaffold().rail(), "nav.rail.logo");
+    auto* logo = dynamic_cast<widgets::VelmoraLogo*>(found);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->form(), widgets::VelmoraLogo::Form::mark);
+    EXPECT_EQ(logo->get_allocated_width(), 32);
+    EXPECT_EQ(logo->get_allocated_height(), 32);
+    EXPECT_EQ(testing::accessibleName(*logo), "Velmora");
+  }
 }
 
 TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
@@ -26,6 +27,7 @@
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/modal_layer.h"
 #include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/gtk_input.h"
@@ -217,9 +219,10 @@ TEST(CallerIdDialogs, theKeyboardAloneAnswersTheDialog) {
   ASSERT_TRUE(window.waitFor("Caller ID not available"));
   Gtk::Widget* choose = testing::findButton(window.window(), "Choose caller ID");
   ASSERT_TRUE(choose);
-  Gtk::Widget* panel = choose;
-  while (panel && !dynamic_cast<Gtk::ScrolledWindow*>(panel)) panel = panel->get_parent();
-  ASSERT_TRUE(panel);
+  // The dialog's panel: its scrolling texts and, below them, its buttons.
+  widgets::ModalLayer* layer = widgets::ModalLayer::of(*choose);
+  ASSERT_TRUE(layer);
+  Gtk::Widget* panel = &layer->panel();
   const auto focusInDialog = [&] {
     Gtk::Widget* focus = window.window().get_focus();
     return focus && focus->is_ancestor(*panel);
@@ -262,11 +265,12 @@ TEST(CallerIdDialogs, Pictures) {
             testing::findButton(window.window(), refused ? window.texts().prepaidCallerIdChoose()
                                                          : window.texts().profileAddNumberAction());
         ASSERT_TRUE(confirm);
-        Gtk::Widget* scroller = confirm;
-        while (scroller && !dynamic_cast<Gtk::ScrolledWindow*>(scroller)) scroller = scroller->get_parent();
-        ASSERT_TRUE(scroller);
-        const Glib::RefPtr<Gtk::Adjustment> scroll =
-            dynamic_cast<Gtk::ScrolledWindow*>(scroller)->get_vadjustment();
+        widgets::ModalLayer* layer = widgets::ModalLayer::of(*confirm);
+        ASSERT_TRUE(layer);
+        const std::vector<Gtk::ScrolledWindow*> scrollers =
+            testing::findAllOf<Gtk::ScrolledWindow>(layer->panel());
+        ASSERT_EQ(scrollers.size(), 1u);
+        const Glib::RefPtr<Gtk::Adjustment> scroll = scrollers.front()->get_vadjustment();
         EXPECT_LE(scroll->get_upper(), scroll->get_page_size() + 0.5) << "the dialog is cut off";
       }
     }

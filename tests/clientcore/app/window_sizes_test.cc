@@ -10,16 +10,20 @@
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
+#include "clientcore/app/chrome/actions_fab.h"
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/auth/auth_service_provider.h"
@@ -28,6 +32,7 @@
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "tests/clientcore/app/shell_test_services.h"
@@ -258,6 +263,95 @@ TEST(WindowSizes, TheSignInCardFitsTheDefaultWindowWithoutScrolling) {
     Glib::RefPtr<Gtk::Adjustment> scroll = layout->scroller()->get_vadjustment();
     EXPECT_LE(scroll->get_upper(), scroll->get_page_size()) << "nothing of the card is scrolled away";
   }
+}
+
+// The pages under the shell's bottom bar in a compact window: the tabs and the pages they open.
+std::vector<Page> barPages() {
+  return {
+      {"build tab", routes::build.str()},
+      {"activity tab", routes::actions.str()},
+      {"outcomes", routes::dashboard.str()},
+      {"calendar", routes::calendar.str()},
+      {"phone tab", routes::phone.str()},
+      {"messages", routes::phone.str() + "?tab=messages"},
+      {"you tab", routes::profile.str()},
+      {"plan", routes::profile.str() + "?tab=1"},
+      {"jobs", routes::jobs.str()},
+      {"receptionists", routes::inboundAgents.str()},
+      {"connected tools", routes::mcpServers.str()},
+      {"marketplace", routes::mcpMarketplace.str()},
+      {"settings", routes::settings.str()},
+  };
+}
+
+// The bottom of the last shown child of `content`, in the window's coordinates.
+std::optional<int> lastChildBottom(Gtk::Widget& content, Gtk::Window& window) {
+  Gtk::Widget* last = &content;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&content)) {
+    int lowest = -1;
+    for (Gtk::Widget* child : container->get_children()) {
+      if (!child->get_mapped() || child->get_allocated_height() <= 1) continue;
+      const Gtk::Allocation a = child->get_allocation();
+      if (a.get_y() + a.get_height() > lowest) {
+        lowest = a.get_y() + a.get_height();
+        last = child;
+      }
+    }
+  }
+  int x = 0, y = 0;
+  if (!last->translate_coordinates(window, 0, 0, x, y)) return std::nullopt;
+  return y + last->get_allocated_height() - (last == &content ? content.get_margin_bottom() : 0);
+}
+
+// At 360 px every page's scrolling content can be scrolled until its last row stands above the floating bar
+// and above the quick-actions button where it shows, so that neither covers the last row's controls.
+TEST(WindowSizes, TheLastRowOfEveryPageScrollsClearOfTheBottomBarAt360Pixels) {
+  WholeWindow window("en", theme::ThemeMode::light);
+  window.signIn();
+  window.resize(599);
+  ASSERT_EQ(window.resize(kNarrowest), kNarrowest);
+  int checked = 0;
+  for (const Page& page : barPages()) {
+    SCOPED_TRACE(page.name);
+    window.go(page.location, page.extra());
+    auto* bar = shown<widgets::BottomBar>(window.root());
+    if (!bar) continue;
+    const int height = window.window().get_height();
+    for (Gtk::ScrolledWindow* scroller : testing::findAllOf<Gtk::ScrolledWindow>(window.root())) {
+      if (!scroller->get_mapped()) continue;
+      Gtk::PolicyType horizontal = Gtk::POLICY_AUTOMATIC, vertical = Gtk::POLICY_AUTOMATIC;
+      scroller->get_policy(horizontal, vertical);
+      int x = 0, y = 0;
+      if (vertical == Gtk::POLICY_NEVER || !scroller->translate_coordinates(window.window(), 0, 0, x, y))
+        continue;
+      // Only the scrollers that run under the bar.
+      const std::optional<double> footprint = theme::publishedIslandFootprint(*scroller);
+      if (!footprint || y + scroller->get_allocated_height() < height - *footprint) continue;
+      auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller->get_child());
+      if (!viewport || !viewport->get_child()) continue;
+      Glib::RefPtr<Gtk::Adjustment> scroll = scroller->get_vadjustment();
+      scroll->set_value(scroll->get_upper() - scroll->get_page_size());
+      window.settle();
+      const std::optional<int> bottom = lastChildBottom(*viewport->get_child(), window.window());
+      ASSERT_TRUE(bottom);
+      int clear = height - static_cast<int>(*footprint);
+      AdaptiveScaffold* scaffold = shown<AdaptiveScaffold>(window.root());
+      ASSERT_NE(scaffold, nullptr);
+      Gtk::Widget& fab = scaffold->quickActions();
+      if (fab.get_mapped()) {
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(fab.translate_coordinates(window.window(), 0, 0, fx, fy));
+        clear = std::min(clear, fy);
+      }
+      EXPECT_LE(*bottom, clear) << "the last row ends " << *bottom
+                                << ", the bar or the quick actions start at " << clear;
+      ++checked;
+    }
+    std::string file = page.name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    window.frame().screenshot("sizes", "end-of-page-360-" + file);
+  }
+  EXPECT_GE(checked, 6) << "pages with a scroller under the bar";
 }
 
 // Pictures of the sign-in screen at the default size and at 360 px, and of the shell (on the Activity tab)

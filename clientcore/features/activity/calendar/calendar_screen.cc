@@ -716,9 +716,10 @@ void CalendarScreen::renderSearch(const CalendarState& state, const CalendarsSta
     if (!month || month->isLoading) {
       searchList_.pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(3, true), Gtk::PACK_SHRINK);
     } else if (!month->error) {
-      auto* empty = Gtk::make_managed<widgets::EmptyState>(
-          widgets::EmptyStateOptions{.title = t.calendarSearchNoResults(
-                                         trimmed(query_), i18n::formatMonthYear(state.selectedDate, tag))});
+      auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .icon = widgets::Glyph::magnifyingGlass,
+          .title =
+              t.calendarSearchNoResults(trimmed(query_), i18n::formatMonthYear(state.selectedDate, tag))});
       searchList_.pack_start(*empty, Gtk::PACK_SHRINK);
     }
   }

@@ -178,6 +178,7 @@ void CalendarSelectionScreen::render() {
   } else if (calendars_.empty()) {
     body_->pack_start(
         *Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+            .icon = widgets::Glyph::calendarBlank,
             .title = google ? t.settingsCalendarselectionscreenNoCalendarsFound()
                             : t.settingsOutlookcalendarselectionscreenNoCalendarsFound(),
             .message = google ? t.calendarSelectionEmptyGoogle() : t.calendarSelectionEmptyOutlook(),

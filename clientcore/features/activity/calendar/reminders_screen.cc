@@ -213,6 +213,7 @@ Gtk::Widget* RemindersScreen::upcoming() {
   }
   if (list->empty()) {
     section->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                            .icon = widgets::Glyph::bell,
                             .title = t.settingsRemindersscreenNoUpcomingReminders(),
                             .message = t.settingsRemindersscreenAutoCreatedFromYourCalls(),
                             .padding = widgets::Insets::symmetric(16, 16)}),

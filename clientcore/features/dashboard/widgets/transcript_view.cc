@@ -341,7 +341,7 @@ Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t>
     auto* at = Gtk::make_managed<Gtk::Label>(*offset);
     at->set_xalign(0);
     theme::setCssClass(*at, theme::css::kTextTertiary);
-    theme::setCssClass(*at, theme::css::kMonospace);
+    theme::setCssClass(*at, theme::kTabularClass);
     theme::applyTextRole(*at, TextRole::labelSmall);
     content->pack_start(*at, Gtk::PACK_SHRINK);
   }

@@ -164,7 +164,7 @@ void VoiceClipRecorder::render() {
   for (Gtk::Label* label : {position_, length_}) {
     theme::applyTextRole(*label, theme::TextRole::labelSmall);
     theme::setCssClass(*label, theme::css::kTextSecondary);
-    theme::setCssClass(*label, theme::css::kMonospace);
+    theme::setCssClass(*label, theme::kTabularClass);
   }
   times->pack_start(*position_, Gtk::PACK_SHRINK);
   times->pack_end(*length_, Gtk::PACK_SHRINK);

@@ -198,6 +198,7 @@ void ContactsView::render() {
   if (merged_.empty() && shownAi_.empty()) {
     if (cache.isLoaded() && !(ai.isLoading() && !ai.hasValue())) {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .icon = widgets::Glyph::addressBook,
           .title = t.phoneContactsviewNoContactsAvailable(),
           .message = t.phoneContactsEmptyBodyNoSync(),
           .actionLabel = t.phoneContactsviewAddContact(),
@@ -222,7 +223,8 @@ void ContactsView::render() {
   if (shown_.empty() && shownAi_.empty()) {
     const std::string typed = search_ ? utils::trimmedCopy(search_->text()) : "";
     auto* none = Gtk::make_managed<widgets::EmptyState>(
-        widgets::EmptyStateOptions{.title = t.phoneContactsviewNoContactsFoundFor(typed),
+        widgets::EmptyStateOptions{.icon = widgets::Glyph::magnifyingGlass,
+                                   .title = t.phoneContactsviewNoContactsFoundFor(typed),
                                    .secondaryActionLabel = t.commonClear(),
                                    .onSecondaryAction =
                                        [this] {

@@ -158,6 +158,7 @@ void MessagesView::render() {
       body_.pack_start(*error, Gtk::PACK_SHRINK);
     } else {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .icon = widgets::Glyph::chatCircle,
           .title = t.phoneSmsconversationscreenNoMessagesYetTypeBelowToStar(),
           .message = smsAvailable_ ? t.phoneMessagesviewStartAConversationByTappingT()
                                    : t.phoneMessagesSmsUnavailable(),

@@ -59,13 +59,9 @@ RegisteredNumbersSkeleton::RegisteredNumbersSkeleton(const AppLocalizations& tex
                                                 theme::css::kTextSecondary);
   ghost_ = Gtk::make_managed<widgets::LayoutGhost>(
       *status, widgets::LayoutGhostOptions{.lineHeight = 9, .widthFactor = 0.6, .radius = 4});
-  ghost_->set_margin_start(16);
-  ghost_->set_margin_end(16);
   widgets::setAutomationId(*ghost_, "numbers.registered.skeleton.status");
   column->pack_start(*ghost_, Gtk::PACK_SHRINK);
   auto* card = Gtk::make_managed<widgets::SkeletonContainer>(nullptr);
-  card->set_margin_start(16);
-  card->set_margin_end(16);
   for (int i = 0; i < 2; ++i) {
     if (i > 0)
       card->pack_start(*widgets::skeletonDivider(widgets::kDividerIndentWithIcons), Gtk::PACK_SHRINK);

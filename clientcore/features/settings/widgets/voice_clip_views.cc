@@ -71,7 +71,7 @@ VoicePlayerCard::VoicePlayerCard(const AppLocalizations& texts, VoicePlayerCardO
   for (Gtk::Label* label : {&elapsed_, &total_}) {
     theme::applyTextRole(*label, TextRole::labelSmall);
     theme::setCssClass(*label, theme::css::kTextSecondary);
-    theme::setCssClass(*label, theme::css::kMonospace);
+    theme::setCssClass(*label, theme::kTabularClass);
   }
   times->pack_start(elapsed_, Gtk::PACK_SHRINK);
   times->pack_end(total_, Gtk::PACK_SHRINK);

@@ -128,6 +128,22 @@ std::vector<Pair> pairsOf(const AppColors& c, Brightness brightness) {
   on("outgoing bubble button, hover", c.onTint, {c.background, c.tint, c.fillSubtle});
   on("outgoing bubble button, pressed", c.onTint, {c.background, c.tint, c.textPrimary.withOpacity(0.1)});
   on("outgoing bubble glyph", c.onTint, {c.background, c.tint}, kIconContrast);
+  // Every other control that draws on the tint or on a tinted wash.
+  on("check mark", c.onTint, {c.surface, c.tint}, kIconContrast);
+  on("switch knob, on", c.onTint, {c.surface, c.tint}, kIconContrast);
+  on("call control, active", c.background, {c.background, c.textPrimary}, kIconContrast);
+  on("call control, active tint", c.onTint, {c.background, c.tint}, kIconContrast);
+  on("call control, danger", c.onStatusFill, {c.background, c.dangerFill}, kIconContrast);
+  on("call control, success", c.onStatusFill, {c.background, c.successFill}, kIconContrast);
+  on("call return button", c.onTint, {c.background, c.tint});
+  on("call row, selected", c.textPrimary, {c.surfaceRaised, c.tintWash});
+  on("call row, selected, secondary text", c.textSecondary, {c.surfaceRaised, c.tintWash});
+  for (const auto& [state, fill] : std::vector<std::pair<std::string, Argb>>{
+           {"selected", c.tintWash}, {"selected, pressed", c.tint.withOpacity(0.2)}}) {
+    on("list tile, " + state, c.textPrimary, {c.surface, fill});
+    on("list tile, " + state + ", secondary text", c.textSecondary, {c.surface, fill});
+    on("list tile, " + state + ", icon", c.textSecondary, {c.surface, fill}, kIconContrast);
+  }
 
   // Chips and status badges of every colour the screens give them, selected and not.
   struct Colored {

@@ -79,7 +79,8 @@ TEST_F(IntegrationHandoffTest, ATypedCodeCompletesTheSignInOnceItIsTrimmedAndUpp
   EXPECT_EQ(launcher->launched(), std::vector<std::string>{kUrl});
   EXPECT_TRUE(shows(*open, "Finish in your browser"));
   EXPECT_TRUE(shows(*open, texts->settingsIntegrationsCompleteSigninInBrowser()));
-  EXPECT_TRUE(shows(*open, "Not now"));
+  // Its buttons stand below its scrolling texts, in the dialog's panel.
+  EXPECT_TRUE(shows(*window.topModal(), "Not now"));
 
   struct Case {
     std::string typed;

@@ -97,6 +97,90 @@ TEST(EmptyState, OutlinedPrimaryWithIconAndTheMessageBelowTheTitle) {
   EXPECT_EQ(state.get_margin_start(), 16);
 }
 
+// The status page: an empty list's state with its icon and a failure that stands in place of the content
+// share one look, an icon in a round well above centred texts and actions, the block centred in the page and
+// kept to a readable measure at any width; a failure above kept data stays the inline block.
+TEST(StatusPage, EmptyAndFailedStatesStandCentredWithTheirIcon) {
+  enum class Kind { empty, failed, failedAboveData };
+  struct Case {
+    std::string name;
+    Kind kind;
+    int width;
+  };
+  for (const Case& c : {Case{"empty-360", Kind::empty, 360}, Case{"empty-1920", Kind::empty, 1920},
+                        Case{"failed-1024", Kind::failed, 1024}, Case{"failed-360", Kind::failed, 360},
+                        Case{"failed-above-data", Kind::failedAboveData, 1024}}) {
+    SCOPED_TRACE(c.name);
+    PageTestWindow window(c.width, 600);
+    Gtk::Widget* block = nullptr;
+    Gtk::Widget* icon = nullptr;
+    std::vector<Gtk::Label*> texts;
+    if (c.kind == Kind::empty) {
+      auto& state = window.show(Gtk::make_managed<EmptyState>(EmptyStateOptions{
+          .icon = Glyph::bell,
+          .title = "No upcoming reminders",
+          .message = "Reminders you set on calendar events show up here, with the time they "
+                     "ring and the event they belong to.",
+          .actionLabel = "Add reminder",
+          .onAction = [] {},
+          .padding = Insets::all(16)}));
+      block = &state;
+      icon = state.icon();
+      texts = {&state.title(), state.message()};
+    } else {
+      engine::AsyncValue<int> value =
+          engine::AsyncValue<int>::error(std::make_exception_ptr(engine::TimeoutError()));
+      if (c.kind == Kind::failedAboveData) value = value.withPrevious(engine::AsyncValue<int>::data(3));
+      RecoverableBuilders<int> builders{
+          .data =
+              [](const int&) { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Label>("3 rows")); },
+          .loading = [] { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Label>("loading")); },
+          .retry = [] {}};
+      Gtk::Widget& shown = window.show(recoverableWhen(value, builders, window.texts()));
+      auto views = findAllOf<RecoveryErrorView>(shown);
+      ASSERT_EQ(views.size(), 1u);
+      block = views.front();
+      texts = {&views.front()->message()};
+      auto wells = testing::findAll(
+          *block, [](Gtk::Widget& w) { return w.get_style_context()->has_class("app-avatar"); });
+      icon = wells.empty() ? nullptr : wells.front();
+    }
+    ASSERT_NE(block, nullptr);
+    if (c.kind == Kind::failedAboveData) {
+      EXPECT_EQ(icon, nullptr) << "a failure above kept data stays inline";
+      continue;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->get_allocated_width(), 64);
+    EXPECT_EQ(icon->get_allocated_height(), 64);
+    Gtk::Widget& page = window.page();
+    const auto centreX = [&](Gtk::Widget& w) {
+      int x = 0, y = 0;
+      w.translate_coordinates(page, 0, 0, x, y);
+      return x + w.get_allocated_width() / 2.0;
+    };
+    EXPECT_NEAR(centreX(*block), page.get_allocated_width() / 2.0, 1) << "centred in the page";
+    EXPECT_NEAR(centreX(*icon), centreX(*block), 1);
+    int bx = 0, by = 0;
+    block->translate_coordinates(page, 0, 0, bx, by);
+    EXPECT_NEAR(by + block->get_allocated_height() / 2.0, page.get_allocated_height() / 2.0, 1)
+        << "and in the middle of its height";
+    for (Gtk::Label* label : texts) {
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->get_xalign(), 0.5f);
+      EXPECT_EQ(label->get_justify(), Gtk::JUSTIFY_CENTER);
+    }
+    EXPECT_LE(block->get_allocated_width(), 560) << "a readable measure even at 1920";
+    for (const auto mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      window.theme().setMode(mode);
+      window.settle();
+      testing::writeScreenshot(
+          window.window(), "kit",
+          "status-page-" + c.name + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+    }
+  }
+}
+
 TEST(RecoveryErrorView, ShowsThePublicTextAndRetriesFromTheButtonAndTheKeyboard) {
   struct Case {
     std::string name;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <chrono>
 #include <string>
@@ -303,6 +305,122 @@ TEST(AppBottomSheet, KeepsToItsShareOfTheWindowHeight) {
     pressKey(window.window(), GDK_KEY_Escape);
     ASSERT_TRUE(runMainLoopUntil([&] { return picked->done; }));
   }
+}
+
+// A form of `fields` rows of wrapped text and a filled Save at its end, as the app's sheets are built (they
+// keep 24 px from a sheet's sides themselves; the dialog frame gives its content that inset).
+Gtk::Widget* formWithSave(int fields, bool inset, engine::DialogHandle handle) {
+  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  if (inset) {
+    form->set_margin_start(24);
+    form->set_margin_end(24);
+  }
+  for (int i = 0; i < fields; ++i) {
+    auto* field = Gtk::make_managed<Gtk::Label>("Field " + std::to_string(i + 1) +
+                                                ": a line of help that wraps in a narrow window and fills "
+                                                "the panel's width in a wide one");
+    field->set_line_wrap(true);
+    field->set_xalign(0);
+    field->set_size_request(-1, 48);
+    form->pack_start(*field, Gtk::PACK_SHRINK);
+  }
+  auto* save = Gtk::make_managed<Gtk::Button>("Save");
+  save->get_style_context()->add_class("app-filled");
+  save->signal_clicked().connect([handle] { handle.close(1); });
+  form->pack_start(*save, Gtk::PACK_SHRINK);
+  return form;
+}
+
+TEST(AppModals, AFormTallerThanTheWindowScrollsAndKeepsItsActionsInView) {
+  enum class Kind { sheet, dialog };
+  struct Case {
+    Kind kind;
+    int width;
+    int height;
+    int fields;
+    bool overflows;
+  };
+  const Case cases[] = {
+      {Kind::sheet, 1024, 720, 14, true},  {Kind::sheet, 360, 640, 14, true},
+      {Kind::dialog, 1024, 720, 14, true}, {Kind::dialog, 360, 640, 14, true},
+      {Kind::sheet, 1024, 720, 2, false},  {Kind::dialog, 360, 640, 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.kind == Kind::sheet ? "sheet" : "dialog") + "-form-" +
+                             std::to_string(c.width) + "x" + std::to_string(c.height) + "-" +
+                             std::to_string(c.fields);
+    SCOPED_TRACE(name);
+    KitTestWindow window(c.width, c.height);
+    auto build = [&c](engine::DialogHandle handle) {
+      return formWithSave(c.fields, c.kind == Kind::sheet, handle);
+    };
+    auto saved =
+        c.kind == Kind::sheet
+            ? await(showAppBottomSheet<int>(window.context(), build, {.title = "Edit profile"}))
+            : await(showAppDialog<int>(window.context(), build, {.accessibleTitle = "Edit profile"}));
+    auto* layer = dynamic_cast<ModalLayer*>(window.topModal());
+    ASSERT_NE(layer, nullptr);
+    window.settle();
+    Gtk::Allocation panel = layer->panel().get_allocation();
+    EXPECT_GE(panel.get_y(), 0);
+    EXPECT_LE(panel.get_y() + panel.get_height(), c.height) << "the panel stays inside the window";
+    Gtk::Button& save = buttonIn(layer, "Save");
+    ASSERT_TRUE(testing::reallyVisible(save));
+    int x = 0, y = 0;
+    ASSERT_TRUE(save.translate_coordinates(layer->panel(), 0, 0, x, y));
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + save.get_allocated_height(), panel.get_height() - 8)
+        << "Save lies inside the panel, above its bottom edge";
+    EXPECT_GE(x, 16) << "Save keeps the content's inset";
+    EXPECT_GE(panel.get_width() - (x + save.get_allocated_width()), 16);
+    auto scrollers = findAllOf<Gtk::ScrolledWindow>(layer->panel());
+    ASSERT_EQ(scrollers.size(), 1u);
+    EXPECT_FALSE(save.is_ancestor(*scrollers.front())) << "the actions do not scroll away";
+    auto adjustment = scrollers.front()->get_vadjustment();
+    EXPECT_EQ(adjustment->get_upper() > adjustment->get_page_size() + 1, c.overflows);
+    // The form opens at its start.
+    auto firsts = testing::findAll(*layer, [](Gtk::Widget& w) {
+      auto* label = dynamic_cast<Gtk::Label*>(&w);
+      return label && label->get_text().rfind("Field 1:", 0) == 0;
+    });
+    ASSERT_EQ(firsts.size(), 1u);
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(firsts.front()->translate_coordinates(*scrollers.front(), 0, 0, fx, fy));
+    EXPECT_GE(fy, 0) << "the form opens at its start";
+    for (const auto mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      window.theme().setMode(mode);
+      window.settle();
+      testing::writeScreenshot(window.window(), "kit",
+                               name + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+    }
+    save.clicked();
+    ASSERT_TRUE(runMainLoopUntil([&] { return saved->done; }));
+    ASSERT_TRUE(saved->value);
+    EXPECT_EQ(*saved->value, 1);
+  }
+}
+
+// The kit's own dialogs keep their buttons below their text, which scrolls in a short window.
+TEST(AppModals, TheConfirmDialogsButtonsStayBelowALongMessage) {
+  KitTestWindow window(360, 400);
+  ConfirmDialog question = deleteQuestion();
+  for (int i = 0; i < 6; ++i) question.message += " This can’t be undone, and every template using it stops.";
+  auto answer = await(showAppConfirmDialog(window.context(), question));
+  auto* layer = dynamic_cast<ModalLayer*>(window.topModal());
+  ASSERT_NE(layer, nullptr);
+  window.settle();
+  auto scrollers = findAllOf<Gtk::ScrolledWindow>(layer->panel());
+  ASSERT_EQ(scrollers.size(), 1u);
+  for (const std::string label : {"Cancel", "Delete"}) {
+    Gtk::Button& button = buttonIn(layer, label);
+    EXPECT_FALSE(button.is_ancestor(*scrollers.front())) << label;
+    int x = 0, y = 0;
+    ASSERT_TRUE(button.translate_coordinates(layer->panel(), 0, 0, x, y));
+    EXPECT_LE(y + button.get_allocated_height(), layer->panel().get_allocated_height()) << label;
+  }
+  testing::writeScreenshot(window.window(), "kit", "confirm-long-360x400");
+  buttonIn(layer, "Cancel").clicked();
+  ASSERT_TRUE(runMainLoopUntil([&] { return answer->done; }));
 }
 
 TEST(PermissionSettingsDialog, OpenSettingsIsTheOnlyYes) {

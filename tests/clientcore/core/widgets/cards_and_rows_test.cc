@@ -446,5 +446,57 @@ TEST(AppSectionHeader, IsAHeadingWithItsTrailingView) {
   EXPECT_TRUE(footer.get_style_context()->has_class("fg-secondary"));
 }
 
+// A row across a very wide window keeps its texts to a readable measure: a long subtitle wraps at about 80
+// characters instead of running the width of the row, and the trailing chevron still ends the row.
+TEST(AppListTile, ItsTextsKeepToAReadableMeasureInAVeryWideRow) {
+  KitTestWindow window(1920, 400);
+  std::string subtitle;
+  for (int i = 0; i < 8; ++i) subtitle += "Calls forward to the front desk after three rings. ";
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "Forwarding", .subtitle = subtitle, .chevron = true}));
+  ASSERT_NE(tile.subtitleView(), nullptr);
+  Gtk::Label& text = *tile.subtitleView();
+  EXPECT_GT(tile.get_allocated_width(), 1800);
+  EXPECT_LT(text.get_allocated_width(), 1000) << "at most the readable measure";
+  EXPECT_GT(text.get_layout()->get_line_count(), 2) << "the long text wraps";
+  testing::writeScreenshot(window.window(), "kit", "list-tile-1920");
+}
+
+// A column has one left edge: a section's header, its card and the note under it start where the column
+// does, in both directions of writing.
+TEST(AppSectionHeader, TheHeaderTheCardAndTheFooterShareTheColumnsEdge) {
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    SCOPED_TRACE(direction == Gtk::TEXT_DIR_LTR ? "ltr" : "rtl");
+    KitTestWindow window(600, 500);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    column->set_margin_start(16);
+    column->set_margin_end(16);
+    auto* header = Gtk::make_managed<AppSectionHeader>("Opening hours");
+    auto* card = Gtk::make_managed<AppCard>(*Gtk::make_managed<Gtk::Label>("Mon to Fri, 9 to 5"));
+    auto* footer = Gtk::make_managed<AppSectionFooter>("Callers hear this outside these hours.");
+    for (Gtk::Widget* w : std::vector<Gtk::Widget*>{header, card, footer}) {
+      w->set_direction(direction);
+      column->pack_start(*w, Gtk::PACK_SHRINK);
+    }
+    column->set_direction(direction);
+    window.place(column);
+    // The start edge of each, and of the header's text, in the column.
+    auto edge = [&](Gtk::Widget& w) {
+      int x = 0, y = 0;
+      w.translate_coordinates(*column, 0, 0, x, y);
+      return direction == Gtk::TEXT_DIR_LTR ? x
+                                            : column->get_allocated_width() - (x + w.get_allocated_width());
+    };
+    EXPECT_EQ(edge(*card), 0);
+    EXPECT_EQ(edge(*header), edge(*card));
+    EXPECT_EQ(edge(header->titleView()), edge(*card));
+    EXPECT_EQ(edge(*footer), edge(*card));
+    EXPECT_EQ(header->get_allocated_width(), card->get_allocated_width()) << "and end where the card ends";
+    testing::writeScreenshot(
+        window.window(), "kit",
+        std::string("section-edges-") + (direction == Gtk::TEXT_DIR_LTR ? "ltr" : "rtl"));
+  }
+}
+
 }  // namespace
 }  // namespace velmora::widgets

@@ -3,6 +3,8 @@
 // following the theme.
 #include "clientcore/core/widgets/page_frame.h"
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
@@ -100,6 +102,35 @@ TEST(VelmoraLogo, KeepsTheMarksProportionsAndDrawsTheAssetOfTheTheme) {
                              std::pair{theme::ThemeMode::dark, "assets/brand/velmora_logo.svg"}}) {
     window.theme().setMode(mode);
     ASSERT_TRUE(runMainLoopUntil([&] { return logo.drawnAsset() == asset; })) << asset;
+  }
+}
+
+// The rail's small logo is the mark alone, square and filling its width, since a wordmark 32 px wide would be
+// about 6 px high; the full logo keeps its wordmark.
+TEST(VelmoraLogo, TheMarkAloneFillsASquare) {
+  struct Case {
+    VelmoraLogo::Form form;
+    int height;
+    bool edgeFilled;  // the mark reaches the left edge half-way down
+  };
+  for (const Case& c : {Case{VelmoraLogo::Form::mark, 32, true}, Case{VelmoraLogo::Form::full, 31, false}}) {
+    SCOPED_TRACE(c.height);
+    PageTestWindow window(200, 200);
+    auto& logo = window.show(Gtk::make_managed<VelmoraLogo>(32, c.form));
+    int w = 0, h = 0;
+    logo.get_size_request(w, h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, c.height);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 32, c.height);
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(logo.gobj()), cr->cobj());
+    surface->flush();
+    const unsigned char* pixel = surface->get_data() + (c.height / 2) * surface->get_stride() + 2 * 4;
+    EXPECT_EQ(pixel[3] > 200, c.edgeFilled) << "alpha " << int(pixel[3]);
+    const unsigned char* below = surface->get_data() + (c.height - 2) * surface->get_stride() + 16 * 4;
+    if (c.form == VelmoraLogo::Form::mark) {
+      EXPECT_GT(below[3], 200) << "the square reaches the bottom";
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 // credits sheet in both palettes, compact and wide, and in Arabic and Japanese (build/screenshots/billing/).
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -27,6 +29,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/credit_pack_rules.h"
 #include "clientcore/features/billing/pack_checkout_journal.h"
@@ -779,6 +782,39 @@ TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   frame().key(GDK_KEY_Return);
   waitFor([&] { return !launcher->launched().empty(); });
   EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
+}
+
+// The tab's header stays above its scrolling content; once the content scrolls up under it a hairline marks
+// the edge where it is cut, and at the top there is none.
+TEST_F(PlanTabScreenTest, aHairlineMarksTheHeadersEdgeOnceTheContentScrollsUnderIt) {
+  resize(1024, 600);
+  openPlanTab();
+  auto* upgrade = byName("billing.plan.business.monthly.action.upgrade");
+  ASSERT_NE(upgrade, nullptr);
+  std::vector<widgets::AppPageHeader*> headers;
+  for (Gtk::Widget* w = upgrade; w; w = w->get_parent()) {
+    for (widgets::AppPageHeader* header : findAllOf<widgets::AppPageHeader>(*w))
+      if (reallyVisible(*header)) headers.push_back(header);
+    if (!headers.empty()) break;
+  }
+  ASSERT_EQ(headers.size(), 1u);
+  Gtk::Widget* line = headers.front()->scrollDivider();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(reallyVisible(*line));
+  EXPECT_EQ(line->get_opacity(), 0) << "nothing is cut at the top";
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* w = upgrade; w && !scroller; w = w->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  ASSERT_NE(scroller, nullptr);
+  const int height = headers.front()->get_allocated_height();
+  scroller->get_vadjustment()->set_value(120);
+  settle();
+  EXPECT_EQ(line->get_opacity(), 1);
+  EXPECT_EQ(headers.front()->get_allocated_height(), height) << "the line keeps its place";
+  screenshots("plan-tab-scrolled");
+  scroller->get_vadjustment()->set_value(0);
+  settle();
+  EXPECT_EQ(line->get_opacity(), 0);
 }
 
 TEST_F(PlanTabScreenTest, theFreePlanAsksBeforeCancellingAndTheRatesSheetLists) {

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -108,6 +111,27 @@ TEST_F(TranscriptViewTest, ANewHighlightRedrawsOnlyTheTurnsItConcerns) {
   EXPECT_NE(after[1], unedited[1]);
   EXPECT_EQ(after[2], unedited[2]);
   EXPECT_EQ(after[3], unedited[3]);
+}
+
+// The turns' times are set in the text face with figures of one width, so that they line up without the
+// monospace face's look.
+TEST_F(TranscriptViewTest, TheTimesOfTheTurnsTakeTabularFiguresOfTheTextFace) {
+  view_.show(finished(3), ConversationDetailState{}, false);
+  frame_.settle();
+  for (const std::string time : {"0:00", "0:01", "0:02"}) {
+    SCOPED_TRACE(time);
+    std::vector<Gtk::Widget*> found = findAll(view_, [&](Gtk::Widget& w) {
+      auto* label = dynamic_cast<Gtk::Label*>(&w);
+      return label && label->get_text() == time;
+    });
+    ASSERT_EQ(found.size(), 1u);
+    // The theme's tabular class sets "tnum" (GTK cannot read a font feature back).
+    EXPECT_TRUE(found.front()->get_style_context()->has_class(std::string(theme::kTabularClass)));
+    EXPECT_FALSE(found.front()->get_style_context()->has_class(std::string(theme::css::kMonospace)));
+    const std::string family = found.front()->get_style_context()->get_font().get_family();
+    EXPECT_EQ(family.find("Mono"), std::string::npos) << family;
+    EXPECT_EQ(family.find("mono"), std::string::npos) << family;
+  }
 }
 
 TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTurns) {

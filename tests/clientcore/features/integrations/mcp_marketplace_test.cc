@@ -28,6 +28,15 @@ TEST_F(MarketplaceTest, ListsTheCatalogAvailableFirstAndFilters) {
   });
   settle();
   EXPECT_FALSE(logo("zendesk")->showsPicture());
+  // The initial stands in the logo's place in the logos' own size, on a square of the one monogram style.
+  EXPECT_EQ(logo("zendesk")->get_allocated_width(), logo("linear")->get_allocated_width());
+  EXPECT_EQ(logo("zendesk")->get_allocated_height(), logo("linear")->get_allocated_height());
+  EXPECT_EQ(logo("zendesk")->get_allocated_width(), 24);
+  auto monograms = findAll(*logo("zendesk"), [](Gtk::Widget& w) {
+    return w.get_style_context()->has_class("app-logo-monogram") && reallyVisible(w);
+  });
+  ASSERT_EQ(monograms.size(), 1u);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(monograms.front())->get_text(), "Z");
   pictures("marketplace");
   clickName("mcp.marketplace.category.Support");
   EXPECT_EQ(byName("mcp.marketplace.entry.linear"), nullptr);

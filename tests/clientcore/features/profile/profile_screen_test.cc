@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
@@ -664,6 +666,45 @@ TEST_F(ProfileScreenTest, AnAvatarPictureThatFailsLeavesTheLetter) {
   EXPECT_FALSE(picture("profile.edit.avatar.picture")->showsPicture());
   EXPECT_EQ(requestsTo("GET", "/pictures/missing.png").size(), 1u)
       << "a failed picture is not asked for again";
+}
+
+// The edit sheet's fields scroll in a window too short for them, and Save stays in view below them.
+TEST_F(ProfileScreenTest, TheEditSheetKeepsSaveInViewInAShortWindow) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{1024, 720}, Size{360, 640}}) {
+    SCOPED_TRACE(size.width);
+    resize(size.width, size.height);
+    settle();
+    openProfile();
+    tapName("profile.edit");
+    ASSERT_TRUE(shows("profile.edit.sheet"));
+    Gtk::Widget* save = byName("profile.edit.save");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(reallyVisible(*save));
+    widgets::ModalLayer* layer = widgets::ModalLayer::of(*save);
+    ASSERT_NE(layer, nullptr);
+    Gtk::Allocation panel = layer->panel().get_allocation();
+    EXPECT_LE(panel.get_y() + panel.get_height(), size.height);
+    int x = 0, y = 0;
+    ASSERT_TRUE(save->translate_coordinates(layer->panel(), 0, 0, x, y));
+    EXPECT_GE(x, 16);
+    EXPECT_LE(y + save->get_allocated_height(), panel.get_height() - 8) << "Save is not cut off";
+    Gtk::Widget* name = byName("profile.edit.name");
+    ASSERT_NE(name, nullptr);
+    for (Gtk::Widget* w = name; w; w = w->get_parent()) {
+      if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w)) {
+        EXPECT_FALSE(save->is_ancestor(*scroller)) << "Save does not scroll away with the fields";
+        break;
+      }
+    }
+    screenshots("profile-edit-save-" + std::to_string(size.width) + "x" + std::to_string(size.height));
+    key(GDK_KEY_Escape);
+    waitFor([&] { return !shows("profile.edit.sheet"); });
+  }
+  resize(1024, 720);
 }
 
 TEST_F(ProfileScreenTest, TheSetPasswordSheetSavesDigitsWithTheirExpiry) {
