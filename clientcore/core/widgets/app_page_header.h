@@ -77,6 +77,7 @@ class AppPageHeader : public Gtk::EventBox {
   Gtk::Box* overflowList() { return list_.get(); }
   const std::vector<Gtk::Button*>& overflowItems() const { return items_; }
   bool floating() const { return options_.floating; }
+  const std::vector<AppHeaderAction>& overflowActions() const { return options_.overflowActions; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
