@@ -6,6 +6,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
@@ -52,11 +53,19 @@ widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, Containe
 
 widgets::ActionItemViews actionItemViews(ContainerOf container) {
   widgets::ActionItemViews views;
-  views.tile = [](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
-                  widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+  views.tile = [container](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
+                           widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+    engine::ProviderContainer* held = container();
+    std::function<Gtk::Widget*(const std::string&)> contactMeta;
+    if (held) {
+      contactMeta = [held](const std::string& actor) -> Gtk::Widget* {
+        return Gtk::make_managed<widgets::OutcomeContactMeta>(*held, actor);
+      };
+    }
     return Gtk::make_managed<ActionItemTile>(
         std::move(texts), item,
-        ActionItemTileOptions{.onTap = std::move(hooks.onTap),
+        ActionItemTileOptions{.contactMeta = std::move(contactMeta),
+                              .onTap = std::move(hooks.onTap),
                               .onStatusToggle = std::move(hooks.onStatusToggle),
                               .onDelete = std::move(hooks.onDelete)});
   };

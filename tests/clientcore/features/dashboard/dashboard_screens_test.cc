@@ -388,7 +388,7 @@ json callItems() {
     return one;
   };
   return json::array(
-      {item("action", "a1", "Send Maya the price list", {{"status", "open"}}),
+      {item("action", "a1", "Send Maya the price list", {{"status", "open"}, {"actor", "+13125550123"}}),
        item("event", "e1", "Haircut with Jordan", {{"event_time", 1767364200}}),
        item("action", "a2", "Confirm Jordan's shift", {{"status", "completed"}}),
        item("event", "e2", "Weekly trim", {{"event_time", 1767969000}, {"is_recurring", true}})});
