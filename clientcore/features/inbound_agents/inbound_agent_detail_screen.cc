@@ -34,6 +34,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/connected_tools_picker.h"
 #include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -53,8 +54,10 @@
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_templates.h"
+#include "clientcore/features/inbound_agents/state/receptionist_profile_fields.h"
 #include "clientcore/features/inbound_agents/state/receptionist_tools.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
+#include "clientcore/features/inbound_agents/widgets/timezone_field.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -462,8 +465,23 @@ Gtk::Widget* InboundAgentDetailScreen::businessSection() {
   profileField(t.inboundAgentFieldBusinessType(), profile.type, "business_type", &BusinessProfile::type);
   profileField(t.inboundAgentFieldBusinessAddress(), profile.address, "business_address",
                &BusinessProfile::address);
-  profileField(t.inboundAgentFieldBusinessTimezone(), profile.timezone, "business_timezone",
-               &BusinessProfile::timezone);
+  const i18n::Locale ui = i18n::parseLocaleTag(texts_->localeName());
+  auto* zone = Gtk::make_managed<TimezoneField>(
+      texts_, TimezoneFieldOptions{.label = t.inboundAgentFieldBusinessTimezone(),
+                                   .value = profile.timezone,
+                                   .ui = ui,
+                                   .onChanged = [this](const std::string& stored) {
+                                     if (!editor_.agent()) return;
+                                     InboundAgent next = *editor_.agent();
+                                     BusinessProfile changed =
+                                         next.businessProfile.value_or(BusinessProfile{});
+                                     changed.timezone = stored;
+                                     next.businessProfile = changed;
+                                     edited(std::move(next));
+                                   }});
+  widgets::setAutomationId(zone->input(), "inbound_agent.field.business_timezone");
+  content->pack_start(*zone, Gtk::PACK_SHRINK);
+  content->pack_start(*languagePicker(ui), Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionBusiness(), *content, "business");
 }
 
@@ -489,7 +507,73 @@ Gtk::Widget* InboundAgentDetailScreen::personaSection() {
                           t.inboundAgentFieldObjective(), agent.objective, "objective",
                           [](InboundAgent& a, const std::string& text) { a.objective = text; }, nullptr, 2),
                       Gtk::PACK_SHRINK);
+  auto* voice = Gtk::make_managed<AIVoiceDropdown>(
+      texts_, container_,
+      AIVoiceDropdownOptions{.service = "receptionist",
+                             .label = t.inboundAgentFieldVoice(),
+                             .model = agent.aiModel,
+                             .voice = agent.voice,
+                             .onChanged = [this](const std::string& chosen) {
+                               if (!editor_.agent()) return;
+                               InboundAgent next = *editor_.agent();
+                               next.voice = chosen;
+                               edited(std::move(next));
+                             }});
+  auto* model = Gtk::make_managed<AIModelDropdown>(
+      texts_, container_,
+      AIModelDropdownOptions{.service = "receptionist",
+                             .label = t.inboundAgentModelLabel(),
+                             .value = agent.aiModel,
+                             .onChanged = [this, voice](const std::string& chosen) {
+                               if (!editor_.agent()) return;
+                               InboundAgent next = *editor_.agent();
+                               // The voice follows the model when the catalogue is at hand; nothing waits for
+                               // it, and a catalogue still loading or failed keeps the voice.
+                               const engine::AsyncValue<AIModelsResponse> catalogue =
+                                   container_.read(aiModelOptionsProvider("receptionist"));
+                               if (const AIModelsResponse* models = catalogue.valueOrNull()) {
+                                 const std::string reconciled = models->reconcileVoice(chosen, next.voice);
+                                 if (!reconciled.empty()) next.voice = reconciled;
+                               }
+                               next.aiModel = chosen;
+                               voice->update(next.aiModel, next.voice);
+                               edited(std::move(next));
+                             }});
+  widgets::setAutomationId(*model, "inbound_agent.field.ai_model");
+  widgets::setAutomationId(*voice, "inbound_agent.field.voice");
+  content->pack_start(*model, Gtk::PACK_SHRINK);
+  content->pack_start(*voice, Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionPersona(), *content, "persona");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::languagePicker(const i18n::Locale& ui) {
+  const AppLocalizations& t = *texts_;
+  const std::string current = editor_.agent()->locale;
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  auto* label = Gtk::make_managed<Gtk::Label>(t.inboundAgentFieldLocale());
+  label->set_xalign(0);
+  theme::setCssClass(*label, theme::css::kFieldLabel);
+  theme::applyTextRole(*label, theme::TextRole::labelLarge);
+  box->pack_start(*label, Gtk::PACK_SHRINK);
+  auto* field = Gtk::make_managed<Gtk::ComboBoxText>();
+  field->set_hexpand(true);
+  std::vector<PickerEntry> entries;
+  for (const receptionist_fields::LanguageEntry& entry :
+       receptionist_fields::callLanguageEntries(current, t, ui))
+    entries.push_back({entry.tag, entry.label});
+  fillPickerField(*field, entries, current);
+  widgets::setAccessibleName(*field, t.inboundAgentFieldLocale());
+  widgets::setAutomationId(*field, "inbound_agent.field.locale");
+  field->signal_changed().connect([this, field] {
+    const Glib::ustring tag = field->get_active_id();
+    if (field->get_active_row_number() < 0 || !editor_.agent()) return;
+    if (editor_.agent()->locale == tag.raw()) return;
+    InboundAgent next = *editor_.agent();
+    next.locale = tag.raw();
+    edited(std::move(next));
+  });
+  box->pack_start(*field, Gtk::PACK_SHRINK);
+  return box;
 }
 
 bool InboundAgentDetailScreen::use24h() const {

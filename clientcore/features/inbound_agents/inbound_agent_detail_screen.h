@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
@@ -86,6 +87,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* firstRunPreviewCard();
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
+  Gtk::Widget* languagePicker(const i18n::Locale& ui);
   Gtk::Widget* hoursSection();
   Gtk::Widget* servicesSection();
   void renderServiceRows();
