@@ -36,8 +36,9 @@
 #include "engine/state/ref.h"
 
 namespace Gtk {
+class ComboBoxText;
 class Button;
-}
+}  // namespace Gtk
 
 namespace velmora {
 
@@ -88,6 +89,10 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
   Gtk::Widget* languagePicker(const i18n::Locale& ui);
+  // The text summaries' number: verified numbers, "Automatic", and the rows to verify one or load again.
+  void renderOwnerNumber();
+  OwnerTextNumbers ownerNumbersForSave();
+  void ownerNumberRefused();
   Gtk::Widget* hoursSection();
   Gtk::Widget* servicesSection();
   void renderServiceRows();
@@ -166,6 +171,8 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   // The suggestion lists of the calendar name fields on screen, filled when the calendars arrive.
   std::vector<Glib::RefPtr<Gtk::ListStore>> calendarLists_;
   Gtk::Box* secretBox_ = nullptr;
+  Gtk::Box* ownerNumberBox_ = nullptr;
+  Gtk::ComboBoxText* ownerNumberCombo_ = nullptr;
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;

@@ -18,7 +18,9 @@
 #include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/secret_clipboard.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/ai_model_pickers.h"
@@ -579,6 +581,83 @@ TEST_F(ReceptionistEditor, TimeZoneLanguageModelAndVoiceEditTheWorkingCopy) {
   EXPECT_EQ(puts[0]["locale"], "de");
   EXPECT_EQ(puts[0]["ai_model"], "gpt-live");
   EXPECT_EQ(puts[0]["voice"], "alloy");
+}
+
+// The number the summaries are texted to: a failed load offers a retry; without a verified number only the
+// way to verify one; a stored number that is not verified stays listed, marked, with its error; a verified
+// number is picked from the list; and a save the service refuses for the number says so and reads the
+// numbers again.
+TEST_F(ReceptionistEditor, TheTextSummaryNumberIsPickedAmongTheVerifiedNumbers) {
+  stored["OutcomeWiring"] = {{"notify_owner_sms", true}, {"notify_owner_sms_phone", "+14155550177"}};
+  // A refusal the client does not retry (the test clock never moves on to a retry).
+  int numbersStatus = 404;
+  json registered = json::array();
+  service.onGet("/api/v1/me/numbers", [&](const RecordedRequest&, FakeReply& reply) {
+    if (numbersStatus != 200) return void(reply.json({{"code", "INTERNAL"}}, numbersStatus));
+    reply.json({{"user_id", kUser}, {"registered_numbers", registered}});
+  });
+  bool refuse = false;
+  service.onPut("/api/v1/me/inbound-agents/a1", [&](const RecordedRequest& request, FakeReply& reply) {
+    puts.push_back(request.json());
+    if (refuse) return void(reply.json({{"code", "OWNER_SMS_PHONE_NOT_VERIFIED"}}, 400));
+    reply.json(request.json());
+  });
+  openEditor();
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  const auto phone = [&] { return page->editor().agent()->outcomeWiring->notifyOwnerSMSPhone; };
+  const auto combo = [&] { return findAllOf<Gtk::ComboBoxText>(*byName("receptionist-owner-number-field")); };
+
+  ASSERT_NE(byName("receptionist-owner-number-field"), nullptr);
+  waitFor([&] { return byName("receptionist-owner-number-retry") != nullptr; });
+  EXPECT_TRUE(combo().empty()) << "only the retry while the numbers failed";
+  // Loaded without a verified number: the stored one marked, its error, then the way to verify one.
+  numbersStatus = 200;
+  registered =
+      json::array({{{"number", "+14155550100"}, {"phone_e164", "+14155550100"}, {"is_purchased_did", true}}});
+  dynamic_cast<widgets::AppListTile*>(byName("receptionist-owner-number-retry"))->target().tap();
+  waitFor([&] { return !combo().empty(); });
+  Gtk::ComboBoxText* picker = combo().front();
+  EXPECT_EQ(picker->get_name(), "receptionist-owner-number:+14155550177");
+  EXPECT_EQ(picker->get_active_id(), "+14155550177");
+  EXPECT_EQ(picker->get_active_text(), texts->inboundAgentOutcomeSmsPhoneUnverifiedOption(
+                                           PhoneNumberService::formatForDisplayLtr("+14155550177")));
+  EXPECT_NE(byName("receptionist-owner-number-error"), nullptr);
+  EXPECT_TRUE(showsText(texts->inboundAgentOutcomeSmsPhoneUnverified()));
+  EXPECT_NE(byName("receptionist-owner-number-verify"), nullptr);
+  scrollTo("inbound_agent.detail", "receptionist-owner-number-field");
+  pictures("editor-owner-number-unverified", "inbound_agent.detail", "receptionist-owner-number-field");
+  // Automatic: no number, and no verified number to offer: the verify row alone.
+  picker->set_active_id("");
+  waitFor([&] { return combo().empty(); });
+  EXPECT_EQ(phone(), "");
+  EXPECT_NE(byName("receptionist-owner-number-verify"), nullptr);
+
+  // A verified number of the owner's comes in: the list offers it, and picking it stores its E.164 form.
+  registered.push_back({{"number", "+1 415 555 0123"}, {"phone_e164", "+14155550123"}});
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return !combo().empty() && combo().front()->get_model()->children().size() == 2; });
+  EXPECT_EQ(byName("receptionist-owner-number-verify"), nullptr);
+  EXPECT_TRUE(showsText(texts->inboundAgentOutcomeSmsPhoneHelper()));
+  combo().front()->set_active_id("+14155550123");
+  waitFor([&] { return phone() == "+14155550123"; });
+  waitFor([&] { return byName("receptionist-owner-number:+14155550123") != nullptr; });
+  pictures("editor-owner-number", "inbound_agent.detail", "receptionist-owner-number-field");
+
+  // The service refuses the number after all: the save says why and reads the numbers again.
+  refuse = true;
+  const std::size_t loads = requestsTo("GET", "/api/v1/me/numbers").size();
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  waitFor([&] { return showsText(texts->inboundAgentOutcomeSmsPhoneNotVerified()); });
+  EXPECT_EQ(page->editor().errorOf("smsPhone"), texts->inboundAgentOutcomeSmsPhoneNotVerified());
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/numbers").size() > loads; });
+  EXPECT_EQ(router->location(), "/inbound-agents/a1") << "the editor stays";
+  // Turning the texts off hides the field.
+  dynamic_cast<widgets::AppListTile*>(byName("inbound_agent.outcome.sms"))->target().tap();
+  settle();
+  EXPECT_FALSE(byName("receptionist-owner-number-field")->is_visible());
+  EXPECT_FALSE(page->editor().agent()->outcomeWiring->notifyOwnerSMS);
 }
 
 TEST_F(ReceptionistEditor, RecoveryPanelShowsUnsentTestCallsAndRemovesThem) {
