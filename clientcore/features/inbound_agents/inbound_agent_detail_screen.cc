@@ -1786,7 +1786,8 @@ void InboundAgentDetailScreen::renderOwnerNumber() {
   const std::string current = wiring.notifyOwnerSMSPhone;
   const std::vector<ProfileRegisteredNumber> owners =
       loaded ? ownerTextNumbers(loaded->registeredNumbers) : std::vector<ProfileRegisteredNumber>{};
-  const bool notVerified = loaded && !current.empty() && !isOwnerTextNumber(loaded->registeredNumbers, current);
+  const bool notVerified =
+      loaded && !current.empty() && !isOwnerTextNumber(loaded->registeredNumbers, current);
   const auto verifyRow = [&]() -> Gtk::Widget* {
     auto* verify = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{
