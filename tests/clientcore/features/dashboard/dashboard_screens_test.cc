@@ -608,10 +608,16 @@ TEST_F(ConversationsScreens, TheFilterSheetLimitsTheFeedToAContact) {
 }
 
 TEST_F(ConversationsScreensRtl, ArabicLaysOutRightToLeft) {
+  service.onGet("/api/v1/me/conversations/c1/actions",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(callItems()); });
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
   waitFor([&] { return showsText("I'd like a haircut on Friday."); });
   screenshot("feed-and-detail-ar");
+  router->go("/conversation/c1");
+  waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  EXPECT_EQ(byName("conversation.detail.actionItems")->get_direction(), Gtk::TEXT_DIR_RTL);
+  screenshot("detail-items-ar");
 }
 
 class ConversationsScreensJa : public ConversationsScreens {
@@ -620,9 +626,15 @@ class ConversationsScreensJa : public ConversationsScreens {
 };
 
 TEST_F(ConversationsScreensJa, JapaneseFitsTheRows) {
+  service.onGet("/api/v1/me/conversations/c1/actions",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(callItems()); });
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
   screenshot("feed-and-detail-ja");
+  resize(420, 720);
+  router->go("/conversation/c1");
+  waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  screenshot("detail-items-ja");
 }
 
 }  // namespace
