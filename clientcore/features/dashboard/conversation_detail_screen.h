@@ -10,6 +10,9 @@
 // failed fetch then shows nothing; a record of only its id shows the loading view, and a failure the error
 // view with a retry. The record follows the conversation's detail state (live updates, the final
 // transcript); the action items are fetched again when conversationActionsChangedProvider names its call.
+// From the expanded width on, the overflow menu asks the AI and adds action items and events; narrower
+// windows carry these on the app's quick-actions button bound to the call (ConversationDetailHooks). A toggle
+// or a delete shows at once and is put back, with a message, when the service refuses it.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
