@@ -14,6 +14,7 @@
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
@@ -59,6 +60,56 @@ std::string tabLocation(int index) {
 }
 
 }  // namespace
+
+widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& container, engine::Router& router,
+                                               std::shared_ptr<const AppLocalizations> texts,
+                                               Gtk::Widget& from) {
+  widgets::ActionsFabOptions options;
+  engine::ProviderContainer* held = &container;
+  engine::Router* shown = &router;
+  Gtk::Widget* anchor = &from;
+  // The quick actions grey out the services the wallet reports as unavailable; unknown offers all.
+  options.isAvailable = [held](std::string_view service) {
+    return held->read(serviceAvailabilityProvider).isAvailable(service);
+  };
+  options.hooks.sessions = softphoneQuickActions(container);
+  // A new action item opens the actions feature's sheet, a new event the calendar's event sheet.
+  auto actionItemSheet = activity::quickActionItemSheet(container, router, texts, from);
+  options.hooks.openItemSheet =
+      [held, shown, texts, anchor, actionItemSheet](
+          bool actionItem, std::optional<std::string> callSid,
+          std::optional<std::string> other) -> engine::Task<std::optional<std::any>> {
+    if (actionItem) return actionItemSheet(actionItem, std::move(callSid), std::move(other));
+    return calendar::openQuickActionEventSheet(
+        *held, widgets::ModalContext{shown->rootNavigator(), texts, *anchor}, std::move(callSid));
+  };
+  options.hooks.refreshActionLists = [held] { activity::refreshActionLists(*held); };
+  // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
+  options.hooks.sessions.startMeetingRecorder = [held, shown, anchor] {
+    return onboarding::startMeetingRecorder(*held, *shown, *anchor);
+  };
+  return options;
+}
+
+Gtk::Widget* conversationQuickActions(engine::ProviderContainer& container, engine::Router& router,
+                                      conversations::ConversationQuickActionsSpec spec) {
+  std::shared_ptr<const AppLocalizations> texts = container.read(i18n::screenLocalizationsProvider);
+  // The sheets anchor to the button, which exists only once its options are made: a box holds it.
+  auto* holder = Gtk::make_managed<Gtk::Box>();
+  widgets::ActionsFabOptions options = quickActionsOptions(container, router, texts, *holder);
+  options.callSid = spec.callId.empty() ? std::nullopt : std::optional<std::string>(spec.callId);
+  options.defaultActor = spec.actor.empty() ? std::nullopt : std::optional<std::string>(spec.actor);
+  options.onAskAi = std::move(spec.onAskAi);
+  options.onItemCreated = [created = std::move(spec.onCreated)](std::optional<std::any> result) {
+    if (!created) return;
+    // The sheets report a plain "saved" (nothing here): the conversation fetches its actions again.
+    const ActionResponse* item = result ? std::any_cast<ActionResponse>(&*result) : nullptr;
+    created(item ? std::optional<ActionResponse>(*item) : std::nullopt);
+  };
+  holder->pack_start(*Gtk::make_managed<widgets::ActionsFab>(texts, router, std::move(options)),
+                     Gtk::PACK_SHRINK);
+  return holder;
+}
 
 ScaffoldLayout scaffoldLayoutFor(WindowSizeClass sizeClass) {
   return sizeClass == WindowSizeClass::compact ? ScaffoldLayout::bottomBar : ScaffoldLayout::rail;
@@ -146,27 +197,7 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   widgets::keepPagesClearOfBottomBar(pages_, [this] { return fab_ && fab_->get_visible(); });
   // The quick actions grey out the services the wallet reports as unavailable; unknown offers all.
   widgets::ActionsFabOptions fabOptions;
-  if (container_) {
-    fabOptions.isAvailable = [this](std::string_view service) {
-      return container_->read(serviceAvailabilityProvider).isAvailable(service);
-    };
-    fabOptions.hooks.sessions = softphoneQuickActions(*container_);
-    // A new action item opens the actions feature's sheet, a new event the calendar's event sheet.
-    auto actionItemSheet = activity::quickActionItemSheet(*container_, router_, sharedTexts_, *this);
-    fabOptions.hooks.openItemSheet =
-        [this, actionItemSheet](bool actionItem, std::optional<std::string> callSid,
-                                std::optional<std::string> other) -> engine::Task<std::optional<std::any>> {
-      if (actionItem) return actionItemSheet(actionItem, std::move(callSid), std::move(other));
-      return calendar::openQuickActionEventSheet(
-          *container_, widgets::ModalContext{router_.rootNavigator(), sharedTexts_, *this},
-          std::move(callSid));
-    };
-    fabOptions.hooks.refreshActionLists = [this] { activity::refreshActionLists(*container_); };
-    // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
-    fabOptions.hooks.sessions.startMeetingRecorder = [this] {
-      return onboarding::startMeetingRecorder(*container_, router_, *this);
-    };
-  }
+  if (container_) fabOptions = quickActionsOptions(*container_, router_, sharedTexts_, *this);
   fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, std::move(fabOptions));
   fab_->set_margin_end(16);
   fab_->set_margin_start(16);

@@ -35,11 +35,13 @@
 #include <memory>
 #include <optional>
 
+#include "clientcore/app/chrome/actions_fab.h"
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/features/activity/activity_screen.h"
+#include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
@@ -58,6 +60,17 @@ class GlassNavigationRail;
 }  // namespace widgets
 
 enum class ScaffoldLayout { bottomBar, rail };
+
+// The quick-actions button's sheets, services and availability for a button shown in `from`'s window (the
+// scaffold's own, or a conversation's bound to its call, which adds its call id, actor and callbacks).
+widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& container, engine::Router& router,
+                                               std::shared_ptr<const AppLocalizations> texts,
+                                               Gtk::Widget& from);
+
+// The quick-actions button over a conversation's detail on a narrow window, bound to its call: its new items
+// go to that conversation, and it offers to ask the AI about it.
+Gtk::Widget* conversationQuickActions(engine::ProviderContainer& container, engine::Router& router,
+                                      conversations::ConversationQuickActionsSpec spec);
 
 // The layout of a window of this size class.
 ScaffoldLayout scaffoldLayoutFor(adaptive::WindowSizeClass sizeClass);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
 #include "clientcore/app/app_startup.h"
@@ -77,6 +78,7 @@
 #include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
+#include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/state/dashboard_resets.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/inbound_agents/widgets/number_receptionist_line.h"
@@ -344,6 +346,14 @@ void startApplication(engine::ClientContext& context) {
       // The action item row of the actions feature, for the conversations.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
                                 activity::actionItemViews([&rt] { return rt.container.get(); })),
+      // A conversation on a narrow window carries the quick-actions button bound to its call.
+      engine::override(conversations::conversationDetailHooksProvider,
+                       [&rt](engine::Ref&) {
+                         return conversations::ConversationDetailHooks{
+                             .quickActions = [&rt](conversations::ConversationQuickActionsSpec spec) {
+                               return conversationQuickActions(*rt.container, *rt.router, std::move(spec));
+                             }};
+                       }),
       // A recipient search outside the phone tab offers the phone tab's texts and calls too.
       engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&recipientSources)),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.

@@ -177,11 +177,18 @@ std::string otherErrorMessage(std::string_view text, const AppLocalizations& cat
 
 // The text for an HTTP error in the user-safe mapping, or nothing when the error falls through to the last
 // rules.
+// A client error (4xx) whose JSON object body says the text-summary number is not a verified one.
+bool ownerTextNumberRefused(const HttpError& error) {
+  const std::optional<int> status = error.statusCode();
+  if (!status || *status < 400 || *status >= 500) return false;
+  return codeOf(error) == "OWNER_SMS_PHONE_NOT_VERIFIED";
+}
+
 std::optional<std::string> publicHttpMessage(const HttpError& error, const AppLocalizations& catalog) {
   const std::string code = codeOf(error);
   if (contains(kPrepaidCodes, code) || contains(kAISelectionCodes, code))
     return httpErrorMessage(error, catalog);
-  if (code == "OWNER_SMS_PHONE_NOT_VERIFIED") return catalog.inboundAgentOutcomeSmsPhoneNotVerified();
+  if (ownerTextNumberRefused(error)) return catalog.inboundAgentOutcomeSmsPhoneNotVerified();
   switch (error.kind()) {
     case HttpErrorKind::connectionTimeout:
     case HttpErrorKind::sendTimeout:
@@ -213,6 +220,17 @@ bool httpCodeIn(const std::exception_ptr& error, const std::array<std::string_vi
 }  // namespace
 
 bool isPrepaidFailure(const std::exception_ptr& error) { return httpCodeIn(error, kPrepaidCodes); }
+
+bool isOwnerTextNumberRefusal(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const HttpError& http) {
+    return ownerTextNumberRefused(http);
+  } catch (...) {
+  }
+  return false;
+}
 
 bool isAISelectionRefusal(const std::exception_ptr& error) { return httpCodeIn(error, kAISelectionCodes); }
 

@@ -38,6 +38,10 @@ std::string getPublicErrorMessage(const std::exception_ptr& error, const AppLoca
 // An HTTP error whose JSON body carries a "code" of a paid-work refusal: "insufficient_credits",
 // "funds_reserved", "pricing_unavailable", "billing_unavailable", "processing_interrupted".
 bool isPrepaidFailure(const std::exception_ptr& error);
+
+// The service refused a receptionist's text-summary number as none of the user's verified numbers: a 4xx
+// answer whose JSON object body has "code" "OWNER_SMS_PHONE_NOT_VERIFIED" (a body of text never counts).
+bool isOwnerTextNumberRefusal(const std::exception_ptr& error);
 // An HTTP error whose JSON body carries a "code" that refuses the chosen AI model or voice.
 bool isAISelectionRefusal(const std::exception_ptr& error);
 

@@ -83,6 +83,7 @@ class AppPageHeader : public Gtk::EventBox {
   void dividerWhenScrolled(Gtk::ScrolledWindow& scroller);
   // The hairline, or null before dividerWhenScrolled.
   Gtk::Widget* scrollDivider() const { return divider_; }
+  const std::vector<AppHeaderAction>& overflowActions() const { return options_.overflowActions; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;

@@ -1,9 +1,14 @@
 #include "clientcore/features/activity/actions_hooks.h"
 
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/core/views/outcome_contact_meta.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "engine/async/spawn.h"
@@ -48,11 +53,19 @@ widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, Containe
 
 widgets::ActionItemViews actionItemViews(ContainerOf container) {
   widgets::ActionItemViews views;
-  views.tile = [](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
-                  widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+  views.tile = [container](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
+                           widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+    engine::ProviderContainer* held = container();
+    std::function<Gtk::Widget*(const std::string&)> contactMeta;
+    if (held) {
+      contactMeta = [held](const std::string& actor) -> Gtk::Widget* {
+        return Gtk::make_managed<widgets::OutcomeContactMeta>(*held, actor);
+      };
+    }
     return Gtk::make_managed<ActionItemTile>(
         std::move(texts), item,
-        ActionItemTileOptions{.onTap = std::move(hooks.onTap),
+        ActionItemTileOptions{.contactMeta = std::move(contactMeta),
+                              .onTap = std::move(hooks.onTap),
                               .onStatusToggle = std::move(hooks.onStatusToggle),
                               .onDelete = std::move(hooks.onDelete)});
   };
@@ -64,6 +77,55 @@ widgets::ActionItemViews actionItemViews(ContainerOf container) {
     engine::Task<bool> sheet =
         showActionItemDetailSheet(context, engine::Ref(*held), item, callSid, defaultActor);
     co_return co_await std::move(sheet);
+  };
+  views.eventSheet = [container](
+                         const widgets::ModalContext& context, std::optional<ActionResponse> event,
+                         std::optional<std::string> callSid) -> engine::Task<widgets::EventSheetOutcome> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return widgets::EventSheetOutcome{};
+    std::shared_ptr<const calendar::CalendarSource> source;
+    if (event) {
+      try {
+        source = std::make_shared<const calendar::CalendarSource>(
+            calendar::CalendarSource::fromJson(event->toJson(), "event"));
+      } catch (const std::exception& error) {
+        devWarn("Unreadable event not shown", kLog, nullptr, error.what());
+        co_return widgets::EventSheetOutcome{};
+      }
+    }
+    engine::Task<calendar::EventSheetResult> sheet =
+        calendar::showCalendarEventDetailSheet(context, *held, source, std::nullopt, std::move(callSid));
+    const calendar::EventSheetResult result = co_await std::move(sheet);
+    widgets::EventSheetOutcome outcome{.changed = result.changed};
+    if (result.series) {
+      try {
+        outcome.series = ActionResponse::fromJson(engine::JsonReader(result.series->toJson()));
+      } catch (const std::exception& error) {
+        devWarn("Unreadable series not opened", kLog, nullptr, error.what());
+      }
+    }
+    co_return outcome;
+  };
+  views.setStatus = [container](ActionResponse item, std::string status) -> engine::Task<std::exception_ptr> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return std::make_exception_ptr(std::logic_error("no container for the action's status"));
+    actions::ActionItemOperations operations(*held);
+    engine::Task<std::exception_ptr> request =
+        operations.setStatus(std::move(item), std::move(status), false);
+    co_return co_await std::move(request);
+  };
+  views.deleteItem = [container](
+                         ActionResponse item,
+                         std::optional<RecurrenceEditScope> scope) -> engine::Task<widgets::DeletedItems> {
+    engine::ProviderContainer* held = container();
+    if (!held)
+      co_return widgets::DeletedItems{
+          .failure = std::make_exception_ptr(std::logic_error("no container for the delete"))};
+    actions::ActionItemOperations operations(*held);
+    engine::Task<actions::ActionItemOperations::Deleted> request =
+        operations.deleteItem(std::move(item), scope);
+    actions::ActionItemOperations::Deleted deleted = co_await std::move(request);
+    co_return widgets::DeletedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
   };
   return views;
 }

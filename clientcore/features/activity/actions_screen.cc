@@ -25,6 +25,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_tile.h"
+#include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -555,6 +556,9 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
       .showCategory = showCategory,
       .showContact = showContact,
       .contactName = contactName,
+      .contactMeta = [this](const std::string& actor) -> Gtk::Widget* {
+        return Gtk::make_managed<widgets::OutcomeContactMeta>(container_, actor);
+      },
       .showCompleted = completing_.contains(id),
       .onTap = [this, item] { engine::spawn(openItem(item), alive_, "open item"); },
       .onSelectToggle = [this, id] { toggleSelected(id); },

@@ -5,7 +5,9 @@
 #include <gtkmm/button.h>
 #include <sigc++/adaptors/track_obj.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/api/error_utils.h"
@@ -16,14 +18,17 @@
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/ask_ai_chat_panel.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -65,6 +70,16 @@ Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const 
   return button;
 }
 
+// The items as the shared document lists them.
+std::vector<ShareItem> shareItems(const std::vector<ActionResponse>& actions) {
+  std::vector<ShareItem> items;
+  items.reserve(actions.size());
+  for (const ActionResponse& item : actions)
+    items.push_back(
+        {.type = item.type, .title = item.title, .done = item.isCompleted(), .eventTime = item.eventTime});
+  return items;
+}
+
 Gtk::Label* textLabel(const std::string& text, TextRole role, std::string_view colour) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);
@@ -76,11 +91,6 @@ Gtk::Label* textLabel(const std::string& text, TextRole role, std::string_view c
 }
 
 }  // namespace
-
-ConversationDetailHooks& conversationDetailHooks() {
-  static ConversationDetailHooks hooks;
-  return hooks;
-}
 
 ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container,
@@ -106,7 +116,8 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
   column_.set_spacing(24);
   column_.set_halign(Gtk::ALIGN_FILL);
   scroller_.add(column_);
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  body_.add(scroller_);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   askSlot_.set_margin_start(16);
   askSlot_.set_margin_end(16);
   askSlot_.set_margin_bottom(16);
@@ -131,8 +142,7 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
           Glib::signal_idle().connect_once(sigc::track_obj(
               [this] {
                 container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
-                renderedKey_.clear();
-                render();
+                engine::spawn(fetchActions(), alive_, "conversation actions");
               },
               *this));
         });
@@ -140,8 +150,23 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
     engine::spawn(detail.fetchIfNeeded(record_), alive_, "conversation seed");
   }
   engine::spawn(fetchDetails(), alive_, "conversation details");
+  engine::spawn(fetchActions(), alive_, "conversation actions");
+  // The overflow menu and the quick-actions button follow the window across the expanded breakpoint.
+  signal_size_allocate().connect([this](Gtk::Allocation&) {
+    const bool wide = adaptive::isExpandedOrLarger(*this);
+    if (wide == wide_) return;
+    wide_ = wide;
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this] {
+          renderHeader();
+          placeQuickActions();
+        },
+        *this));
+  });
+  wide_ = adaptive::isExpandedOrLarger(*this);
   render();
   show_all();
+  placeQuickActions();
 }
 
 ConversationDetailScreen::~ConversationDetailScreen() = default;
@@ -201,21 +226,21 @@ void ConversationDetailScreen::renderHeader() {
     titles->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(120.0, 12), Gtk::PACK_SHRINK);
   }
   std::vector<widgets::AppHeaderAction> overflow;
-  const bool wide = adaptive::isExpandedOrLarger(*this);
-  // Offered on every width: this desktop has no quick-actions button to carry it on narrow windows.
-  if (!askAiMode() && textAt(record_, "conversation_type") != "ai_talk" && !id_.empty()) {
-    overflow.push_back(
-        {t.dashboardConversationdetailscreenAskAi(), widgets::Glyph::sparkle, [this] { enterAskAiMode(); }});
-  }
-  if (wide && conversationDetailHooks().newActionItem) {
-    const std::string actor = textAt(record_, "Actor").value_or("");
-    overflow.push_back({t.actionItemNewAction(), widgets::Glyph::checkSquare,
-                        [this, actor] { conversationDetailHooks().newActionItem(callId_, actor); }});
-  }
-  if (wide && conversationDetailHooks().newEvent) {
-    const std::string actor = textAt(record_, "Actor").value_or("");
-    overflow.push_back({t.dashboardCalendarEventDetailSheetNewEvent(), widgets::Glyph::calendarPlus,
-                        [this, actor] { conversationDetailHooks().newEvent(callId_, actor); }});
+  // Narrower windows carry these on the quick-actions button instead.
+  if (adaptive::isExpandedOrLarger(*this)) {
+    if (!askAiMode() && textAt(record_, "conversation_type") != "ai_talk" && !id_.empty()) {
+      overflow.push_back({t.dashboardConversationdetailscreenAskAi(), widgets::Glyph::sparkle,
+                          [this] { enterAskAiMode(); }});
+    }
+    const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+    if (views.sheet) {
+      overflow.push_back({t.actionItemNewAction(), widgets::Glyph::checkSquare,
+                          [this] { engine::spawn(newActionItem(), alive_, "new action item"); }});
+    }
+    if (views.eventSheet) {
+      overflow.push_back({t.dashboardCalendarEventDetailSheetNewEvent(), widgets::Glyph::calendarPlus,
+                          [this] { engine::spawn(newEvent(), alive_, "new event"); }});
+    }
   }
   overflow.push_back({t.dashboardScreenDeleteConversationConfirm(), widgets::Glyph::trash,
                       [this] { confirmDelete(); }, true});
@@ -240,7 +265,8 @@ void ConversationDetailScreen::render() {
   const ConversationDetailState state =
       id_.empty() ? ConversationDetailState{} : container_.read(conversationDetailProvider(id_));
   const bool hasTitle = record_.is_object() && record_.contains("Title");
-  const std::string key = record_.dump() + (loading_ ? "L" : "") + (error_ ? "E" : "");
+  const std::string key = record_.dump() + (loading_ ? "L" : "") + (error_ ? "E" : "") +
+                          (actionsLoaded_ ? "A" : "") + std::to_string(actionsVersion_);
   if (key == renderedKey_ && transcript_) {
     // Only the live buffer moved.
     transcript_->show(record_, state, loading_);
@@ -293,10 +319,15 @@ void ConversationDetailScreen::render() {
   }
   if (Gtk::Widget* captured = collectedDataSection()) column_.pack_start(*captured, Gtk::PACK_SHRINK);
   column_.pack_start(*summarySection(), Gtk::PACK_SHRINK);
-  if (conversationDetailHooks().actionsSection) {
-    if (Gtk::Widget* actions = conversationDetailHooks().actionsSection(id_, callId_))
-      column_.pack_start(*actions, Gtk::PACK_SHRINK);
+  if (!actionsLoaded_) {
+    // The transcript waits for the actions, so that the lists do not push it down once they arrive.
+    auto* pending = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
+    pending->show(json::object(), ConversationDetailState{}, true);
+    column_.pack_start(*pending, Gtk::PACK_SHRINK);
+    column_.show_all();
+    return;
   }
+  if (Gtk::Widget* lists = actionsSection()) column_.pack_start(*lists, Gtk::PACK_SHRINK);
 
   auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(
@@ -407,13 +438,255 @@ Gtk::Widget* ConversationDetailScreen::collectedDataSection() {
   return Gtk::make_managed<InboundCollectedDataPanel>(*texts_, outcome, data);
 }
 
+Gtk::Widget* ConversationDetailScreen::actionsSection() {
+  if (std::none_of(actions_.begin(), actions_.end(),
+                   [](const ActionResponse& item) { return item.isAction() || item.isEvent(); }))
+    return nullptr;
+  const AppLocalizations& t = *texts_;
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  auto* lists = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
+  widgets::setAutomationId(*lists, "conversation.detail.actions");
+  const auto list = [&](bool events, const std::string& title, std::string_view id) {
+    std::vector<Gtk::Widget*> rows;
+    for (const ActionResponse& item : actions_) {
+      if (events ? !item.isEvent() : !item.isAction()) continue;
+      Gtk::Widget* row = nullptr;
+      if (views.tile) {
+        const std::string itemId = item.id;
+        row = views.tile(
+            texts_, item,
+            widgets::ActionItemRowHooks{
+                .onTap = [this, itemId] { engine::spawn(openItem(itemId), alive_, "open action item"); },
+                .onStatusToggle =
+                    [this, itemId] { engine::spawn(toggleItem(itemId), alive_, "toggle action item"); },
+                .onDelete = [this,
+                             itemId] { engine::spawn(deleteItem(itemId), alive_, "delete action item"); }});
+      } else {
+        // Without the actions feature (the feature's own tests) the item shows as its title.
+        auto* label = textLabel(item.title, TextRole::bodyMedium, theme::css::kTextPrimary);
+        label->set_margin_start(16);
+        label->set_margin_end(16);
+        label->set_margin_top(12);
+        label->set_margin_bottom(12);
+        row = label;
+      }
+      widgets::setAutomationId(*row, "conversation.detail.item." + item.id);
+      rows.push_back(row);
+    }
+    if (rows.empty()) return;
+    auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    widgets::setAutomationId(*section, std::string(id));
+    auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{0, 0, 0, 4});
+    widgets::markHeading(heading->titleView());
+    section->pack_start(*heading, Gtk::PACK_SHRINK);
+    section->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain),
+                        Gtk::PACK_SHRINK);
+    lists->pack_start(*section, Gtk::PACK_SHRINK);
+  };
+  list(true, t.dashboardConversationdetailscreenCalendarEvents(), "conversation.detail.events");
+  list(false, t.dashboardConversationdetailscreenActionItems(), "conversation.detail.actionItems");
+  return lists;
+}
+
+void ConversationDetailScreen::actionsChanged() {
+  ++actionsVersion_;
+  render();
+}
+
+widgets::ModalContext ConversationDetailScreen::modal() {
+  return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
+}
+
+engine::Task<void> ConversationDetailScreen::fetchActions() {
+  if (id_.empty()) {
+    actionsLoaded_ = true;
+    actionsChanged();
+    co_return;
+  }
+  const engine::LatestWins::Ticket ticket = actionFetches_.begin();
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<std::vector<ActionResponse>> fetch = service->getActionsByConversationId(id_);
+  engine::JobOutcome<std::vector<ActionResponse>> outcome = co_await engine::settle(std::move(fetch));
+  if (!ticket.current()) co_return;
+  if (outcome.failed()) {
+    // The list stays as it was; the transcript shows below it.
+    devLog("Failed to fetch actions", kLogger,
+           {.level = LogLevel::warn, .error = engine::describeException(outcome.error())});
+    if (actionsLoaded_) co_return;
+    actionsLoaded_ = true;
+    actionsChanged();
+    co_return;
+  }
+  actions_ = std::move(outcome.value());
+  actionsLoaded_ = true;
+  actionsChanged();
+}
+
+engine::Task<void> ConversationDetailScreen::toggleItem(std::string id) {
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  auto found =
+      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
+  if (found == actions_.end() || !found->isAction() || !views.setStatus) co_return;
+  const ActionResponse before = *found;
+  const std::size_t place = static_cast<std::size_t>(found - actions_.begin());
+  const std::string status = before.isCompleted() ? "open" : "completed";
+  *found = before.copyWith(std::nullopt, status);
+  actionsChanged();
+  engine::Task<std::exception_ptr> request = views.setStatus(before, status);
+  const std::exception_ptr failure = co_await std::move(request);
+  if (!failure) co_return;
+  // Back as it was, where it was (a fetch meanwhile may have moved or dropped it).
+  auto now =
+      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
+  if (now != actions_.end()) {
+    *now = before;
+  } else {
+    actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(std::min(place, actions_.size())), before);
+  }
+  actionsChanged();
+  widgets::showApiErrorNotification(*this, *texts_, failure,
+                                    {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
+}
+
+engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  auto found =
+      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
+  if (found == actions_.end() || !views.deleteItem) co_return;
+  const ActionResponse item = *found;
+  std::optional<RecurrenceEditScope> scope;
+  if (!item.isAction() && item.isRecurring) {
+    engine::Task<std::optional<RecurrenceEditScope>> asking =
+        widgets::showRecurrenceDeleteScopePlain(modal());
+    scope = co_await std::move(asking);
+    if (!scope) co_return;
+  } else {
+    engine::Task<bool> asking = widgets::showAppConfirmDialog(
+        modal(), {.title = t.actionItemTileDeleteItem(item.isAction() ? "action" : "event"),
+                  .message = t.actionItemTileDeleteConfirmation(item.title),
+                  .confirmLabel = item.isAction() ? t.actionItemDeleteConfirmAction()
+                                                  : t.dashboardCalendareventdetailsheetDeleteEvent(),
+                  .destructive = true});
+    if (!co_await std::move(asking)) co_return;
+  }
+  const std::vector<ActionResponse> kept = actions_;
+  std::erase_if(actions_, [&](const ActionResponse& a) { return a.id == id; });
+  actionsChanged();
+  engine::Task<widgets::DeletedItems> request = views.deleteItem(item, scope);
+  const widgets::DeletedItems deleted = co_await std::move(request);
+  if (deleted.failure) {
+    actions_ = kept;
+    actionsChanged();
+    widgets::showApiErrorNotification(
+        *this, t, deleted.failure,
+        {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
+    co_return;
+  }
+  // An event's delete may have taken other occurrences of its series.
+  const std::size_t before = actions_.size();
+  std::erase_if(actions_, [&](const ActionResponse& a) {
+    return std::find(deleted.ids.begin(), deleted.ids.end(), a.id) != deleted.ids.end();
+  });
+  if (actions_.size() != before) actionsChanged();
+}
+
+engine::Task<void> ConversationDetailScreen::openItem(std::string id) {
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  auto found =
+      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
+  if (found == actions_.end()) co_return;
+  ActionResponse item = *found;
+  if (item.isEvent()) {
+    if (!views.eventSheet) co_return;
+    // "View series" opens the series' master next, for as long as the user asks.
+    for (;;) {
+      engine::Task<widgets::EventSheetOutcome> sheet = views.eventSheet(modal(), item, std::nullopt);
+      const widgets::EventSheetOutcome outcome = co_await std::move(sheet);
+      if (outcome.series) {
+        item = *outcome.series;
+        continue;
+      }
+      if (outcome.changed) {
+        engine::Task<void> fetch = fetchActions();
+        co_await std::move(fetch);
+      }
+      co_return;
+    }
+  }
+  if (!item.isAction() || !views.sheet) co_return;
+  engine::Task<bool> sheet = views.sheet(modal(), item, std::nullopt, std::nullopt);
+  if (!co_await std::move(sheet)) co_return;
+  engine::Task<void> fetch = fetchActions();
+  co_await std::move(fetch);
+}
+
+engine::Task<void> ConversationDetailScreen::newActionItem() {
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  if (!views.sheet) co_return;
+  engine::Task<bool> sheet = views.sheet(modal(), std::nullopt, callId_, textAt(record_, "Actor"));
+  if (!co_await std::move(sheet)) co_return;
+  engine::Task<void> fetch = fetchActions();
+  co_await std::move(fetch);
+}
+
+engine::Task<void> ConversationDetailScreen::newEvent() {
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  if (!views.eventSheet) co_return;
+  engine::Task<widgets::EventSheetOutcome> sheet = views.eventSheet(modal(), std::nullopt, callId_);
+  const widgets::EventSheetOutcome outcome = co_await std::move(sheet);
+  if (!outcome.changed) co_return;
+  engine::Task<void> fetch = fetchActions();
+  co_await std::move(fetch);
+}
+
+void ConversationDetailScreen::placeQuickActions() {
+  const ConversationDetailHooks hooks = ref_.read(conversationDetailHooksProvider);
+  const bool wanted = hooks.quickActions && !adaptive::isExpandedOrLarger(*this);
+  if (!wanted) {
+    if (quickActions_) gtk_widget_destroy(quickActions_->gobj());
+    quickActions_ = nullptr;
+    return;
+  }
+  if (quickActions_) {
+    // Out of sight in the ask-AI mode.
+    quickActions_->set_visible(!askAiMode());
+    return;
+  }
+  quickActions_ = hooks.quickActions(
+      ConversationQuickActionsSpec{.callId = callId_,
+                                   .actor = textAt(record_, "Actor").value_or(""),
+                                   .onAskAi =
+                                       [this] {
+                                         if (textAt(record_, "conversation_type") != "ai_talk")
+                                           enterAskAiMode();
+                                       },
+                                   .onCreated =
+                                       [this](std::optional<ActionResponse> created) {
+                                         if (created) {
+                                           actions_.insert(actions_.begin(), *created);
+                                           actionsChanged();
+                                           return;
+                                         }
+                                         engine::spawn(fetchActions(), alive_, "conversation actions");
+                                       }});
+  if (!quickActions_) return;
+  quickActions_->set_halign(Gtk::ALIGN_END);
+  quickActions_->set_valign(Gtk::ALIGN_END);
+  quickActions_->set_margin_end(16);
+  quickActions_->set_margin_bottom(16);
+  body_.add_overlay(*quickActions_);
+  quickActions_->show_all();
+  quickActions_->set_visible(!askAiMode());
+}
+
 void ConversationDetailScreen::copyConversation() {
   const AppLocalizations& t = *texts_;
   try {
     const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider);
     if (!clipboard) throw std::runtime_error("no clipboard on this desktop");
     const ShareDocument doc =
-        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+        formatCallShare(shareItems(actions_), record_, t.dashboardConversationDetailCallSummaryFallback(), t);
     clipboard->setHtml(doc.html, doc.plainText);
     widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false,
                                           true);
@@ -428,7 +701,7 @@ engine::Task<void> ConversationDetailScreen::shareConversation() {
   // The desktop's share facility is its mail composer.
   const auto open = [this, &t]() -> engine::Task<void> {
     const ShareDocument doc =
-        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+        formatCallShare(shareItems(actions_), record_, t.dashboardConversationDetailCallSummaryFallback(), t);
     const std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
     if (!launcher) throw std::runtime_error("no URL launcher on this desktop");
     co_await launcher->launch(shareMailLink(doc));
@@ -472,10 +745,11 @@ void ConversationDetailScreen::enterAskAiMode() {
   askPanel_ = Gtk::make_managed<widgets::AskAiChatPanel>(
       texts_, container_, widgets::AskAiChatPanelConfig{.conversationId = id_, .autofocus = true});
   askSlot_.pack_start(*askPanel_, Gtk::PACK_EXPAND_WIDGET);
-  scroller_.hide();
+  body_.hide();
   askSlot_.set_no_show_all(false);
   askSlot_.show_all();
   renderHeader();
+  placeQuickActions();
 }
 
 void ConversationDetailScreen::exitAskAiMode() {
@@ -484,8 +758,9 @@ void ConversationDetailScreen::exitAskAiMode() {
   gtk_widget_destroy(askPanel_->gobj());
   askPanel_ = nullptr;
   askSlot_.hide();
-  scroller_.show();
+  body_.show();
   renderHeader();
+  placeQuickActions();
 }
 
 void ConversationDetailScreen::goBack() {

@@ -2,17 +2,21 @@
 
 // ConversationDetailScreen: one conversation: a header with its title and date, the summary with copy and
 // share, the receptionist's captured details, the recording player, the action items and events of the call
-// (ConversationDetailHooks, the actions and calendar features fill them), and the transcript, live while the
-// call runs. Opened by "/conversation/:id", pushed by the feed on narrow windows, or embedded in the feed's
-// detail pane.
+// (their rows, sheets and operations are the actions feature's, handed in through actionItemViewsProvider),
+// and the transcript, live while the call runs. Opened by "/conversation/:id", pushed by the feed on narrow
+// windows, or embedded in the feed's detail pane.
 //
 // A record that already has "Title" (a feed row) shows at once while the full record is fetched, and a
 // failed fetch then shows nothing; a record of only its id shows the loading view, and a failure the error
 // view with a retry. The record follows the conversation's detail state (live updates, the final
 // transcript); the action items are fetched again when conversationActionsChangedProvider names its call.
+// From the expanded width on, the overflow menu asks the AI and adds action items and events; narrower
+// windows carry these on the app's quick-actions button bound to the call (ConversationDetailHooks). A toggle
+// or a delete shows at once and is put back, with a message, when the service refuses it.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
@@ -20,11 +24,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "clientcore/core/models/action_response.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/dashboard/widgets/transcript_view.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -32,15 +40,21 @@ namespace velmora::conversations {
 
 class RecordingPlayerCard;
 
-// Where the action items and events of a call join the detail, once their features exist: a section built
-// for the call (null for none), and the sheets of a new item and a new event. Each may be left empty.
-struct ConversationDetailHooks {
-  std::function<Gtk::Widget*(const std::string& conversationId, const std::string& callId)> actionsSection;
-  std::function<void(const std::string& callId, const std::string& actor)> newActionItem;
-  std::function<void(const std::string& callId, const std::string& actor)> newEvent;
+// What the app adds to the detail from its own chrome: on windows narrower than expanded, the quick-actions
+// button bound to the call (new action item, new event, ask the AI about this conversation). `onAskAi` enters
+// the ask-AI mode; `onCreated` gets what the button created (nothing: fetch the actions again). Empty in the
+// tests of the feature alone.
+struct ConversationQuickActionsSpec {
+  std::string callId;
+  std::string actor;
+  std::function<void()> onAskAi;
+  std::function<void(std::optional<ActionResponse> created)> onCreated;
 };
-// The process's hooks; the actions and calendar features set them at start-up.
-ConversationDetailHooks& conversationDetailHooks();
+struct ConversationDetailHooks {
+  std::function<Gtk::Widget*(ConversationQuickActionsSpec spec)> quickActions;
+};
+inline const engine::Provider<ConversationDetailHooks> conversationDetailHooksProvider{
+    "conversationDetailHooksProvider", [](engine::Ref&) { return ConversationDetailHooks{}; }};
 
 struct ConversationDetailOptions {
   bool embedded = false;
@@ -70,6 +84,16 @@ class ConversationDetailScreen : public Gtk::Box {
   void enterAskAiMode();
   void exitAskAiMode();
   bool askAiMode() const { return askPanel_ != nullptr; }
+  // The action items and events of the call, as shown.
+  const std::vector<ActionResponse>& actions() const { return actions_; }
+  bool actionsLoaded() const { return actionsLoaded_; }
+  // What the rows and the overflow menu do; each completes when its sheet, question or request is done.
+  engine::Task<void> fetchActions();
+  engine::Task<void> toggleItem(std::string id);
+  engine::Task<void> deleteItem(std::string id);
+  engine::Task<void> openItem(std::string id);
+  engine::Task<void> newActionItem();
+  engine::Task<void> newEvent();
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -79,6 +103,10 @@ class ConversationDetailScreen : public Gtk::Box {
   void renderHeader();
   Gtk::Widget* summarySection();
   Gtk::Widget* collectedDataSection();
+  Gtk::Widget* actionsSection();
+  void actionsChanged();
+  void placeQuickActions();
+  widgets::ModalContext modal();
   engine::Task<void> fetchDetails();
   engine::Task<void> deleteConversation();
   void goBack();
@@ -95,12 +123,19 @@ class ConversationDetailScreen : public Gtk::Box {
   bool loading_ = true;
   std::exception_ptr error_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Overlay body_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};
   TranscriptView* transcript_ = nullptr;
   RecordingPlayerCard* player_ = nullptr;
   Gtk::Box askSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Widget* askPanel_ = nullptr;
+  std::vector<ActionResponse> actions_;
+  bool actionsLoaded_ = false;
+  std::uint64_t actionsVersion_ = 0;
+  engine::LatestWins actionFetches_;
+  Gtk::Widget* quickActions_ = nullptr;
+  bool wide_ = false;
   std::string renderedKey_;
   engine::AliveToken alive_;
 };

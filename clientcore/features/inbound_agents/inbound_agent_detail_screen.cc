@@ -29,11 +29,13 @@
 #include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/tool_picker_cover.h"
@@ -53,8 +55,11 @@
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_templates.h"
+#include "clientcore/features/inbound_agents/state/owner_text_numbers.h"
+#include "clientcore/features/inbound_agents/state/receptionist_profile_fields.h"
 #include "clientcore/features/inbound_agents/state/receptionist_tools.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
+#include "clientcore/features/inbound_agents/widgets/timezone_field.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -249,7 +254,8 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   previewButton_ = nullptr;
   if (preview_ || firstRun_) box.pack_start(*firstRunPreviewCard(), Gtk::PACK_SHRINK);
   // Each build makes the sections it shows anew; the rows of a section not shown have no box.
-  knowledgeRows_ = serviceRows_ = employeeRows_ = routingBox_ = secretBox_ = nullptr;
+  knowledgeRows_ = serviceRows_ = employeeRows_ = routingBox_ = secretBox_ = ownerNumberBox_ = nullptr;
+  ownerNumberCombo_ = nullptr;
   toolsTile_ = nullptr;
   enableBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
@@ -347,10 +353,13 @@ void InboundAgentDetailScreen::showErrors() {
     }
   }
   for (auto& [id, widget] : fields_) widget->setError(editor_.errorOf(id));
+  renderOwnerNumber();
   if (!editor_.errors().empty()) {
     widgets::AppNotificationOverlay::show(*this, editor_.errors().front().second, true);
     if (auto found = fields_.find(editor_.errors().front().first); found != fields_.end())
       found->second->editable().grab_focus();
+    else if (editor_.errors().front().first == editor_fields::smsPhone && ownerNumberCombo_)
+      ownerNumberCombo_->grab_focus();
   }
 }
 
@@ -460,8 +469,23 @@ Gtk::Widget* InboundAgentDetailScreen::businessSection() {
   profileField(t.inboundAgentFieldBusinessType(), profile.type, "business_type", &BusinessProfile::type);
   profileField(t.inboundAgentFieldBusinessAddress(), profile.address, "business_address",
                &BusinessProfile::address);
-  profileField(t.inboundAgentFieldBusinessTimezone(), profile.timezone, "business_timezone",
-               &BusinessProfile::timezone);
+  const i18n::Locale ui = i18n::parseLocaleTag(texts_->localeName());
+  auto* zone = Gtk::make_managed<TimezoneField>(
+      texts_, TimezoneFieldOptions{.label = t.inboundAgentFieldBusinessTimezone(),
+                                   .value = profile.timezone,
+                                   .ui = ui,
+                                   .onChanged = [this](const std::string& stored) {
+                                     if (!editor_.agent()) return;
+                                     InboundAgent next = *editor_.agent();
+                                     BusinessProfile changed =
+                                         next.businessProfile.value_or(BusinessProfile{});
+                                     changed.timezone = stored;
+                                     next.businessProfile = changed;
+                                     edited(std::move(next));
+                                   }});
+  widgets::setAutomationId(zone->input(), "inbound_agent.field.business_timezone");
+  content->pack_start(*zone, Gtk::PACK_SHRINK);
+  content->pack_start(*languagePicker(ui), Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionBusiness(), *content, "business");
 }
 
@@ -487,7 +511,73 @@ Gtk::Widget* InboundAgentDetailScreen::personaSection() {
                           t.inboundAgentFieldObjective(), agent.objective, "objective",
                           [](InboundAgent& a, const std::string& text) { a.objective = text; }, nullptr, 2),
                       Gtk::PACK_SHRINK);
+  auto* voice = Gtk::make_managed<AIVoiceDropdown>(
+      texts_, container_,
+      AIVoiceDropdownOptions{.service = "receptionist",
+                             .label = t.inboundAgentFieldVoice(),
+                             .model = agent.aiModel,
+                             .voice = agent.voice,
+                             .onChanged = [this](const std::string& chosen) {
+                               if (!editor_.agent()) return;
+                               InboundAgent next = *editor_.agent();
+                               next.voice = chosen;
+                               edited(std::move(next));
+                             }});
+  auto* model = Gtk::make_managed<AIModelDropdown>(
+      texts_, container_,
+      AIModelDropdownOptions{.service = "receptionist",
+                             .label = t.inboundAgentModelLabel(),
+                             .value = agent.aiModel,
+                             .onChanged = [this, voice](const std::string& chosen) {
+                               if (!editor_.agent()) return;
+                               InboundAgent next = *editor_.agent();
+                               // The voice follows the model when the catalogue is at hand; nothing waits for
+                               // it, and a catalogue still loading or failed keeps the voice.
+                               const engine::AsyncValue<AIModelsResponse> catalogue =
+                                   container_.read(aiModelOptionsProvider("receptionist"));
+                               if (const AIModelsResponse* models = catalogue.valueOrNull()) {
+                                 const std::string reconciled = models->reconcileVoice(chosen, next.voice);
+                                 if (!reconciled.empty()) next.voice = reconciled;
+                               }
+                               next.aiModel = chosen;
+                               voice->update(next.aiModel, next.voice);
+                               edited(std::move(next));
+                             }});
+  widgets::setAutomationId(*model, "inbound_agent.field.ai_model");
+  widgets::setAutomationId(*voice, "inbound_agent.field.voice");
+  content->pack_start(*model, Gtk::PACK_SHRINK);
+  content->pack_start(*voice, Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionPersona(), *content, "persona");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::languagePicker(const i18n::Locale& ui) {
+  const AppLocalizations& t = *texts_;
+  const std::string current = editor_.agent()->locale;
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  auto* label = Gtk::make_managed<Gtk::Label>(t.inboundAgentFieldLocale());
+  label->set_xalign(0);
+  theme::setCssClass(*label, theme::css::kFieldLabel);
+  theme::applyTextRole(*label, theme::TextRole::labelLarge);
+  box->pack_start(*label, Gtk::PACK_SHRINK);
+  auto* field = Gtk::make_managed<Gtk::ComboBoxText>();
+  field->set_hexpand(true);
+  std::vector<PickerEntry> entries;
+  for (const receptionist_fields::LanguageEntry& entry :
+       receptionist_fields::callLanguageEntries(current, t, ui))
+    entries.push_back({entry.tag, entry.label});
+  fillPickerField(*field, entries, current);
+  widgets::setAccessibleName(*field, t.inboundAgentFieldLocale());
+  widgets::setAutomationId(*field, "inbound_agent.field.locale");
+  field->signal_changed().connect([this, field] {
+    const Glib::ustring tag = field->get_active_id();
+    if (field->get_active_row_number() < 0 || !editor_.agent()) return;
+    if (editor_.agent()->locale == tag.raw()) return;
+    InboundAgent next = *editor_.agent();
+    next.locale = tag.raw();
+    edited(std::move(next));
+  });
+  box->pack_start(*field, Gtk::PACK_SHRINK);
+  return box;
 }
 
 bool InboundAgentDetailScreen::use24h() const {
@@ -1519,20 +1609,18 @@ Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {
                                          wiring.*member = on;
                                          next.outcomeWiring = wiring;
                                          edited(std::move(next));
+                                         if (member == &OutcomeWiring::notifyOwnerSMS) renderOwnerNumber();
                                        }});
     widgets::setAutomationId(*tile, "inbound_agent.outcome." + id);
     content->pack_start(*tile, Gtk::PACK_SHRINK);
   };
   toggleRow(t.inboundAgentOutcomeNotifySms(), outcome.notifyOwnerSMS, "sms", &OutcomeWiring::notifyOwnerSMS);
-  content->pack_start(*field(
-                          t.inboundAgentOutcomeSmsPhone(), outcome.notifyOwnerSMSPhone, "sms_phone",
-                          [](InboundAgent& a, const std::string& text) {
-                            OutcomeWiring wiring = a.outcomeWiring.value_or(OutcomeWiring{});
-                            wiring.notifyOwnerSMSPhone = text;
-                            a.outcomeWiring = wiring;
-                          },
-                          editor_fields::smsPhone, 1, std::nullopt, t.inboundAgentOutcomeSmsPhoneHelper()),
-                      Gtk::PACK_SHRINK);
+  // The number that gets the summaries, while they are texted; it follows the registered numbers.
+  ownerNumberBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  widgets::setAutomationId(*ownerNumberBox_, "receptionist-owner-number-field");
+  content->pack_start(*ownerNumberBox_, Gtk::PACK_SHRINK);
+  engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(ownerNumberBox_->gobj()),
+                      [this](const engine::AsyncValue<RegisteredNumbersData>&) { renderOwnerNumber(); });
   toggleRow(t.inboundAgentOutcomeCreateActionItem(), outcome.createActionItem, "action_item",
             &OutcomeWiring::createActionItem);
   content->pack_start(*field(
@@ -1638,16 +1726,130 @@ engine::Task<void> InboundAgentDetailScreen::regenerateSecret() {
   renderSecret();
 }
 
+void InboundAgentDetailScreen::renderOwnerNumber() {
+  if (!ownerNumberBox_ || !editor_.agent()) return;
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : ownerNumberBox_->get_children()) gtk_widget_destroy(child->gobj());
+  ownerNumberCombo_ = nullptr;
+  const OutcomeWiring wiring = editor_.agent()->outcomeWiring.value_or(OutcomeWiring{});
+  if (!wiring.notifyOwnerSMS) {
+    ownerNumberBox_->hide();
+    return;
+  }
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  const RegisteredNumbersData* loaded = numbers.valueOrNull();
+  if (!loaded && numbers.hasError()) {
+    auto* retry = Gtk::make_managed<widgets::AppListTile>(
+        t,
+        widgets::AppListTileOptions{.icon = widgets::Glyph::arrowClockwise,
+                                    .title = t.inboundAgentOutcomeSmsPhoneLoadFailed(),
+                                    .onTap = [this] { container_.invalidate(registeredNumbersProvider); }});
+    widgets::setAutomationId(*retry, "receptionist-owner-number-retry");
+    ownerNumberBox_->pack_start(*retry, Gtk::PACK_SHRINK);
+    ownerNumberBox_->show_all();
+    return;
+  }
+  const std::string current = wiring.notifyOwnerSMSPhone;
+  const std::vector<ProfileRegisteredNumber> owners =
+      loaded ? ownerTextNumbers(loaded->registeredNumbers) : std::vector<ProfileRegisteredNumber>{};
+  const bool notVerified =
+      loaded && !current.empty() && !isOwnerTextNumber(loaded->registeredNumbers, current);
+  const auto verifyRow = [&]() -> Gtk::Widget* {
+    auto* verify = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .icon = widgets::Glyph::warningCircle,
+               .iconColor = widgets::ThemeColor::role(&theme::AppColors::warning),
+               .title = t.inboundAgentOutcomeSmsPhoneNoneTitle(),
+               .subtitle = t.inboundAgentOutcomeSmsPhoneNoneBody(),
+               .chevron = true,
+               .onTap = [this] { routeContext().router().push(routes::profileTab(2)); }});
+    widgets::setAutomationId(*verify, "receptionist-owner-number-verify");
+    return verify;
+  };
+  if (loaded && owners.empty() && current.empty()) {
+    ownerNumberBox_->pack_start(*verifyRow(), Gtk::PACK_SHRINK);
+    ownerNumberBox_->show_all();
+    return;
+  }
+  auto* label = Gtk::make_managed<Gtk::Label>(t.inboundAgentOutcomeSmsPhone());
+  label->set_xalign(0);
+  theme::setCssClass(*label, theme::css::kFieldLabel);
+  theme::applyTextRole(*label, theme::TextRole::labelLarge);
+  ownerNumberBox_->pack_start(*label, Gtk::PACK_SHRINK);
+  std::vector<PickerEntry> entries{{"", t.inboundAgentOutcomeSmsPhoneAutomatic()}};
+  if (!current.empty() && (!loaded || notVerified)) {
+    const std::string shown = PhoneNumberService::formatForDisplayLtr(current);
+    entries.push_back({current, notVerified ? t.inboundAgentOutcomeSmsPhoneUnverifiedOption(shown) : shown});
+  }
+  for (const ProfileRegisteredNumber& owner : owners)
+    entries.push_back({*owner.phoneE164, PhoneNumberService::ltrIsolate(
+                                             PhoneNumberService::formatForDisplay(*owner.phoneE164))});
+  ownerNumberCombo_ = Gtk::make_managed<Gtk::ComboBoxText>();
+  ownerNumberCombo_->set_hexpand(true);
+  fillPickerField(*ownerNumberCombo_, entries, current);
+  ownerNumberCombo_->set_sensitive(loaded != nullptr);
+  widgets::setAccessibleName(*ownerNumberCombo_, t.inboundAgentOutcomeSmsPhone());
+  widgets::setAutomationId(*ownerNumberCombo_, "receptionist-owner-number:" + current);
+  ownerNumberCombo_->signal_changed().connect([this, combo = ownerNumberCombo_] {
+    if (combo->get_active_row_number() < 0 || !editor_.agent()) return;
+    const std::string chosen = combo->get_active_id().raw();
+    InboundAgent next = *editor_.agent();
+    OutcomeWiring changed = next.outcomeWiring.value_or(OutcomeWiring{});
+    if (changed.notifyOwnerSMSPhone == chosen) return;
+    changed.notifyOwnerSMSPhone = chosen;
+    next.outcomeWiring = changed;
+    edited(std::move(next), editor_fields::smsPhone);
+    // After the change signal: the block is built again around the new choice.
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { renderOwnerNumber(); }, *this));
+  });
+  ownerNumberBox_->pack_start(*ownerNumberCombo_, Gtk::PACK_SHRINK);
+  std::optional<std::string> error = editor_.errorOf(editor_fields::smsPhone);
+  if (!error && notVerified) error = t.inboundAgentOutcomeSmsPhoneUnverified();
+  auto* note = Gtk::make_managed<Gtk::Label>(error ? *error : t.inboundAgentOutcomeSmsPhoneHelper());
+  note->set_xalign(0);
+  note->set_line_wrap(true);
+  note->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  note->set_lines(error ? 4 : 3);
+  note->set_ellipsize(Pango::ELLIPSIZE_END);
+  theme::applyTextRole(*note, theme::TextRole::bodySmall);
+  theme::setCssClass(*note, error ? theme::css::kDangerText : theme::css::kTextSecondary);
+  widgets::setAutomationId(*note,
+                           error ? "receptionist-owner-number-error" : "receptionist-owner-number-helper");
+  ownerNumberBox_->pack_start(*note, Gtk::PACK_SHRINK);
+  if (loaded && owners.empty()) ownerNumberBox_->pack_start(*verifyRow(), Gtk::PACK_SHRINK);
+  ownerNumberBox_->show_all();
+}
+
+OwnerTextNumbers InboundAgentDetailScreen::ownerNumbersForSave() {
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  const RegisteredNumbersData* loaded = numbers.valueOrNull();
+  if (!loaded) return std::nullopt;
+  std::vector<std::string> phones;
+  for (const ProfileRegisteredNumber& owner : ownerTextNumbers(loaded->registeredNumbers))
+    phones.push_back(*owner.phoneE164);
+  return phones;
+}
+
+void InboundAgentDetailScreen::ownerNumberRefused() {
+  // The service knows better than the list shown: read the numbers again and say why the save stopped.
+  container_.invalidate(registeredNumbersProvider);
+  editor_.setError(editor_fields::smsPhone, texts_->inboundAgentOutcomeSmsPhoneNotVerified());
+  showErrors();
+}
+
 engine::Task<void> InboundAgentDetailScreen::save() {
   const AppLocalizations& t = *texts_;
   if (!editor_.agent() || editor_.busy() || testing_) co_return;
   refreshActions();
-  engine::Task<EditorOutcome> saving = editor_.save(t);
+  engine::Task<EditorOutcome> saving = editor_.save(t, ownerNumbersForSave());
   saveButton_->set_sensitive(false);
   const EditorOutcome outcome = co_await std::move(saving);
   refreshActions();
   if (outcome == EditorOutcome::invalid) {
     showErrors();
+  } else if (outcome == EditorOutcome::failed && isOwnerTextNumberRefusal(editor_.error())) {
+    logFailure(editor_.error());
+    ownerNumberRefused();
   } else if (outcome == EditorOutcome::failed) {
     logFailure(editor_.error());
     widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
@@ -1685,7 +1887,7 @@ engine::Task<void> InboundAgentDetailScreen::test() {
   }
   testing_ = true;
   refreshActions();
-  engine::Task<EditorOutcome> saving = editor_.save(t);
+  engine::Task<EditorOutcome> saving = editor_.save(t, ownerNumbersForSave());
   const EditorOutcome saved = co_await std::move(saving);
   const std::vector<VelmoraCapability> chosen{VelmoraCapability::aiReceptionist};
   if (saved == EditorOutcome::done) {
@@ -1827,7 +2029,7 @@ engine::Task<void> InboundAgentDetailScreen::assignNumber() {
   InboundAgent next = *editor_.agent();
   next.didPhoneE164 = *chosen;
   editor_.set(std::move(next));
-  engine::Task<EditorOutcome> saving = editor_.save(t);
+  engine::Task<EditorOutcome> saving = editor_.save(t, ownerNumbersForSave());
   refreshActions();
   const EditorOutcome outcome = co_await std::move(saving);
   if (!alive.alive()) co_return;

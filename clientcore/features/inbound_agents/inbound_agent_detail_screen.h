@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
@@ -36,8 +37,9 @@
 #include "engine/state/ref.h"
 
 namespace Gtk {
+class ComboBoxText;
 class Button;
-}
+}  // namespace Gtk
 
 namespace velmora {
 
@@ -86,6 +88,11 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* firstRunPreviewCard();
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
+  Gtk::Widget* languagePicker(const i18n::Locale& ui);
+  // The text summaries' number: verified numbers, "Automatic", and the rows to verify one or load again.
+  void renderOwnerNumber();
+  OwnerTextNumbers ownerNumbersForSave();
+  void ownerNumberRefused();
   Gtk::Widget* hoursSection();
   Gtk::Widget* servicesSection();
   void renderServiceRows();
@@ -163,6 +170,8 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   // The suggestion lists of the calendar name fields on screen, filled when the calendars arrive.
   std::vector<Glib::RefPtr<Gtk::ListStore>> calendarLists_;
   Gtk::Box* secretBox_ = nullptr;
+  Gtk::Box* ownerNumberBox_ = nullptr;
+  Gtk::ComboBoxText* ownerNumberCombo_ = nullptr;
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;

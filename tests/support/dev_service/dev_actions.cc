@@ -56,6 +56,10 @@ json event(const std::string& id, const std::string& title, const std::string& c
           {"created_at", iso(start - 3 * kDay)}};
 }
 
+// The call of the receptionist's demo conversation and the conversation's id (dev_conversations).
+constexpr const char* kReceptionistCall = "CA-demo-receptionist";
+constexpr const char* kReceptionistConversation = "cv-demo-receptionist";
+
 std::vector<json> demoItems(const std::string& tag, std::int64_t now) {
   const std::string call = "CA0101" + tag;
   const std::string dentistCall = "CA0102" + tag;
@@ -76,6 +80,13 @@ std::vector<json> demoItems(const std::string& tag, std::int64_t now) {
       event("ev-01-" + tag, "Dentist check-up with Dr. Ortiz", "Health", "+12125550138", now + 2 * kDay, 45,
             dentistCall),
       event("ev-02-" + tag, "Lunch with Priya", "Work", "+13125550175", now - 2 * kDay, 60),
+      // What the receptionist's demo call (dev_conversations) left: its booking and two follow-ups.
+      event("ev-03-" + tag, "Haircut for Maya Patel with Jordan", "Work", "+13125550123", now + 3 * kDay, 45,
+            kReceptionistCall),
+      action("ac-08-" + tag, "Text Maya the studio's parking tips", "Follow-ups", "+13125550123", now - 900,
+             dueAt(now), "open", kReceptionistCall),
+      action("ac-09-" + tag, "Add Maya Patel to the client list", "Work", "+13125550123", now - 880,
+             std::nullopt, "completed", kReceptionistCall),
   };
   // A weekly stand-up: the master and its next occurrences.
   const std::int64_t standUp = now / kDay * kDay + 9 * 3600 + kDay;
@@ -236,8 +247,11 @@ std::shared_ptr<ActionStore> registerActionEndpoints(
                 }));
   service.onGet(api + "/me/conversations/:id/actions", guarded([s](R request, FakeReply& reply) {
                   json list = json::array();
+                  // The items of a conversation are those of its call.
+                  const std::string& id = request.params.at("id");
+                  const std::string call = id == kReceptionistConversation ? kReceptionistCall : id;
                   for (const json& item : s->items) {
-                    if (item.value("call_sid", "") == request.params.at("id")) list.push_back(item);
+                    if (item.value("call_sid", "") == call) list.push_back(item);
                   }
                   reply.json(list);
                 }));

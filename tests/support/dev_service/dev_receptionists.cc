@@ -81,6 +81,9 @@ std::shared_ptr<State> seed() {
        {"routing", {{"mode", "no_answer_fallback"}, {"no_answer_seconds", 20}}},
        {"outcome_wiring",
         {{"create_action_item", true},
+         // Texted to the verified mobile of dev_numbers, one of the owner's numbers the picker offers.
+         {"notify_owner_sms", true},
+         {"notify_owner_sms_phone", "+13125550147"},
          {"webhook", "https://hooks.lumen.example/calls"},
          {"webhook_secret", "whsec_demo_1f8e2a"}}},
        {"tool_selection",

@@ -218,14 +218,19 @@ Gtk::Widget* ActionItemTile::details() {
     ++count;
   }
   if (options_.showContact && !isPersonalActor(item_.actor)) {
-    std::string actor = outsideDisplayText(*item_.actor);
-    // A number a saved contact has reads as that contact's name.
-    if (options_.contactName) {
-      const ContactInfo info = getContactInfo(actor, options_.contactName);
-      if (info.isContact && !info.displayName.empty()) actor = outsideDisplayText(info.displayName);
+    if (options_.contactMeta) {
+      // The contact's avatar and name, following the contacts cache.
+      runs->append(*options_.contactMeta(*item_.actor));
+    } else {
+      std::string actor = outsideDisplayText(*item_.actor);
+      // A number a saved contact has reads as that contact's name.
+      if (options_.contactName) {
+        const ContactInfo info = getContactInfo(actor, options_.contactName);
+        if (info.isContact && !info.displayName.empty()) actor = outsideDisplayText(info.displayName);
+      }
+      runs->append(*detail(
+          Glyph::user, looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor));
     }
-    runs->append(*detail(
-        Glyph::user, looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor));
     ++count;
   }
   if (!item_.isAction() && item_.isRecurring) {

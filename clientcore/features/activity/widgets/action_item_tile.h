@@ -43,6 +43,9 @@ struct ActionItemTileOptions {
   bool showContact = true;
   // Finds the saved contact behind an actor's number; without it the actor shows as it is.
   ContactNameResolver contactName;
+  // The line of who the item is about (OutcomeContactMeta) for its actor; without it a plain line of the
+  // actor as contactName names it.
+  std::function<Gtk::Widget*(const std::string& actor)> contactMeta;
   bool isActive = false;
   // The action is shown done while its completion runs.
   bool showCompleted = false;

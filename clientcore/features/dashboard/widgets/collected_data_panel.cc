@@ -230,7 +230,10 @@ void InboundCollectedDataPanel::layFields() {
       name->set_line_wrap(false);
       name->set_size_request(labelColumn_, -1);
       grid->attach(*name, 0, row);
-      grid->attach(*valueOf(value), 1, row);
+      // The value column takes the rest of the width, so that a long value wraps within it.
+      Gtk::Label* shown = valueOf(value);
+      shown->set_hexpand(true);
+      grid->attach(*shown, 1, row);
       ++row;
     }
     widgets::setAutomationId(*grid, "conversation.captured.columns");

@@ -178,6 +178,11 @@ void InboundAgentEditor::clearError(std::string_view field) {
   std::erase_if(errors_, [&](const auto& entry) { return entry.first == field; });
 }
 
+void InboundAgentEditor::setError(std::string field, std::string message) {
+  clearError(field);
+  errors_.insert(errors_.begin(), {std::move(field), std::move(message)});
+}
+
 bool InboundAgentEditor::validate(const AppLocalizations& texts, bool activating,
                                   const OwnerTextNumbers& owner) {
   if (!agent_) return false;

@@ -107,6 +107,8 @@ class InboundAgentEditor {
   std::optional<std::string> errorOf(std::string_view field) const;
   // Typing in a field drops its error at once.
   void clearError(std::string_view field);
+  // An error the service's answer gave a field (replacing its earlier one), shown as validation's are.
+  void setError(std::string field, std::string message);
   // Runs the checks and publishes them; true when there is none.
   bool validate(const AppLocalizations& texts, bool activating, const OwnerTextNumbers& owner = std::nullopt);
 

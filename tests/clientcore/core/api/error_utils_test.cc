@@ -149,6 +149,25 @@ TEST_F(PublicErrorMessageTest, RefusalTestsLookOnlyAtTheCodeOfHttpErrors) {
   EXPECT_FALSE(isPrepaidFailure(nullptr));
 }
 
+// The refusal of a receptionist's text-summary number: a client error with the code in a JSON object only.
+TEST_F(PublicErrorMessageTest, AnOwnerTextNumberRefusalIsAClientErrorWithItsCodeInAJsonObject) {
+  const nlohmann::json refusal = {{"code", "OWNER_SMS_PHONE_NOT_VERIFIED"}};
+  EXPECT_TRUE(isOwnerTextNumberRefusal(answered(400, refusal)));
+  EXPECT_TRUE(isOwnerTextNumberRefusal(answered(422, refusal)));
+  EXPECT_FALSE(isOwnerTextNumberRefusal(answered(500, refusal))) << "a server error";
+  EXPECT_FALSE(isOwnerTextNumberRefusal(answeredText(400, "OWNER_SMS_PHONE_NOT_VERIFIED"))) << "a text body";
+  EXPECT_FALSE(isOwnerTextNumberRefusal(answered(400, refusal.dump())))
+      << "the object's text as a JSON string, not an object";
+  EXPECT_FALSE(isOwnerTextNumberRefusal(answered(400, nlohmann::json::array({refusal}))));
+  EXPECT_FALSE(isOwnerTextNumberRefusal(answered(400, {{"code", "owner_sms_phone_not_verified"}})));
+  EXPECT_FALSE(
+      isOwnerTextNumberRefusal(std::make_exception_ptr(std::runtime_error("OWNER_SMS_PHONE_NOT_VERIFIED"))));
+  EXPECT_FALSE(isOwnerTextNumberRefusal(nullptr));
+  EXPECT_EQ(getPublicErrorMessage(answered(400, refusal), *texts_),
+            texts_->inboundAgentOutcomeSmsPhoneNotVerified());
+  EXPECT_EQ(getPublicErrorMessage(answered(500, refusal), *texts_), texts_->coreErrorUnexpected());
+}
+
 using ErrorMessageTest = PublicErrorMessageTest;
 
 TEST_F(ErrorMessageTest, EveryServiceCodeHasItsMessageWhateverTheServiceSays) {

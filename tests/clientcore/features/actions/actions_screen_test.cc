@@ -32,9 +32,12 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/contact_avatar.h"
+#include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/activity_screens.h"
@@ -507,8 +510,13 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   screen().selectView(activity::ActionsViewMode::categorized);
   waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
   EXPECT_FALSE(showsText("Sam Carter"));
-  // Until then the number shows in the one display form of numbers, not as the service stores it.
-  EXPECT_TRUE(showsText(PhoneNumberService::formatForDisplayLtr("+442079460321")));
+  // Until then the number shows in the one display form of numbers, not as the service stores it, in a
+  // number text that lays it out left to right.
+  Gtk::Widget* number = findByText(frame_.window(), PhoneNumberService::formatForDisplay("+442079460321"));
+  ASSERT_NE(number, nullptr);
+  EXPECT_TRUE(reallyVisible(*number));
+  EXPECT_NE(dynamic_cast<widgets::PhoneNumberText*>(number), nullptr);
+  EXPECT_FALSE(showsText("+442079460321"));
   EXPECT_FALSE(showsText(PhoneNumberService::ltrIsolate("+442079460321")));
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(
@@ -517,6 +525,15 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
                                    {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
                                    {"source", "manual"}}));
   waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
+  // The row's line of who it is about follows the cache in place: the contact's initials in a 16-px avatar.
+  bool samShown = false;
+  for (widgets::OutcomeContactMeta* meta : findAllOf<widgets::OutcomeContactMeta>(frame_.window())) {
+    if (meta->displayText() != "Sam Carter") continue;
+    samShown = true;
+    EXPECT_EQ(meta->avatar().diameter(), 16);
+    EXPECT_EQ(meta->avatar().initials(), "SC");
+  }
+  EXPECT_TRUE(samShown);
 
   // The item's form names the contact too, and its picker lists the known contacts that way.
   clickName("actions.item.ac-07-demo");

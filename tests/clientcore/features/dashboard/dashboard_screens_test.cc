@@ -16,19 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/dashboard_screen.h"
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
@@ -89,12 +93,23 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
  protected:
   explicit ConversationsScreens(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(
-                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+        wired(service,
+              {engine::overrideWithValue(apiClientSettingsProvider,
+                                         std::make_shared<const ApiClientSettings>(
+                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
+               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+               engine::overrideWithValue(urlLauncherProvider,
+                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+               // The action items and events come with the actions feature's rows, sheets and
+               // operations, and the narrow detail with the app's quick-actions button, as in the app.
+               engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                         activity::actionItemViews([this] { return &wired.container; })),
+               engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
+                 return conversations::ConversationDetailHooks{
+                     .quickActions = [this](conversations::ConversationQuickActionsSpec spec) {
+                       return conversationQuickActions(wired.container, *router, std::move(spec));
+                     }};
+               })}) {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
@@ -377,6 +392,182 @@ TEST_F(ConversationsScreens, AskAiAnswersQuestionsAboutTheConversationInPlace) {
   waitFor([&] { return showsText("Friday at 2:30 works."); });
 }
 
+// The items of the call "CA1": two events (one of a series) and two action items.
+json callItems() {
+  const auto item = [](std::string type, std::string id, std::string title, json extra = json::object()) {
+    json one = {{"type", type},   {"id", id},          {"title", title},
+                {"category", ""}, {"call_sid", "CA1"}, {"created_at", "2026-12-27T16:06:00Z"}};
+    one.update(extra);
+    return one;
+  };
+  return json::array(
+      {item("action", "a1", "Send Maya the price list", {{"status", "open"}, {"actor", "+13125550123"}}),
+       item("event", "e1", "Haircut with Jordan", {{"event_time", 1767364200}}),
+       item("action", "a2", "Confirm Jordan's shift", {{"status", "completed"}}),
+       item("event", "e2", "Weekly trim", {{"event_time", 1767969000}, {"is_recurring", true}})});
+}
+
+// The lists of the call: events first, then action items; a toggle shows at once and a refused one comes
+// back with its message; a delete asks first, and a refused one puts the row back; a recurring event asks
+// its scope and takes every occurrence the service deleted; copy and share carry the items.
+TEST_F(ConversationsScreens, TheCallsItemsAreToggledAndDeletedInPlaceAndRolledBackWhenRefused) {
+  json items = callItems();
+  int fetches = 0;
+  service.onGet("/api/v1/me/conversations/c1/actions", [&](const RecordedRequest&, FakeReply& reply) {
+    ++fetches;
+    reply.json(items);
+  });
+  int updateStatus = 200;
+  service.onPut("/api/v1/me/actions/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    if (updateStatus != 200)
+      return void(reply.json({{"code", "INTERNAL"}, {"message", "Store down"}}, updateStatus));
+    reply.json({{"ok", true}});
+  });
+  int deleteStatus = 500;
+  service.onDelete("/api/v1/me/actions/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    if (deleteStatus != 200)
+      return void(reply.json({{"code", "INTERNAL"}, {"message", "Store down"}}, deleteStatus));
+    reply.json({{"ok", true}});
+  });
+  service.onDelete("/api/v1/me/events/:id", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"deleted_event_ids", {"e2", "e1", "gone"}}});
+  });
+  router->go("/conversation/c1");
+  waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  auto* detail = findAllOf<conversations::ConversationDetailScreen>(frame_.window()).front();
+  const auto shownIds = [&] {
+    std::string ids;
+    for (const ActionResponse& item : detail->actions()) ids += (ids.empty() ? "" : ",") + item.id;
+    return ids;
+  };
+  const auto statusOf = [&](const std::string& id) {
+    for (const ActionResponse& item : detail->actions())
+      if (item.id == id) return item.status.value_or("");
+    return std::string("absent");
+  };
+  Gtk::Widget* events = byName("conversation.detail.events");
+  Gtk::Widget* actionItems = byName("conversation.detail.actionItems");
+  ASSERT_NE(events, nullptr);
+  ASSERT_NE(actionItems, nullptr);
+  int eventsY = 0, actionsY = 0, dummy = 0;
+  events->translate_coordinates(frame_.window(), 0, 0, dummy, eventsY);
+  actionItems->translate_coordinates(frame_.window(), 0, 0, dummy, actionsY);
+  EXPECT_LT(eventsY, actionsY) << "the events come first";
+  EXPECT_TRUE(showsText(texts->dashboardConversationdetailscreenCalendarEvents()));
+  EXPECT_TRUE(showsText(texts->dashboardConversationdetailscreenActionItems()));
+  pictures("detail-items");
+
+  // Share: the document lists the items.
+  runUntilDone(detail->shareConversation());
+  ASSERT_FALSE(launcher->launched().empty());
+  EXPECT_NE(launcher->launched().back().find("Send%20Maya%20the%20price%20list"), std::string::npos)
+      << launcher->launched().back();
+  EXPECT_NE(launcher->launched().back().find("Weekly%20trim"), std::string::npos);
+
+  // A toggle the service takes.
+  clickName("actions.item.status.a1");
+  EXPECT_EQ(statusOf("a1"), "completed") << "shown at once";
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/a1").size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/a1")[0].json().value("status", ""), "completed");
+  // One it refuses: back as it was, with the message.
+  updateStatus = 500;
+  clickName("actions.item.status.a2");
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/a2").size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/a2")[0].json().value("status", ""), "open");
+  waitFor([&] { return !notices().empty(); });
+  EXPECT_EQ(statusOf("a2"), "completed");
+  EXPECT_EQ(shownIds(), "a1,e1,a2,e2") << "in its place";
+
+  // A delete asks first; cancelled, nothing is sent.
+  detail->grab_focus();
+  engine::spawn(detail->deleteItem("a2"), "delete a2");
+  waitFor([&] { return byText(texts->actionItemDeleteConfirmAction()) != nullptr; });
+  click(*byText(texts->commonCancel()));
+  EXPECT_EQ(shownIds(), "a1,e1,a2,e2");
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/actions/a2").empty());
+  // Confirmed and refused: the row comes back where it stood.
+  engine::spawn(detail->deleteItem("a2"), "delete a2");
+  waitFor([&] { return byText(texts->actionItemDeleteConfirmAction()) != nullptr; });
+  click(*byText(texts->actionItemDeleteConfirmAction()));
+  waitFor([&] { return requestsTo("DELETE", "/api/v1/me/actions/a2").size() == 1; });
+  waitFor([&] { return shownIds() == "a1,e1,a2,e2"; });
+  waitFor([&] {
+    return noticed(texts->actionsDeleteActionItemFailed() + ": Store down") || notices().size() >= 2;
+  });
+
+  // The recurring event asks its scope; "all" takes every occurrence the service names.
+  engine::spawn(detail->deleteItem("e2"), "delete e2");
+  waitFor([&] { return byName("recurrence.scope.all") != nullptr; });
+  EXPECT_NE(byName("recurrence.scope.this_and_future"), nullptr) << "the three scopes";
+  clickName("recurrence.scope.all");
+  waitFor([&] { return shownIds() == "a1,a2"; });
+  ASSERT_EQ(requestsTo("DELETE", "/api/v1/me/events/e2").size(), 1u);
+  EXPECT_EQ(queryValue(requestsTo("DELETE", "/api/v1/me/events/e2")[0], "delete_scope"), "all");
+  EXPECT_EQ(byName("conversation.detail.events"), nullptr) << "an empty list goes with its header";
+
+  // A change to an item of this call, announced by the live events, fetches the items once.
+  const int before = fetches;
+  items = json::array({callItems()[0]});
+  wired.container.read(conversationActionsChangedProvider.notifier()).set(std::string("CA1"));
+  waitFor([&] { return shownIds() == "a1"; });
+  EXPECT_EQ(fetches, before + 1);
+  EXPECT_EQ(wired.container.read(conversationActionsChangedProvider), std::nullopt) << "reset";
+  // Another call's change fetches nothing.
+  wired.container.read(conversationActionsChangedProvider.notifier()).set(std::string("CA9"));
+  settle();
+  EXPECT_EQ(fetches, before + 1);
+}
+
+// The overflow menu offers asking the AI and the new items from the expanded width on; narrower windows
+// carry them on the quick-actions button bound to the call. A talk with the AI is never asked about.
+TEST_F(ConversationsScreens, TheOverflowMenuOffersTheNewItemsAndAskAiFromTheExpandedWidthOn) {
+  const auto offered = [&](conversations::ConversationDetailScreen& detail) {
+    std::vector<std::string> labels;
+    for (const widgets::AppHeaderAction& action :
+         findAllOf<widgets::AppPageHeader>(detail).front()->overflowActions())
+      labels.push_back(action.label);
+    return labels;
+  };
+  const std::string askAi = texts->dashboardConversationdetailscreenAskAi();
+  const std::string newItem = texts->actionItemNewAction();
+  const std::string newEvent = texts->dashboardCalendarEventDetailSheetNewEvent();
+  const std::string remove = texts->dashboardScreenDeleteConversationConfirm();
+  struct Case {
+    std::string conversation;
+    int width;
+    std::vector<std::string> menu;
+    bool quickActions;
+  };
+  for (const Case& c : std::vector<Case>{{"c1", 1024, {askAi, newItem, newEvent, remove}, false},
+                                         {"c2", 1024, {newItem, newEvent, remove}, false},
+                                         {"c1", 420, {remove}, true},
+                                         {"c1", 839, {remove}, true},
+                                         {"c1", 840, {askAi, newItem, newEvent, remove}, false}}) {
+    SCOPED_TRACE(c.conversation + " at " + std::to_string(c.width));
+    resize(c.width, 720);
+    router->go("/conversation/" + c.conversation);
+    waitFor([&] { return !findAllOf<conversations::ConversationDetailScreen>(frame_.window()).empty(); });
+    auto* detail = findAllOf<conversations::ConversationDetailScreen>(frame_.window()).front();
+    waitFor([&] { return detail->actionsLoaded(); });
+    settle();
+    EXPECT_EQ(offered(*detail), c.menu);
+    EXPECT_EQ(!findAllOf<widgets::ActionsFab>(*detail).empty() &&
+                  findAllOf<widgets::ActionsFab>(*detail).front()->is_visible(),
+              c.quickActions);
+    router->go("/dashboard");
+    settle();
+  }
+  // The quick-actions button asks the AI about this conversation and goes out of sight meanwhile.
+  resize(420, 720);
+  router->go("/conversation/c1");
+  waitFor([&] { return !findAllOf<widgets::ActionsFab>(frame_.window()).empty(); });
+  auto* detail = findAllOf<conversations::ConversationDetailScreen>(frame_.window()).front();
+  findAllOf<widgets::ActionsFab>(*detail).front()->run(widgets::QuickActionKind::askAi);
+  settle();
+  EXPECT_TRUE(detail->askAiMode());
+  EXPECT_FALSE(findAllOf<widgets::ActionsFab>(*detail).front()->is_visible());
+}
+
 class ConversationsScreensRtl : public ConversationsScreens {
  public:
   ConversationsScreensRtl() : ConversationsScreens("ar") {}
@@ -430,10 +621,16 @@ TEST_F(ConversationsScreens, TheFilterSheetLimitsTheFeedToAContact) {
 }
 
 TEST_F(ConversationsScreensRtl, ArabicLaysOutRightToLeft) {
+  service.onGet("/api/v1/me/conversations/c1/actions",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(callItems()); });
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
   waitFor([&] { return showsText("I'd like a haircut on Friday."); });
   screenshot("feed-and-detail-ar");
+  router->go("/conversation/c1");
+  waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  EXPECT_EQ(byName("conversation.detail.actionItems")->get_direction(), Gtk::TEXT_DIR_RTL);
+  screenshot("detail-items-ar");
 }
 
 class ConversationsScreensJa : public ConversationsScreens {
@@ -442,9 +639,15 @@ class ConversationsScreensJa : public ConversationsScreens {
 };
 
 TEST_F(ConversationsScreensJa, JapaneseFitsTheRows) {
+  service.onGet("/api/v1/me/conversations/c1/actions",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(callItems()); });
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
   screenshot("feed-and-detail-ja");
+  resize(420, 720);
+  router->go("/conversation/c1");
+  waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  screenshot("detail-items-ja");
 }
 
 }  // namespace

@@ -18,9 +18,12 @@
 #include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/secret_clipboard.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/connected_tools_picker.h"
 #include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -28,6 +31,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
+#include "clientcore/features/inbound_agents/widgets/timezone_field.h"
 #include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
@@ -483,6 +487,179 @@ TEST_F(ReceptionistEditor, BusinessSectionByKeyboardAlone) {
   EXPECT_TRUE(saveButton()->get_sensitive());
 }
 
+// The business section's time zone and call language, and the persona's model and voice: typed zones are
+// stored as typed (trimmed, blanks to "_"), a picked suggestion stores its identifier and shows it readably;
+// the call language offers a stored tag outside the table; a new model brings its own voice along.
+TEST_F(ReceptionistEditor, TimeZoneLanguageModelAndVoiceEditTheWorkingCopy) {
+  stored["BusinessProfile"] = {{"name", "Acme Salon"},
+                               {"timezone", "America/Los_Angeles"},
+                               {"email", "desk@acme.test"},
+                               {"website", "https://acme.test"}};
+  stored["Locale"] = "sv";
+  stored["Voice"] = "Puck";
+  service.onGet("/api/v1/me/ai-models", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"service", "receptionist"},
+                {"selected", "gemini-live"},
+                {"options",
+                 {{{"model", "gemini-live"},
+                   {"provider", "gemini"},
+                   {"display_name", "Gemini Live"},
+                   {"default", true},
+                   {"default_voice", "Puck"},
+                   {"voices", {{{"name", "Puck"}}, {{"name", "Kore"}}}}},
+                  {{"model", "gpt-live"},
+                   {"provider", "openai"},
+                   {"display_name", "GPT Live"},
+                   {"default_voice", "echo"},
+                   {"voices", {{{"name", "alloy"}}, {{"name", "echo"}}}}}}}});
+  });
+  openEditor();
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  const auto agent = [&] { return *page->editor().agent(); };
+  auto* zone = findAllOf<TimezoneField>(*page).front();
+  EXPECT_EQ(field("business_timezone")->text(), "America/Los Angeles") << "readable, not the raw id";
+
+  // The call language: the stored tag outside the table right after the default, and selected.
+  auto* language = dynamic_cast<Gtk::ComboBoxText*>(byName("inbound_agent.field.locale"));
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->get_active_id(), "sv");
+  EXPECT_EQ(language->get_active_row_number(), 1);
+  EXPECT_EQ(language->get_active_text(), "sv");
+
+  // Typing: stored at once, trimmed and with underscores; the list offers the match.
+  activate();
+  field("business_timezone")->editable().grab_focus();
+  settle();
+  EXPECT_EQ(zone->suggestions().size(), 1u) << "the stored zone's own match";
+  type("business_timezone", "");
+  EXPECT_EQ(zone->suggestions().size(), 20u) << "America/, Europe/ and Asia/ to start with";
+  type("business_timezone", " europe/berlin ");
+  EXPECT_EQ(agent().businessProfile->timezone, "europe/berlin");
+  ASSERT_EQ(zone->suggestions(), std::vector<std::string>{"Europe/Berlin"});
+  EXPECT_NE(byName("inbound_agent.timezone.Europe/Berlin"), nullptr);
+  type("business_timezone", "America/New Yo");
+  EXPECT_EQ(agent().businessProfile->timezone, "America/New_Yo") << "free text is kept as typed";
+  EXPECT_TRUE(showsText("America/New York"));
+  EXPECT_TRUE(showsText("Eastern Time"));
+  scrollTo("inbound_agent.detail", "inbound_agent.section.business");
+  pictures("editor-timezone", "inbound_agent.detail", "inbound_agent.section.business");
+  // Enter picks the first suggestion: its identifier is stored, its readable form shown.
+  field("business_timezone")->editable().grab_focus();
+  settle();
+  key(GDK_KEY_Return);
+  EXPECT_EQ(agent().businessProfile->timezone, "America/New_York");
+  EXPECT_EQ(field("business_timezone")->text(), "America/New York");
+  EXPECT_TRUE(zone->suggestions().empty()) << "the list closes once picked";
+
+  language->set_active_id("de");
+  settle();
+  EXPECT_EQ(agent().locale, "de");
+  EXPECT_EQ(language->get_active_text(), "Deutsch · German");
+
+  // The model: the catalogue's voice for the new model replaces one it lacks.
+  waitFor([&] { return byName("inbound_agent.field.ai_model") != nullptr; });
+  auto* model = findAllOf<AIModelDropdown>(*page).front();
+  waitFor([&] { return model->entries().size() >= 3; });
+  model->field().set_active_id("gpt-live");
+  settle();
+  EXPECT_EQ(agent().aiModel, "gpt-live");
+  EXPECT_EQ(agent().voice, "echo");
+  auto* voice = findAllOf<AIVoiceDropdown>(*page).front();
+  EXPECT_EQ(voice->field().get_active_id(), "echo");
+  voice->field().set_active_id("alloy");
+  settle();
+  EXPECT_EQ(agent().voice, "alloy");
+  scrollTo("inbound_agent.detail", "inbound_agent.section.persona");
+  screenshot("editor-persona-voice");
+
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["business_profile"]["timezone"], "America/New_York");
+  EXPECT_EQ(puts[0]["business_profile"]["email"], "desk@acme.test") << "kept as loaded";
+  EXPECT_EQ(puts[0]["business_profile"]["website"], "https://acme.test");
+  EXPECT_EQ(puts[0]["locale"], "de");
+  EXPECT_EQ(puts[0]["ai_model"], "gpt-live");
+  EXPECT_EQ(puts[0]["voice"], "alloy");
+}
+
+// The number the summaries are texted to: a failed load offers a retry; without a verified number only the
+// way to verify one; a stored number that is not verified stays listed, marked, with its error; a verified
+// number is picked from the list; and a save the service refuses for the number says so and reads the
+// numbers again.
+TEST_F(ReceptionistEditor, TheTextSummaryNumberIsPickedAmongTheVerifiedNumbers) {
+  stored["OutcomeWiring"] = {{"notify_owner_sms", true}, {"notify_owner_sms_phone", "+14155550177"}};
+  // A refusal the client does not retry (the test clock never moves on to a retry).
+  int numbersStatus = 404;
+  json registered = json::array();
+  service.onGet("/api/v1/me/numbers", [&](const RecordedRequest&, FakeReply& reply) {
+    if (numbersStatus != 200) return void(reply.json({{"code", "INTERNAL"}}, numbersStatus));
+    reply.json({{"user_id", kUser}, {"registered_numbers", registered}});
+  });
+  bool refuse = false;
+  service.onPut("/api/v1/me/inbound-agents/a1", [&](const RecordedRequest& request, FakeReply& reply) {
+    puts.push_back(request.json());
+    if (refuse) return void(reply.json({{"code", "OWNER_SMS_PHONE_NOT_VERIFIED"}}, 400));
+    reply.json(request.json());
+  });
+  openEditor();
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  const auto phone = [&] { return page->editor().agent()->outcomeWiring->notifyOwnerSMSPhone; };
+  const auto combo = [&] { return findAllOf<Gtk::ComboBoxText>(*byName("receptionist-owner-number-field")); };
+
+  ASSERT_NE(byName("receptionist-owner-number-field"), nullptr);
+  waitFor([&] { return byName("receptionist-owner-number-retry") != nullptr; });
+  EXPECT_TRUE(combo().empty()) << "only the retry while the numbers failed";
+  // Loaded without a verified number: the stored one marked, its error, then the way to verify one.
+  numbersStatus = 200;
+  registered =
+      json::array({{{"number", "+14155550100"}, {"phone_e164", "+14155550100"}, {"is_purchased_did", true}}});
+  dynamic_cast<widgets::AppListTile*>(byName("receptionist-owner-number-retry"))->target().tap();
+  waitFor([&] { return !combo().empty(); });
+  Gtk::ComboBoxText* picker = combo().front();
+  EXPECT_EQ(picker->get_name(), "receptionist-owner-number:+14155550177");
+  EXPECT_EQ(picker->get_active_id(), "+14155550177");
+  EXPECT_EQ(picker->get_active_text(), texts->inboundAgentOutcomeSmsPhoneUnverifiedOption(
+                                           PhoneNumberService::formatForDisplayLtr("+14155550177")));
+  EXPECT_NE(byName("receptionist-owner-number-error"), nullptr);
+  EXPECT_TRUE(showsText(texts->inboundAgentOutcomeSmsPhoneUnverified()));
+  EXPECT_NE(byName("receptionist-owner-number-verify"), nullptr);
+  scrollTo("inbound_agent.detail", "receptionist-owner-number-field");
+  pictures("editor-owner-number-unverified", "inbound_agent.detail", "receptionist-owner-number-field");
+  // Automatic: no number, and no verified number to offer: the verify row alone.
+  picker->set_active_id("");
+  waitFor([&] { return combo().empty(); });
+  EXPECT_EQ(phone(), "");
+  EXPECT_NE(byName("receptionist-owner-number-verify"), nullptr);
+
+  // A verified number of the owner's comes in: the list offers it, and picking it stores its E.164 form.
+  registered.push_back({{"number", "+1 415 555 0123"}, {"phone_e164", "+14155550123"}});
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return !combo().empty() && combo().front()->get_model()->children().size() == 2; });
+  EXPECT_EQ(byName("receptionist-owner-number-verify"), nullptr);
+  EXPECT_TRUE(showsText(texts->inboundAgentOutcomeSmsPhoneHelper()));
+  combo().front()->set_active_id("+14155550123");
+  waitFor([&] { return phone() == "+14155550123"; });
+  waitFor([&] { return byName("receptionist-owner-number:+14155550123") != nullptr; });
+  pictures("editor-owner-number", "inbound_agent.detail", "receptionist-owner-number-field");
+
+  // The service refuses the number after all: the save says why and reads the numbers again.
+  refuse = true;
+  const std::size_t loads = requestsTo("GET", "/api/v1/me/numbers").size();
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  waitFor([&] { return showsText(texts->inboundAgentOutcomeSmsPhoneNotVerified()); });
+  EXPECT_EQ(page->editor().errorOf("smsPhone"), texts->inboundAgentOutcomeSmsPhoneNotVerified());
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/numbers").size() > loads; });
+  EXPECT_EQ(router->location(), "/inbound-agents/a1") << "the editor stays";
+  // Turning the texts off hides the field.
+  dynamic_cast<widgets::AppListTile*>(byName("inbound_agent.outcome.sms"))->target().tap();
+  settle();
+  EXPECT_FALSE(byName("receptionist-owner-number-field")->is_visible());
+  EXPECT_FALSE(page->editor().agent()->outcomeWiring->notifyOwnerSMS);
+}
+
 TEST_F(ReceptionistEditor, RecoveryPanelShowsUnsentTestCallsAndRemovesThem) {
   const ReceptionistPreviewReference unsent = ReceptionistPreviewReference::create(
       kUser, "a1", "6f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600000);
@@ -817,6 +994,8 @@ class ReceptionistEditorRtl : public ReceptionistEditor {
 // The tools and calendar in Arabic: the boxes and the row's chevron on the right-to-left side.
 TEST_F(ReceptionistEditorRtl, ArabicLaysOutTheToolsRightToLeft) {
   openEditor();
+  scrollTo("inbound_agent.detail", "inbound_agent.section.business");
+  screenshot("editor-business-ar");
   auto* takeMessage = byName("inbound_agent.tool.take_message");
   ASSERT_NE(takeMessage, nullptr);
   EXPECT_EQ(takeMessage->get_direction(), Gtk::TEXT_DIR_RTL);
@@ -833,6 +1012,8 @@ class ReceptionistEditorJa : public ReceptionistEditor {
 
 TEST_F(ReceptionistEditorJa, JapaneseToolLabels) {
   openEditor();
+  scrollTo("inbound_agent.detail", "inbound_agent.section.business");
+  screenshot("editor-business-ja");
   EXPECT_TRUE(showsText(texts->inboundAgentToolTakeMessage()));
   scrollTo("inbound_agent.detail", "inbound_agent.section.tools");
   screenshot("editor-tools-ja");
