@@ -32,8 +32,8 @@
 #include "clientcore/features/profile/widgets/usage_history_views.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
-#include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/modal_lifetime.h"
+#include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_pictures.h"
 
