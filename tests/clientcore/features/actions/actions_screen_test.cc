@@ -47,7 +47,9 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -55,7 +57,7 @@ namespace {
 
 using nlohmann::json;
 
-class ActionsScreenTest : public ::testing::Test {
+class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
  protected:
   explicit ActionsScreenTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
@@ -88,6 +90,9 @@ class ActionsScreenTest : public ::testing::Test {
             engine::overrideWithValue(widgets::toolItemSheetsProvider,
                                       activity::withActionSheet({}, [this] { return &wired.container; }))};
   }
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 
   void settle() { frame_.settle(); }
   void waitFor(const std::function<bool()>& ready, const char* what = "") {
@@ -450,6 +455,37 @@ TEST_F(ActionsScreenTest, aSaveOutlivesItsClosedSheet) {
     EXPECT_TRUE(showsText(c.shown));
     EXPECT_FALSE(showsText("Send nothing"));
   }
+}
+
+// The item sheet closed while it waits for its save ends that wait and is freed; the lists' reload that the
+// save asks for is the lists' own work, not the sheet's.
+TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
+  gate = [](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method == "PUT") reply.delay(std::chrono::milliseconds(300));
+    return true;
+  };
+  frame_.resize(700, 720);
+  openActions();
+  int saves = 0;
+  const testing::ModalLifetimeCase cases[] = {
+      {"action item sheet waiting for its save",
+       "actions.sheet",
+       [&] {
+         const std::size_t sent = requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size();
+         clickName("actions.item.ac-01-demo");
+         waitFor([&] { return byName("actions.sheet.save") != nullptr; }, "the sheet");
+         dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"))
+             ->controller()
+             .setText("Send the Friday menu to Jonas, take " + std::to_string(++saves));
+         settle();
+         clickName("actions.sheet.save");
+         waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size() > sent; },
+                 "the save");
+       },
+       [this] { router->rootNavigator().closeAll(); },
+       {"/api/v1/me/actions", "/api/v1/me/actions/categorized"}},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
