@@ -109,6 +109,8 @@ engine::Task<void> ActionsFeedNotifier::refresh(bool keepItems) {
   target_ = keepItems ? state().items.size() : 0;
   loadAll_ = keepItems && state().loadedOnce && !state().hasMore;
   ActionsFeedState next = keepItems ? state() : ActionsFeedState{};
+  next.lateEditFailure = state().lateEditFailure;
+  next.lateEditFailures = state().lateEditFailures;
   next.isLoading = true;
   next.isRefreshing = keepItems && !next.items.empty();
   next.error = nullptr;
@@ -190,6 +192,13 @@ ItemSnapshot ActionsFeedNotifier::snapshot(const std::string& id) const {
   ItemSnapshot taken{id, {}};
   item_lists::record(taken, 0, state().items);
   return taken;
+}
+
+void ActionsFeedNotifier::reportLateEditFailure(std::exception_ptr failure) {
+  ActionsFeedState next = state();
+  next.lateEditFailure = std::move(failure);
+  ++next.lateEditFailures;
+  setState(std::move(next));
 }
 
 void ActionsFeedNotifier::restore(const ItemSnapshot& snapshot) {

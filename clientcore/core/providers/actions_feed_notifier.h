@@ -16,6 +16,7 @@
 // when the page lands, so local changes made meanwhile survive; a refresh replaces the feed with the
 // service's pages.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ struct ActionsFeedState {
   bool loadedOnce = false;
   // A refresh that keeps the shown rows runs over a non-empty feed (a refresh mark, not a skeleton).
   bool isRefreshing = false;
+  // The latest edit refused after the sheet that asked for it had closed, and how many have been, so that the
+  // screen beneath tells each once.
+  std::exception_ptr lateEditFailure;
+  std::uint64_t lateEditFailures = 0;
 
   const ActionResponse* find(const std::string& id) const;
   bool operator==(const ActionsFeedState&) const = default;
@@ -85,6 +90,9 @@ class ActionsFeedNotifier : public engine::Notifier<ActionsFeedState> {
 
   ItemSnapshot snapshot(const std::string& id) const;
   void restore(const ItemSnapshot& snapshot);
+
+  // An edit whose asker went before the service refused it: kept for the screen beneath to tell.
+  void reportLateEditFailure(std::exception_ptr failure);
 
  private:
   engine::Task<engine::Page<ActionResponse, std::string>> loadPages(std::optional<std::string> cursor);

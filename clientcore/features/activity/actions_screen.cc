@@ -210,6 +210,13 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
       engine::spawn(lists.setFilter(filter), alive_, "CategorizedActions.setFilter");
     scheduleRender();
   });
+  // A sheet closed before its save was refused leaves the refusal to be told here, beneath it.
+  lateEdits_ = container_.listen(actionsFeedProvider, [this](const std::optional<ActionsFeedState>& before,
+                                                             const ActionsFeedState& now) {
+    if (!before || now.lateEditFailures <= before->lateEditFailures) return;
+    widgets::showApiErrorNotification(*this, *texts_, now.lateEditFailure,
+                                      {.prefix = texts_->actionItemSaveFailed()});
+  });
   // The names and contacts of the filters load again whenever the screen is opened.
   container_.invalidate(categoriesProvider);
   container_.invalidate(actionsEventsActorsProvider);

@@ -34,6 +34,7 @@
 #include "clientcore/features/activity/widgets/activity_list_anchor.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -185,6 +186,7 @@ class ActionsScreen : public Gtk::Box {
   void dropKeptTiles();
   Gtk::Widget* keptTile(const std::string& id, const TileLook& look);
   Gtk::Widget& keepTile(const std::string& id, TileLook look, Gtk::Widget& tile);
+  engine::Subscription lateEdits_;
   engine::AliveToken alive_;
 };
 

@@ -1,11 +1,11 @@
 #include "clientcore/features/profile/number_release_dialogs.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/buttonbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 
+#include <chrono>
 #include <memory>
 
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/periodic_timer.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -41,6 +42,8 @@ Gtk::Button* button(const std::string& label, std::string_view style, const std:
 // progress bar while busy, and the buttons at the end.
 class ReleaseDialogFrame : public Gtk::Box {
  public:
+  static constexpr std::chrono::milliseconds kPulse{120};
+
   ReleaseDialogFrame(const std::string& phone, const std::string& name)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12) {
     set_border_width(24);
@@ -58,20 +61,19 @@ class ReleaseDialogFrame : public Gtk::Box {
     pack_start(progress_, Gtk::PACK_SHRINK);
     buttons_.set_halign(Gtk::ALIGN_END);
     pack_start(buttons_, Gtk::PACK_SHRINK);
-    pulse_ = Glib::signal_timeout().connect(
-        [this] {
-          if (progress_.get_visible()) progress_.pulse();
-          return true;
-        },
-        120);
   }
-  ~ReleaseDialogFrame() override { pulse_.disconnect(); }
 
   void begin(const std::string& title, bool busy) {
     title_.set_text(title);
     for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
     for (Gtk::Widget* child : buttons_.get_children()) buttons_.remove(*child);
     progress_.set_visible(busy);
+    // The bar moves only while it shows: an idle dialog wakes nothing.
+    if (!busy) {
+      pulse_.stop();
+    } else if (!pulse_.running()) {
+      pulse_.start(kPulse, [this] { progress_.pulse(); });
+    }
   }
   Gtk::Box& body() { return body_; }
   void addButton(Gtk::Button* made) { buttons_.pack_start(*made, Gtk::PACK_SHRINK); }
@@ -95,7 +97,7 @@ class ReleaseDialogFrame : public Gtk::Box {
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::ProgressBar progress_;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 8};
-  sigc::connection pulse_;
+  engine::PeriodicTimer pulse_;
   engine::AliveToken alive_;
 };
 

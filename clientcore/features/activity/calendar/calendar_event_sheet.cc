@@ -785,9 +785,9 @@ class EventSheetContent : public Gtk::Box {
     title_->setError(std::nullopt);
     busy_ = true;
     save_.set_sensitive(false);
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    std::exception_ptr failure;
-    std::shared_ptr<const CalendarSource> saved;
+    // The save is the calendar's own work: closing the sheet meanwhile ends this wait, not the save, whose
+    // record still lands in the calendar (and its refusal is told there).
+    CalendarNotifier::EventSave outcome;
     if (event_) {
       // A change to a series asks which occurrences it concerns; dismissing that sends nothing.
       std::optional<std::string> scope;
@@ -802,39 +802,19 @@ class EventSheetContent : public Gtk::Box {
         busy_ = true;
         scope = recurrenceScopeName(*chosen);
       }
-      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, scope);
-      const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
-      failure = outcome.failed() ? outcome.error() : nullptr;
-      if (!failure) {
-        CalendarSource updated = *event_;
-        updated.title = draft.title;
-        updated.category = draft.category;
-        updated.eventTime = draft.eventTime;
-        updated.durationMinutes = draft.durationMinutes;
-        updated.allDay = draft.allDay;
-        updated.syncToExternal = draft.syncToExternal;
-        updated.description = draft.description;
-        updated.location = draft.location;
-        updated.conferenceLink = draft.conferenceLink;
-        updated.attendees = draft.attendees;
-        container_.read(calendarProvider.notifier()).applyServerItem(updated);
-        saved = std::make_shared<const CalendarSource>(std::move(updated));
-      }
+      engine::Task<CalendarNotifier::EventSave> saving =
+          container_.read(calendarProvider.notifier()).saveEvent(event_, draft, scope, alive_.weak());
+      outcome = co_await std::move(saving);
     } else {
-      engine::Task<CalendarSource> request = createCalendarEvent(api, draft);
-      engine::JobOutcome<CalendarSource> created = co_await engine::settle(std::move(request));
-      if (created.failed()) {
-        failure = created.error();
-      } else {
-        saved = std::make_shared<const CalendarSource>(created.take());
-        container_.read(calendarProvider.notifier()).applyServerItem(*saved);
-      }
+      engine::Task<CalendarNotifier::EventSave> saving =
+          container_.read(calendarProvider.notifier()).saveEvent(nullptr, draft, std::nullopt, alive_.weak());
+      outcome = co_await std::move(saving);
     }
+    const std::exception_ptr failure = outcome.failure;
+    const std::shared_ptr<const CalendarSource> saved = outcome.saved;
     busy_ = false;
     save_.set_sensitive(true);
     if (failure) {
-      devWarn("Calendar event save failed: " + engine::describeException(failure),
-              CalendarNotifier::kLogName);
       widgets::showApiErrorNotification(*this, *texts_, failure,
                                         {.prefix = texts_->calendarEventSaveFailed()});
       co_return;

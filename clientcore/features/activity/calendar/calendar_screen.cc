@@ -234,6 +234,13 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
                       [this](const std::optional<ActionResponse>&) { renderDetail(); });
 
   engine::watchWidget(ref_, calendarProvider, GTK_WIDGET(gobj()), [this](const CalendarState&) { render(); });
+  // An event sheet closed before its save was refused leaves the refusal to be told here.
+  lateSaves_ = container_.listen(
+      calendarProvider, [this](const std::optional<CalendarState>& before, const CalendarState& now) {
+        if (!before || now.lateSaveFailures <= before->lateSaveFailures) return;
+        widgets::showApiErrorNotification(*this, *texts_, now.lateSaveFailure,
+                                          {.prefix = texts_->calendarEventSaveFailed()});
+      });
   engine::watchWidget(ref_, calendarsProvider, GTK_WIDGET(gobj()),
                       [this](const CalendarsState&) { render(); });
 

@@ -29,6 +29,7 @@
 #include "clientcore/features/activity/calendar/widgets/calendar_grids.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -119,6 +120,7 @@ class CalendarScreen : public Gtk::Box {
   std::optional<CalendarViewMode> shownMode_;
   std::optional<std::string> scrolledFor_;
   std::optional<std::size_t> searchMatches_;
+  engine::Subscription lateSaves_;
   engine::AliveToken alive_;
 };
 

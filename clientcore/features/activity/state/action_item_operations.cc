@@ -122,6 +122,24 @@ engine::Task<ActionItemOperations::Deleted> deleteIn(engine::ProviderContainer& 
   co_return deleted;
 }
 
+// `service` is kept with the request it made.
+engine::Task<std::exception_ptr> saveIn(engine::ProviderContainer& container,
+                                        [[maybe_unused]] std::shared_ptr<ActionsService> service,
+                                        engine::Task<void> request, engine::AliveToken::Weak asker) {
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (outcome.failed()) {
+    if (!asker) feed(container).reportLateEditFailure(outcome.error());
+    co_return outcome.error();
+  }
+  refreshBoth(container);
+  co_return nullptr;
+}
+
+engine::Task<void> created(engine::Task<ActionResponse> request) {
+  static_cast<void>(co_await std::move(request));
+}
+
 engine::Task<std::exception_ptr> bulkDeleteIn(engine::ProviderContainer& container,
                                               std::vector<std::string> ids) {
   const ItemIds split = splitLoaded(allLoadedItems(container), ids);
@@ -198,6 +216,22 @@ engine::Task<std::exception_ptr> ActionItemOperations::setStatus(ActionResponse 
 engine::Task<ActionItemOperations::Deleted> ActionItemOperations::deleteItem(
     ActionResponse item, std::optional<RecurrenceEditScope> scope) {
   return feed(container_).runOwned(deleteIn(container_, std::move(item), std::move(scope)), "delete item");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::updateAction(std::string id, ActionUpdate update,
+                                                                    engine::AliveToken::Weak asker) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->updateAction(std::move(id), std::move(update));
+  return feed(container_)
+      .runOwned(saveIn(container_, service, std::move(request), std::move(asker)), "save action");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::createAction(NewAction action,
+                                                                    engine::AliveToken::Weak asker) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = created(service->createAction(std::move(action)));
+  return feed(container_)
+      .runOwned(saveIn(container_, service, std::move(request), std::move(asker)), "create action");
 }
 
 engine::Task<std::exception_ptr> ActionItemOperations::bulkDelete(std::vector<std::string> ids) {

@@ -22,6 +22,7 @@
 
 #include "clientcore/core/api/actions_service.h"
 #include "clientcore/core/models/action_response.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
@@ -59,6 +60,12 @@ class ActionItemOperations {
     std::exception_ptr failure;
   };
   engine::Task<Deleted> deleteItem(ActionResponse item, std::optional<RecurrenceEditScope> scope);
+
+  // The action item sheet's save: an edit of the action `id`, or a new action. On success both lists reload;
+  // a refusal is returned, and told by the feed (reportLateEditFailure) when `asker` has gone meanwhile.
+  engine::Task<std::exception_ptr> updateAction(std::string id, ActionUpdate update,
+                                                engine::AliveToken::Weak asker);
+  engine::Task<std::exception_ptr> createAction(NewAction action, engine::AliveToken::Weak asker);
 
   // One bulk delete of the loaded items among `ids`; on success they leave both lists, on failure both lists
   // reload (the service may have deleted some).

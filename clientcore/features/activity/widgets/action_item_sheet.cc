@@ -27,6 +27,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/state/contact_label.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
@@ -292,31 +293,30 @@ class ActionItemSheetContent : public Gtk::Box {
     if (!canSave()) co_return;
     saving_ = true;
     refreshButtons();
-    std::shared_ptr<ActionsService> service = ref_.read(actionsServiceProvider);
     const std::string content = widgets::trimmedText(title_->text());
     std::optional<std::int64_t> due;
     if (due_) due = floatingDueDate(due_->year, due_->month, due_->day, due_->hour, due_->minute);
+    // The save is the lists' own work: closing the sheet meanwhile ends this wait, not the save, whose
+    // outcome still reaches the lists (and its refusal the screen beneath).
+    actions::ActionItemOperations operations(ref_.container());
+    engine::Task<std::exception_ptr> saving =
+        action_ ? operations.updateAction(action_->id,
+                                          ActionUpdate{.actor = actor_,
+                                                       .category = category_,
+                                                       .clearDueDate = action_->dueDate.has_value() && !due_,
+                                                       .content = content,
+                                                       .dueDate = due},
+                                          alive_.weak())
+                : operations.createAction(
+                      NewAction{.actor = actor_.empty() ? std::string(kPersonalActor) : actor_,
+                                .callSid = callSid_,
+                                .category = category_.value_or(std::string(kUncategorized)),
+                                .content = content,
+                                .dueDate = due},
+                      alive_.weak());
+    const std::exception_ptr failure = co_await std::move(saving);
     engine::JobOutcome<void> outcome;
-    if (action_) {
-      engine::Task<void> request = service->updateAction(
-          action_->id, ActionUpdate{.actor = actor_,
-                                    .category = category_,
-                                    .clearDueDate = action_->dueDate.has_value() && !due_,
-                                    .content = content,
-                                    .dueDate = due});
-      engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
-      outcome = co_await std::move(settled);
-    } else {
-      engine::Task<ActionResponse> request =
-          service->createAction(NewAction{.actor = actor_.empty() ? std::string(kPersonalActor) : actor_,
-                                          .callSid = callSid_,
-                                          .category = category_.value_or(std::string(kUncategorized)),
-                                          .content = content,
-                                          .dueDate = due});
-      engine::Task<engine::JobOutcome<ActionResponse>> settled = engine::settle(std::move(request));
-      const engine::JobOutcome<ActionResponse> created = co_await std::move(settled);
-      if (created.failed()) outcome.fail(created.error());
-    }
+    if (failure) outcome.fail(failure);
     saving_ = false;
     if (outcome.failed()) {
       devError("Error saving changes",

@@ -36,6 +36,7 @@
 #include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/tool_item_opener.h"
+#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -49,7 +50,9 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -57,13 +60,14 @@ namespace {
 
 using nlohmann::json;
 
-class ActionsScreenTest : public ::testing::Test {
+class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
  protected:
   explicit ActionsScreenTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    store = dev_actions::registerActionEndpoints(service, "/api/v1", "demo", std::time(nullptr),
-                                                 [](const RecordedRequest&, FakeReply&) { return true; });
+    store = dev_actions::registerActionEndpoints(
+        service, "/api/v1", "demo", std::time(nullptr),
+        [this](const RecordedRequest& request, FakeReply& reply) { return !gate || gate(request, reply); });
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     activity::registerActivityScreens(*screens);
@@ -89,6 +93,9 @@ class ActionsScreenTest : public ::testing::Test {
             engine::overrideWithValue(widgets::toolItemSheetsProvider,
                                       activity::withActionSheet({}, [this] { return &wired.container; }))};
   }
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 
   void settle() { frame_.settle(); }
   void waitFor(const std::function<bool()>& ready, const char* what = "") {
@@ -158,6 +165,8 @@ class ActionsScreenTest : public ::testing::Test {
 
   engine::FakeClock clock;
   engine::ScopedClockOverride clockOverride{clock};
+  // Sees each request to the demo store first; false answers it with what the gate put in the reply.
+  std::function<bool(const RecordedRequest&, FakeReply&)> gate;
   FakeService service;
   std::shared_ptr<const AppLocalizations> texts;
   std::shared_ptr<engine::Router> router;
@@ -420,6 +429,86 @@ TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
   EXPECT_TRUE(showsText("Uncategorized")) << "the sentinel reads in the user's words";
   pictures("categories");
+}
+
+// The sheet's save is the lists' own work: a sheet closed while the service has not answered yet still gets
+// the new title into the lists, or its refusal told on the screen beneath.
+TEST_F(ActionsScreenTest, aSaveOutlivesItsClosedSheet) {
+  struct Case {
+    const char* name;
+    int refusal;
+    const char* title;
+    const char* shown;  // what the list shows once the save has ended
+  };
+  const Case cases[] = {
+      {"accepted", 0, "Send the Friday menu to Jonas and Mia", "Send the Friday menu to Jonas and Mia"},
+      {"refused", 400, "Send nothing", "Send the Friday menu to Jonas and Mia"},
+  };
+  int refusal = 0;
+  gate = [&refusal](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method != "PUT" || request.path != "/api/v1/me/actions/ac-01-demo") return true;
+    // Long enough for the sheet to be closed while the answer is on its way.
+    reply.delay(std::chrono::milliseconds(300));
+    if (!refusal) return true;
+    reply.json({{"error", "invalid_action"}}, refusal);
+    return false;
+  };
+  frame_.resize(700, 720);
+  openActions();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refusal = c.refusal;
+    const std::size_t sent = requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size();
+    const std::size_t toasts = frame_.toasts().size();
+    clickName("actions.item.ac-01-demo");
+    waitFor([&] { return byName("actions.sheet.save") != nullptr; }, "the sheet");
+    auto* title = dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"));
+    ASSERT_NE(title, nullptr);
+    title->controller().setText(c.title);
+    settle();
+    clickName("actions.sheet.save");
+    waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size() > sent; }, "the save");
+    router->rootNavigator().closeAll();
+    waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
+    if (c.refusal) {
+      waitFor([&] { return frame_.toasts().size() > toasts; }, "the refusal told");
+    } else {
+      waitFor([&] { return showsText(c.shown); }, "the list");
+    }
+    EXPECT_TRUE(showsText(c.shown));
+    EXPECT_FALSE(showsText("Send nothing"));
+  }
+}
+
+// The item sheet closed while it waits for its save ends that wait and is freed; the lists' reload that the
+// save asks for is the lists' own work, not the sheet's.
+TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
+  gate = [](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method == "PUT") reply.delay(std::chrono::milliseconds(300));
+    return true;
+  };
+  frame_.resize(700, 720);
+  openActions();
+  int saves = 0;
+  const testing::ModalLifetimeCase cases[] = {
+      {"action item sheet waiting for its save",
+       "actions.sheet",
+       [&] {
+         const std::size_t sent = requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size();
+         clickName("actions.item.ac-01-demo");
+         waitFor([&] { return byName("actions.sheet.save") != nullptr; }, "the sheet");
+         dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"))
+             ->controller()
+             .setText("Send the Friday menu to Jonas, take " + std::to_string(++saves));
+         settle();
+         clickName("actions.sheet.save");
+         waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size() > sent; },
+                 "the save");
+       },
+       [this] { router->rootNavigator().closeAll(); },
+       {"/api/v1/me/actions", "/api/v1/me/actions/categorized"}},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
 }
 
 TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {

@@ -8,6 +8,7 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/progressbar.h>
 
 #include <algorithm>
 #include <chrono>
@@ -610,6 +611,56 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsScheduleAndFollowARelease) {
 
 // The numbers' dialogs and sheets, each closed while its own work is under way (a release read on its way,
 // a code sent and waited for): nothing of it reaches the service after the close, and its content is freed.
+// The release dialogs' bar pulses on the engine clock while a read is under way, and nothing ticks once the
+// answer is shown and the bar hidden.
+TEST_F(NumbersScreensTest, TheReleaseDialogsPulseOnlyWhileTheirBarShows) {
+  struct Case {
+    const char* name;
+    const char* row;
+    const char* suffix;  // the read the dialog starts
+    const char* dialog;
+    const char* close;
+  };
+  const Case cases[] = {
+      {"schedule", "numbers.row.puractive.schedule", "/release-schedule", "numbers.release.schedule",
+       "numbers.release.schedule.close"},
+      {"status", "numbers.row.purreleasing.status", "/releases", "numbers.release.status",
+       "numbers.release.status.close"},
+  };
+  open();
+  waitFor([&] { return shows("numbers.row.puractive.schedule"); });
+  releaseDelay = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reads = [&] {
+      std::size_t count = 0;
+      for (const auto& request : service.requests())
+        count += request.method == "GET" && request.path.ends_with(c.suffix);
+      return count;
+    };
+    const auto barShows = [&] {
+      Gtk::Widget* dialog = byName(c.dialog);
+      if (!dialog) return false;
+      for (Gtk::ProgressBar* bar : testing::findAllOf<Gtk::ProgressBar>(*dialog)) {
+        if (bar->get_visible()) return true;
+      }
+      return false;
+    };
+    const std::size_t before = reads();
+    const std::size_t timers = clock.pendingTimers();
+    click(c.row);
+    waitFor([&] { return reads() > before; });
+    ASSERT_TRUE(barShows());
+    EXPECT_EQ(clock.pendingTimers(), timers + 2) << "the request's deadline and the bar's pulse";
+    waitFor([&] { return byName(c.dialog) && !barShows(); });
+    EXPECT_EQ(clock.pendingTimers(), timers) << "no pulse behind the hidden bar";
+    waitFor([&] { return byName(c.close) && byName(c.close)->is_sensitive(); });
+    click(c.close);
+    waitFor([&] { return !byName(c.dialog); });
+  }
+  releaseDelay = false;
+}
+
 TEST_F(NumbersScreensTest, AClosedDialogStartsNoMoreWorkAndIsFreed) {
   service.onPost("/api/v1/me/numbers/verify", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"sent", true}});

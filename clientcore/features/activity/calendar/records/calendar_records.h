@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -187,6 +188,10 @@ struct CalendarState {
   MonthCache monthCache;
   bool isLoading = false;
   std::optional<std::string> category;
+  // The latest event save refused after the sheet that asked for it had closed, and how many have been, so
+  // that the calendar tells each once.
+  std::exception_ptr lateSaveFailure;
+  std::uint64_t lateSaveFailures = 0;
 
   std::string selectedMonthKey() const { return monthKeyOf(selectedDate); }
   const CalendarMonthData* currentMonthData() const { return monthDataFor(selectedDate); }

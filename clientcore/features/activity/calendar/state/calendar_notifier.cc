@@ -365,6 +365,56 @@ engine::Task<std::exception_ptr> CalendarNotifier::sendActionStatus(std::string 
   co_return outcome.error();
 }
 
+engine::Task<CalendarNotifier::EventSave> CalendarNotifier::saveEvent(
+    std::shared_ptr<const CalendarSource> event, EventDraft draft, std::optional<std::string> scope,
+    engine::AliveToken::Weak asker) {
+  return engine::runOwned(alive(),
+                          sendEvent(std::move(event), std::move(draft), std::move(scope), std::move(asker)),
+                          "calendar event save");
+}
+
+engine::Task<CalendarNotifier::EventSave> CalendarNotifier::sendEvent(
+    std::shared_ptr<const CalendarSource> event, EventDraft draft, std::optional<std::string> scope,
+    engine::AliveToken::Weak asker) {
+  EventSave result;
+  if (event) {
+    engine::Task<void> request = updateCalendarEvent(api_, event->id, draft, scope);
+    const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
+    result.failure = outcome.error();
+    if (!outcome.failed()) {
+      CalendarSource updated = *event;
+      updated.title = draft.title;
+      updated.category = draft.category;
+      updated.eventTime = draft.eventTime;
+      updated.durationMinutes = draft.durationMinutes;
+      updated.allDay = draft.allDay;
+      updated.syncToExternal = draft.syncToExternal;
+      updated.description = draft.description;
+      updated.location = draft.location;
+      updated.conferenceLink = draft.conferenceLink;
+      updated.attendees = draft.attendees;
+      result.saved = std::make_shared<const CalendarSource>(std::move(updated));
+    }
+  } else {
+    engine::Task<CalendarSource> request = createCalendarEvent(api_, draft);
+    engine::JobOutcome<CalendarSource> created = co_await engine::settle(std::move(request));
+    result.failure = created.error();
+    if (!created.failed()) result.saved = std::make_shared<const CalendarSource>(created.take());
+  }
+  if (result.saved) {
+    applyServerItem(*result.saved);
+  } else {
+    devWarn("Calendar event save failed: " + engine::describeException(result.failure), kLogName);
+    if (!asker) {
+      CalendarState next = state();
+      next.lateSaveFailure = result.failure;
+      ++next.lateSaveFailures;
+      setState(std::move(next));
+    }
+  }
+  co_return result;
+}
+
 void CalendarNotifier::toggleItemStatus(const std::string& id, const std::string& status) {
   MonthCache cache = state().monthCache;
   for (auto& [key, month] : cache) {

@@ -27,7 +27,9 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/features/activity/calendar/api/calendar_requests.h"
 #include "clientcore/features/activity/calendar/records/calendar_records.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/clock.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
@@ -78,6 +80,16 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   engine::Task<std::exception_ptr> changeActionStatus(std::string id, std::string status,
                                                       std::string previous);
 
+  // The event sheet's save: a change of `event` (`scope` for a series), or a new event when there is none.
+  // The saved record lands in the cached months; a refusal is returned, and kept in the state
+  // (lateSaveFailure) when `asker` has gone meanwhile. This notifier's own work, as above.
+  struct EventSave {
+    std::shared_ptr<const CalendarSource> saved;
+    std::exception_ptr failure;
+  };
+  engine::Task<EventSave> saveEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
+                                    std::optional<std::string> scope, engine::AliveToken::Weak asker);
+
   // The months a view shows now: the selected month, and in the week mode also those of the dates six days
   // before and after the selected date.
   std::vector<std::string> shownMonthKeys() const;
@@ -88,6 +100,8 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   void publishCache(MonthCache cache);
   void showActionStatus(const std::string& id, const std::string& status);
   engine::Task<std::exception_ptr> sendActionStatus(std::string id, std::string status, std::string previous);
+  engine::Task<EventSave> sendEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
+                                    std::optional<std::string> scope, engine::AliveToken::Weak asker);
   bool superseded(const std::string& key, int generation, const std::optional<std::string>& category) const;
   void scheduleSeriesReload();
   void reloadAfterSeriesChange();

@@ -438,6 +438,60 @@ TEST_F(CalendarScreenTest, TheEventSheetSavesClearedFieldsAndKeepsEditsWhenSavin
   EXPECT_EQ(body["description"], "");
 }
 
+// The sheet's save is the calendar's own work: a sheet closed while the service has not answered yet still
+// gets the new title into the calendar, or its refusal told on the calendar.
+TEST_F(CalendarScreenTest, AnEventSaveOutlivesItsClosedSheet) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* title;
+    const char* kept;  // the standup's title in the calendar once the save has ended
+  };
+  const Case cases[] = {
+      {"accepted", 200, "Team standup moved", "Team standup moved"},
+      {"refused", 500, "Nobody stands up", "Team standup moved"},
+  };
+  // A service that keeps what it accepted, answering after long enough for the sheet to be closed while
+  // the answer is on its way.
+  service.onPut("/api/v1/me/events/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(300));
+    reply.json(json::object(), saveStatus);
+    if (saveStatus != 200) return;
+    for (json& one : events) {
+      if (one["event_id"] == request.params.at("id")) one["title"] = request.json()["title"];
+    }
+  });
+  // Narrow: the item opens in a sheet, not beside the calendar.
+  frame_.resize(700, 760);
+  settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    saveStatus = c.status;
+    const std::size_t sent = requestsTo("PUT", "/api/v1/me/events/standup").size();
+    const std::size_t told = toasts().size();
+    waitFor([&] { return byName("calendar.item.standup") != nullptr; });
+    dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+    waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+    dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text(c.title);
+    settle();
+    dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+    waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/standup").size() > sent; });
+    router->rootNavigator().closeAll();
+    waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+    CalendarNotifier& calendar = wired.container.read(calendarProvider.notifier());
+    if (c.status == 200) {
+      waitFor([&] {
+        return calendar.cachedSource("standup") && calendar.cachedSource("standup")->title == c.kept;
+      });
+    } else {
+      waitFor([&] { return toasts().size() > told; });
+    }
+    ASSERT_NE(calendar.cachedSource("standup"), nullptr);
+    EXPECT_EQ(calendar.cachedSource("standup")->title, c.kept);
+  }
+  saveStatus = 200;
+}
+
 // The standup carries no sync flag: it is in the user's connected calendar, and only switching sync off
 // (with the note saying what saving then does) may send false.
 TEST_F(CalendarScreenTest, AnEventWithoutTheSyncFlagStaysSyncedAndAllDayDropsTimeAndLength) {
