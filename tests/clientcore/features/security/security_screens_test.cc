@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/modal_lifetime.h"
 
 namespace velmora {
 namespace {
@@ -300,6 +301,44 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   EXPECT_FALSE(sensitive("security.mfa.regenerate"));
   clickName("security.mfa.codes.saved");
   EXPECT_EQ(byName("security.mfa.codes"), nullptr);
+}
+
+TEST_F(TwoFactor, ClosedBackupCodesDialogEndsItsOwnWorkAndTheClipboardStillForgets) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 2}};
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  int issued = 0;
+  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate",
+                 [&issued](const RecordedRequest&, FakeReply& reply) {
+                   const std::string n = std::to_string(++issued);
+                   reply.json({{"backup_codes", {"R" + n + "A", "R" + n + "B"}}});
+                 });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("2 left"); });
+  const testing::ModalLifetimeCase cases[] = {
+      // The copy puts the codes on the clipboard, whose forgetting a minute later belongs to the session's
+      // clipboard, and shows its notice; the dialog closed meanwhile must leave nothing of its own behind.
+      {"backup codes dialog closed after a copy",
+       "security.mfa.codes",
+       [&] {
+         waitFor([&] { return sensitive("security.mfa.regenerate"); });
+         clickName("security.mfa.regenerate");
+         type("security.mfa.proof.password", "pw");
+         type("security.mfa.proof.code", "654321");
+         clickName("security.mfa.proof.confirm");
+         waitFor([&] { return byName("security.mfa.codes") != nullptr; });
+         clickName("security.mfa.codes.copy");
+         const std::string n = std::to_string(issued);
+         EXPECT_EQ(clipboardText(), "R" + n + "A\nR" + n + "B");
+       },
+       [this] { clickName("security.mfa.codes.saved"); },
+       {"/api/v1/auth/mfa/status"}},
+  };
+  testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
+  // The clipboard forgot the last codes a minute after their copy, though the dialog that copied them had
+  // gone long before.
+  EXPECT_NE(clipboardText().value_or(""), "R2A\nR2B");
+  EXPECT_EQ(issued, 2);
 }
 
 class TwoFactorInArabic : public TwoFactor {
