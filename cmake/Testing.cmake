@@ -29,14 +29,19 @@ function(velmora_add_test name)
     "    RESOURCE_LOCK [==[${ARG_RESOURCE_LOCK}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
-  # Every program of tests that need no display, as one target: the sanitizer build runs only those, and
-  # builds only them and what they use (`--target velmora_headless_tests`), not the screens' tests.
   if("headless" IN_LIST ARG_LABELS)
-    if(NOT TARGET velmora_headless_tests)
-      add_custom_target(velmora_headless_tests)
-    endif()
-    add_dependencies(velmora_headless_tests ${name})
+    velmora_headless_program(${name})
   endif()
+endfunction()
+
+# velmora_headless_program(<target>)
+# Every program that a test labelled headless runs, as one target: the sanitizer build runs only those tests,
+# and builds only their programs and what they use (`--target velmora_headless_tests`), not the screens' tests.
+function(velmora_headless_program target)
+  if(NOT TARGET velmora_headless_tests)
+    add_custom_target(velmora_headless_tests)
+  endif()
+  add_dependencies(velmora_headless_tests ${target})
 endfunction()
 
 # velmora_add_test_client(<name> SOURCES <files...> [LIBS <targets...>] [ABI_VERSION_SHIFT <n> | NO_ABI_VERSION])
