@@ -26,6 +26,7 @@
 #include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/ask_ai_chat_panel.h"
+#include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
@@ -216,7 +217,8 @@ void ConversationDetailScreen::renderHeader() {
   widgets::setAutomationId(*heading, "conversation.detail.title");
   titles->pack_start(*heading, Gtk::PACK_SHRINK);
   if (const auto at = conversationCreatedAt(record_)) {
-    const i18n::FormatScope scope{.catalog = &t};
+    // In the app's language, as every other date of the app.
+    const i18n::FormatScope scope = widgets::formatScopeOf(t);
     titles->pack_start(
         *textLabel(i18n::formatDateTime(
                        scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), true),

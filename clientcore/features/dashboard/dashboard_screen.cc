@@ -30,6 +30,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/softphone_call.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -432,7 +433,7 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
     meta = contact.phone ? "\u2066" + contact.displayName + "\u2069" : contact.displayName;
   }
   if (const auto at = conversationCreatedAt(record)) {
-    const i18n::FormatScope scope{.catalog = &t};
+    const i18n::FormatScope scope = widgets::formatScopeOf(t);
     const std::string when = i18n::formatRelativeListTime(
         scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at));
     meta = meta.empty() ? when : meta + " \u00b7 " + when;

@@ -10,6 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,11 +22,13 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/action_item_views.h"
+#include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
@@ -568,6 +571,16 @@ TEST_F(ConversationsScreens, TheOverflowMenuOffersTheNewItemsAndAskAiFromTheExpa
   EXPECT_FALSE(findAllOf<widgets::ActionsFab>(*detail).front()->is_visible());
 }
 
+// When the feed's first conversation took place, as the detail's header writes it: in the app's language, and
+// in another than English.
+std::string firstConversationDate(const AppLocalizations& texts) {
+  using namespace std::chrono;
+  const system_clock::time_point at = sys_days{December / 27 / 2026} + hours(16) + minutes(5);
+  const std::string shown = i18n::formatDateTime(widgets::formatScopeOf(texts), at, true);
+  EXPECT_NE(shown, i18n::formatDateTime(i18n::FormatScope{.locale = i18n::parseLocaleTag("en")}, at, true));
+  return shown;
+}
+
 class ConversationsScreensRtl : public ConversationsScreens {
  public:
   ConversationsScreensRtl() : ConversationsScreens("ar") {}
@@ -630,6 +643,7 @@ TEST_F(ConversationsScreensRtl, ArabicLaysOutRightToLeft) {
   router->go("/conversation/c1");
   waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
   EXPECT_EQ(byName("conversation.detail.actionItems")->get_direction(), Gtk::TEXT_DIR_RTL);
+  EXPECT_TRUE(showsText(firstConversationDate(*texts))) << "the header's date in Arabic";
   screenshot("detail-items-ar");
 }
 
@@ -647,6 +661,7 @@ TEST_F(ConversationsScreensJa, JapaneseFitsTheRows) {
   resize(420, 720);
   router->go("/conversation/c1");
   waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
+  EXPECT_TRUE(showsText(firstConversationDate(*texts))) << "the header's date in Japanese";
   screenshot("detail-items-ja");
 }
 
