@@ -39,11 +39,9 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/call_analysis.h"
@@ -263,7 +261,6 @@ void JobDetailScreen::render() {
   if (isEditing_) {
     if (!editFormShown_) {
       editFormShown_ = true;
-      recipientRows_ = nullptr;
       clearColumn();
       for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
       renderEditContent(*s.job);
@@ -272,7 +269,6 @@ void JobDetailScreen::render() {
     return;
   }
   updateHeader();
-  recipientRows_ = nullptr;
   clearColumn();
   Gtk::Box& box = column();
   if (s.isLoading) {
@@ -519,8 +515,8 @@ Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
                      Gtk::PACK_SHRINK);
   if (job.targets.size() >= kTargetFilterChipsFrom)
     column->pack_start(*targetFilterChips(job), Gtk::PACK_SHRINK);
-  shownTargets_ = filteredTargetPositions(job, targetFilter_);
-  if (shownTargets_.empty()) {
+  const std::vector<std::size_t> shown = filteredTargetPositions(job, targetFilter_);
+  if (shown.empty()) {
     auto* none = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
         .title = t.jobsNoTargetsFilter(),
         .secondaryActionLabel = t.jobsHomeShowAll(),
@@ -529,48 +525,40 @@ Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
     column->pack_start(*none, Gtk::PACK_SHRINK);
     return column;
   }
-  recipientRows_ =
-      Gtk::make_managed<widgets::PageRows>([this](std::size_t row) { return recipientRow(row); });
-  recipientRows_->setCount(shownTargets_.size());
-  widgets::setAutomationId(*recipientRows_, "jobs.detail.recipients");
-  column->pack_start(*recipientRows_, Gtk::PACK_SHRINK);
-  return column;
-}
-
-Gtk::Widget* JobDetailScreen::recipientRow(std::size_t row) {
-  const AppLocalizations& t = *texts_;
-  const std::optional<JobResponse>& job = controller_.state().job;
-  if (!job || row >= shownTargets_.size()) return nullptr;
-  const std::size_t i = shownTargets_[row];
-  if (i >= job->targets.size()) return nullptr;
-  const JobTarget& target = job->targets[i];
-  const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
-  const std::string title = target.name && !target.name->empty() ? *target.name : number;
-  std::string subtitle = targetStatusLabel(t, target);
-  if (target.result && target.result->outcome && !target.result->outcome->empty())
-    subtitle += " · " + humanizeJobOutcome(t, *target.result->outcome);
-  if (target.name && !target.name->empty()) subtitle += " · " + number;
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  const bool open = expanded_.count(i) > 0;
-  auto* caret = widgets::makeGlyph(open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
-  auto* tile = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{.icon = widgets::Glyph::user,
-                                     .title = title,
-                                     .subtitle = subtitle,
-                                     .trailing = caret,
-                                     .onTap = [this, i] { toggleTarget(i); }});
-  tile->target().setExpanded(open);
-  widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(i));
-  holder->pack_start(*tile, Gtk::PACK_SHRINK);
-  if (open) {
-    Gtk::Widget* detail = targetDetail(*job, i);
-    detail->set_margin_start(16);
-    detail->set_margin_end(16);
-    detail->set_margin_bottom(12);
-    holder->pack_start(*detail, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (const std::size_t i : shown) {
+    const JobTarget& target = job.targets[i];
+    const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
+    const std::string title = target.name && !target.name->empty() ? *target.name : number;
+    std::string subtitle = targetStatusLabel(t, target);
+    if (target.result && target.result->outcome && !target.result->outcome->empty())
+      subtitle += " · " + humanizeJobOutcome(t, *target.result->outcome);
+    if (target.name && !target.name->empty()) subtitle += " · " + number;
+    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    const bool open = expanded_.count(i) > 0;
+    auto* caret = widgets::makeGlyph(open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
+    auto* tile = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.icon = widgets::Glyph::user,
+                                       .title = title,
+                                       .subtitle = subtitle,
+                                       .trailing = caret,
+                                       .onTap = [this, i] { toggleTarget(i); }});
+    tile->target().setExpanded(open);
+    widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(i));
+    holder->pack_start(*tile, Gtk::PACK_SHRINK);
+    if (open) {
+      Gtk::Widget* detail = targetDetail(job, i);
+      detail->set_margin_start(16);
+      detail->set_margin_end(16);
+      detail->set_margin_bottom(12);
+      holder->pack_start(*detail, Gtk::PACK_SHRINK);
+    }
+    rows.push_back(holder);
   }
-  return Gtk::make_managed<widgets::GroupedCardRow>(*holder,
-                                                    widgets::groupedPlace(row, shownTargets_.size()));
+  auto* group = Gtk::make_managed<widgets::AppGroupedCard>(rows);
+  widgets::setAutomationId(*group, "jobs.detail.recipients");
+  column->pack_start(*group, Gtk::PACK_SHRINK);
+  return column;
 }
 
 Gtk::Widget* JobDetailScreen::targetFilterChips(const JobResponse& job) {
@@ -613,24 +601,13 @@ void JobDetailScreen::selectTargetFilter(std::string filter) {
 
 void JobDetailScreen::toggleTarget(std::size_t position) {
   if (!expanded_.erase(position)) expanded_.insert(position);
-  // Drawn anew after the tap that asked for it (tracked: a page that goes first drops the call): the row
-  // alone, which keeps the page where it is, and the focus goes back to its tile.
+  // Rebuilt after the tap that asked for it (tracked: a page that goes first drops the call).
   Glib::signal_idle().connect_once(sigc::track_obj(
       [this, position] {
-        const std::string id = "jobs.detail.target." + std::to_string(position);
-        const auto shown = std::find(shownTargets_.begin(), shownTargets_.end(), position);
-        if (recipientRows_ && shown != shownTargets_.end()) {
-          const auto row = static_cast<std::size_t>(shown - shownTargets_.begin());
-          recipientRows_->rowChanged(row);
-          if (Gtk::Widget* built = recipientRows_->scrollToRow(row)) {
-            if (auto* tile = dynamic_cast<widgets::AppListTile*>(widgets::findByAutomationId(*built, id)))
-              tile->target().grab_focus();
-          }
-          return;
-        }
         render();
-        if (auto* tile = dynamic_cast<widgets::AppListTile*>(widgets::findByAutomationId(*this, id)))
-          tile->target().grab_focus();
+        if (Gtk::Widget* row =
+                widgets::findByAutomationId(*this, "jobs.detail.target." + std::to_string(position)))
+          row->grab_focus();
       },
       *this));
 }

@@ -13,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_detail_controller.h"
@@ -33,7 +32,6 @@ namespace velmora {
 namespace widgets {
 class AppCapsuleTabs;
 class BusyButton;
-class PageRows;
 }  // namespace widgets
 
 class JobDetailScreen : public JobsPage {
@@ -67,8 +65,6 @@ class JobDetailScreen : public JobsPage {
   Gtk::Widget* outsideHoursBadge();
   Gtk::Widget* singleOverview(const JobResponse& job);
   Gtk::Widget* recipients(const JobResponse& job);
-  // Row `row` of the recipients shown (built by the page's rows when near the view).
-  Gtk::Widget* recipientRow(std::size_t row);
   Gtk::Widget* targetFilterChips(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
   Gtk::Widget* resultBlocks(const JobTarget& target);
@@ -97,10 +93,6 @@ class JobDetailScreen : public JobsPage {
   JobDetailController controller_;
   std::set<std::size_t> expanded_;
   std::string targetFilter_ = "all";
-  // The positions in the job of the recipients the filter shows, one per row, and the rows that show them
-  // (a task may have thousands: only those near the view are built).
-  std::vector<std::size_t> shownTargets_;
-  widgets::PageRows* recipientRows_ = nullptr;
   // The credit limit of each recipient whose detail was opened, kept across the page's rebuilds, and the
   // view that shows it now.
   struct Budget {

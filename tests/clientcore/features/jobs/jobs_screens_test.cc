@@ -38,7 +38,6 @@
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/page_frame.h"
-#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
@@ -181,20 +180,6 @@ class JobsScreensTest : public ::testing::Test {
     target->translate_coordinates(page->column(), 0, 0, x, y);
     Glib::RefPtr<Gtk::Adjustment> adjustment = page->scroller().get_vadjustment();
     adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
-    settle();
-  }
-  // The recipients' rows are built only near the page's view: these wait for the recipients and scroll them
-  // (or row `row` of those shown) into view.
-  widgets::PageRows* recipientRows() {
-    return dynamic_cast<widgets::PageRows*>(byName("jobs.detail.recipients"));
-  }
-  void scrollToRecipients() {
-    waitFor([&] { return recipientRows() != nullptr; });
-    scrollTo("jobs.detail.recipients");
-  }
-  void scrollToRecipient(std::size_t row) {
-    waitFor([&] { return recipientRows() != nullptr; });
-    ASSERT_NE(recipientRows()->scrollToRow(row), nullptr) << row;
     settle();
   }
   Gtk::Widget& frame() { return frame_.window(); }
@@ -356,7 +341,6 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
 TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions) {
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.recipients.filters") != nullptr; });
-  scrollToRecipients();
   const AppLocalizations& t = *texts;
   // Completed, failed, calling and two pending recipients: calling counts as pending.
   for (const std::string& label : {t.jobsTargetFilterWithCount(t.jobsFilterAll(), 5),
@@ -368,8 +352,6 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   activate();
   ASSERT_TRUE(tabTo("jobs.detail.recipients.filter.failed"));
   key(GDK_KEY_Return);
-  waitFor([&] { return recipientRows() && recipientRows()->count() == 1; });
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0"); });
   EXPECT_EQ(detail()->targetFilter(), "failed");
   EXPECT_EQ(focusName(), "jobs.detail.recipients.filter.failed") << "the focus stays on the chosen chip";
@@ -388,8 +370,6 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   EXPECT_EQ(byName("jobs.detail.target.3"), nullptr);
 
   clickName("jobs.detail.recipients.filter.pending");
-  waitFor([&] { return recipientRows() && recipientRows()->count() == 3; });
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.2") && byName("jobs.detail.target.4"); });
   EXPECT_EQ(byName("jobs.detail.target.0"), nullptr);
   EXPECT_EQ(byName("jobs.detail.target.1"), nullptr);
@@ -407,7 +387,6 @@ TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
   auto* none = dynamic_cast<widgets::EmptyState*>(byName("jobs.detail.recipients.none"));
   ASSERT_TRUE(none && none->secondaryAction());
   none->secondaryAction()->clicked();
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.0") && byName("jobs.detail.target.2"); });
   EXPECT_EQ(detail()->targetFilter(), "all");
   auto* all = dynamic_cast<widgets::AppChip*>(byName("jobs.detail.recipients.filter.all"));
@@ -439,69 +418,9 @@ TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
 TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {
   open("/job/job_demo_paused");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
-  scrollToRecipients();
   EXPECT_EQ(byName("jobs.detail.recipients.filters"), nullptr);
   EXPECT_NE(byName("jobs.detail.target.0"), nullptr);
   EXPECT_NE(byName("jobs.detail.target.1"), nullptr);
-}
-
-// A task of 2,000 recipients builds the rows near the view, not all of them; the last one comes when scrolled
-// to and closes the card, and Tab walks from the filters into the rows.
-TEST_F(JobsScreensTest, TwoThousandRecipientsBuildOnlyTheRowsNearTheView) {
-  constexpr int kRecipients = 2000;
-  service.onGet("/api/v1/me/jobs/job-many", [](const RecordedRequest&, FakeReply& reply) {
-    json targets = json::array();
-    for (int i = 0; i < kRecipients; ++i)
-      targets.push_back({{"target_id", "many-" + std::to_string(i)},
-                         {"name", "Recipient " + std::to_string(i)},
-                         {"phone", "+1415556" + std::to_string(1000 + i)},
-                         {"status", "completed"}});
-    reply.json({{"job_id", "job-many"},
-                {"status", "completed"},
-                {"mission", {{"objective", "Tell every member about the new opening hours"}}},
-                {"targets", targets}});
-  });
-  open("/job/job-many");
-  waitFor([&] { return recipientRows() != nullptr; });
-  widgets::PageRows* rows = recipientRows();
-  EXPECT_EQ(rows->count(), static_cast<std::size_t>(kRecipients));
-  EXPECT_LT(rows->rowsMade(), 40u) << "only the rows near the view";
-  EXPECT_EQ(byName("jobs.detail.target.1999"), nullptr);
-
-  scrollToRecipients();
-  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
-  EXPECT_LT(rows->builtRows().size(), 40u);
-  auto* first = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(0));
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->place(), widgets::GroupedPlace::first);
-  auto* second = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(1));
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->place(), widgets::GroupedPlace::middle);
-  pictures("detail-many", "jobs.detail.recipients");
-
-  scrollToRecipient(kRecipients - 1);
-  ASSERT_NE(byName("jobs.detail.target.1999"), nullptr);
-  auto* last = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(kRecipients - 1));
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->place(), widgets::GroupedPlace::last);
-  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr) << "the rows far above went";
-  EXPECT_LT(rows->builtRows().size(), 40u);
-  EXPECT_LT(rows->rowsMade(), 120u);
-  // The last recipient opens in place.
-  clickName("jobs.detail.target.1999");
-  waitFor([&] { return byName("jobs.detail.target.1999.detail") != nullptr; });
-  EXPECT_EQ(focusName(), "jobs.detail.target.1999") << "the focus stays on the opened row";
-  pictures("detail-many-last", "jobs.detail.target.1999");
-
-  // From the filters Tab goes into the first recipient and on to the next.
-  detail()->scroller().get_vadjustment()->set_value(0);
-  settle();
-  activate();
-  ASSERT_TRUE(tabTo("jobs.detail.recipients.filter.pending"));
-  key(GDK_KEY_Tab);
-  EXPECT_EQ(focusName(), "jobs.detail.target.0");
-  key(GDK_KEY_Tab);
-  EXPECT_EQ(focusName(), "jobs.detail.target.1");
 }
 
 TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
@@ -516,7 +435,6 @@ TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
                     }
                   });
   open("/job/job_demo_scheduled");
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
   clickName("jobs.detail.target.0");
   const auto pickTime = [&] {
@@ -547,7 +465,6 @@ TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
 
 TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
   open("/job/job_demo_scheduled");
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
   detail()->enterEditMode();
   settle();
@@ -619,7 +536,6 @@ TEST_F(JobsScreensTest, EditAndSaveByKeyboardAlone) {
 
 TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMission) {
   open("/job/job_demo_scheduled");
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
   detail()->enterEditMode();
   settle();
@@ -667,7 +583,6 @@ TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMissio
 
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   open("/job/job_demo_running");
-  scrollToRecipients();
   waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
   clickName("jobs.detail.target.1");
   waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
@@ -710,7 +625,6 @@ TEST_F(JobsScreensTest, AResultShowsItsAnalysisTranscriptAndAttemptsAsTheService
   EXPECT_NE(byName("jobs.detail.aggregated.confirmed"), nullptr) << "the collected yes/no key";
   pictures("detail-overview", "jobs.detail.overview");
 
-  scrollToRecipient(0);
   clickName("jobs.detail.target.0");
   waitFor([&] { return byName("jobs.detail.analysis") != nullptr; });
   std::vector<std::string> analysis;
@@ -728,10 +642,8 @@ TEST_F(JobsScreensTest, AResultShowsItsAnalysisTranscriptAndAttemptsAsTheService
   EXPECT_NE(byName("jobs.transcript.turn.4"), nullptr) << "the turns after the notice are shown";
   EXPECT_NE(byName("jobs.attempt.1.conversation"), nullptr);
   pictures("detail-result", "jobs.detail.analysis");
-  scrollToRecipient(0);
   clickName("jobs.detail.target.0");
 
-  scrollToRecipient(1);
   clickName("jobs.detail.target.1");
   waitFor([&] { return showsText(texts->jobsAttemptsCount(2)); });
   EXPECT_TRUE(showsText(texts->prepaidJobCostPending())) << "an attempt whose cost is not final";
@@ -777,7 +689,6 @@ TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
   wired.container.read(sessionPresenceProvider)->set(true);
   waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
   open("/job/job_demo_running");
-  scrollToRecipient(2);
   waitFor([&] { return byName("jobs.detail.target.2") != nullptr; });
   clickName("jobs.detail.target.2");
   waitFor([&] { return byName("jobs.budget.t3") != nullptr; });
@@ -785,7 +696,6 @@ TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
   waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
 
   // A recipient still to be called offers the estimate of its call, and shows it once asked.
-  scrollToRecipient(3);
   clickName("jobs.detail.target.3");
   waitFor([&] { return byName("jobs.estimate.t4") != nullptr; });
   clickName("jobs.estimate.t4");
