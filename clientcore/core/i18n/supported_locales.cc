@@ -1,5 +1,6 @@
 #include "clientcore/core/i18n/supported_locales.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,35 @@ Locale resolveLocaleList(std::span<const Locale> preferred, std::span<const Loca
 
 Locale resolveSupportedLocale(std::span<const Locale> preferred) {
   return nearestSupportedLocale(resolveLocaleList(preferred, supportedLocales()));
+}
+
+namespace {
+
+constexpr std::array<LanguageNames, 14> kLanguageNames{{
+    {"en", "English", "English"},
+    {"de", "Deutsch", "German"},
+    {"es", "Español", "Spanish"},
+    {"fr", "Français", "French"},
+    {"it", "Italiano", "Italian"},
+    {"nl", "Nederlands", "Dutch"},
+    {"pl", "Polski", "Polish"},
+    {"pt", "Português (Portugal)", "Portuguese (Portugal)"},
+    {"pt-BR", "Português (Brasil)", "Portuguese (Brazil)"},
+    {"tr", "Türkçe", "Turkish"},
+    {"ja", "日本語", "Japanese"},
+    {"ko", "한국어", "Korean"},
+    {"zh-Hans", "简体中文", "Simplified Chinese"},
+    {"ar", "العربية", "Arabic"},
+}};
+
+}  // namespace
+
+std::span<const LanguageNames> supportedLanguageNames() { return kLanguageNames; }
+
+const LanguageNames* supportedLanguageNamesOf(std::string_view tag) {
+  for (const LanguageNames& names : kLanguageNames)
+    if (names.tag == tag) return &names;
+  return nullptr;
 }
 
 }  // namespace velmora::i18n

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "clientcore/core/i18n/locale.h"
 
@@ -13,6 +14,17 @@ namespace velmora::i18n {
 
 // en, de, es, fr, it, nl, pl, pt, pt-BR, tr, ja, ko, zh-Hans, ar, in this order.
 std::span<const Locale> supportedLocales();
+
+// The names of the supported languages, in supportedLocales' order: its tag, the name the language gives
+// itself and its English name.
+struct LanguageNames {
+  std::string_view tag;
+  std::string_view native;
+  std::string_view english;
+};
+std::span<const LanguageNames> supportedLanguageNames();
+// The names of one of them by its tag, or null.
+const LanguageNames* supportedLanguageNamesOf(std::string_view tag);
 
 // en, ar, de, en-XA, es, fr, it, ja, ko, nl, pl, pt, pt-BR, tr, zh, zh-Hans, in this order.
 std::span<const Locale> toolkitLocales();

@@ -17,28 +17,7 @@
 namespace velmora::receptionist_fields {
 namespace {
 
-constexpr std::array<CallLanguage, 14> kCallLanguages{{
-    {"en", "English", "English"},
-    {"de", "Deutsch", "German"},
-    {"es", "Español", "Spanish"},
-    {"fr", "Français", "French"},
-    {"it", "Italiano", "Italian"},
-    {"nl", "Nederlands", "Dutch"},
-    {"pl", "Polski", "Polish"},
-    {"pt", "Português (Portugal)", "Portuguese (Portugal)"},
-    {"pt-BR", "Português (Brasil)", "Portuguese (Brazil)"},
-    {"tr", "Türkçe", "Turkish"},
-    {"ja", "日本語", "Japanese"},
-    {"ko", "한국어", "Korean"},
-    {"zh-Hans", "简体中文", "Simplified Chinese"},
-    {"ar", "العربية", "Arabic"},
-}};
-
-const CallLanguage* findLanguage(std::string_view tag) {
-  for (const CallLanguage& language : kCallLanguages)
-    if (language.tag == tag) return &language;
-  return nullptr;
-}
+const CallLanguage* findLanguage(std::string_view tag) { return i18n::supportedLanguageNamesOf(tag); }
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -66,16 +45,16 @@ std::vector<std::string> readPlatformZones() {
 
 }  // namespace
 
-std::span<const CallLanguage> callLanguages() { return kCallLanguages; }
+std::span<const CallLanguage> callLanguages() { return i18n::supportedLanguageNames(); }
 
 std::string callLanguageLabel(std::string_view tag, const AppLocalizations& texts, const i18n::Locale& ui) {
   const CallLanguage* language = findLanguage(tag);
-  const std::string native = language ? std::string(language->nativeName) : std::string(tag);
+  const std::string native = language ? std::string(language->native) : std::string(tag);
   const std::optional<i18n::Locale> shown = i18n::matchSupportedLocale(ui);
   if (shown && shown->tag() == tag) return native;
   std::optional<std::string> english;
   if (shown && shown->language == "en") {
-    if (language) english = std::string(language->englishName);
+    if (language) english = std::string(language->english);
   } else if (tag == "en") {
     english = texts.settingsLanguageEnglish();
   }
@@ -89,7 +68,7 @@ std::vector<LanguageEntry> callLanguageEntries(std::string_view current, const A
   entries.push_back({"", texts.inboundAgentLocaleDefault()});
   if (!current.empty() && !findLanguage(current))
     entries.push_back({std::string(current), callLanguageLabel(current, texts, ui)});
-  for (const CallLanguage& language : kCallLanguages)
+  for (const CallLanguage& language : i18n::supportedLanguageNames())
     entries.push_back({std::string(language.tag), callLanguageLabel(language.tag, texts, ui)});
   return entries;
 }

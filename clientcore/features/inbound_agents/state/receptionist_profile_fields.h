@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "clientcore/core/i18n/locale.h"
+#include "clientcore/core/i18n/supported_locales.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::receptionist_fields {
 
 // The 14 call languages, in the order of the app's supported locales, with their fixed native and English
 // names.
-struct CallLanguage {
-  std::string_view tag;
-  std::string_view nativeName;
-  std::string_view englishName;
-};
+using CallLanguage = i18n::LanguageNames;
 std::span<const CallLanguage> callLanguages();
 
 // The label of a call language in the current catalog and UI locale: the native name, with the English name

@@ -9,28 +9,7 @@ namespace velmora::settings {
 
 namespace {
 
-constexpr std::array<LanguageNames, 14> kLanguageNames = {{
-    {"en", "English", "English"},
-    {"de", "Deutsch", "German"},
-    {"es", "Español", "Spanish"},
-    {"fr", "Français", "French"},
-    {"it", "Italiano", "Italian"},
-    {"nl", "Nederlands", "Dutch"},
-    {"pl", "Polski", "Polish"},
-    {"pt", "Português (Portugal)", "Portuguese (Portugal)"},
-    {"pt-BR", "Português (Brasil)", "Portuguese (Brazil)"},
-    {"tr", "Türkçe", "Turkish"},
-    {"ja", "日本語", "Japanese"},
-    {"ko", "한국어", "Korean"},
-    {"zh-Hans", "简体中文", "Simplified Chinese"},
-    {"ar", "العربية", "Arabic"},
-}};
-
-const LanguageNames* findNames(std::string_view tag) {
-  const auto found = std::find_if(kLanguageNames.begin(), kLanguageNames.end(),
-                                  [tag](const LanguageNames& names) { return names.tag == tag; });
-  return found == kLanguageNames.end() ? nullptr : &*found;
-}
+const LanguageNames* findNames(std::string_view tag) { return i18n::supportedLanguageNamesOf(tag); }
 
 std::string onOff(const AppLocalizations& texts, bool on) {
   return on ? texts.settingsStatusEnabled() : texts.settingsStatusOff();
@@ -71,7 +50,7 @@ std::optional<std::string> aiSelectionSubtitle(const BasicProfile& profile) {
   return profile.aiVoice;
 }
 
-std::span<const LanguageNames> languageNames() { return kLanguageNames; }
+std::span<const LanguageNames> languageNames() { return i18n::supportedLanguageNames(); }
 
 std::string nativeLanguageName(std::string_view tag) {
   const LanguageNames* names = findNames(tag);

@@ -11,6 +11,7 @@
 
 #include "clientcore/core/i18n/app_locale_state.h"
 #include "clientcore/core/i18n/locale.h"
+#include "clientcore/core/i18n/supported_locales.h"
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -29,11 +30,7 @@ std::string integrationsStatus(const AppLocalizations& texts, const BasicProfile
 std::optional<std::string> aiSelectionSubtitle(const BasicProfile& profile);
 
 // The languages the user can choose, each with its name in itself and in English ("Deutsch", "German").
-struct LanguageNames {
-  std::string_view tag;
-  std::string_view native;
-  std::string_view english;
-};
+using LanguageNames = i18n::LanguageNames;
 std::span<const LanguageNames> languageNames();
 // The native name of a language tag, the tag itself for one the table lacks.
 std::string nativeLanguageName(std::string_view tag);
