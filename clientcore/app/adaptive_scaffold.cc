@@ -92,15 +92,15 @@ widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& contai
 }
 
 Gtk::Widget* conversationQuickActions(engine::ProviderContainer& container, engine::Router& router,
-                                      conversations::ConversationQuickActionsSpec spec) {
+                                      conversations::ConversationQuickActionsFor call) {
   std::shared_ptr<const AppLocalizations> texts = container.read(i18n::screenLocalizationsProvider);
   // The sheets anchor to the button, which exists only once its options are made: a box holds it.
   auto* holder = Gtk::make_managed<Gtk::Box>();
   widgets::ActionsFabOptions options = quickActionsOptions(container, router, texts, *holder);
-  options.callSid = spec.callId.empty() ? std::nullopt : std::optional<std::string>(spec.callId);
-  options.defaultActor = spec.actor.empty() ? std::nullopt : std::optional<std::string>(spec.actor);
-  options.onAskAi = std::move(spec.onAskAi);
-  options.onItemCreated = [created = std::move(spec.onCreated)](std::optional<std::any> result) {
+  options.callSid = call.callId.empty() ? std::nullopt : std::optional<std::string>(call.callId);
+  options.defaultActor = call.actor.empty() ? std::nullopt : std::optional<std::string>(call.actor);
+  options.onAskAi = std::move(call.onAskAi);
+  options.onItemCreated = [created = std::move(call.onCreated)](std::optional<std::any> result) {
     if (!created) return;
     // The sheets report a plain "saved" (nothing here): the conversation fetches its actions again.
     const ActionResponse* item = result ? std::any_cast<ActionResponse>(&*result) : nullptr;

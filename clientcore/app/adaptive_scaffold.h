@@ -70,7 +70,7 @@ widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& contai
 // The quick-actions button over a conversation's detail on a narrow window, bound to its call: its new items
 // go to that conversation, and it offers to ask the AI about it.
 Gtk::Widget* conversationQuickActions(engine::ProviderContainer& container, engine::Router& router,
-                                      conversations::ConversationQuickActionsSpec spec);
+                                      conversations::ConversationQuickActionsFor call);
 
 // The layout of a window of this size class.
 ScaffoldLayout scaffoldLayoutFor(adaptive::WindowSizeClass sizeClass);

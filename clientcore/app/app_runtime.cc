@@ -350,8 +350,8 @@ void startApplication(engine::ClientContext& context) {
       engine::override(conversations::conversationDetailHooksProvider,
                        [&rt](engine::Ref&) {
                          return conversations::ConversationDetailHooks{
-                             .quickActions = [&rt](conversations::ConversationQuickActionsSpec spec) {
-                               return conversationQuickActions(*rt.container, *rt.router, std::move(spec));
+                             .quickActions = [&rt](conversations::ConversationQuickActionsFor call) {
+                               return conversationQuickActions(*rt.container, *rt.router, std::move(call));
                              }};
                        }),
       // A recipient search outside the phone tab offers the phone tab's texts and calls too.

@@ -656,22 +656,22 @@ void ConversationDetailScreen::placeQuickActions() {
     return;
   }
   quickActions_ = hooks.quickActions(
-      ConversationQuickActionsSpec{.callId = callId_,
-                                   .actor = textAt(record_, "Actor").value_or(""),
-                                   .onAskAi =
-                                       [this] {
-                                         if (textAt(record_, "conversation_type") != "ai_talk")
-                                           enterAskAiMode();
-                                       },
-                                   .onCreated =
-                                       [this](std::optional<ActionResponse> created) {
-                                         if (created) {
-                                           actions_.insert(actions_.begin(), *created);
-                                           actionsChanged();
-                                           return;
-                                         }
-                                         engine::spawn(fetchActions(), alive_, "conversation actions");
-                                       }});
+      ConversationQuickActionsFor{.callId = callId_,
+                                  .actor = textAt(record_, "Actor").value_or(""),
+                                  .onAskAi =
+                                      [this] {
+                                        if (textAt(record_, "conversation_type") != "ai_talk")
+                                          enterAskAiMode();
+                                      },
+                                  .onCreated =
+                                      [this](std::optional<ActionResponse> created) {
+                                        if (created) {
+                                          actions_.insert(actions_.begin(), *created);
+                                          actionsChanged();
+                                          return;
+                                        }
+                                        engine::spawn(fetchActions(), alive_, "conversation actions");
+                                      }});
   if (!quickActions_) return;
   quickActions_->set_halign(Gtk::ALIGN_END);
   quickActions_->set_valign(Gtk::ALIGN_END);

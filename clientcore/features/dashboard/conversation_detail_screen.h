@@ -44,14 +44,14 @@ class RecordingPlayerCard;
 // button bound to the call (new action item, new event, ask the AI about this conversation). `onAskAi` enters
 // the ask-AI mode; `onCreated` gets what the button created (nothing: fetch the actions again). Empty in the
 // tests of the feature alone.
-struct ConversationQuickActionsSpec {
+struct ConversationQuickActionsFor {
   std::string callId;
   std::string actor;
   std::function<void()> onAskAi;
   std::function<void(std::optional<ActionResponse> created)> onCreated;
 };
 struct ConversationDetailHooks {
-  std::function<Gtk::Widget*(ConversationQuickActionsSpec spec)> quickActions;
+  std::function<Gtk::Widget*(ConversationQuickActionsFor call)> quickActions;
 };
 inline const engine::Provider<ConversationDetailHooks> conversationDetailHooksProvider{
     "conversationDetailHooksProvider", [](engine::Ref&) { return ConversationDetailHooks{}; }};

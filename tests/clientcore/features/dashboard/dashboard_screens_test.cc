@@ -109,8 +109,8 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
                                          activity::actionItemViews([this] { return &wired.container; })),
                engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
                  return conversations::ConversationDetailHooks{
-                     .quickActions = [this](conversations::ConversationQuickActionsSpec spec) {
-                       return conversationQuickActions(wired.container, *router, std::move(spec));
+                     .quickActions = [this](conversations::ConversationQuickActionsFor call) {
+                       return conversationQuickActions(wired.container, *router, std::move(call));
                      }};
                })}) {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
