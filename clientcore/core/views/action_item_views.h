@@ -76,4 +76,8 @@ struct ActionItemViews {
 inline const engine::Provider<ActionItemViews> actionItemViewsProvider{
     "actionItemViewsProvider", [](engine::Ref&) { return ActionItemViews{}; }};
 
+// Asks before an action item or a single event is deleted ("Delete action item?" with the item's title); true
+// when the user confirmed. Series ask their scope instead (showRecurrenceDeleteScopePlain).
+engine::Task<bool> confirmItemDelete(const ModalContext& context, const ActionResponse& item);
+
 }  // namespace velmora::widgets

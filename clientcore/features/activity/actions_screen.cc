@@ -22,6 +22,7 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_tile.h"
@@ -1420,18 +1421,12 @@ engine::Task<void> ActionsScreen::openItem(ActionResponse item) {
 }
 
 engine::Task<void> ActionsScreen::confirmAndDelete(ActionResponse item) {
-  const AppLocalizations& t = *texts_;
   if (!item.isAction() && item.isRecurring) {
     engine::Task<void> deleting = deleteItem(item, false);
     co_await std::move(deleting);
     co_return;
   }
-  engine::Task<bool> asking = widgets::showAppConfirmDialog(
-      modal(), {.title = t.actionItemTileDeleteItem(item.isAction() ? "action" : "event"),
-                .message = t.actionItemTileDeleteConfirmation(item.title),
-                .confirmLabel = item.isAction() ? t.actionItemDeleteConfirmAction()
-                                                : t.dashboardCalendareventdetailsheetDeleteEvent(),
-                .destructive = true});
+  engine::Task<bool> asking = widgets::confirmItemDelete(modal(), item);
   if (!co_await std::move(asking)) co_return;
   engine::Task<void> deleting = deleteItem(item, false);
   co_await std::move(deleting);

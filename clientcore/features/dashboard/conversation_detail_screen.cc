@@ -564,12 +564,7 @@ engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
     scope = co_await std::move(asking);
     if (!scope) co_return;
   } else {
-    engine::Task<bool> asking = widgets::showAppConfirmDialog(
-        modal(), {.title = t.actionItemTileDeleteItem(item.isAction() ? "action" : "event"),
-                  .message = t.actionItemTileDeleteConfirmation(item.title),
-                  .confirmLabel = item.isAction() ? t.actionItemDeleteConfirmAction()
-                                                  : t.dashboardCalendareventdetailsheetDeleteEvent(),
-                  .destructive = true});
+    engine::Task<bool> asking = widgets::confirmItemDelete(modal(), item);
     if (!co_await std::move(asking)) co_return;
   }
   const std::vector<ActionResponse> kept = actions_;
