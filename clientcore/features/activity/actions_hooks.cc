@@ -6,11 +6,11 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
+#include "clientcore/features/activity/widgets/outcome_contact_meta.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::activity {

@@ -26,7 +26,6 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_tile.h"
-#include "clientcore/core/views/outcome_contact_meta.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -56,6 +55,7 @@
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "clientcore/features/activity/widgets/item_detail_pane.h"
+#include "clientcore/features/activity/widgets/outcome_contact_meta.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 

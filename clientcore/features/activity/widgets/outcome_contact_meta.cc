@@ -1,4 +1,4 @@
-#include "clientcore/core/views/outcome_contact_meta.h"
+#include "clientcore/features/activity/widgets/outcome_contact_meta.h"
 
 #include <gtkmm/label.h>
 
