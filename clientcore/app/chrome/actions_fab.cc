@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/placement_box.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "engine/async/spawn.h"
@@ -265,10 +266,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
 
   void rebuild() {
     if (!fabAlive_.alive()) return;
-    for (Gtk::Widget* child : panel_.get_children()) {
-      panel_.remove(*child);
-      delete child;
-    }
+    widgets::clear(panel_);
     rows_.clear();
     for (const QuickSheetRow& sheetRow : quickSheetRows(opening_, fab_.entriesNow())) {
       if (sheetRow.dividerBefore) {

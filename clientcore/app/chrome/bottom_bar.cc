@@ -15,6 +15,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/clear_children.h"
 
 namespace velmora::widgets {
 namespace {
@@ -529,10 +530,7 @@ void BottomBar::rebuildTools() {
     }
   }
   toolTargets_.clear();
-  for (Gtk::Widget* child : tools_.get_children()) {
-    tools_.remove(*child);
-    delete child;
-  }
+  widgets::clear(tools_);
   const DuoBarActionList& actions = shownActions();
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   row->set_homogeneous(true);

@@ -8,6 +8,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 
@@ -172,7 +173,7 @@ void GlassNavigationRail::selectProfileSub(int subIndex) {
 }
 
 void GlassNavigationRail::buildAccount() {
-  for (Gtk::Widget* child : accountBox_->get_children()) delete child;
+  widgets::clear(*accountBox_);
   logOut_ = nullptr;
   logOutLabel_ = nullptr;
   settings_ = nullptr;

@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_shortcuts.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/widget_css.h"
@@ -117,10 +118,7 @@ void DestinationSearchPage::update() {
   const std::string typed = field_.get_text();
   clear_.set_visible(!typed.empty());
   rows_.clear();
-  for (Gtk::Widget* child : results_.get_children()) {
-    results_.remove(*child);
-    delete child;
-  }
+  widgets::clear(results_);
   noResults_ = nullptr;
   shown_ = matchAppDestinations(*texts_, typed);
   if (shown_.empty()) {

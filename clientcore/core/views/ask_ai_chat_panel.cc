@@ -18,6 +18,7 @@
 #include "clientcore/core/views/typing_dots.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/input_decoration.h"
 #include "clientcore/core/widgets/markdown_text.h"
@@ -142,7 +143,7 @@ void AskAiChatPanel::renderExchange() {
   double kept = -1;
   if (scroller_) kept = scroller_->get_vadjustment()->get_value();
   scroller_ = nullptr;
-  for (Gtk::Widget* child : exchange_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(exchange_);
   if (controller_->messages().empty() && !controller_->sending()) {
     const std::string line = !controller_->hasConversation() ? t.dashboardAskaichatpanelAvailableShortly()
                              : controller_->isLive()         ? t.dashboardAskaichatpanelAskAboutCall()

@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -210,7 +211,7 @@ void ConnectedToolsPickerScreen::updateDone() {
 
 void ConnectedToolsPickerScreen::render() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(column_);
   slots_.clear();
   focusables_.clear();
   updateDone();
@@ -502,7 +503,7 @@ void ConnectedToolsPickerScreen::rebuildCard(const std::string& serverId) {
       if (Gtk::Widget* inner = window->get_focus(); inner && inner->is_ancestor(*widget)) focused = key;
     }
   }
-  for (Gtk::Widget* child : slot->second->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*slot->second);
   slot->second->pack_start(*accountCard(*account), Gtk::PACK_SHRINK);
   slot->second->show_all();
   if (focused.empty()) return;

@@ -11,6 +11,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
@@ -213,7 +214,7 @@ std::string GreetingGenerationAction::errorText() const {
 void GreetingGenerationAction::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   const bool storageError = isGreetingStorageFailure(error_);
   const bool unreadable = isUnreadableGreetingRecord(error_);
   const bool actionable = !loading_ && !busy_ && enabled_;

@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
@@ -129,7 +130,7 @@ void RecipientSearchField::search(const std::string& query) {
 
 void RecipientSearchField::render() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(list_);
   const bool job = options_.purpose == RecipientPurpose::job;
   const std::vector<RecipientSuggestion> shown =
       job && query_.empty() ? recipientContactChoices(sources_.addressBook, suggestions_) : suggestions_;

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
@@ -98,7 +99,7 @@ void RecurrencePicker::render() {
   const AppLocalizations& t = *texts_;
   const i18n::FormatScope scope = formatScopeOf(t);
   const std::string tag = i18n::localeTagOf(scope);
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   pack_start(*sectionLabel(t.dashboardCalendareventdetailsheetRepeatTitle()), Gtk::PACK_SHRINK);
   auto* frequencies = Gtk::make_managed<WrapBox>(8, 8);
   const std::pair<RecurrenceFrequency, std::string> chips[] = {

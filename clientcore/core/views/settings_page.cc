@@ -8,6 +8,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/page_frame.h"
 
 namespace velmora {
@@ -74,9 +75,6 @@ void SettingsPage::leave(std::optional<std::string> fallback) {
   BackNavigation::popOrGo(context_, std::move(fallback));
 }
 
-void SettingsPage::clearColumn() {
-  // Destroying a managed child takes it out of the column and frees it.
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
-}
+void SettingsPage::clearColumn() { widgets::clear(column_); }
 
 }  // namespace velmora

@@ -21,6 +21,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "engine/async/alive_token.h"
@@ -69,7 +70,7 @@ class AccountOffer : public Gtk::Box {
 
  private:
   void render() {
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*this);
     if (Gtk::Widget* card = build()) {
       pack_start(*card, Gtk::PACK_SHRINK);
       card->show_all();

@@ -11,6 +11,7 @@
 #include "clientcore/core/theme/app_colors.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
@@ -60,11 +61,8 @@ void MarkdownText::activateLink(const std::string& url) {
 }
 
 void MarkdownText::render() {
-  // The blocks are owned here (removed children are not freed by GTK): free the previous tree.
-  for (Gtk::Widget* child : get_children()) {
-    remove(*child);
-    delete child;
-  }
+  // The previous blocks go, with every label and box in them.
+  widgets::clear(*this);
   labels_.clear();
   Gtk::Box* quote = nullptr;
   int quoteDepth = 0;

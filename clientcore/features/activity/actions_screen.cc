@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -273,7 +274,7 @@ void ActionsScreen::render() {
   pendingRender_.disconnect();
   dropTargetsShown_ = false;
   const double offset = scroll_.get_vadjustment()->get_value();
-  for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(headerSlot_);
   headerSlot_.pack_start(*(selectMode_ ? selectionBar() : header()), Gtk::PACK_SHRINK);
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -81,7 +82,7 @@ widgets::ModalContext EditCategoriesScreen::modal() {
 
 void EditCategoriesScreen::render() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(list_);
   const engine::AsyncValue<std::vector<std::string>> value = ref_.read(categoriesProvider);
   const auto failure = [&] {
     return Gtk::make_managed<widgets::RecoveryErrorView>(

@@ -15,6 +15,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
@@ -126,7 +127,7 @@ void LoginScreen::showSignedOut(const std::optional<SessionSignedOut>& signedOut
   // a session ended elsewhere (revoked, outdated by a change of password or e-mail).
   const std::string text = *cause == SignedOutCause::refreshRefused ? texts_.authErrorInvalidToken()
                                                                     : texts_.authErrorTokenRevoked();
-  for (Gtk::Widget* old : noticeSlot_->get_children()) gtk_widget_destroy(old->gobj());
+  widgets::clear(*noticeSlot_);
   notice_ = Gtk::make_managed<AuthNotice>(text);
   noticeSlot_->pack_start(*notice_, Gtk::PACK_SHRINK);
   notice_->show_all();

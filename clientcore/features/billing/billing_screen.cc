@@ -33,6 +33,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -77,10 +78,6 @@ Gtk::Label* emptyLine(const std::string& text) {
   label->set_margin_start(4);
   label->set_margin_bottom(12);
   return label;
-}
-
-void clear(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
 }
 
 }  // namespace
@@ -204,7 +201,7 @@ bool BillingScreen::on_key_press_event(GdkEventKey* event) {
 }
 
 void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<StripePaymentMethod>>& value) {
-  clear(methods_);
+  widgets::clear(methods_);
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<StripePaymentMethod>>(
       value,
@@ -413,7 +410,7 @@ engine::Task<void> BillingScreen::addCard() {
 }
 
 void BillingScreen::showInvoices(const engine::AsyncValue<std::vector<StripeInvoice>>& value) {
-  clear(invoices_);
+  widgets::clear(invoices_);
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<StripeInvoice>>(
       value,

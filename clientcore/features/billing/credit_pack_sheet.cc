@@ -8,6 +8,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/billing/credit_pack_rules.h"
@@ -43,7 +44,7 @@ CreditPackSheet::CreditPackSheet(engine::Ref ref, std::shared_ptr<const AppLocal
 }
 
 void CreditPackSheet::render() {
-  for (Gtk::Widget* child : packs_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(packs_);
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<CreditPack>> value = ref_.read(creditPacksProvider);
   Gtk::Widget* body = widgets::recoverableWhen<std::vector<CreditPack>>(

@@ -12,6 +12,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
@@ -182,7 +183,7 @@ CreditRatesView::CreditRatesView(engine::Ref ref, std::shared_ptr<const AppLocal
 }
 
 void CreditRatesView::render() {
-  for (Gtk::Widget* child : rates_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(rates_);
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<CreditRate>> value = ref_.read(creditRatesProvider);
   Gtk::Widget* body = widgets::recoverableWhen<std::vector<CreditRate>>(

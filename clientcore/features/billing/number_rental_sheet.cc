@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/features/billing/credit_pack_sheet.h"
 #include "clientcore/features/billing/number_rental_rules.h"
 #include "clientcore/features/billing/pending_change_card.h"
@@ -117,7 +118,7 @@ void NumberRentalSheet::on_unmap() {
 
 void NumberRentalSheet::render() {
   if (!following_) return;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<SubscriptionsData> subscriptions = ref_.read(subscriptionsProvider);
   const SubscriptionsData* data = subscriptions.valueOrNull();

@@ -20,6 +20,7 @@
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_layer.h"
@@ -433,7 +434,7 @@ class PlanChangeSheetView : public Gtk::Box {
   }
 
   void renderHeader() {
-    for (Gtk::Widget* child : header_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+    widgets::clear(header_);
     const bool narrow = get_allocated_width() > 1 && get_allocated_width() < 360;
     const int side = narrow ? 16 : 24;
     header_.set_margin_start(side);
@@ -475,7 +476,7 @@ class PlanChangeSheetView : public Gtk::Box {
     if (widgets::ModalLayer* layer = widgets::ModalLayer::of(*this)) layer->holdOpen(busy_ && !finished_);
     if (finished_) return;
     renderHeader();
-    for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+    widgets::clear(body_);
     const bool narrow = get_allocated_width() > 1 && get_allocated_width() < 360;
     body_.set_margin_start(narrow ? 16 : 24);
     body_.set_margin_end(narrow ? 16 : 24);

@@ -41,6 +41,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -84,10 +85,6 @@ std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-void clear(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
 Gtk::Widget* gap(int height) {
@@ -302,7 +299,7 @@ void PlanTabPage::render() {
 }
 
 void PlanTabPage::renderOnce() {
-  clear(column_);
+  widgets::clear(column_);
   grid_ = nullptr;
   const engine::AsyncValue<SubscriptionsData> value = ref_.read(subscriptionsProvider);
   if (value.hasError() && !subscriptionsErrorLogged_) {

@@ -20,6 +20,7 @@
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/features/billing/plan_change_messages.h"
 #include "engine/async/alive_token.h"
@@ -221,7 +222,7 @@ class ProviderSwitchView : public Gtk::Box {
   }
 
   void render() {
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+    widgets::clear(*this);
     const AppLocalizations& t = *texts_;
     const ProviderSwitchStep steps[] = {ProviderSwitchStep::renewal, ProviderSwitchStep::wait,
                                         ProviderSwitchStep::checkout};

@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -39,10 +40,6 @@ namespace {
 
 constexpr int kMaxContentWidth = 752;
 constexpr const char* kAiText = "ai_text";
-
-void clearBox(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
-}
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
   auto* button = Gtk::make_managed<Gtk::Button>();
@@ -161,7 +158,7 @@ void AiChatScreen::render() {
 
 void AiChatScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
-  clearBox(header_);
+  widgets::clear(header_);
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
       t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = true});
   // Beside the title bar's own Back the page shows none of its own; a compact window, without the bar,
@@ -188,7 +185,7 @@ void AiChatScreen::renderBody() {
   double keptScroll = -1;
   if (scroller_) keptScroll = scroller_->get_vadjustment()->get_value();
   scroller_ = nullptr;
-  clearBox(body_);
+  widgets::clear(body_);
   Gtk::Widget* view = nullptr;
   if (state.isRestoring) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -379,7 +376,7 @@ void AiChatScreen::renderBottom() {
     return;
   }
   counter_.hide();
-  clearBox(unavailable_);
+  widgets::clear(unavailable_);
   auto* notice = Gtk::make_managed<widgets::PrepaidNotice>(
       widgets::PrepaidNoticeOptions{.message = texts_->prepaidServiceUnavailable()});
   widgets::setAutomationId(*notice, "aiChat.unavailable");

@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -206,7 +207,7 @@ engine::Task<void> ConversationDetailScreen::fetchDetails() {
 
 void ConversationDetailScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(headerSlot_);
   const std::string title =
       conversationTitle(record_).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record_);
   auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -276,7 +277,7 @@ void ConversationDetailScreen::render() {
   }
   renderedKey_ = key;
   renderHeader();
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(column_);
   transcript_ = nullptr;
   player_ = nullptr;
   if (loading_ && !hasTitle) {

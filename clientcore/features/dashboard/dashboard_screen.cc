@@ -39,6 +39,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -256,7 +257,7 @@ void DashboardScreen::renderHeader() {
                             .searchFiltered = search.hasFilters()};
   if (headerShown_ == inputs) return;
   headerShown_ = inputs;
-  for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(headerSlot_);
   Gtk::Widget* searchField = nullptr;
   if (search.isExpanded) {
     searchField = Gtk::make_managed<widgets::SearchBarWidget>(
@@ -308,7 +309,7 @@ void DashboardScreen::renderHeader() {
 
 void DashboardScreen::renderBanner() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : bannerSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(bannerSlot_);
   if (!showBanner_ || !handoff_) return;
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   Gtk::Image* done = widgets::makeGlyph(widgets::Glyph::checkCircle, 24);
@@ -676,7 +677,7 @@ void DashboardScreen::renderList() {
   searchRows_ = searching;
   rowWidgets_.clear();
   list_ = nullptr;
-  for (Gtk::Widget* child : master_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(master_);
   Gtk::Widget* content = nullptr;
   if (mode == "loading") {
     content = Gtk::make_managed<widgets::DashboardSkeleton>();

@@ -46,6 +46,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
@@ -234,7 +235,7 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   fields_.clear();
   calendarLists_.clear();
   clearColumn();
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(footer());
   setTitle(receptionistTitle(t, agent));
   Gtk::Box& box = column();
   if (refreshError) {
@@ -634,7 +635,7 @@ void InboundAgentDetailScreen::renderServiceRows() {
   if (!serviceRows_) return;
   const AppLocalizations& t = *texts_;
   // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
-  for (Gtk::Widget* child : serviceRows_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*serviceRows_);
   const InboundAgent& agent = *editor_.agent();
   const std::vector<ServiceItem>& services = agent.serviceCatalog;
   for (std::size_t index = 0; index < services.size(); ++index) {
@@ -880,7 +881,7 @@ Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
 void InboundAgentDetailScreen::renderEmployeeRows() {
   if (!employeeRows_) return;
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : employeeRows_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*employeeRows_);
   const InboundAgent& agent = *editor_.agent();
   for (std::size_t index = 0; index < agent.employees.size(); ++index) {
     const EmployeeBinding& member = agent.employees[index];
@@ -1365,7 +1366,7 @@ void InboundAgentDetailScreen::renderKnowledgeRows() {
   if (!knowledgeRows_) return;
   const AppLocalizations& t = *texts_;
   // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
-  for (Gtk::Widget* child : knowledgeRows_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*knowledgeRows_);
   const std::vector<FAQEntry>& entries = editor_.agent()->knowledgeBase;
   for (std::size_t index = 0; index < entries.size(); ++index) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -1429,7 +1430,7 @@ Gtk::Widget* InboundAgentDetailScreen::routingSection() {
 void InboundAgentDetailScreen::renderRouting() {
   if (!routingBox_) return;
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : routingBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*routingBox_);
   const InboundAgentRouting routing = editor_.agent()->routing.value_or(InboundAgentRouting{});
   std::vector<std::pair<std::string, std::string>> modes{
       {"", t.inboundAgentRoutingUnconfigured()},
@@ -1641,7 +1642,7 @@ Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {
 void InboundAgentDetailScreen::renderSecret() {
   if (!secretBox_) return;
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : secretBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*secretBox_);
   const std::string secret =
       editor_.agent()->outcomeWiring ? editor_.agent()->outcomeWiring->webhookSecret : std::string();
   auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentOutcomeWebhookSecret());
@@ -1729,7 +1730,7 @@ engine::Task<void> InboundAgentDetailScreen::regenerateSecret() {
 void InboundAgentDetailScreen::renderOwnerNumber() {
   if (!ownerNumberBox_ || !editor_.agent()) return;
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : ownerNumberBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*ownerNumberBox_);
   ownerNumberCombo_ = nullptr;
   const OutcomeWiring wiring = editor_.agent()->outcomeWiring.value_or(OutcomeWiring{});
   if (!wiring.notifyOwnerSMS) {
@@ -1871,7 +1872,7 @@ engine::Task<void> InboundAgentDetailScreen::toggle(bool on) {
     widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
   }
   // The switch shows the working copy's flag: it moves only when the service took the change.
-  for (Gtk::Widget* child : enableBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*enableBox_);
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
   enableBox_->show_all();
   refreshActions();

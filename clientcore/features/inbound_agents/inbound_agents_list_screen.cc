@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -104,7 +105,7 @@ void InboundAgentsListScreen::render() {
   const engine::AsyncValue<std::vector<InboundAgent>> value = ref_.read(inboundAgentsProvider);
   const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist");
   clearColumn();
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(footer());
   Gtk::Box& box = column();
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
     auto* skeleton = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{

@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -292,7 +293,7 @@ void MCPMarketplaceScreen::renderList() {
   const engine::AsyncValue<McpCatalog> catalog = ref_.read(mcpCatalogProvider);
   if (!catalog.hasValue()) return;
   if (chips_) {
-    for (Gtk::Widget* child : chips_->get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*chips_);
     const auto chip = [this, &t](const std::string& label, const std::string& category,
                                  const std::string& id) {
       auto* made = Gtk::make_managed<widgets::AppChip>(
@@ -309,7 +310,7 @@ void MCPMarketplaceScreen::renderList() {
       chip(category, category, "mcp.marketplace.category." + category);
     chips_->show_all();
   }
-  for (Gtk::Widget* child : list_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*list_);
   const std::vector<const McpCatalogProvider*> entries =
       filterCatalog(catalog.value().providers, query_, category_);
   if (entries.empty()) {

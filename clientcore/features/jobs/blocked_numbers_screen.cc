@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
@@ -197,7 +198,7 @@ void BlockedNumbersScreen::render() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<DNCEntry>> value = ref_.read(dncListProvider);
   clearColumn();
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(footer());
   Gtk::Box& box = column();
   if (value.hasError()) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(

@@ -55,6 +55,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -309,7 +310,7 @@ void CreateJobScreen::renderNow() {
   // The picker stands in place of the page; closing it renders again.
   if (toolPicker_.isOpen()) return;
   renderHeader();
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+  widgets::clear(body_);
   page_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   widgets::setAutomationId(*page_,
                            std::string("create_job.page.") + std::to_string(static_cast<int>(section_)));
@@ -439,7 +440,7 @@ void CreateJobScreen::renderHeader() {
 }
 
 void CreateJobScreen::renderFooter() {
-  for (Gtk::Widget* child : footer_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+  widgets::clear(footer_);
   const JobSubmissionFlowState& state = flow_->state();
   if (state.blocked()) return;
   const AppLocalizations& t = *texts_;

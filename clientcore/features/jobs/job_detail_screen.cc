@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/markdown_text.h"
@@ -262,7 +263,7 @@ void JobDetailScreen::render() {
     if (!editFormShown_) {
       editFormShown_ = true;
       clearColumn();
-      for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+      widgets::clear(footer());
       renderEditContent(*s.job);
       column().show_all();
     }
@@ -326,7 +327,7 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
 void JobDetailScreen::renderFooter() {
   const AppLocalizations& t = *texts_;
   const JobDetailState& s = controller_.state();
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(footer());
   if (s.job && !s.isLoading && !s.loadError) {
     const JobResponse& job = *s.job;
     if (job.isPaused()) {
@@ -1171,7 +1172,7 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
 
 void JobDetailScreen::renderScheduleTime() {
   if (!scheduleTime_) return;
-  for (Gtk::Widget* child : scheduleTime_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*scheduleTime_);
   if (scheduleTabs_) scheduleTabs_->setSelectedIndex(draft_.scheduledAt ? 1 : 0);
   if (!draft_.scheduledAt) return;
   auto* change =

@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
@@ -140,7 +141,7 @@ void JobsHomeScreen::render() {
   const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("job_call");
   if (const std::vector<JobSummary>* jobs = value.valueOrNull()) lastShown_ = *jobs;
   // Above the rows, under the chips: the pulse of a reload over shown rows and a failed load's retry.
-  for (Gtk::Widget* child : status_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(status_);
   const bool reloading =
       value.valueOrNull() ? entry.isLoading : !value.hasError() && lastShown_ && !lastShown_->empty();
   if (reloading) {
@@ -183,7 +184,7 @@ void JobsHomeScreen::render() {
     rows_->reload();
   }
 
-  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(footer());
   if (available) {
     auto* create = Gtk::make_managed<Gtk::Button>();
     create->get_style_context()->add_class(std::string(theme::css::kFilledButton));

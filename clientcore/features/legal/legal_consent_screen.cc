@@ -14,6 +14,7 @@
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -74,7 +75,7 @@ void LegalConsentScreen::render(const engine::AsyncValue<BasicProfile>& profile)
 }
 
 void LegalConsentScreen::rebuildRows() {
-  for (Gtk::Widget* child : card_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*card_);
   rows_.clear();
   const AppLocalizations& t = *texts_;
   std::size_t index = 0;

@@ -33,6 +33,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -217,7 +218,7 @@ void BuildScreen::render() {
       if (focused.empty() && name.rfind("build.", 0) == 0) focused = name;
     }
   }
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(column_);
   if (capability_)
     renderWorkspace(column_, *capability_);
   else

@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
 #include "engine/async/settle.h"
@@ -157,7 +158,7 @@ engine::Task<void> FirstRunOutcomeScreen::loadSaved() {
 
 void FirstRunOutcomeScreen::rebuildRows() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : rowsBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*rowsBox_);
   rows_.clear();
   rowCapabilities_.clear();
   setIntro(primaryStep_ ? t.firstRunPrimaryHeading() : t.firstRunOutcomesHeading(),
@@ -229,7 +230,7 @@ void FirstRunOutcomeScreen::toggle(VelmoraCapability capability, bool on) {
 
 void FirstRunOutcomeScreen::updateControls() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : errorBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*errorBox_);
   if (editMode_ && restoreError_) {
     errorBox_->pack_start(
         *Gtk::make_managed<widgets::RecoveryErrorView>(

@@ -10,6 +10,7 @@
 #include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -65,7 +66,7 @@ NotificationsPermissionScreen::NotificationsPermissionScreen(std::shared_ptr<con
 
 void NotificationsPermissionScreen::render() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : status_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*status_);
   if (granted_ == true) {
     auto* line = Gtk::make_managed<widgets::OnboardingStatusLine>(t.onboardingNotifEnabledStatus(),
                                                                   widgets::Glyph::checkCircle);

@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -145,7 +146,7 @@ class SmsConnectionSheet : public Gtk::Box {
   // The numbers the app sends from.
   void renderSenders() {
     const AppLocalizations& t = *texts_;
-    for (Gtk::Widget* child : senders_.get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(senders_);
     const engine::AsyncValue<WorkflowReadiness> readiness = ref_.read(workflowReadinessProvider);
     const WorkflowReadiness* snapshot = readiness.valueOrNull();
     const std::vector<WorkflowNumber> numbers = snapshot ? snapshot->dids() : std::vector<WorkflowNumber>{};
@@ -174,7 +175,7 @@ class SmsConnectionSheet : public Gtk::Box {
   // Whether an SMS-only connection exists.
   void renderState() {
     const AppLocalizations& t = *texts_;
-    for (Gtk::Widget* child : state_.get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(state_);
     const engine::AsyncValue<std::vector<OAuthGrant>> grants = ref_.read(oauthGrantsProvider);
     const bool loading = !grants.hasValue() && !grants.hasError();
     if (loading) {

@@ -19,6 +19,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
@@ -688,7 +689,7 @@ void ActiveCallView::layoutGrid(int contentWidth) {
   gridCount_ = arrangement;
   for (InCallControlButton* control : gridControls_)
     if (control->get_parent() == &grid_) grid_.remove(*control);
-  for (Gtk::Widget* child : grid_.get_children()) delete child;
+  widgets::clear(grid_);
   // Each cell spans two half columns, so that a last row with fewer cells stands centred under the full
   // rows by starting half a cell in per missing cell.
   grid_.set_column_homogeneous(true);

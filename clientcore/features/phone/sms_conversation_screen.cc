@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
@@ -59,10 +60,6 @@ Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_vie
   view->set_line_wrap(true);
   view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   return view;
-}
-
-void clearBox(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
 std::chrono::system_clock::time_point timeOf(utils::UtcInstant at) {
@@ -179,7 +176,7 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
 
 void SmsConversationScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
-  clearBox(header_);
+  widgets::clear(header_);
   const ContactLookupResult who = container_.read(contactsCacheProvider.notifier()).lookupByPhone(phone_);
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
       t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = !onBack_});
@@ -371,7 +368,7 @@ std::optional<std::string> SmsConversationScreen::sender() const {
 
 void SmsConversationScreen::renderSetup() {
   const AppLocalizations& t = *texts_;
-  clearBox(setup_);
+  widgets::clear(setup_);
   const engine::AsyncValue<WorkflowReadiness> value = container_.read(onboarding::workflowReadinessProvider);
   const WorkflowReadiness* readiness = value.hasError() ? nullptr : value.valueOrNull();
   const auto notice = [&](const std::string& text, const std::string& action,

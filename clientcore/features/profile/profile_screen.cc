@@ -29,6 +29,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
@@ -233,7 +234,7 @@ bool ProfileScreen::on_key_press_event(GdkEventKey* event) {
 
 void ProfileScreen::relayout() {
   laidOut_ = true;
-  for (Gtk::Widget* child : tabSlot_.get_children()) delete child;
+  widgets::clear(tabSlot_);
   for (Gtk::Widget*& page : built_) {
     if (page) delete page;
     page = nullptr;
@@ -471,7 +472,7 @@ void ProfileScreen::renderProfile(const engine::AsyncValue<BasicProfile>& value)
   if (!value.isLoading()) profileSeen_ = true;
   profileFailed_ = value.hasError();
   renderHeader();
-  for (Gtk::Widget* child : bodyError_.get_children()) delete child;
+  widgets::clear(bodyError_);
   if (profileFailed_ && !profile_) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
         value.error(), [this] { container_.invalidate(profileProvider); }, *texts_,
@@ -489,7 +490,7 @@ void ProfileScreen::renderProfile(const engine::AsyncValue<BasicProfile>& value)
 }
 
 void ProfileScreen::renderHeader() {
-  for (Gtk::Widget* child : header_.get_children()) delete child;
+  widgets::clear(header_);
   const AppLocalizations& t = *texts_;
   if (!profile_) {
     if (profileFailed_) return;

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
@@ -55,10 +56,6 @@ Gtk::Button* styledButton(const std::string& label, std::string_view style, cons
   widgets::setAutomationId(*button, id);
   button->set_halign(Gtk::ALIGN_START);
   return button;
-}
-
-void clear(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
 // Shows a section box only while it holds something, so that an empty one adds no spacing to the column.
@@ -219,7 +216,7 @@ std::optional<std::string> SelectNumberScreen::location(const profile::Available
 
 void SelectNumberScreen::renderRestorable() {
   const AppLocalizations& t = *texts_;
-  clear(restorable_);
+  widgets::clear(restorable_);
   showWhenFilled(restorable_);
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   if (!numbers.hasValue()) return;
@@ -251,7 +248,7 @@ void SelectNumberScreen::renderRestorable() {
 void SelectNumberScreen::render() {
   const AppLocalizations& t = *texts_;
   renderRestorable();
-  clear(notices_);
+  widgets::clear(notices_);
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   std::optional<std::string> notice;
   bool plans = false;
@@ -278,7 +275,7 @@ void SelectNumberScreen::render() {
     notices_.pack_start(*Gtk::make_managed<widgets::AppCard>(*body), Gtk::PACK_SHRINK);
   }
 
-  clear(countrySection_);
+  widgets::clear(countrySection_);
   auto* heading = textLine(t.profileSelectnumberscreenSelectCountry(), theme::css::kTextSecondary);
   widgets::markHeading(*heading);
   countrySection_.pack_start(*heading, Gtk::PACK_SHRINK);
@@ -351,7 +348,7 @@ void SelectNumberScreen::render() {
 
 void SelectNumberScreen::renderResults() {
   const AppLocalizations& t = *texts_;
-  clear(resultsSection_);
+  widgets::clear(resultsSection_);
   auto* search = Gtk::make_managed<Gtk::Button>();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   if (searching_) {

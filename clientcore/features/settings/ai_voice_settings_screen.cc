@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
@@ -127,7 +128,7 @@ void AIVoiceSettingsScreen::renderSoon() {
 void AIVoiceSettingsScreen::render() {
   queuedRender_.disconnect();
   selectedRow_ = nullptr;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const AppLocalizations& t = *texts_;
   const BasicProfile* profile = profile_.valueOrNull();
   if (!profile && profile_.hasError()) {

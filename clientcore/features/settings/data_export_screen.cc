@@ -13,6 +13,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
@@ -141,7 +142,7 @@ bool DataExportScreen::renderQueued() {
 void DataExportScreen::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   body_.set_spacing(16);
   if (loadError_) {
     body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(

@@ -9,6 +9,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/state/device_notification_rules.h"
@@ -114,7 +115,7 @@ engine::Task<void> DeviceNotificationSettingsScreen::setMuted(std::size_t index,
 void DeviceNotificationSettingsScreen::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   body_.set_spacing(16);
   auto errorView = [&] {
     return Gtk::make_managed<widgets::RecoveryErrorView>(

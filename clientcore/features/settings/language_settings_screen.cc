@@ -9,6 +9,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/features/settings/state/language_choice.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "engine/state/view/watch_widget.h"
@@ -90,7 +91,7 @@ void LanguageSettingsScreen::render() {
     widgets::setAutomationId(row->target(), "settings.language." + tag);
     rows.push_back(row);
   }
-  for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(list_);
   list_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain),
                    Gtk::PACK_SHRINK);
   list_.show_all();

@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "engine/async/settle.h"
@@ -107,7 +108,7 @@ Gtk::Widget* NotificationSettingsScreen::timeRow(std::string_view key, const std
 void NotificationSettingsScreen::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();
   if (!profile) {
     if (profile_.hasError()) {

@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -79,7 +80,7 @@ Gtk::Widget* RecordingSettingsScreen::switchRow(std::string key, bool value, std
 void RecordingSettingsScreen::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();
   if (!profile) {
     if (profile_.hasError()) {

@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "engine/async/settle.h"
@@ -38,13 +39,8 @@ using widgets::AppListTile;
 using widgets::AppListTileOptions;
 using widgets::Glyph;
 
-// Empties a slot; destroying a managed child takes it out and frees it.
-void clearSlot(Gtk::Box& slot) {
-  for (Gtk::Widget* child : slot.get_children()) gtk_widget_destroy(child->gobj());
-}
-
 void fillSlot(Gtk::Box& slot, Gtk::Widget& content) {
-  clearSlot(slot);
+  widgets::clear(slot);
   slot.pack_start(content, Gtk::PACK_SHRINK);
   slot.show_all();
 }

@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "engine/async/errors.h"
@@ -88,7 +89,7 @@ void VoiceRecognitionSettingsScreen::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
   cards_.clear();
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();
   if (!profile) {
     if (profile_.hasError()) {

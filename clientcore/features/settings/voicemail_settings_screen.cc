@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "engine/async/errors.h"
@@ -139,7 +140,7 @@ void VoicemailSettingsScreen::render() {
   const AppLocalizations& t = *texts_;
   cards_.clear();
   for (Gtk::Box* box : {&top_, &bottom_}) {
-    for (Gtk::Widget* child : box->get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*box);
   }
   const BasicProfile* profile = profile_.valueOrNull();
   if (!profile) {

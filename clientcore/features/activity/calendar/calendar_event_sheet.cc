@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
@@ -554,7 +555,7 @@ class EventSheetContent : public Gtk::Box {
   }
 
   void showAttendees() {
-    for (Gtk::Widget* child : attendees_.get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(attendees_);
     for (std::size_t i = 0; i < draft_.attendees.size(); ++i) {
       const EventPerson& person = draft_.attendees[i];
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -609,7 +610,7 @@ class EventSheetContent : public Gtk::Box {
 
   void showReminders() {
     const AppLocalizations& t = *texts_;
-    for (Gtk::Widget* child : reminders_.get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(reminders_);
     if (remindersLoading_) {
       auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(
           *Gtk::make_managed<widgets::PlaceholderListRow>(nullptr, false));

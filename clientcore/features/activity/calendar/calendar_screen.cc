@@ -25,6 +25,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -390,7 +391,7 @@ void CalendarScreen::renderPeriod(const CalendarState& state) {
 }
 
 void CalendarScreen::renderError(const CalendarState& state) {
-  for (Gtk::Widget* child : errorSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(errorSlot_);
   const CalendarMonthData* month = state.currentMonthData();
   if (!month || !month->error) return;
   const TimePoint date = state.selectedDate;
@@ -545,7 +546,7 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   };
   monthGrid_->set(input);
 
-  for (Gtk::Widget* child : panel_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(panel_);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->set_margin_start(16);
   head->set_margin_end(12);
@@ -683,7 +684,7 @@ void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState
 void CalendarScreen::renderSearch(const CalendarState& state, const CalendarsState& calendars) {
   const AppLocalizations& t = *texts_;
   const std::string tag = i18n::localeTagOf(widgets::formatScopeOf(t));
-  for (Gtk::Widget* child : searchList_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(searchList_);
   const std::string needle = lower(trimmed(query_));
   std::vector<CalendarItem> matches;
   if (const CalendarMonthData* month = state.currentMonthData()) {

@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -136,7 +137,7 @@ engine::Task<void> CalendarSelectionScreen::toggle(std::string id, bool value) {
 void CalendarSelectionScreen::render() {
   const AppLocalizations& t = *texts_;
   const bool google = provider_ == ExternalCalendars::google;
-  for (Gtk::Widget* child : headerSlot_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*headerSlot_);
   std::vector<Gtk::Widget*> actions;
   if ((loading_ && loaded_) || (!error_ && !calendars_.empty())) {
     auto* refresh = Gtk::make_managed<Gtk::Button>();
@@ -165,7 +166,7 @@ void CalendarSelectionScreen::render() {
   headerSlot_->pack_start(*header, Gtk::PACK_SHRINK);
   headerSlot_->show_all();
 
-  for (Gtk::Widget* child : body_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*body_);
   const auto retry = [this] { engine::spawn(load(), alive_, "external calendars"); };
   const std::string failedTitle = google ? t.settingsCalendarselectionscreenFailedToLoadCalendars()
                                          : t.settingsOutlookcalendarselectionscreenFailedToLoadCalendars();

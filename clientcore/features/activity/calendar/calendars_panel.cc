@@ -14,6 +14,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "engine/async/alive_token.h"
@@ -110,7 +111,7 @@ class CalendarsPanel : public Gtk::Box {
   }
 
   void render() {
-    for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(list_);
     const CalendarsState& state = container_.read(calendarsProvider.notifier()).state();
     if (state.error && state.calendars.empty()) {
       auto* error = Gtk::make_managed<Gtk::Label>(texts_->calendarLoadCalendarsFailed());

@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/wrap_box.h"
@@ -122,7 +123,7 @@ void RemindersScreen::render() {
     if (Gtk::Widget* focus = window->get_focus(); focus && focus->is_ancestor(body_))
       focused = focus->get_name();
   }
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();
   if (profile_.hasError()) {
     body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(

@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
@@ -86,7 +87,7 @@ class ActionItemSheetContent : public Gtk::Box {
 
   void build() {
     const AppLocalizations& t = *texts_;
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*this);
     auto* field = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetEventName(),
                                              .controller = title_,

@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/activity/state/contact_label.h"
@@ -67,7 +68,7 @@ Gtk::Widget* followingSection(engine::Ref ref, const AppLocalizations& t,
   const engine::FutureProvider<std::vector<std::string>>* source = &provider;
   auto show = [holder, &t, failure, build, ref,
                source](const engine::AsyncValue<std::vector<std::string>>& value) mutable {
-    for (Gtk::Widget* child : holder->get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*holder);
     if (const std::vector<std::string>* names = value.valueOrNull()) {
       holder->pack_start(*build(*names), Gtk::PACK_SHRINK);
     } else if (value.hasError()) {

@@ -14,6 +14,7 @@
 #include "clientcore/core/views/contact_avatar.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
@@ -55,7 +56,7 @@ ActorFilterSection::ActorFilterSection(engine::ProviderContainer& container,
 
 void ActorFilterSection::render(const engine::AsyncValue<std::vector<std::string>>& actors) {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   if (actors.isLoading() && !actors.hasValue()) {
     auto* bars = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     for (const double width : {88.0, 120.0, 72.0})

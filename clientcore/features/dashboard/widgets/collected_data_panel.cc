@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/clear_children.h"
 
 namespace velmora::conversations {
 namespace {
@@ -184,7 +185,7 @@ void InboundCollectedDataPanel::relayOut(int width) {
 }
 
 void InboundCollectedDataPanel::layFields() {
-  for (Gtk::Widget* child : fieldsBox_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*fieldsBox_);
   const auto labelOf = [](const std::string& text) {
     auto* name = Gtk::make_managed<Gtk::Label>(text);
     name->set_xalign(0);

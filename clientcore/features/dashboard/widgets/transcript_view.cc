@@ -14,6 +14,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -181,7 +182,7 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
 
 void TranscriptView::showPlaceholder(bool loading) {
   // The skeleton or the "no transcript" text: nothing to keep.
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   pageRows_ = nullptr;
   rows_.clear();
   turnRows_.clear();
@@ -217,7 +218,7 @@ void TranscriptView::showPlaceholder(bool loading) {
 void TranscriptView::showRows(std::vector<Row> rows) {
   if (!pageRows_) {
     // The skeleton or the text shown before are not rows: they go.
-    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+    widgets::clear(*this);
     rows_.clear();
     pageRows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return buildRow(index); },
                                                      get_spacing());

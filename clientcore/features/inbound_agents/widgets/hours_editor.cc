@@ -16,6 +16,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -71,7 +72,7 @@ void DayHoursRows::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void DayHoursRows::rebuild() {
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   for (std::string_view day : hours::kWeekdays)
     pack_start(*row(hours::shownDay(options_.hours, day, options_.closedByDefault)), Gtk::PACK_SHRINK);
   show_all();
@@ -173,7 +174,7 @@ BookingHoursBlock::BookingHoursBlock(std::shared_ptr<const AppLocalizations> tex
 }
 
 void BookingHoursBlock::rebuild() {
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   const AppLocalizations& t = *texts_;
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentCustomBookingHours());

@@ -9,6 +9,7 @@
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "engine/state/view/watch_widget.h"
@@ -31,7 +32,7 @@ ReceptionistNumberLine::ReceptionistNumberLine(engine::ProviderContainer& contai
 
 void ReceptionistNumberLine::show(const engine::AsyncValue<std::optional<InboundAgent>>& value) {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   std::string_view iconCss = theme::css::kTextSecondary;
   std::string_view textCss = theme::css::kTextSecondary;
   std::string text;

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 
@@ -263,7 +264,7 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::reset() {
 
 void ReceptionistPreviewRecoveryPanel::render() {
   removal_ = nullptr;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   const AppLocalizations& t = *texts_;
   if (signedOut_ || (references_.empty() && !failed_)) {
     hide();
@@ -336,7 +337,7 @@ void ReceptionistPreviewRecoveryPanel::render() {
 
 void ReceptionistPreviewRecoveryPanel::fillRemoval() {
   if (!removal_) return;
-  for (Gtk::Widget* child : removal_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*removal_);
   const AppLocalizations& t = *texts_;
   if (!removable()) {
     if (!selected_ || !selected_->attempted()) {

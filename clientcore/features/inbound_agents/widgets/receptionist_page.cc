@@ -7,6 +7,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
@@ -90,8 +91,6 @@ void ReceptionistPage::leave() {
 
 void ReceptionistPage::setTitle(const std::string& title) { title_->set_text(title); }
 
-void ReceptionistPage::clearColumn() {
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
-}
+void ReceptionistPage::clearColumn() { widgets::clear(column_); }
 
 }  // namespace velmora

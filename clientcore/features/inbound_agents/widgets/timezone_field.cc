@@ -11,6 +11,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/features/inbound_agents/state/receptionist_profile_fields.h"
 
 namespace velmora {
@@ -71,7 +72,7 @@ TimezoneField::TimezoneField(std::shared_ptr<const AppLocalizations> texts, Time
 
 void TimezoneField::suggest(const std::string& text) {
   shown_ = receptionist_fields::timezoneSuggestions(receptionist_fields::availableTimezones(), text);
-  for (Gtk::Widget* child : rows_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*rows_);
   if (shown_.empty()) {
     list_.hide();
     return;

@@ -7,6 +7,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
@@ -77,8 +78,6 @@ void IntegrationsPage::leave() {
   BackNavigation::popOrGo(context_, fallback_.empty() ? std::nullopt : std::optional<std::string>(fallback_));
 }
 
-void IntegrationsPage::clearColumn() {
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
-}
+void IntegrationsPage::clearColumn() { widgets::clear(column_); }
 
 }  // namespace velmora

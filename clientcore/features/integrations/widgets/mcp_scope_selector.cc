@@ -9,6 +9,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 
@@ -59,7 +60,7 @@ void McpScopeSelector::setSelected(std::vector<std::string> selected) {
 }
 
 void McpScopeSelector::renderRows() {
-  for (Gtk::Widget* child : rows_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(rows_);
   if (options_.empty()) return;
   std::vector<Gtk::Widget*> rows;
   for (const McpScopeOption& option : options_) {

@@ -7,6 +7,7 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
@@ -36,7 +37,7 @@ JobTargetBudgetView::~JobTargetBudgetView() {
 
 void JobTargetBudgetView::refresh() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   if (!budget_.allowed()) {
     hide();
     return;

@@ -6,6 +6,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
@@ -160,8 +161,6 @@ void JobsPage::setList(Gtk::Widget& list) {
   scroll_ = scroller;
 }
 
-void JobsPage::clearColumn() {
-  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
-}
+void JobsPage::clearColumn() { widgets::clear(column_); }
 
 }  // namespace velmora

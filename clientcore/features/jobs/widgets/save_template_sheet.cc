@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
@@ -88,8 +89,8 @@ SaveTemplateSheet::SaveTemplateSheet(std::shared_ptr<const AppLocalizations> tex
 
 void SaveTemplateSheet::renderChoices() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : replaceSlot_.get_children()) gtk_widget_destroy(child->gobj());
-  for (Gtk::Widget* child : categories_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(replaceSlot_);
+  widgets::clear(*categories_);
   // The rows and chips that were tapped go with the rebuild, so it runs after their handlers.
   const auto rebuild = [this] {
     if (renderPending_) return;

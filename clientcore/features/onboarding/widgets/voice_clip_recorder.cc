@@ -11,6 +11,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
@@ -90,7 +91,7 @@ void VoiceClipRecorder::report() {
 void VoiceClipRecorder::render() {
   queuedRender_.disconnect();
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   elapsed_ = nullptr;
   play_ = nullptr;
   slider_ = nullptr;

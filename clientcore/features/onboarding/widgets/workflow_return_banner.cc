@@ -11,6 +11,7 @@
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
 #include "clientcore/features/onboarding/state/workflow_next_step.h"
@@ -69,7 +70,7 @@ void WorkflowReturnBanner::render() {
       remembered_ && underProfile(router_.location()) ? remembered_ : std::nullopt;
   if (offered == offered_ && (offered_.has_value() == !get_children().empty())) return;
   offered_ = offered;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   if (!offered_) {
     hide();
     return;

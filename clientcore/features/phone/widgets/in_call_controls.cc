@@ -8,6 +8,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
 
 namespace velmora::calls {
@@ -135,7 +136,7 @@ void InCallDevicePicker::setMaxHeight(int height) {
 
 void InCallDevicePicker::setOutputs(const std::vector<AudioOutputDevice>& outputs,
                                     const std::optional<std::string>& selectedId) {
-  for (Gtk::Widget* child : list_.get_children()) delete child;
+  widgets::clear(list_);
   rows_.clear();
   if (outputs.empty()) {
     auto* none = Gtk::make_managed<Gtk::Label>(texts_.phoneActivecallviewNoDevicesFound());

@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -81,10 +82,6 @@ Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_vie
   theme::applyTextRole(*view, role);
   if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
   return view;
-}
-
-void clearBox(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
 }  // namespace
@@ -303,7 +300,7 @@ void KeypadView::renderNumber() {
   if (digits.size() >= keypad::kContactNameDigits) name = keypad::contactName(digits, suggestions);
   Glib::RefPtr<Gtk::StyleContext> style = numberLine_.get_style_context();
   for (const auto& cls : style->list_classes()) style->remove_class(cls);
-  clearBox(detail_);
+  widgets::clear(detail_);
   if (number_.empty()) {
     numberLine_.set_text(texts_->phoneKeypadEnterNumber());
     theme::applyTextRole(numberLine_, theme::TextRole::headlineSmall);
@@ -353,7 +350,7 @@ void KeypadView::renderNumber() {
 }
 
 void KeypadView::renderCallerId() {
-  clearBox(callerId_);
+  widgets::clear(callerId_);
   const engine::AsyncValue<RegisteredNumbersData> value = container_.read(registeredNumbersProvider);
   const auto card = [this](widgets::Glyph icon, const std::string& text, std::function<void()> onTap,
                            const std::string& id) {
@@ -581,7 +578,7 @@ void KeypadView::renderEstimate() {
         .now = container_.read(wallClockProvider),
         .walletRevision = data->billingWallet->revision()};
     if (!quote_) {
-      clearBox(estimate_);
+      widgets::clear(estimate_);
       quote_ = Gtk::make_managed<widgets::CallQuotePreview>(
           engine::Ref(container_), texts_, context_.router().rootNavigator(), std::move(config));
       estimate_.pack_start(*quote_, Gtk::PACK_SHRINK);
@@ -592,7 +589,7 @@ void KeypadView::renderEstimate() {
     return;
   }
   quote_ = nullptr;
-  clearBox(estimate_);
+  widgets::clear(estimate_);
   if (ratePerMinute_) {
     const auto credits = static_cast<std::int64_t>(std::llround(*ratePerMinute_));
     auto* rate = label(texts_->phoneKeypadviewCreditsPerMinute(credits), theme::TextRole::bodySmall,

@@ -14,6 +14,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/transcript_tool_activity_line.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/page_rows.h"
@@ -125,7 +126,7 @@ void LiveTranscriptView::rebuild() {
                                    : transcriptOf(container_.read(liveTranscriptProvider), options_.callId);
   const AppLocalizations& t = *texts_;
   if (!shown_ || shown_->empty()) {
-    for (Gtk::Widget* child : content_.get_children()) delete child;
+    widgets::clear(content_);
     turnOn_ = nullptr;
     rows_ = nullptr;
     lines_.clear();
@@ -196,7 +197,7 @@ void LiveTranscriptView::rebuild() {
 
 void LiveTranscriptView::showLines(std::vector<Line> lines) {
   if (!rows_) {
-    for (Gtk::Widget* child : content_.get_children()) delete child;
+    widgets::clear(content_);
     turnOn_ = nullptr;
     lines_.clear();
     content_.set_valign(Gtk::ALIGN_END);

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -128,7 +129,7 @@ void MessagesView::showRecipientField(bool shown) {
 
 void MessagesView::render() {
   const AppLocalizations& t = *actions_.texts;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(body_);
   const MessagesState state = actions_.container->read(messagesProvider);
   if (state.conversations.empty() && state.conversationLoads == 0) {
     auto* skeleton = Gtk::make_managed<widgets::GroupedRowsSkeleton>(

@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/remote_picture.h"
@@ -185,7 +186,7 @@ class EditProfileSheetContent : public Gtk::Box {
 
   void buildEmail(bool available) {
     emailAvailable_ = available;
-    for (Gtk::Widget* child : emailSlot_.get_children()) delete child;
+    widgets::clear(emailSlot_);
     const AppLocalizations& t = *modal_.texts;
     email_ = Gtk::make_managed<widgets::AppTextField>(
         modal_.texts,

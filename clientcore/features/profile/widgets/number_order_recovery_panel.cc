@@ -12,6 +12,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
@@ -115,7 +116,7 @@ engine::Task<void> NumberOrderRecoveryPanel::confirmDiscard() {
 }
 
 void NumberOrderRecoveryPanel::refresh() {
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   const profile::NumberOrderSubmission& submission = *options_.submission;
   const std::optional<NumberOrderRequest>& pending = submission.pendingRequest();
   const std::exception_ptr error = shownError();

@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
@@ -163,7 +164,7 @@ Gtk::Widget* SecurityCodeSection::titleRow(const std::string& title) {
 void SecurityCodeSection::render() {
   queuedRender_.disconnect();
   palettes_.clear();
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   const AppLocalizations& t = *texts_;
   const auto now = std::chrono::system_clock::now();
   if (const SecurityCodeStatus* status = status_.valueOrNull(); status && !status_.hasError()) {

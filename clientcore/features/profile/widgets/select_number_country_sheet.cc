@@ -14,6 +14,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
@@ -107,7 +108,7 @@ std::vector<RentalCountry> SelectNumberCountrySheet::matching() const {
 }
 
 void SelectNumberCountrySheet::rebuild() {
-  for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(list_);
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<RentalCountry>>(
       ref_.read(rentalCountriesProvider),

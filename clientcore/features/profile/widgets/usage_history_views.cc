@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/widget_css.h"
@@ -458,7 +459,7 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
 }
 
 void UsageHistorySection::render(const HistoryState& state) {
-  for (Gtk::Widget* child : card_.get_children()) delete child;
+  widgets::clear(card_);
   const AppLocalizations& t = *texts_;
   HistoryNotifier& history = container_.read(historyProvider.notifier());
   Gtk::Widget* view = nullptr;
@@ -532,7 +533,7 @@ void UsageHistoryList::render(const HistoryState& state) {
   state_ = state;
   // An error over rows replaces the whole list.
   const bool replace = state.error() && !state.items().empty();
-  for (Gtk::Widget* child : errorBox_->get_children()) delete child;
+  widgets::clear(*errorBox_);
   if (replace) {
     Gtk::Widget* error = errorBlock(*texts_, state.error(), container_.read(historyProvider.notifier()));
     errorBox_->pack_start(*error, Gtk::PACK_SHRINK);

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
@@ -100,7 +101,7 @@ class AddReminderContent : public Gtk::Box {
       if (Gtk::Widget* focus = window->get_focus()) focused = focus->get_name();
     }
     for (Gtk::Box* box : {&rows_, &custom_}) {
-      for (Gtk::Widget* child : box->get_children()) gtk_widget_destroy(child->gobj());
+      widgets::clear(*box);
     }
     const TimePoint now = std::chrono::system_clock::now();
     for (const std::int64_t minutes : quickReminderOffsets()) {

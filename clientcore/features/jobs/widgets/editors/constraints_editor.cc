@@ -11,6 +11,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
@@ -71,7 +72,7 @@ void ConstraintChipList::removeAt(std::size_t index) {
 }
 
 void ConstraintChipList::render() {
-  for (Gtk::Widget* child : chips_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*chips_);
   for (std::size_t i = 0; i < items_.size(); ++i) {
     auto* chip = Gtk::make_managed<widgets::AppChip>(
         *texts_,

@@ -10,6 +10,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
@@ -82,7 +83,7 @@ widgets::AppTextField* DynamicInfoEditor::field(const std::string& key) {
 
 void DynamicInfoEditor::render() {
   const AppLocalizations& t = *texts_;
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*this);
   fields_.clear();
   addField_ = nullptr;
   if (!options_.manageKeys && keys_.empty()) return;

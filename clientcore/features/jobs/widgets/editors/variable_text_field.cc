@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/core/widgets/wrap_box.h"
@@ -281,7 +282,7 @@ void VariableTextField::hidePopup() {
 }
 
 void VariableTextField::renderPopup() {
-  for (Gtk::Widget* child : popupRows_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*popupRows_);
   for (std::size_t i = 0; i < suggestions_.size(); ++i) {
     const std::string key = suggestions_[i];
     auto* row = Gtk::make_managed<Gtk::Button>();
@@ -375,7 +376,7 @@ void VariableTextField::insertVariableAtCursor(const std::string& key) {
 }
 
 void VariableTextField::renderChips() {
-  for (Gtk::Widget* child : chips_->get_children()) gtk_widget_destroy(child->gobj());
+  widgets::clear(*chips_);
   chipRow_ = nullptr;
   if (options_.variableKeys.empty()) return;
   chipRow_ = Gtk::make_managed<widgets::WrapBox>(8, 0);
