@@ -73,9 +73,6 @@ GreetingGenerationAction::GreetingGenerationAction(
   engine::spawn(load(), alive_, "greeting journal");
 }
 
-// A render still queued would run into the freed widget.
-GreetingGenerationAction::~GreetingGenerationAction() { queuedRender_.disconnect(); }
-
 void GreetingGenerationAction::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -90,11 +87,7 @@ void GreetingGenerationAction::setAvailable(bool available) {
 
 void GreetingGenerationAction::renderSoon() {
   // Rebuilt from the main loop: the button that was pressed may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
+  queuedRender_.request();
 }
 
 engine::Task<void> GreetingGenerationAction::load() {
@@ -212,7 +205,7 @@ std::string GreetingGenerationAction::errorText() const {
 }
 
 void GreetingGenerationAction::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(*this);
   const bool storageError = isGreetingStorageFailure(error_);

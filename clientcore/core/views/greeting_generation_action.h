@@ -29,6 +29,7 @@
 #include "clientcore/core/services/greeting_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 
 namespace velmora::widgets {
@@ -55,7 +56,6 @@ class GreetingGenerationAction : public Gtk::Box {
   GreetingGenerationAction(std::shared_ptr<const AppLocalizations> texts,
                            std::shared_ptr<GreetingSubmission> submission, GreetingActionOptions options,
                            std::function<std::shared_ptr<GreetingSubmission>()> reopen = {});
-  ~GreetingGenerationAction() override;
 
   void setEnabled(bool enabled);
   void setAvailable(bool available);
@@ -95,7 +95,7 @@ class GreetingGenerationAction : public Gtk::Box {
   std::exception_ptr error_;
   std::optional<std::string> reportedState_;
   std::optional<std::string> message_;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

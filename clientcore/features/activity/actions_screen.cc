@@ -227,7 +227,6 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
 }
 
 ActionsScreen::~ActionsScreen() {
-  pendingRender_.disconnect();
   dropKeptTiles();
   stopAutoScroll();
   forgetDragContext();
@@ -262,16 +261,10 @@ std::optional<ActionResponse> ActionsScreen::firstItem() const {
   return std::nullopt;
 }
 
-void ActionsScreen::scheduleRender() {
-  if (pendingRender_.connected()) return;
-  pendingRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
-}
+void ActionsScreen::scheduleRender() { pendingRender_.request(); }
 
 void ActionsScreen::render() {
-  pendingRender_.disconnect();
+  pendingRender_.cancel();
   dropTargetsShown_ = false;
   const double offset = scroll_.get_vadjustment()->get_value();
   widgets::clear(headerSlot_);

@@ -34,6 +34,7 @@
 #include "clientcore/features/activity/widgets/activity_list_anchor.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
@@ -154,7 +155,7 @@ class ActionsScreen : public Gtk::Box {
   adaptive::MasterDetailLayout* split_ = nullptr;
   std::string detailKey_;
   bool detailDismissed_ = false;
-  sigc::connection pendingRender_;
+  engine::CoalescedIdle pendingRender_{[this] { render(); }};
   // Tiles kept from one render to the next, by item id: a tile whose item and look are what the next render
   // asks for moves into the new list instead of being built again, so a page that arrives builds only its
   // own tiles. Each holds a reference of ours; tiles that a render does not use again are destroyed after it.

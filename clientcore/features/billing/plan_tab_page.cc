@@ -661,13 +661,7 @@ void PlanTabPage::selectCadence(bool yearly) {
   if (yearly == showYearly_) return;
   showYearly_ = yearly;
   // The tabs themselves are among the widgets rebuilt: the rebuild waits for their press to end.
-  if (renderQueued_) return;
-  renderQueued_ = true;
-  Glib::signal_idle().connect_once([token = alive_.weak(), this] {
-    if (!token.alive()) return;
-    renderQueued_ = false;
-    render();
-  });
+  queuedRender_.request();
 }
 
 std::optional<engine::AsyncValue<ChangeOptions>> PlanTabPage::followBundleOptions(bool wanted) {

@@ -34,6 +34,7 @@
 #include "clientcore/features/billing/plan_change_runner.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/router/view/dialog_handle.h"
@@ -137,7 +138,6 @@ class PlanTabPage : public Gtk::Box {
   bool subscriptionsErrorLogged_ = false;
   bool catalogErrorLogged_ = false;
   std::optional<std::uint64_t> progressDialog_;
-  bool renderQueued_ = false;
   bool rendering_ = false;
   bool rerender_ = false;
 
@@ -154,6 +154,7 @@ class PlanTabPage : public Gtk::Box {
   engine::Subscription profile_;
   engine::Subscription introPrices_;
   std::string introPricesUser_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

@@ -297,13 +297,7 @@ void CreateJobScreen::confirmDiscard() {
 
 void CreateJobScreen::render() {
   // Rebuilt once the handler that asked for it has returned: the control it came from goes with the page.
-  if (renderPending_) return;
-  renderPending_ = true;
-  Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-    if (!alive.alive()) return;
-    renderPending_ = false;
-    renderNow();
-  });
+  queuedRender_.request();
 }
 
 void CreateJobScreen::renderNow() {

@@ -28,6 +28,7 @@
 #include "clientcore/features/jobs/state/job_submission_flow.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -134,7 +135,6 @@ class CreateJobScreen : public Gtk::Box {
   bool savingTemplate_ = false;
   bool quoteRequested_ = false;
   bool allowExit_ = false;
-  bool renderPending_ = false;
   std::optional<std::string> focusAfterRender_;
   widgets::AppPageHeader* header_ = nullptr;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
@@ -142,6 +142,7 @@ class CreateJobScreen : public Gtk::Box {
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
   std::vector<engine::Subscription> listening_;
   ToolPickerCover toolPicker_{*this};
+  engine::CoalescedIdle queuedRender_{[this] { renderNow(); }};
   engine::AliveToken alive_;
 };
 

@@ -110,7 +110,6 @@ AIVoiceSettingsScreen::AIVoiceSettingsScreen(std::shared_ptr<const AppLocalizati
 }
 
 AIVoiceSettingsScreen::~AIVoiceSettingsScreen() {
-  queuedRender_.disconnect();
   firstFrame_.disconnect();
   playerState_ = {};
   if (player_) player_->stop();
@@ -118,15 +117,11 @@ AIVoiceSettingsScreen::~AIVoiceSettingsScreen() {
 
 void AIVoiceSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the row or field that changed may be what asked for it.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
+  queuedRender_.request();
 }
 
 void AIVoiceSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   selectedRow_ = nullptr;
   widgets::clear(body_);
   const AppLocalizations& t = *texts_;

@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/after_layout.h"
 #include "clientcore/features/settings/state/voice_sample_files.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/platform/audio_player.h"
@@ -81,7 +82,7 @@ class AIVoiceSettingsScreen : public SettingsPage {
   widgets::AfterLayout scrollOnceLaidOut_{*this};
 
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   sigc::connection firstFrame_;
   engine::AliveToken alive_;
 };

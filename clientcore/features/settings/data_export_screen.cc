@@ -130,17 +130,11 @@ engine::Task<void> DataExportScreen::download() {
 
 void DataExportScreen::renderSoon() {
   // Rebuilt from the main loop: the button that was pressed may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &DataExportScreen::renderQueued));
-}
-
-bool DataExportScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 void DataExportScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   body_.set_spacing(16);

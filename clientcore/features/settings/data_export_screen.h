@@ -16,6 +16,7 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/state/data_export_rules.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
@@ -37,7 +38,6 @@ class DataExportScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   void startLoad();
   engine::Task<void> loadStatus();
   engine::Task<void> request();
@@ -55,7 +55,7 @@ class DataExportScreen : public SettingsPage {
   engine::Timer nextRead_;
   // One read at a time, whoever asks (the poll, Retry, the end of a request or a download).
   engine::CoalescingRefresh<> loads_{"data export status", [this] { return loadStatus(); }};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

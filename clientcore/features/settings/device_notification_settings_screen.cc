@@ -61,14 +61,7 @@ void DeviceNotificationSettingsScreen::reload() {
 
 void DeviceNotificationSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the switch that changed may be what asked for it.
-  if (queuedRender_.connected()) return;
-  queuedRender_ =
-      Glib::signal_idle().connect(sigc::mem_fun(*this, &DeviceNotificationSettingsScreen::renderQueued));
-}
-
-bool DeviceNotificationSettingsScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 engine::Task<void> DeviceNotificationSettingsScreen::load() {
@@ -113,7 +106,7 @@ engine::Task<void> DeviceNotificationSettingsScreen::setMuted(std::size_t index,
 }
 
 void DeviceNotificationSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   body_.set_spacing(16);

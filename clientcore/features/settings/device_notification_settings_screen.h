@@ -18,6 +18,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/views/settings_page.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
@@ -33,7 +34,6 @@ class DeviceNotificationSettingsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   engine::Task<void> load();
   engine::Task<void> setMuted(std::size_t index, std::string deviceId, bool muted);
 
@@ -44,7 +44,7 @@ class DeviceNotificationSettingsScreen : public SettingsPage {
   bool loading_ = false;
   std::set<std::string> pending_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

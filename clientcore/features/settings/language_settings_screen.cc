@@ -52,17 +52,11 @@ LanguageSettingsScreen::LanguageSettingsScreen(std::shared_ptr<const AppLocaliza
 
 void LanguageSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the row that was tapped may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LanguageSettingsScreen::renderQueued));
-}
-
-bool LanguageSettingsScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 void LanguageSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   std::vector<Gtk::Widget*> rows;
   const bool followsSystem = !state_.locale;

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/i18n/app_locale_state.h"
 #include "clientcore/core/views/settings_page.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -27,7 +28,6 @@ class LanguageSettingsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   void select(std::optional<i18n::Locale> locale);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -36,7 +36,7 @@ class LanguageSettingsScreen : public SettingsPage {
   i18n::AppLocaleState state_;
   bool busy_ = false;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
 };
 
 }  // namespace velmora

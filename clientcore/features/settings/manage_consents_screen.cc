@@ -46,17 +46,11 @@ ManageConsentsScreen::ManageConsentsScreen(std::shared_ptr<const AppLocalization
 
 void ManageConsentsScreen::renderSoon() {
   // Rebuilt from the main loop: the button that was pressed may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &ManageConsentsScreen::renderQueued));
-}
-
-bool ManageConsentsScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 void ManageConsentsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   body_.set_spacing(12);

@@ -13,6 +13,7 @@
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 #include "engine/state/async_value.h"
@@ -29,7 +30,6 @@ class ManageConsentsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   engine::Task<void> withdrawBiometric();
   engine::Task<void> openDocument(std::string url);
 
@@ -40,7 +40,7 @@ class ManageConsentsScreen : public SettingsPage {
   engine::AsyncValue<BasicProfile> profile_;
   bool withdrawing_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

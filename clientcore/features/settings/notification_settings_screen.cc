@@ -56,14 +56,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(std::shared_ptr<const App
 
 void NotificationSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the switch that changed may be what asked for it.
-  if (queuedRender_.connected()) return;
-  queuedRender_ =
-      Glib::signal_idle().connect(sigc::mem_fun(*this, &NotificationSettingsScreen::renderQueued));
-}
-
-bool NotificationSettingsScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 Gtk::Widget* NotificationSettingsScreen::switchRow(const settings::NotificationSwitch& which,
@@ -106,7 +99,7 @@ Gtk::Widget* NotificationSettingsScreen::timeRow(std::string_view key, const std
 }
 
 void NotificationSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();

@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -33,7 +34,6 @@ class NotificationSettingsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   Gtk::Widget* switchRow(const settings::NotificationSwitch& which, const BasicProfile& profile,
                          std::optional<widgets::Glyph> icon, std::string title,
                          std::optional<std::string> subtitle = std::nullopt);
@@ -48,7 +48,7 @@ class NotificationSettingsScreen : public SettingsPage {
   engine::AsyncValue<BasicProfile> profile_;
   settings::PendingValues pending_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

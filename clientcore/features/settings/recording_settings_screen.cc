@@ -52,15 +52,9 @@ RecordingSettingsScreen::RecordingSettingsScreen(std::shared_ptr<const AppLocali
   show_all();
 }
 
-RecordingSettingsScreen::~RecordingSettingsScreen() { queuedRender_.disconnect(); }
-
 void RecordingSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the switch that changed may be what asked for it.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
+  queuedRender_.request();
 }
 
 Gtk::Widget* RecordingSettingsScreen::switchRow(std::string key, bool value, std::string title) {
@@ -78,7 +72,7 @@ Gtk::Widget* RecordingSettingsScreen::switchRow(std::string key, bool value, std
 }
 
 void RecordingSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   const BasicProfile* profile = profile_.valueOrNull();

@@ -15,6 +15,7 @@
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -28,7 +29,6 @@ class RecordingSettingsScreen : public SettingsPage {
 
   RecordingSettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                           engine::ProviderContainer& container);
-  ~RecordingSettingsScreen() override;
 
   bool saving() const { return saving_; }
 
@@ -47,7 +47,7 @@ class RecordingSettingsScreen : public SettingsPage {
   bool saving_ = false;
   bool asking_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

@@ -341,17 +341,11 @@ void SettingsScreen::renderPrivacy() {
 
 void SettingsScreen::renderSoon() {
   // The rows are rebuilt from the main loop: a row's own tap or switch may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &SettingsScreen::renderQueued));
-}
-
-bool SettingsScreen::renderQueued() {
-  renderChangingRows();
-  return false;
+  queuedRender_.request();
 }
 
 void SettingsScreen::renderChangingRows() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   renderFeatures();
   renderAppearance();
   renderLaunchAtLogin();

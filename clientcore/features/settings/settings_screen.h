@@ -20,6 +20,7 @@
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/views/settings_page.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"
 #include "engine/state/async_value.h"
@@ -48,7 +49,6 @@ class SettingsScreen : public SettingsPage {
   void updateSignOutVisibility();
   void renderSoon();
   void renderChangingRows();
-  bool renderQueued();
 
   engine::Task<void> toggleLaunchAtLogin(bool on);
   engine::Task<void> useUiLanguageForAccount();
@@ -70,7 +70,7 @@ class SettingsScreen : public SettingsPage {
   bool loggingOut_ = false;
   bool deleting_ = false;
   bool updatingLanguage_ = false;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { renderChangingRows(); }};
 
   Gtk::Box featuresSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box appearanceSlot_{Gtk::ORIENTATION_VERTICAL};

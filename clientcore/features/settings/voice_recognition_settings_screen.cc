@@ -70,23 +70,14 @@ VoiceRecognitionSettingsScreen::~VoiceRecognitionSettingsScreen() {
   settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
-void VoiceRecognitionSettingsScreen::renderSoon() {
-  if (queuedRender_.connected()) return;
-  queuedRender_ =
-      Glib::signal_idle().connect(sigc::mem_fun(*this, &VoiceRecognitionSettingsScreen::renderQueued));
-}
-
-bool VoiceRecognitionSettingsScreen::renderQueued() {
-  render();
-  return false;
-}
+void VoiceRecognitionSettingsScreen::renderSoon() { queuedRender_.request(); }
 
 void VoiceRecognitionSettingsScreen::updateCards() {
   settings::updatePlayerCards(cards_, playback_, loadingSample_);
 }
 
 void VoiceRecognitionSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   cards_.clear();
   widgets::clear(body_);

@@ -23,6 +23,7 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/widgets/voice_clip_views.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -42,7 +43,6 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   void updateCards();
 
   engine::Task<bool> biometricConsent();
@@ -66,7 +66,7 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
   VoiceClipPlayback playback_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   std::vector<settings::VoicePlayerCard*> cards_;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

@@ -123,20 +123,12 @@ void VoicemailSettingsScreen::setBusy(bool busy) {
   renderSoon();
 }
 
-void VoicemailSettingsScreen::renderSoon() {
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &VoicemailSettingsScreen::renderQueued));
-}
-
-bool VoicemailSettingsScreen::renderQueued() {
-  render();
-  return false;
-}
+void VoicemailSettingsScreen::renderSoon() { queuedRender_.request(); }
 
 void VoicemailSettingsScreen::updateCards() { settings::updatePlayerCards(cards_, playback_, audioLoading_); }
 
 void VoicemailSettingsScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   cards_.clear();
   for (Gtk::Box* box : {&top_, &bottom_}) {

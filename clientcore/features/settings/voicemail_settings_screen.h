@@ -23,6 +23,7 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/widgets/voice_clip_views.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -48,7 +49,6 @@ class VoicemailSettingsScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   void updateCards();
   void setBusy(bool busy);
 
@@ -77,7 +77,7 @@ class VoicemailSettingsScreen : public SettingsPage {
   Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL};
   widgets::GreetingGenerationAction* action_ = nullptr;
   std::vector<settings::VoicePlayerCard*> cards_;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

@@ -105,17 +105,11 @@ RemindersScreen::~RemindersScreen() { offsets_->detach(); }
 
 void RemindersScreen::renderSoon() {
   // Rebuilt from the main loop: the chip or switch that changed may be what asked for it.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &RemindersScreen::renderQueued));
-}
-
-bool RemindersScreen::renderQueued() {
-  render();
-  return false;
+  queuedRender_.request();
 }
 
 void RemindersScreen::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   // Keep the keyboard where it was: the row or chip with focus is rebuilt under the same name.
   std::string focused;

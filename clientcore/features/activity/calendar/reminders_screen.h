@@ -15,6 +15,7 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/activity/calendar/state/reminders_state.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -33,7 +34,6 @@ class RemindersScreen : public SettingsPage {
  private:
   void render();
   void renderSoon();
-  bool renderQueued();
   Gtk::Widget* upcoming();
   Gtk::Widget* meetingRow(const ReminderGroup& group);
 
@@ -49,7 +49,7 @@ class RemindersScreen : public SettingsPage {
   bool savingSwitch_ = false;
   bool deleting_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

@@ -92,16 +92,7 @@ void SaveTemplateSheet::renderChoices() {
   widgets::clear(replaceSlot_);
   widgets::clear(*categories_);
   // The rows and chips that were tapped go with the rebuild, so it runs after their handlers.
-  const auto rebuild = [this] {
-    if (renderPending_) return;
-    renderPending_ = true;
-    Glib::signal_idle().connect_once(sigc::track_obj(
-        [this] {
-          renderPending_ = false;
-          renderChoices();
-        },
-        *this));
-  };
+  const auto rebuild = [this] { queuedChoices_.request(); };
   if (replaceable_) {
     std::vector<Gtk::Widget*> rows;
     const auto option = [&](const std::string& label, bool replace, const char* id) {

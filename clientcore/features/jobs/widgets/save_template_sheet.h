@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/create_job_draft.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
@@ -55,7 +56,7 @@ class SaveTemplateSheet : public Gtk::Box {
   widgets::WrapBox* categories_ = nullptr;
   Gtk::Button save_;
   engine::Subscription typing_;
-  bool renderPending_ = false;
+  engine::CoalescedIdle queuedChoices_{[this] { renderChoices(); }};
 };
 
 engine::Task<std::optional<TemplateSaveChoice>> showSaveTemplateSheet(

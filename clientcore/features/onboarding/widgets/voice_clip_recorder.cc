@@ -63,7 +63,6 @@ VoiceClipRecorder::VoiceClipRecorder(std::shared_ptr<const AppLocalizations> tex
 }
 
 VoiceClipRecorder::~VoiceClipRecorder() {
-  queuedRender_.disconnect();
   capture_.changed = nullptr;
   capture_.limitReached = nullptr;
   playback_.changed = nullptr;
@@ -77,11 +76,7 @@ void VoiceClipRecorder::setEnabled(bool enabled) {
 
 void VoiceClipRecorder::renderSoon() {
   // Rebuilt from the main loop: the button that was pressed may be what changed the state.
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
+  queuedRender_.request();
 }
 
 void VoiceClipRecorder::report() {
@@ -89,7 +84,7 @@ void VoiceClipRecorder::report() {
 }
 
 void VoiceClipRecorder::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(*this);
   elapsed_ = nullptr;

@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
 
 namespace velmora::onboarding {
@@ -81,7 +82,7 @@ class VoiceClipRecorder : public Gtk::Box {
   Gtk::Label* position_ = nullptr;
   Gtk::Label* length_ = nullptr;
   bool updating_ = false;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

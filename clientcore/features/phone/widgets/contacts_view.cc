@@ -182,7 +182,7 @@ void ContactsView::refresh() {
 
 void ContactsView::renderSoon() {
   // From a control of the replacement that render() destroys: after its handler has returned.
-  Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
+  queuedRender_.request();
 }
 
 void ContactsView::render() {

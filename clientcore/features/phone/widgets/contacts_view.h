@@ -23,6 +23,7 @@
 #include "clientcore/core/models/cached_contact.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/timer.h"
 #include "engine/state/ref.h"
 
@@ -80,6 +81,7 @@ class ContactsView : public Gtk::Box {
   std::vector<std::size_t> shown_;
   std::vector<Entry> entries_;
   engine::Timer debounce_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 

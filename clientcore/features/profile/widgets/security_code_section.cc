@@ -113,18 +113,9 @@ SecurityCodeSection::SecurityCodeSection(std::shared_ptr<const AppLocalizations>
   show_all();
 }
 
-SecurityCodeSection::~SecurityCodeSection() {
-  queuedRender_.disconnect();
-  midnight_.disconnect();
-}
+SecurityCodeSection::~SecurityCodeSection() { midnight_.disconnect(); }
 
-void SecurityCodeSection::renderSoon() {
-  if (queuedRender_.connected()) return;
-  queuedRender_ = Glib::signal_idle().connect([this] {
-    render();
-    return false;
-  });
-}
+void SecurityCodeSection::renderSoon() { queuedRender_.request(); }
 
 void SecurityCodeSection::scheduleMidnight() {
   // The code changes at midnight UTC: the card is built again then, which starts the new day's code.
@@ -162,7 +153,7 @@ Gtk::Widget* SecurityCodeSection::titleRow(const std::string& title) {
 }
 
 void SecurityCodeSection::render() {
-  queuedRender_.disconnect();
+  queuedRender_.cancel();
   palettes_.clear();
   widgets::clear(*this);
   const AppLocalizations& t = *texts_;

@@ -22,6 +22,7 @@
 #include "clientcore/features/profile/state/daily_code_card.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
@@ -64,7 +65,7 @@ class SecurityCodeSection : public Gtk::Box {
   int shownGeneration_ = -1;
   bool hidden_ = true;
   std::vector<engine::Subscription> palettes_;
-  sigc::connection queuedRender_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   sigc::connection midnight_;
   engine::AliveToken alive_;
 };

@@ -29,6 +29,7 @@
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/features/activity/calendar/records/reminder_records.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalesced_idle.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -150,7 +151,7 @@ class AddReminderContent : public Gtk::Box {
 
   void renderSoon() {
     // From the main loop: the row that was tapped is among those rebuilt.
-    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AddReminderContent::render));
+    queuedRender_.request();
   }
 
   engine::Task<void> pickCustom() {
@@ -209,6 +210,7 @@ class AddReminderContent : public Gtk::Box {
   Gtk::Box custom_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label reminderAt_;
   widgets::BusyButton create_;
+  engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };
 
