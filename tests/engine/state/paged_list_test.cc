@@ -1,6 +1,6 @@
 // The paged list: its state through first pages, more pages, failures, retries and refreshes; stale pages
-// that never land; superseded loads that are torn down; a repeated cursor that ends the list; and the list
-// inside a notifier that is replaced.
+// that never land; superseded loads that are torn down; a repeated cursor that ends the list, and a refresh
+// that starts the cursors afresh; and the list inside a notifier that is replaced.
 
 #include "engine/state/paged_list.h"
 
@@ -300,6 +300,57 @@ TEST(PagedList, ACursorHandedOutAgainEndsTheList) {
       EXPECT_EQ(log.lines()[0], "paged list 'calls': the service handed out a page cursor again after " +
                                     std::to_string(c.pages) + " pages; the list ends there");
     }
+  }
+}
+
+// Each first page starts the stop rules afresh: the cursors of an earlier list, and those of a page that
+// never landed, do not end the new one.
+TEST(PagedList, ARefreshStartsItsCursorsAfresh) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Step, std::string>> steps;
+    std::vector<std::string> requests;
+    std::size_t logged;  // lines about a repeated cursor
+  };
+  const Case cases[] = {
+      {"after a repeated cursor ended the list",
+       {{refresh(), "- loading"},
+        {open(0, {"a"}, "c1"), "a"},
+        {loadMore(), "a more"},
+        {open(1, {"b"}, "c1"), "a,b end"},
+        {refresh(), "a,b loading end"},
+        {open(2, {"x"}, "c1"), "x"},
+        {loadMore(), "x more"},
+        {open(3, {"y"}), "x,y end"}},
+       {"-", "c1", "-", "c1"},
+       1},
+      {"after a page that a refresh made stale",
+       {{refresh(), "- loading"},
+        {open(0, {"a"}, "c1"), "a"},
+        {loadMore(), "a more"},
+        {refresh(), "a loading"},
+        {open(1, {"stale"}, "c2"), "a loading"},
+        {open(2, {"x"}, "c2"), "x"},
+        {loadMore(), "x more"},
+        {open(3, {"y"}), "x,y end"}},
+       {"-", "c1", "-", "c2"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::testing::EngineWarningLog log;
+    ScriptedService service;
+    TestList list("calls", service.loader(), [](const auto&) {});
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& [step, expected] = c.steps[i];
+      if (step.kind == Step::refresh) list.refresh();
+      if (step.kind == Step::loadMore) list.loadMore();
+      if (step.kind == Step::open) service.gates.open(step.gate, {step.items, step.next});
+      drainMainLoop();
+      EXPECT_EQ(describe(list.state()), expected) << "after step " << i;
+    }
+    EXPECT_EQ(service.requests, c.requests);
+    EXPECT_EQ(log.lines().size(), c.logged);
   }
 }
 
