@@ -6,6 +6,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 
 namespace velmora::widgets {
 namespace {
@@ -49,7 +50,7 @@ void BillingReservationCheck::configure(BillingReservationCheckConfig config) {
 void BillingReservationCheck::render() {
   const AppLocalizations& t = *texts_;
   set_visible(state_->visible());
-  for (Gtk::Widget* child : lines_.get_children()) lines_.remove(*child);
+  widgets::clear(lines_);
   if (state_->failed()) {
     Gtk::Label* failed =
         makeDomainLabel(t.prepaidReservationUnavailable(), TextRole::bodyMedium, css::kTextPrimary);

@@ -7,6 +7,7 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/tool_item_tile.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
 #include "engine/async/settle.h"
@@ -69,7 +70,7 @@ engine::Task<void> ToolFoundItems::run(engine::LatestWins::Ticket ticket) {
 }
 
 void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  widgets::clear(*this);
   tiles_.clear();
   retry_ = nullptr;
   switch (phase_) {

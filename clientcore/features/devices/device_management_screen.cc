@@ -18,6 +18,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -141,7 +142,7 @@ void DeviceManagementScreen::reload() { engine::spawn(controller_->load(), alive
 
 void DeviceManagementScreen::render() {
   const DeviceLimitState& state = controller_->state();
-  for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
+  widgets::clear(body_);
   body_.set_spacing(0);
   if (!state.devices) {
     // Only while the first load runs: a failed one shows its error and retry below instead.

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -75,7 +76,7 @@ void AINumbersSection::on_size_allocate(Gtk::Allocation& allocation) {
 
 void AINumbersSection::render() {
   if (!compact_) compact_ = adaptive::isCompact(*this);
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  widgets::clear(*this);
   Gtk::Widget* view = widgets::recoverableWhen<AINumbersData>(
       ref_.read(aiNumbersProvider),
       {.data = [this](const AINumbersData& data) { return content(data); },

@@ -14,6 +14,7 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "engine/async/alive_token.h"
@@ -65,8 +66,8 @@ class ReleaseDialogFrame : public Gtk::Box {
 
   void begin(const std::string& title, bool busy) {
     title_.set_text(title);
-    for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
-    for (Gtk::Widget* child : buttons_.get_children()) buttons_.remove(*child);
+    widgets::clear(body_);
+    widgets::clear(buttons_);
     progress_.set_visible(busy);
     // The bar moves only while it shows: an idle dialog wakes nothing.
     if (!busy) {

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -119,7 +120,7 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
 }
 
 void RegisteredNumbersSection::render() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  widgets::clear(*this);
   Gtk::Widget* view = widgets::recoverableWhen<RegisteredNumbersData>(
       ref_.read(registeredNumbersProvider),
       {.data = [this](const RegisteredNumbersData& data) { return content(data); },
