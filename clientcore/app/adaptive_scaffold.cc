@@ -28,8 +28,8 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
@@ -130,7 +130,7 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       activityViews_(std::move(activityViews)),
       container_(container),
       child_(child),
-      toolsController_(std::make_shared<widgets::DuoBarController>()),
+      toolsController_(std::make_shared<widgets::TrayController>()),
       currentTab_(primaryTabForPath(router.location())),
       firstResult_(FirstResultHandoff::fromUri(router.location())) {
   theme::setCssClass(*this, theme::css::kPageBackground);

@@ -4,10 +4,8 @@
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
-#include "clientcore/features/billing/plan_tab_screens.h"
-#include "clientcore/features/dashboard/dashboard_screens.h"
+#include "clientcore/features/conversations/dashboard_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
-#include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
 #include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/legal/legal_screens.h"
@@ -15,6 +13,7 @@
 #include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
+#include "clientcore/features/receptionist/inbound_agents_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/settings/settings_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
@@ -59,7 +58,6 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   activity::registerActivityScreens(registry);
   conversations::registerDashboardScreens(registry, conversationsActivityHeader());
   registerProfileScreens(registry);
-  registerPlanTabScreens(registry);
   registerSettingsScreens(registry);
 }
 

@@ -4,7 +4,7 @@
 // its own; the start-up calls this once, with the process's providers.
 
 #include "clientcore/core/navigation/screen_registry.h"
-#include "clientcore/features/dashboard/dashboard_screen.h"
+#include "clientcore/features/conversations/dashboard_screen.h"
 
 namespace velmora {
 

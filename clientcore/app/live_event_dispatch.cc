@@ -22,7 +22,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/activity/calendar/state/calendar_live_events.h"
 #include "clientcore/features/activity/state/actions_live_events.h"
-#include "clientcore/features/dashboard/state/conversation_live_events.h"
+#include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"

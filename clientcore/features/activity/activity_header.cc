@@ -102,7 +102,7 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   slotView_.set_hexpand(true);
   slotView_.add(slot_);
   mainRow_.pack_start(slotView_, Gtk::PACK_EXPAND_WIDGET);
-  trayTools_ = Gtk::make_managed<widgets::DuoBarActions>(toolActions(), true);
+  trayTools_ = Gtk::make_managed<widgets::TrayActions>(toolActions(), true);
   mainRow_.pack_start(*trayTools_, Gtk::PACK_SHRINK);
   // Two rows until the first layout shows that one fits: a narrow window is never held wider by the tools.
   toolsRow_.set_margin_start(16);
@@ -121,35 +121,35 @@ ActivityHeader::~ActivityHeader() {
   if (host_) host_->detachHeader(*this);
 }
 
-widgets::DuoBarActionList ActivityHeader::toolActions() const {
-  widgets::DuoBarActionList actions;
-  actions.push_back(widgets::DuoBarAction{.icon = options_.shortcutIcon,
-                                          .label = options_.shortcutLabel,
-                                          .id = "activity.shortcut",
-                                          .hint = options_.shortcutHint,
-                                          .onPressed = options_.onShortcut,
-                                          .active = options_.shortcutActive,
-                                          .countsAsFilter = options_.shortcutCountsAsFilter});
-  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::magnifyingGlass,
-                                          .label = texts_.activitySearch(),
-                                          .id = "activity.search",
-                                          .onPressed = options_.onSearch,
-                                          .active = options_.searchActive,
-                                          .closesTools = true});
-  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::funnelSimple,
-                                          .label = texts_.activityFilter(),
-                                          .id = "activity.filter",
-                                          .onPressed = options_.onFilter,
-                                          .active = options_.filterCount > 0,
-                                          .badge = options_.filterCount});
+widgets::TrayActionList ActivityHeader::toolActions() const {
+  widgets::TrayActionList actions;
+  actions.push_back(widgets::TrayAction{.icon = options_.shortcutIcon,
+                                        .label = options_.shortcutLabel,
+                                        .id = "activity.shortcut",
+                                        .hint = options_.shortcutHint,
+                                        .onPressed = options_.onShortcut,
+                                        .active = options_.shortcutActive,
+                                        .countsAsFilter = options_.shortcutCountsAsFilter});
+  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::magnifyingGlass,
+                                        .label = texts_.activitySearch(),
+                                        .id = "activity.search",
+                                        .onPressed = options_.onSearch,
+                                        .active = options_.searchActive,
+                                        .closesTools = true});
+  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::funnelSimple,
+                                        .label = texts_.activityFilter(),
+                                        .id = "activity.filter",
+                                        .onPressed = options_.onFilter,
+                                        .active = options_.filterCount > 0,
+                                        .badge = options_.filterCount});
   std::vector<widgets::GlassMenuItem> items;
   for (const ActivityMenuItem& item : options_.menuItems)
     items.push_back({.id = item.id, .title = item.label});
-  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::dotsThree,
-                                          .label = texts_.commonMore(),
-                                          .id = "activity.more",
-                                          .items = std::move(items),
-                                          .onSelected = options_.onMenuSelected});
+  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::dotsThree,
+                                        .label = texts_.commonMore(),
+                                        .id = "activity.more",
+                                        .items = std::move(items),
+                                        .onSelected = options_.onMenuSelected});
   return actions;
 }
 
@@ -174,9 +174,10 @@ void ActivityHeader::holdSwitcher(Gtk::Widget& switcher) {
 
 void ActivityHeader::placeInSlot(Gtk::Widget& widget) {
   // The compact form spans the header inside the glass header padding (which clears the status items unless
-  // a duo bar carries them); the row forms give the switcher its own width, the two-row form the end gap.
+  // a dual-screen bar carries them); the row forms give the switcher its own width, the two-row form the end
+  // gap.
   if (compact_) {
-    const widgets::Insets padding = widgets::glassHeaderPadding(*this, !widgets::hasDuoBar(*this));
+    const widgets::Insets padding = widgets::glassHeaderPadding(*this, !widgets::hasDualScreenBar(*this));
     widget.set_halign(Gtk::ALIGN_FILL);
     widget.set_margin_start(padding.start);
     widget.set_margin_end(padding.end);
@@ -215,7 +216,7 @@ void ActivityHeader::scheduleArrange() {
   // Decided and rearranged after this layout, never inside it.
   pending_ = Glib::signal_idle().connect([this] {
     // Inside a compact window's tab (or a dual-screen layout) the chrome carries the tools.
-    const bool compact = widgets::hasBottomBarTools(*this) || widgets::hasDuoBar(*this);
+    const bool compact = widgets::hasBottomBarTools(*this) || widgets::hasDualScreenBar(*this);
     endGap_ = static_cast<int>(std::lround(widgets::StatusBand::endClearanceOf(*this))) + kEndGap;
     int switcherWidth = 0;
     for (Gtk::Widget* child : slot_.get_children()) {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 
@@ -67,7 +67,7 @@ class ActivityHeader : public Gtk::Box {
   std::string filterBadge() const { return filter_.get_label(); }
   Gtk::Box& switcherSlot() { return slot_; }
   // The four tools as the tools tray takes them: shortcut, search, filter, more.
-  const widgets::DuoBarActionList& trayActions() const { return trayTools_->actions(); }
+  const widgets::TrayActionList& trayActions() const { return trayTools_->actions(); }
 
   // The host's calls: hold the switcher, or keep `height` free for it.
   void holdSwitcher(Gtk::Widget& switcher);
@@ -85,7 +85,7 @@ class ActivityHeader : public Gtk::Box {
   void scheduleArrange();
   void placeInSlot(Gtk::Widget& widget);
   void restyle();
-  widgets::DuoBarActionList toolActions() const;
+  widgets::TrayActionList toolActions() const;
 
   const AppLocalizations& texts_;
   ActivityHeaderOptions options_;
@@ -100,7 +100,7 @@ class ActivityHeader : public Gtk::Box {
   Gtk::MenuButton more_;
   Gtk::Menu menu_;
   // Draws nothing; publishes the tools to the tray of the header's tab in a compact window.
-  widgets::DuoBarActions* trayTools_ = nullptr;
+  widgets::TrayActions* trayTools_ = nullptr;
   bool oneRow_ = true;
   bool compact_ = false;
   int endGap_ = 16;

@@ -1,7 +1,7 @@
 #include "clientcore/features/activity/activity_screen.h"
 
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/features/activity/activity_header.h"
 
 namespace velmora::activity {

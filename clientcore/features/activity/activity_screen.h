@@ -23,7 +23,7 @@
 
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
-#include "clientcore/features/activity/activity_views.h"
+#include "clientcore/features/activity/state/activity_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::activity {

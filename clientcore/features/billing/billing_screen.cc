@@ -38,7 +38,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/billing/plan_change_runner.h"
+#include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"

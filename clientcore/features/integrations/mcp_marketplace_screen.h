@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"

@@ -19,7 +19,7 @@
 #include <set>
 #include <string>
 
-#include "clientcore/core/models/mcp_server.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"

@@ -26,7 +26,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
-#include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screen.h"
@@ -299,14 +299,14 @@ TEST(AdaptiveScaffold, TheCompactLayoutPublishesTheFootprintAndCarriesEachTabsTo
   EXPECT_EQ(scaffold.bottomBarFootprint(), 12 + 61);
   EXPECT_EQ(widgets::NavBarFootprintScope::maybeOf(*buildPage), 12 + 61);
   EXPECT_TRUE(widgets::hasBottomBarTools(*buildPage));
-  EXPECT_FALSE(widgets::hasDuoBar(*buildPage));
+  EXPECT_FALSE(widgets::hasDualScreenBar(*buildPage));
 
   int chosen = 0;
-  auto* tools = Gtk::make_managed<widgets::DuoBarActions>(
-      widgets::DuoBarActionList{widgets::DuoBarAction{.icon = widgets::Glyph::gear,
-                                                      .label = "Choose workflows",
-                                                      .id = "build.chooseWorkflows",
-                                                      .onPressed = [&] { ++chosen; }}},
+  auto* tools = Gtk::make_managed<widgets::TrayActions>(
+      widgets::TrayActionList{widgets::TrayAction{.icon = widgets::Glyph::gear,
+                                                  .label = "Choose workflows",
+                                                  .id = "build.chooseWorkflows",
+                                                  .onPressed = [&] { ++chosen; }}},
       true);
   dynamic_cast<Gtk::Container&>(*buildPage).add(*tools);
   window.settle();
@@ -587,9 +587,9 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     testing::drainMainLoop();
     EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter", "select"}));
     // The same entry in the tools tray (a compact window's) leads to the same place.
-    const widgets::DuoBarActionList& tray = header->trayActions();
+    const widgets::TrayActionList& tray = header->trayActions();
     ASSERT_EQ(tray.size(), 4u);
-    const widgets::DuoBarAction& more = tray.back();
+    const widgets::TrayAction& more = tray.back();
     EXPECT_EQ(more.id, "activity.more");
     ASSERT_TRUE(more.isMenu());
     ASSERT_EQ(more.items->size(), 1u);
@@ -624,9 +624,9 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     activity::ActivityHeader& header =
         *testing::findAllOf<activity::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
     EXPECT_FALSE(header.toolsShown()) << "only the switcher stays in the header";
-    const widgets::DuoBarActionList& published = scaffold.toolsController()->actionsFor(activityTab);
+    const widgets::TrayActionList& published = scaffold.toolsController()->actionsFor(activityTab);
     std::vector<std::string> ids;
-    for (const widgets::DuoBarAction& action : published) ids.push_back(action.id);
+    for (const widgets::TrayAction& action : published) ids.push_back(action.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"activity.shortcut", "activity.search", "activity.filter",
                                              "activity.more"}));
     ASSERT_FALSE(published.empty());
@@ -636,7 +636,7 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     widgets::BottomBar& bar = scaffold.bottomBar();
     bar.toggle();
     window.settle();
-    for (const widgets::DuoBarAction& action : published) {
+    for (const widgets::TrayAction& action : published) {
       // A menu without entries (the placeholder views have none) shows no button.
       const bool shown = !action.isMenu() || !action.items->empty();
       EXPECT_EQ(bar.tool(action.id) != nullptr, shown) << action.id;

@@ -13,7 +13,7 @@ ActivityListAnchor::ActivityListAnchor(Gtk::ScrolledWindow& scroll, double topIn
     : scroll_(scroll), topInset_(topInset) {}
 
 ActivityListAnchor::~ActivityListAnchor() {
-  *alive_ = false;
+  alive_.end();
   if (clock_) {
     if (afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
     g_object_unref(clock_);
@@ -24,7 +24,7 @@ namespace {
 
 // What a wrapped row's "destroy" handler needs: the anchor (while it exists) and the key the row holds.
 struct Registration {
-  std::weak_ptr<bool> alive;
+  engine::AliveToken::Weak alive;
   std::map<std::string, Gtk::Widget*>* rows;
   std::string key;
   Gtk::Widget* row;
@@ -37,13 +37,12 @@ Gtk::Widget& ActivityListAnchor::wrap(Gtk::Widget& row, const std::string& key) 
   // Only the row that holds the key gives it up when it goes, not one it was taken over from.
   g_signal_connect_data(
       row.gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, Registration* registration) {
-        const std::shared_ptr<bool> alive = registration->alive.lock();
-        if (!alive || !*alive) return;
+        if (!registration->alive) return;
         const auto found = registration->rows->find(registration->key);
         if (found != registration->rows->end() && found->second == registration->row)
           registration->rows->erase(found);
       }),
-      new Registration{alive_, &rows_, key, &row},
+      new Registration{alive_.weak(), &rows_, key, &row},
       +[](gpointer data, GClosure*) { delete static_cast<Registration*>(data); }, GConnectFlags(0));
   return row;
 }

@@ -50,7 +50,7 @@ class ActivityListAnchor {
   double correction_ = 0;
   gulong afterPaint_ = 0;
   GdkFrameClock* clock_ = nullptr;  // a reference of our own
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::AliveToken alive_;        // a row's "destroy" handler stops touching rows_ once the anchor is gone
 };
 
 }  // namespace velmora::activity

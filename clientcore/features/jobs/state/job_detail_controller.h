@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_response.h"
+#include "clientcore/features/jobs/records/job_requests.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/periodic_timer.h"

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -22,7 +23,6 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/call_quote_preview.h"

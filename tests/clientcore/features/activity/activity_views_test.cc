@@ -1,6 +1,6 @@
 // The Activity tab's views: which location selects which view and back, the switcher's tabs in English and
 // the pseudo-locale, what a switcher choice opens, the views built once, and the header's one-row rule.
-#include "clientcore/features/activity/activity_views.h"
+#include "clientcore/features/activity/state/activity_views.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/features/billing/billing_screens.h"
-#include "clientcore/features/billing/plan_change_sheet.h"
+#include "clientcore/features/billing/widgets/plan_change_sheet.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/features/billing/overlapping_plans_notice.h"
+#include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
 namespace velmora {

@@ -6,9 +6,9 @@
 #include <gtkmm/entry.h>
 
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 

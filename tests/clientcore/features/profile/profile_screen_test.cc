@@ -23,7 +23,7 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/billing/plan_tab_screens.h"
+#include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
@@ -97,7 +97,7 @@ std::shared_ptr<engine::platform::FileSelector> freshFiles() {
 
 void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
-  registerPlanTabScreens(registry);
+  registerBillingScreens(registry);
 }
 
 class ProfileScreenTest : public testing::SecurityScreensTest {
