@@ -650,6 +650,8 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsPulseOnlyWhileTheirBarShows) {
     const std::size_t timers = clock.pendingTimers();
     click(c.row);
     waitFor([&] { return reads() > before; });
+    // The service may record the read before the dialog has drawn its bar on a busy machine.
+    waitFor(barShows);
     ASSERT_TRUE(barShows());
     EXPECT_EQ(clock.pendingTimers(), timers + 2) << "the request's deadline and the bar's pulse";
     waitFor([&] { return byName(c.dialog) && !barShows(); });
