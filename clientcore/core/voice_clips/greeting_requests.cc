@@ -12,20 +12,20 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/uuid.h"
 #include "engine/http/http_error.h"
-#include "engine/json/bounded_parse.h"
 #include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::size_t kMaxUserIdLength = 256;
-constexpr std::size_t kRecordKeys = 6;
+
+using Journal = JournalStore<PendingGreetingRequest, UnreadableGreetingRecord>;
+
+// Counted in characters: a user id may be any UTF-8 text without blanks.
+constexpr JournalRecordShape kShape{
+    .maxLength = kMaxGreetingRecordLength, .length = JournalRecordShape::Length::characters, .members = 6};
 
 constexpr const char* kInProgress = "Greeting request already in progress.";
-
-// A record that cannot be read, met inside a transaction: it ends the transaction unchanged and reaches the
-// caller as UnreadableGreetingRecord.
-class UnreadableAbort : public RecordTransactionAbort {};
 
 [[noreturn]] void invalid(const char* what) {
   throw RecordStorageException(RecordStorageException::Kind::bodyFailed, what);
@@ -50,61 +50,30 @@ std::int64_t nowMs() {
          1000;
 }
 
-std::optional<PendingGreetingRequest> decodeRecord(std::string_view text, std::string_view userId) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
-  if (static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
-      kMaxGreetingRecordLength) {
-    return std::nullopt;
-  }
-  const engine::BoundedJson<> parsed = engine::parseJsonWithin(text, 4);
-  if (parsed.outcome != engine::JsonParseOutcome::parsed) return std::nullopt;
-  const nlohmann::json& object = parsed.value;
-  if (!object.is_object()) return std::nullopt;
-  const auto requestId = object.find("request_id");
-  const auto created = object.find("created_at_ms");
-  const auto attempts = object.find("attempts");
-  if (requestId == object.end() || !requestId->is_string()) return std::nullopt;
-  if (created == object.end() || !created->is_number_integer()) return std::nullopt;
-  if (attempts == object.end() || !attempts->is_number_integer()) return std::nullopt;
-  if (object.size() != kRecordKeys) return std::nullopt;
-  const auto version = object.find("version");
-  if (version == object.end() || !version->is_number_integer() || version->get<std::int64_t>() != 1) {
-    return std::nullopt;
-  }
-  const auto user = object.find("user_id");
-  if (user == object.end() || !user->is_string() || user->get<std::string>() != userId) return std::nullopt;
-  const auto textKey = object.find("text");
-  if (textKey == object.end() || !textKey->is_string() || !textKey->get<std::string>().empty()) {
-    return std::nullopt;
-  }
-  PendingGreetingRequest record{.userId = std::string(userId),
-                                .requestId = requestId->get<std::string>(),
-                                .createdAtMs = *engine::saturatedInteger<std::int64_t>(*created),
-                                .attempts = *engine::saturatedInteger<std::int64_t>(*attempts)};
-  if (!journal_fields::isRequestId(record.requestId)) return std::nullopt;
-  if (record.createdAtMs <= 0) return std::nullopt;
-  if (!journal_fields::isAttempts(record.attempts)) return std::nullopt;
-  return record;
-}
-
-PendingGreetingRequest decodeInTransaction(const std::string& text, const std::string& userId) {
-  std::optional<PendingGreetingRequest> record = decodeRecord(text, userId);
-  if (!record) throw UnreadableAbort();
-  return std::move(*record);
-}
-
-template <typename T>
-engine::Task<T> unreadableAsStorageFailure(engine::Task<T> transaction) {
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(transaction);
-      co_return;
-    } else {
-      co_return co_await std::move(transaction);
+// Reads a record's object back as a request of this user.
+Journal::Decode requestOf(std::string userId) {
+  return [userId = std::move(userId)](const nlohmann::json& object) -> std::optional<PendingGreetingRequest> {
+    const auto requestId = object.find("request_id");
+    const auto created = object.find("created_at_ms");
+    const auto attempts = object.find("attempts");
+    if (requestId == object.end() || !requestId->is_string()) return std::nullopt;
+    if (created == object.end() || !created->is_number_integer()) return std::nullopt;
+    if (attempts == object.end() || !attempts->is_number_integer()) return std::nullopt;
+    const auto user = object.find("user_id");
+    if (user == object.end() || !user->is_string() || user->get<std::string>() != userId) return std::nullopt;
+    const auto textKey = object.find("text");
+    if (textKey == object.end() || !textKey->is_string() || !textKey->get<std::string>().empty()) {
+      return std::nullopt;
     }
-  } catch (const UnreadableAbort&) {
-  }
-  throw UnreadableGreetingRecord();
+    PendingGreetingRequest record{.userId = userId,
+                                  .requestId = requestId->get<std::string>(),
+                                  .createdAtMs = *engine::saturatedInteger<std::int64_t>(*created),
+                                  .attempts = *engine::saturatedInteger<std::int64_t>(*attempts)};
+    if (!journal_fields::isRequestId(record.requestId)) return std::nullopt;
+    if (record.createdAtMs <= 0) return std::nullopt;
+    if (!journal_fields::isAttempts(record.attempts)) return std::nullopt;
+    return record;
+  };
 }
 
 // The body of an HTTP error's answer when it is a JSON object.
@@ -155,15 +124,13 @@ PendingGreetingRequest PendingGreetingRequest::create(std::string userId) {
 }
 
 PendingGreetingRequest PendingGreetingRequest::decode(std::string_view text, std::string_view userId) {
-  std::optional<PendingGreetingRequest> record = decodeRecord(text, userId);
-  if (!record) throw UnreadableGreetingRecord();
-  return std::move(*record);
+  return Journal::decodeText(text, kShape, requestOf(std::string(userId)));
 }
 
 std::string PendingGreetingRequest::storedText() const {
   const nlohmann::ordered_json record{
-      {"version", 1},         {"user_id", userId}, {"request_id", requestId}, {"created_at_ms", createdAtMs},
-      {"attempts", attempts}, {"text", ""}};
+      {"version", kJournalRecordVersion}, {"user_id", userId},    {"request_id", requestId},
+      {"created_at_ms", createdAtMs},     {"attempts", attempts}, {"text", ""}};
   return record.dump();
 }
 
@@ -173,7 +140,9 @@ bool PendingGreetingRequest::same(const PendingGreetingRequest& other) const {
 
 GreetingRequestStore::GreetingRequestStore(std::shared_ptr<TransactionalRecordStorage> storage,
                                            std::string apiBaseUrl)
-    : storage_(std::move(storage)), apiBaseUrl_(std::move(apiBaseUrl)) {
+    : journal_(std::move(storage), std::string(kGreetingStoreName), kShape,
+               [](const PendingGreetingRequest& request) { return request.storedText(); }),
+      apiBaseUrl_(std::move(apiBaseUrl)) {
   if (!journal_fields::isApiBaseUrl(apiBaseUrl_)) invalid("Invalid API base URL for the greeting journal");
 }
 
@@ -184,74 +153,69 @@ std::string GreetingRequestStore::key(std::string_view userId) const {
 
 engine::Task<std::optional<PendingGreetingRequest>> GreetingRequestStore::read(std::string userId) {
   const std::string recordKey = key(userId);
-  engine::Task<std::optional<PendingGreetingRequest>> found = unreadableAsStorageFailure(
-      storage_->transaction(recordKey, [userId](const std::optional<std::string>& current, RecordWrite&) {
-        if (!current) return std::optional<PendingGreetingRequest>();
-        return std::optional<PendingGreetingRequest>(decodeInTransaction(*current, userId));
-      }));
+  engine::Task<std::optional<PendingGreetingRequest>> found = journal_.read(recordKey, requestOf(userId));
   co_return co_await std::move(found);
 }
 
 engine::Task<PendingGreetingRequest> GreetingRequestStore::prepare(std::string userId) {
   const std::string recordKey = key(userId);
   PendingGreetingRequest candidate = PendingGreetingRequest::create(userId);
-  engine::Task<PendingGreetingRequest> written = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [candidate](const std::optional<std::string>& current, RecordWrite& write) {
-        if (current) throw PendingGreetingExists(decodeInTransaction(*current, candidate.userId));
-        write(candidate.storedText());
+  engine::Task<PendingGreetingRequest> written = journal_.update(
+      recordKey, requestOf(userId),
+      [candidate](const std::optional<PendingGreetingRequest>& stored, Journal::Write& write) {
+        if (stored) throw PendingGreetingExists(*stored);
+        write(candidate);
         return candidate;
-      }));
+      });
   co_return co_await std::move(written);
 }
 
 engine::Task<PendingGreetingRequest> GreetingRequestStore::start(PendingGreetingRequest request) {
   const std::string recordKey = key(request.userId);
-  engine::Task<PendingGreetingRequest> started = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [request](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) invalid("The greeting request is no longer journaled");
-        PendingGreetingRequest stored = decodeInTransaction(*current, request.userId);
-        if (!stored.same(request)) throw PendingGreetingExists(std::move(stored));
-        if (stored.attempts >= journal_fields::kMaxAttempts)
-          invalid("The greeting request used all attempts");
-        ++stored.attempts;
-        write(stored.storedText());
-        return stored;
-      }));
+  engine::Task<PendingGreetingRequest> started =
+      journal_.update(recordKey, requestOf(request.userId),
+                      [request](const std::optional<PendingGreetingRequest>& stored, Journal::Write& write) {
+                        if (!stored) invalid("The greeting request is no longer journaled");
+                        if (!stored->same(request)) throw PendingGreetingExists(*stored);
+                        if (stored->attempts >= journal_fields::kMaxAttempts)
+                          invalid("The greeting request used all attempts");
+                        PendingGreetingRequest next = *stored;
+                        ++next.attempts;
+                        write(next);
+                        return next;
+                      });
   co_return co_await std::move(started);
 }
 
 engine::Task<void> GreetingRequestStore::resolve(PendingGreetingRequest request) {
   const std::string recordKey = key(request.userId);
-  engine::Task<void> done = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [request](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) return;
-        PendingGreetingRequest stored = decodeInTransaction(*current, request.userId);
-        if (!stored.same(request)) throw PendingGreetingExists(std::move(stored));
-        write(std::nullopt);
-      }));
+  engine::Task<void> done =
+      journal_.update(recordKey, requestOf(request.userId),
+                      [request](const std::optional<PendingGreetingRequest>& stored, Journal::Write& write) {
+                        if (!stored) return;
+                        if (!stored->same(request)) throw PendingGreetingExists(*stored);
+                        write.erase();
+                      });
   co_await std::move(done);
 }
 
 engine::Task<bool> GreetingRequestStore::rejectFirst(PendingGreetingRequest request) {
   if (request.attempts != 1) co_return false;
   const std::string recordKey = key(request.userId);
-  engine::Task<bool> decided = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [request](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) return false;
-        const PendingGreetingRequest stored = decodeInTransaction(*current, request.userId);
-        if (!stored.same(request) || stored.attempts != 1) return false;
-        write(std::nullopt);
-        return true;
-      }));
+  engine::Task<bool> decided =
+      journal_.update(recordKey, requestOf(request.userId),
+                      [request](const std::optional<PendingGreetingRequest>& stored, Journal::Write& write) {
+                        if (!stored) return false;
+                        if (!stored->same(request) || stored->attempts != 1) return false;
+                        write.erase();
+                        return true;
+                      });
   co_return co_await std::move(decided);
 }
 
 engine::Task<void> GreetingRequestStore::discard(std::string userId) {
   const std::string recordKey = key(userId);
-  engine::Task<void> done =
-      storage_->transaction(recordKey, [](const std::optional<std::string>& current, RecordWrite& write) {
-        if (current) write(std::nullopt);
-      });
+  engine::Task<void> done = journal_.discard(recordKey);
   co_await std::move(done);
 }
 

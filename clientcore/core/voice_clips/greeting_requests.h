@@ -14,8 +14,8 @@
 //   co_await submission.acknowledge();                              // only now the record goes
 //
 // One record per account and API base URL, keyed by the SHA-256 of ["<api base url>","<user id>"]; the record
-// itself holds no address. Every store operation is one transaction on that key, so at most one unresolved
-// greeting request exists per account.
+// itself holds no address. Every store operation is one transaction of the journal (JournalStore) on that
+// key, so at most one unresolved greeting request exists per account.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
@@ -111,7 +112,7 @@ class GreetingRequestStore {
   std::string key(std::string_view userId) const;
 
  private:
-  std::shared_ptr<TransactionalRecordStorage> storage_;
+  JournalStore<PendingGreetingRequest, UnreadableGreetingRecord> journal_;
   std::string apiBaseUrl_;
 };
 

@@ -22,6 +22,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -438,9 +439,7 @@ Gtk::Widget* BillingScreen::invoiceRow(const StripeInvoice& invoice) {
   const AppLocalizations& t = *texts_;
   const std::optional<std::string> link = invoiceLink(invoice);
   const std::optional<std::string> status = invoiceStatusLabel(invoice.status, t);
-  std::string number = invoice.number;
-  number.erase(0, number.find_first_not_of(" \t\r\n"));
-  number.erase(number.find_last_not_of(" \t\r\n") + 1);
+  const std::string number = utils::trimmedCopy(invoice.number);
   std::optional<std::string> subtitle;
   if (status && !number.empty()) {
     subtitle = t.profileNumbersStatusPair(*status, number);

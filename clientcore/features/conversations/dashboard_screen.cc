@@ -29,6 +29,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/utils/markdown_markup.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -697,7 +698,7 @@ void DashboardScreen::renderList() {
   } else if (mode == "filtered-empty" || mode == "search-empty") {
     widgets::EmptyStateOptions empty{.title = t.dashboardFilteredEmpty()};
     const std::string query = search.fullTextQuery;
-    if (mode == "search-empty" && query.find_first_not_of(' ') != std::string::npos) {
+    if (mode == "search-empty" && !utils::trimWhiteSpace(query).empty()) {
       empty.title = t.activitySearchNoResults(query);
     }
     if (mode == "filtered-empty") {

@@ -14,6 +14,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -46,9 +47,9 @@ constexpr const char* kComponent = "mcp_marketplace_screen";
 Gtk::Widget* avatar(const std::string& name, const std::string& iconUrl,
                     std::shared_ptr<images::RemoteImageLoader> loader) {
   std::string initial;
-  const auto start = name.find_first_not_of(" \t\r\n");
-  if (start != std::string::npos && g_utf8_validate(name.c_str() + start, -1, nullptr)) {
-    const gunichar first = g_utf8_get_char(name.c_str() + start);
+  const std::string trimmedName = utils::trimmedCopy(name);
+  if (!trimmedName.empty() && g_utf8_validate(trimmedName.c_str(), -1, nullptr)) {
+    const gunichar first = g_utf8_get_char(trimmedName.c_str());
     char buffer[8] = {};
     g_unichar_to_utf8(g_unichar_toupper(first), buffer);
     initial = buffer;

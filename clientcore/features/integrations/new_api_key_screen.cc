@@ -13,6 +13,7 @@
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -322,10 +323,7 @@ engine::Task<void> NewAPIKeyScreen::submit() {
       co_await std::move(saving);
     } else {
       const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-      std::string name = name_->text();
-      const auto start = name.find_first_not_of(" \t\r\n");
-      name = start == std::string::npos ? std::string()
-                                        : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
+      std::string name = utils::trimmedCopy(name_->text());
       engine::Task<nlohmann::json> creating = api->createAPIKey(expiry_.days, std::move(name), selected_);
       const nlohmann::json answer = co_await std::move(creating);
       container.invalidate(apiKeysProvider);

@@ -35,6 +35,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/call_quote_preview.h"
@@ -79,13 +80,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* kTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 Gtk::Label* textLabel(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
@@ -226,7 +220,7 @@ std::optional<std::string> CreateJobScreen::profileName() const {
   const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
   const BasicProfile* value = profile.valueOrNull();
   if (!value) return std::nullopt;
-  std::string name = trimmed(value->name);
+  std::string name = utils::trimmedCopy(value->name);
   if (name.empty()) return std::nullopt;
   return name;
 }
@@ -419,7 +413,8 @@ void CreateJobScreen::renderHeader() {
         widgets::AppHeaderAction{.label = t.jobsTemplateEditorDynamicInfoLabel(),
                                  .icon = widgets::Glyph::listBullets,
                                  .onPressed = [this] { open(TaskSection::details, std::nullopt, true); }});
-    const bool canSave = !trimmed(draft_.objective).empty() && !flow_->state().submitting && !savingTemplate_;
+    const bool canSave =
+        !utils::trimmedCopy(draft_.objective).empty() && !flow_->state().submitting && !savingTemplate_;
     overflow.push_back(
         widgets::AppHeaderAction{.label = t.jobsSaveAsTemplate(),
                                  .icon = widgets::Glyph::copy,
@@ -461,7 +456,7 @@ void CreateJobScreen::renderFooter() {
     label = launchLabel(t, draft_);
     enabled = !state.submitting && available;
     action = [this] { handleSubmit(); };
-  } else if (section_ == TaskSection::people && !trimmed(draft_.bulkNumbers).empty()) {
+  } else if (section_ == TaskSection::people && !utils::trimmedCopy(draft_.bulkNumbers).empty()) {
     label = preview_ ? t.jobsBulkImportAddButton() : t.jobsPreviewNumbers();
     enabled = !preview_ || !preview_->accepted.empty() ||
               std::any_of(preview_->skipped.begin(), preview_->skipped.end(),
@@ -554,7 +549,7 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
     if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
   }
   const TextMap samples = withRecipientValues(draft_, draft_.variableValues);
-  if (draft_.selectedTemplate && !editingObjective_ && !trimmed(draft_.objective).empty()) {
+  if (draft_.selectedTemplate && !editingObjective_ && !utils::trimmedCopy(draft_.objective).empty()) {
     auto* brief = Gtk::make_managed<JobGoalBrief>(
         texts_,
         JobGoalBriefOptions{
@@ -735,7 +730,7 @@ void CreateJobScreen::selectTemplate(std::optional<JobTemplate> chosen) {
     editingObjective_ = false;
     objective_->setText(draft_.objective);
     context_text_->setText(draft_.context);
-    if (!trimmed(draft_.objective).empty()) objectiveError_.reset();
+    if (!utils::trimmedCopy(draft_.objective).empty()) objectiveError_.reset();
     missingKey_.reset();
     focusKey_.reset();
     preview_.reset();
@@ -909,7 +904,7 @@ void CreateJobScreen::previewOrAddNumbers() {
   const std::string region = phoneRegion();
   std::string entry;
   const auto take = [&] {
-    const std::string input = trimmed(entry);
+    const std::string input = utils::trimmedCopy(entry);
     entry.clear();
     if (input.empty()) return;
     const std::optional<std::string> e164 = recipientE164(input, region);
@@ -1014,7 +1009,7 @@ void CreateJobScreen::detailsPage(Gtk::Box& page) {
                                                           : std::nullopt,
                       .maxLines = one.type == "textarea" ? 3 : 1,
                       .onChanged = [this, phone, key](const std::string& text) {
-                        draft_.recipientValues[phone][key] = trimmed(text);
+                        draft_.recipientValues[phone][key] = utils::trimmedCopy(text);
                         missingKey_.reset();
                       }});
       widgets::setAutomationId(*field, "create_job.recipient_field." + key);
@@ -1413,7 +1408,7 @@ void CreateJobScreen::reviewPage(Gtk::Box& page) {
   const auto resolved = [&values](const std::string& text) { return substituteVariables(text, values); };
   auto* objective = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   objective->pack_start(*formLabel(t.jobsCreateJobObjective()), Gtk::PACK_SHRINK);
-  auto* said = textLabel(resolved(trimmed(draft_.objective)), theme::TextRole::titleMedium);
+  auto* said = textLabel(resolved(utils::trimmedCopy(draft_.objective)), theme::TextRole::titleMedium);
   widgets::setAutomationId(*said, "create_job.review.objective");
   objective->pack_start(*said, Gtk::PACK_SHRINK);
   page.pack_start(*Gtk::make_managed<widgets::AppCard>(*objective), Gtk::PACK_SHRINK);
@@ -1481,7 +1476,7 @@ void CreateJobScreen::costEstimate(Gtk::Box& page) {
     widgets::setAutomationId(*label, std::string("create_job.estimate.") + id);
     page.pack_start(*label, Gtk::PACK_SHRINK);
   };
-  const bool ready = !draft_.targets.empty() && !trimmed(draft_.objective).empty();
+  const bool ready = !draft_.targets.empty() && !utils::trimmedCopy(draft_.objective).empty();
   if (!ready) {
     note(t.jobsCostEstimateNeedsInput(), "needs_input");
     return;
@@ -1656,7 +1651,7 @@ void CreateJobScreen::finish(const nlohmann::json& reply) {
 }
 
 void CreateJobScreen::saveAsTemplate() {
-  if (savingTemplate_ || flow_->state().submitting || trimmed(draft_.objective).empty()) return;
+  if (savingTemplate_ || flow_->state().submitting || utils::trimmedCopy(draft_.objective).empty()) return;
   engine::spawn(
       [](CreateJobScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;

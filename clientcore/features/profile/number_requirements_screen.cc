@@ -17,6 +17,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -98,7 +99,7 @@ bool NumberRequirementsScreen::collected(const profile::NumberRequirement& requi
   }
   auto field = fields_.find(requirement.id);
   return field != fields_.end() &&
-         requirement.acceptsText(profile::trimmedText(field->second->get_text().raw()));
+         requirement.acceptsText(utils::trimmedCopy(field->second->get_text().raw()));
 }
 
 engine::Task<void> NumberRequirementsScreen::loadSubmission() {
@@ -201,7 +202,7 @@ engine::Task<void> NumberRequirementsScreen::submit() {
     if (requirement.isText()) {
       auto field = fields_.find(requirement.id);
       values_[requirement.id] =
-          field == fields_.end() ? "" : profile::trimmedText(field->second->get_text().raw());
+          field == fields_.end() ? "" : utils::trimmedCopy(field->second->get_text().raw());
     }
     all = all && collected(requirement);
   }
@@ -483,7 +484,7 @@ void NumberRequirementsScreen::render() {
       field->set_sensitive(editable);
       card->pack_start(*field, Gtk::PACK_SHRINK);
       controls_[requirement.id] = field.get();
-      const std::string typed = profile::trimmedText(field->get_text().raw());
+      const std::string typed = utils::trimmedCopy(field->get_text().raw());
       if (!typed.empty() && !requirement.acceptsText(typed)) {
         card->pack_start(*textLine(requirement.example.empty()
                                        ? t.numberRequirementsInvalidValue()

@@ -26,6 +26,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -55,13 +56,6 @@ constexpr int kAvatarSize = 56;
 constexpr int kOverviewMaxWidth = 1200;
 constexpr int kPlanMaxWidth = 1100;
 constexpr int kCompactMaxWidth = 720;
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\n\r\f\v");
-  return text.substr(first, last - first + 1);
-}
 
 // The first user-perceived character, upper-cased (a base character with the marks that follow it).
 std::string firstCharacterUpper(const std::string& text) {
@@ -121,8 +115,8 @@ int profileWidePageFromQuery(const std::optional<std::string>& tab) {
 }
 
 ProfileHeaderTexts profileHeaderTexts(const BasicProfile& profile) {
-  const std::string name = trimmed(profile.name);
-  const std::string email = trimmed(profile.email);
+  const std::string name = utils::trimmedCopy(profile.name);
+  const std::string email = utils::trimmedCopy(profile.email);
   ProfileHeaderTexts texts{.title = name.empty() ? email : name};
   if (!name.empty() && !email.empty()) texts.subtitle = email;
   texts.initial = firstCharacterUpper(texts.title);

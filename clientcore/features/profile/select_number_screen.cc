@@ -17,6 +17,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -205,8 +206,8 @@ std::string SelectNumberScreen::displayNumber(const profile::AvailableNumber& nu
 std::optional<std::string> SelectNumberScreen::location(const profile::AvailableNumber& number,
                                                         bool withVoiceOnly) const {
   const AppLocalizations& t = *texts_;
-  const std::string city = profile::trimmedText(number.city);
-  const std::string region = profile::trimmedText(number.region);
+  const std::string city = utils::trimmedCopy(number.city);
+  const std::string region = utils::trimmedCopy(number.region);
   std::optional<std::string> place;
   if (!city.empty() && !region.empty()) {
     place = t.selectNumberLocation(city, region);
@@ -394,9 +395,9 @@ void SelectNumberScreen::renderResults() {
     }
     resultsSection_.pack_start(*header, Gtk::PACK_SHRINK);
     if (results_->numbers.empty()) {
-      const bool filtered = !profile::trimmedText(startsWith_->text()).empty() ||
-                            !profile::trimmedText(endsWith_->text()).empty() ||
-                            !profile::trimmedText(contains_->text()).empty();
+      const bool filtered = !utils::trimmedCopy(startsWith_->text()).empty() ||
+                            !utils::trimmedCopy(endsWith_->text()).empty() ||
+                            !utils::trimmedCopy(contains_->text()).empty();
       auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
       empty->pack_start(*textLine(filtered ? t.profileSelectnumberscreenNoNumbersFound()
                                            : t.selectNumberNoNumbersInCountryTitle()),

@@ -14,7 +14,6 @@
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/utils/uuid.h"
 #include "engine/http/http_error.h"
-#include "engine/json/bounded_parse.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::billing {
@@ -23,11 +22,10 @@ namespace {
 constexpr std::size_t kMaxUserIdLength = 256;
 constexpr std::size_t kMaxPackIdLength = 128;
 constexpr std::size_t kMaxReturnUrlLength = 2048;
-constexpr std::size_t kRecordMembers = 8;
 
-// An unreadable record met inside a transaction: it ends the transaction unchanged, and the caller turns it
-// into UnreadablePackCheckoutRecord.
-class UnreadableAbort : public RecordTransactionAbort {};
+using Journal = JournalStore<PendingStripeCreditPackCheckout, UnreadablePackCheckoutRecord>;
+
+constexpr JournalRecordShape kShape{.maxLength = kMaxPackCheckoutRecordBytes, .members = 8};
 
 [[noreturn]] void invalid(const char* what) {
   throw RecordStorageException(RecordStorageException::Kind::bodyFailed, what);
@@ -60,67 +58,32 @@ void validateRecord(const PendingStripeCreditPackCheckout& checkout, const std::
   if (checkout.createdAtMs <= 0) invalid("Invalid Stripe credit pack checkout time");
 }
 
-// The record, or nothing when the text is not one of this service, user and pack.
-std::optional<PendingStripeCreditPackCheckout> decodeRecord(std::string_view text,
-                                                            const std::string& apiBaseUrl,
-                                                            std::string_view userId,
-                                                            std::string_view packId) {
-  if (text.size() > kMaxPackCheckoutRecordBytes) return std::nullopt;
-  const engine::BoundedJson<> parsed = engine::parseJsonWithin(text, 4);
-  if (parsed.outcome != engine::JsonParseOutcome::parsed) return std::nullopt;
-  const nlohmann::json& object = parsed.value;
-  if (!object.is_object() || object.size() != kRecordMembers) return std::nullopt;
-  const auto version = object.find("version");
-  if (version == object.end() || !version->is_number_integer() || version->get<std::int64_t>() != 1) {
-    return std::nullopt;
-  }
-  PendingStripeCreditPackCheckout checkout;
-  const std::pair<const char*, std::string*> texts[] = {
-      {"api_base_url", &checkout.apiBaseUrl}, {"user_id", &checkout.userId},
-      {"pack_id", &checkout.packId},          {"request_id", &checkout.requestId},
-      {"success_url", &checkout.successUrl},  {"cancel_url", &checkout.cancelUrl},
+// Reads a record's object back as a checkout of this service, user and pack.
+Journal::Decode checkoutOf(std::string apiBaseUrl, std::string userId, std::string packId) {
+  return [apiBaseUrl = std::move(apiBaseUrl), userId = std::move(userId), packId = std::move(packId)](
+             const nlohmann::json& object) -> std::optional<PendingStripeCreditPackCheckout> {
+    PendingStripeCreditPackCheckout checkout;
+    const std::pair<const char*, std::string*> texts[] = {
+        {"api_base_url", &checkout.apiBaseUrl}, {"user_id", &checkout.userId},
+        {"pack_id", &checkout.packId},          {"request_id", &checkout.requestId},
+        {"success_url", &checkout.successUrl},  {"cancel_url", &checkout.cancelUrl},
+    };
+    for (const auto& [key, field] : texts) {
+      const auto found = object.find(key);
+      if (found == object.end() || !found->is_string()) return std::nullopt;
+      *field = found->get<std::string>();
+    }
+    const auto created = object.find("created_at_ms");
+    if (created == object.end() || !created->is_number_integer()) return std::nullopt;
+    checkout.createdAtMs = *engine::saturatedInteger<std::int64_t>(*created);
+    try {
+      validateRecord(checkout, apiBaseUrl);
+    } catch (const RecordStorageException&) {
+      return std::nullopt;
+    }
+    if (checkout.userId != userId || checkout.packId != packId) return std::nullopt;
+    return checkout;
   };
-  for (const auto& [key, field] : texts) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    *field = found->get<std::string>();
-  }
-  const auto created = object.find("created_at_ms");
-  if (created == object.end() || !created->is_number_integer()) return std::nullopt;
-  checkout.createdAtMs = *engine::saturatedInteger<std::int64_t>(*created);
-  try {
-    validateRecord(checkout, apiBaseUrl);
-  } catch (const RecordStorageException&) {
-    return std::nullopt;
-  }
-  if (checkout.userId != userId || checkout.packId != packId) return std::nullopt;
-  return checkout;
-}
-
-PendingStripeCreditPackCheckout decodeInTransaction(const std::string& text, const std::string& apiBaseUrl,
-                                                    const std::string& userId, const std::string& packId) {
-  std::optional<PendingStripeCreditPackCheckout> record = decodeRecord(text, apiBaseUrl, userId, packId);
-  if (!record) throw UnreadableAbort();
-  return std::move(*record);
-}
-
-// Runs a journal transaction, turning an unreadable record into UnreadablePackCheckoutRecord.
-template <typename T>
-engine::Task<T> unreadableAsStorageFailure(engine::Task<T> transaction) {
-  try {
-    co_return co_await std::move(transaction);
-  } catch (const UnreadableAbort&) {
-  }
-  throw UnreadablePackCheckoutRecord();
-}
-
-engine::Task<void> unreadableAsStorageFailure(engine::Task<void> transaction) {
-  try {
-    co_await std::move(transaction);
-    co_return;
-  } catch (const UnreadableAbort&) {
-  }
-  throw UnreadablePackCheckoutRecord();
 }
 
 constexpr std::string_view kProfile = "Profile";
@@ -169,7 +132,7 @@ bool PendingStripeCreditPackCheckout::same(const PendingStripeCreditPackCheckout
 }
 
 std::string PendingStripeCreditPackCheckout::storedText() const {
-  nlohmann::ordered_json record{{"version", 1},
+  nlohmann::ordered_json record{{"version", kJournalRecordVersion},
                                 {"api_base_url", apiBaseUrl},
                                 {"user_id", userId},
                                 {"pack_id", packId},
@@ -182,7 +145,9 @@ std::string PendingStripeCreditPackCheckout::storedText() const {
 
 StripeCreditPackCheckoutStore::StripeCreditPackCheckoutStore(
     std::shared_ptr<TransactionalRecordStorage> storage, std::string apiBaseUrl)
-    : storage_(std::move(storage)), apiBaseUrl_(std::move(apiBaseUrl)) {
+    : journal_(std::move(storage), std::string(kPackCheckoutStoreName), kShape,
+               [](const PendingStripeCreditPackCheckout& checkout) { return checkout.storedText(); }),
+      apiBaseUrl_(std::move(apiBaseUrl)) {
   if (!journal_fields::isApiBaseUrl(apiBaseUrl_))
     invalid("Invalid API base URL for the Stripe checkout journal");
 }
@@ -195,9 +160,7 @@ std::string StripeCreditPackCheckoutStore::key(std::string_view userId, std::str
 PendingStripeCreditPackCheckout StripeCreditPackCheckoutStore::decode(std::string_view text,
                                                                       std::string_view userId,
                                                                       std::string_view packId) const {
-  std::optional<PendingStripeCreditPackCheckout> record = decodeRecord(text, apiBaseUrl_, userId, packId);
-  if (!record) throw UnreadablePackCheckoutRecord();
-  return std::move(*record);
+  return Journal::decodeText(text, kShape, checkoutOf(apiBaseUrl_, std::string(userId), std::string(packId)));
 }
 
 void StripeCreditPackCheckoutStore::validate(const PendingStripeCreditPackCheckout& checkout) const {
@@ -217,21 +180,18 @@ engine::Task<PendingStripeCreditPackCheckout> StripeCreditPackCheckoutStore::pre
                                             .cancelUrl = cancelUrl,
                                             .createdAtMs = nowMs()};
   validate(candidate);
-  std::shared_ptr<TransactionalRecordStorage> storage = storage_;
   try {
-    engine::Task<PendingStripeCreditPackCheckout> decided = unreadableAsStorageFailure(storage->transaction(
-        recordKey,
-        [candidate, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
-          if (!current) {
-            write(candidate.storedText());
+    engine::Task<PendingStripeCreditPackCheckout> decided = journal_.update(
+        recordKey, checkoutOf(apiBaseUrl_, userId, packId),
+        [candidate](const std::optional<PendingStripeCreditPackCheckout>& stored, Journal::Write& write) {
+          if (!stored) {
+            write(candidate);
             return candidate;
           }
-          PendingStripeCreditPackCheckout stored =
-              decodeInTransaction(*current, api, candidate.userId, candidate.packId);
-          if (stored.successUrl == candidate.successUrl && stored.cancelUrl == candidate.cancelUrl)
-            return stored;
-          throw PendingStripeCreditPackCheckoutExists(std::move(stored));
-        }));
+          if (stored->successUrl == candidate.successUrl && stored->cancelUrl == candidate.cancelUrl)
+            return *stored;
+          throw PendingStripeCreditPackCheckoutExists(*stored);
+        });
     co_return co_await std::move(decided);
   } catch (const UnreadablePackCheckoutRecord&) {
     throw;
@@ -256,28 +216,21 @@ engine::Task<bool> StripeCreditPackCheckoutStore::openCheckout(PendingStripeCred
 engine::Task<void> StripeCreditPackCheckoutStore::finish(PendingStripeCreditPackCheckout checkout) {
   const std::string recordKey = key(checkout.userId, checkout.packId);
   validate(checkout);
-  engine::Task<void> done = unreadableAsStorageFailure(storage_->transaction(
-      recordKey,
-      [checkout, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) return;
-        PendingStripeCreditPackCheckout stored =
-            decodeInTransaction(*current, api, checkout.userId, checkout.packId);
-        if (!stored.same(checkout)) throw PendingStripeCreditPackCheckoutExists(std::move(stored));
-        write(std::nullopt);
-      }));
+  engine::Task<void> done = journal_.update(
+      recordKey, checkoutOf(apiBaseUrl_, checkout.userId, checkout.packId),
+      [checkout](const std::optional<PendingStripeCreditPackCheckout>& stored, Journal::Write& write) {
+        if (!stored) return;
+        if (!stored->same(checkout)) throw PendingStripeCreditPackCheckoutExists(*stored);
+        write.erase();
+      });
   co_await std::move(done);
 }
 
 engine::Task<std::optional<PendingStripeCreditPackCheckout>> StripeCreditPackCheckoutStore::read(
     std::string userId, std::string packId) {
   const std::string recordKey = key(userId, packId);
-  engine::Task<std::optional<PendingStripeCreditPackCheckout>> found = unreadableAsStorageFailure(
-      storage_->transaction(recordKey, [userId, packId, api = apiBaseUrl_](
-                                           const std::optional<std::string>& current, RecordWrite&) {
-        if (!current) return std::optional<PendingStripeCreditPackCheckout>();
-        return std::optional<PendingStripeCreditPackCheckout>(
-            decodeInTransaction(*current, api, userId, packId));
-      }));
+  engine::Task<std::optional<PendingStripeCreditPackCheckout>> found =
+      journal_.read(recordKey, checkoutOf(apiBaseUrl_, userId, packId));
   co_return co_await std::move(found);
 }
 
@@ -301,10 +254,7 @@ engine::Task<std::vector<PackCheckoutJournalEntry>> StripeCreditPackCheckoutStor
 
 engine::Task<void> StripeCreditPackCheckoutStore::discard(std::string userId, std::string packId) {
   const std::string recordKey = key(userId, packId);
-  engine::Task<void> done =
-      storage_->transaction(recordKey, [](const std::optional<std::string>& current, RecordWrite& write) {
-        if (current) write(std::nullopt);
-      });
+  engine::Task<void> done = journal_.discard(recordKey);
   co_await std::move(done);
 }
 

@@ -20,8 +20,8 @@
 // entries() as unreadable, and prepare(), read() and finish() for its pack fail with
 // UnreadablePackCheckoutRecord until the user discards it.
 //
-// Every operation is one record-store transaction on the record's key, so the read and the write of
-// prepare() and finish() cannot interleave with another operation on the same pack.
+// Every operation is one transaction of the journal (JournalStore) on the record's key, so the read and the
+// write of prepare() and finish() cannot interleave with another operation on the same pack.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "clientcore/core/api/stripe_checkout.h"
+#include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
@@ -132,7 +133,7 @@ class StripeCreditPackCheckoutStore {
   void validate(const PendingStripeCreditPackCheckout& checkout) const;
 
  private:
-  std::shared_ptr<TransactionalRecordStorage> storage_;
+  JournalStore<PendingStripeCreditPackCheckout, UnreadablePackCheckoutRecord> journal_;
   std::string apiBaseUrl_;
 };
 

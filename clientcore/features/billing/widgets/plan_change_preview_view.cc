@@ -11,6 +11,7 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -112,7 +113,7 @@ void moneyLines(const PreviewContext& c, const ChangeMoney& money, const AppLoca
                 std::vector<PreviewElement>& group, std::vector<PreviewElement>& details) {
   if (!money.currency) return;
   std::string currency = *money.currency;
-  if (currency.find_first_not_of(" \t\r\n") == std::string::npos) return;
+  if (utils::trimWhiteSpace(currency).empty()) return;
   const bool store = !allowsStripeRoutes(c.platform);
   if (money.exact) {
     if (store) return;

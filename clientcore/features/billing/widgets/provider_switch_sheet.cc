@@ -17,6 +17,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -52,9 +53,7 @@ std::vector<ChangePrecondition> open(const ProviderSwitch& required) {
 // The https address on `host` that the route names, when it names one.
 std::optional<std::string> httpsOn(const std::optional<std::string>& url, std::string_view host) {
   if (!url) return std::nullopt;
-  std::string text = *url;
-  text.erase(0, text.find_first_not_of(" \t\r\n"));
-  text.erase(text.find_last_not_of(" \t\r\n") + 1);
+  const std::string text = utils::trimmedCopy(*url);
   const std::string prefix = "https://" + std::string(host) + "/";
   std::string head = text.substr(0, prefix.size());
   std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });

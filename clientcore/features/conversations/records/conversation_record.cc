@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora::conversations {
 namespace {
@@ -12,13 +13,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -57,7 +51,8 @@ std::optional<std::string> textAt(const nlohmann::json& record, std::string_view
 }
 
 ConversationSummaryState conversationSummaryState(const nlohmann::json& record) {
-  if (const auto summary = textAt(record, "TranscriptSummary"); summary && !trimmed(*summary).empty())
+  if (const auto summary = textAt(record, "TranscriptSummary");
+      summary && !utils::trimmedCopy(*summary).empty())
     return ConversationSummaryState::ready;
   const std::string status = textAt(record, "processing_status").value_or("");
   if (status == "recording" || status == "processing") return ConversationSummaryState::pending;
@@ -87,11 +82,11 @@ std::optional<ConversationKind> conversationKindOf(const nlohmann::json& record)
 }
 
 std::string conversationTitle(const nlohmann::json& record) {
-  return trimmed(textAt(record, "Title").value_or(""));
+  return utils::trimmedCopy(textAt(record, "Title").value_or(""));
 }
 
 std::optional<std::string> conversationActor(const nlohmann::json& record) {
-  const std::string actor = trimmed(textAt(record, "Actor").value_or(""));
+  const std::string actor = utils::trimmedCopy(textAt(record, "Actor").value_or(""));
   if (actor.empty() || lower(actor) == "personal") return std::nullopt;
   return actor;
 }

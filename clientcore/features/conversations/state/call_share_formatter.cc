@@ -8,6 +8,7 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
 #include "clientcore/core/utils/markdown_markup.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
@@ -25,12 +26,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string roleOf(const AppLocalizations& t, const json& turn) {
@@ -169,7 +164,7 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
     for (const TranscriptEntry& entry : timeline) {
       if (entry.isTurn()) {
         const json& turn = *entry.turn();
-        const std::string words = trimmed(textOr(turn, "Text"));
+        const std::string words = utils::trimmedCopy(textOr(turn, "Text"));
         const std::string speaker = roleOf(t, turn);
         if (words.empty()) continue;
         text += speaker + ": " + words + "\n\n";

@@ -14,6 +14,7 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
@@ -30,12 +31,6 @@ constexpr std::array<std::string_view, 10> kOrder = {
     "caller_name",      "callback_phone", "callback_number", "service_name", "service",
     "appointment_time", "start_iso",      "reason",          "message",      "urgency"};
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::size_t rank(const std::string& key) {
   const auto found = std::find(kOrder.begin(), kOrder.end(), key);
   return static_cast<std::size_t>(found - kOrder.begin());
@@ -50,7 +45,7 @@ std::string labelOf(const AppLocalizations& t, const std::string& key) {
   if (key == "urgency") return t.inboundCollectedUrgency();
   std::string label = key;
   std::replace(label.begin(), label.end(), '_', ' ');
-  label = trimmed(label);
+  label = utils::trimmedCopy(label);
   if (label.empty()) return key;
   label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
   return label;
@@ -113,7 +108,7 @@ std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocaliz
                                                                 const CollectedData& data) {
   CollectedData kept;
   for (const auto& entry : data)
-    if (!trimmed(entry.second).empty()) kept.push_back(entry);
+    if (!utils::trimmedCopy(entry.second).empty()) kept.push_back(entry);
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
   std::vector<std::pair<std::string, std::string>> fields;

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/page_rows.h"
@@ -36,12 +37,6 @@ std::string digitsOf(std::string_view text) {
   for (char c : text)
     if (c >= '0' && c <= '9') digits += c;
   return digits;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // A number inside text, kept left to right in right-to-left layouts.
@@ -106,7 +101,7 @@ std::string speakerLabel(const AppLocalizations& t, const json& turn, bool userS
   if (userSide) return t.callShareSpeakerYou();
   if (lowered == "assistant" || lowered == "model" || lowered == "robot" || lowered == "ivr")
     return t.callShareSpeakerAi();
-  if (trimmed(role).empty() || lowered == "unknown") return t.transcriptSpeakerOtherParty();
+  if (utils::trimmedCopy(role).empty() || lowered == "unknown") return t.transcriptSpeakerOtherParty();
   if (looksLikeNumber(role) && resolver) return isolatedIfNumber(resolver(role).displayName);
   return isolatedIfNumber(role);
 }
@@ -310,7 +305,7 @@ std::vector<Gtk::Widget*> TranscriptView::shownWidgets() const {
 Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t> index, bool partial) {
   const bool user = isUserSide(turn, options_.aiNumberDigits);
   const std::string label = speakerLabel(texts_, turn, user, options_.resolver);
-  const std::string text = trimmed(textAt(turn, "Text").value_or(""));
+  const std::string text = utils::trimmedCopy(textAt(turn, "Text").value_or(""));
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   row->set_halign(user ? Gtk::ALIGN_END : Gtk::ALIGN_START);
 

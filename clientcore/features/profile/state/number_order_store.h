@@ -11,11 +11,11 @@
 //   order = co_await orders.start(order);                                      // attempts 1, then send
 //   co_await orders.resolve(order, terminalResult);                            // the record goes
 //
-// Every operation derives the key first and then runs one transaction of the record store, so the read,
-// the decision and the write are atomic. A record that cannot be read back (damaged, oversized, of another
-// version, of another account or base URL) fails every operation with UnreadableNumberOrderRecord and is
-// never overwritten or dropped by the journal; only discard(), which the user asks for after being told
-// what is unknown, removes it.
+// Every operation derives the key first and then runs one transaction of the journal (JournalStore), so the
+// read, the decision and the write are atomic. A record that cannot be read back (damaged, oversized, of
+// another version, of another account or base URL) fails every operation with UnreadableNumberOrderRecord and
+// is never overwritten or dropped by the journal; only discard(), which the user asks for after being told
+// what is unknown, removes it (JournalStore's recovery rule).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,7 @@
 
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
@@ -94,7 +95,7 @@ class NumberOrderStore {
   NumberOrderRequest decode(std::string_view text, std::string_view userId) const;
 
  private:
-  std::shared_ptr<TransactionalRecordStorage> storage_;
+  JournalStore<NumberOrderRequest, UnreadableNumberOrderRecord> journal_;
   std::string apiBaseUrl_;
   std::function<std::int64_t()> clock_;
 };

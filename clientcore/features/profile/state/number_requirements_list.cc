@@ -53,12 +53,6 @@ std::size_t utf16Length(std::string_view value) {
   return units;
 }
 
-std::string trimmedText(std::string_view value) {
-  std::string copy(value);
-  g_strstrip(copy.data());
-  return std::string(copy.c_str());
-}
-
 NumberRequirement NumberRequirement::fromJson(const nlohmann::json& json) {
   if (!json.is_object()) invalid();
   NumberRequirement requirement;

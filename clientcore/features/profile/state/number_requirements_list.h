@@ -56,7 +56,5 @@ double requirementCardScrollOffset(double cardTop, double cardHeight, double vie
 
 // Length of UTF-8 `text` in UTF-16 code units.
 std::size_t utf16Length(std::string_view text);
-// `text` without leading and trailing white space.
-std::string trimmedText(std::string_view text);
 
 }  // namespace velmora::profile

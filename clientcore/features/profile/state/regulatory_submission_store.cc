@@ -7,60 +7,32 @@
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/utils/uuid.h"
-#include "engine/json/bounded_parse.h"
 
 namespace velmora::profile {
 namespace {
 
-constexpr std::size_t kRecordMembers = 8;
+using Journal = JournalStore<RegulatoryRequest, UnreadableRegulatoryRecord>;
 
-class UnreadableAbort : public RecordTransactionAbort {};
+constexpr JournalRecordShape kShape{.maxLength = kMaxRegulatoryRecordLength, .members = 8};
 
 [[noreturn]] void storageFailure(const char* what) {
   throw RecordStorageException(RecordStorageException::Kind::bodyFailed, what);
 }
 
-std::optional<RegulatoryRequest> decodeRecord(std::string_view text, const std::string& apiBaseUrl,
-                                              std::string_view userId, std::string_view country) {
-  if (text.size() > kMaxRegulatoryRecordLength) return std::nullopt;
-  const engine::BoundedJson<> parsed = engine::parseJsonWithin(text, 4);
-  if (parsed.outcome != engine::JsonParseOutcome::parsed) return std::nullopt;
-  const nlohmann::json& object = parsed.value;
-  if (!object.is_object() || object.size() != kRecordMembers) return std::nullopt;
-  const auto version = object.find("version");
-  if (version == object.end() || !version->is_number_integer() || version->get<std::int64_t>() != 1) {
-    return std::nullopt;
-  }
-  try {
-    RegulatoryRequest request = RegulatoryRequest::fromJson(object);
-    if (request.apiBaseUrl() != apiBaseUrl || request.userId() != userId || request.country() != country) {
+// Reads a record's object back as a submission of this base URL, user and country.
+Journal::Decode submissionOf(std::string apiBaseUrl, std::string userId, std::string country) {
+  return [apiBaseUrl = std::move(apiBaseUrl), userId = std::move(userId),
+          country = std::move(country)](const nlohmann::json& object) -> std::optional<RegulatoryRequest> {
+    try {
+      RegulatoryRequest request = RegulatoryRequest::fromJson(object);
+      if (request.apiBaseUrl() != apiBaseUrl || request.userId() != userId || request.country() != country) {
+        return std::nullopt;
+      }
+      return request;
+    } catch (const std::exception&) {
       return std::nullopt;
     }
-    return request;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-RegulatoryRequest decodeInTransaction(const std::string& text, const std::string& apiBaseUrl,
-                                      const std::string& userId, const std::string& country) {
-  std::optional<RegulatoryRequest> record = decodeRecord(text, apiBaseUrl, userId, country);
-  if (!record) throw UnreadableAbort();
-  return std::move(*record);
-}
-
-template <typename T>
-engine::Task<T> unreadableAsStorageFailure(engine::Task<T> transaction) {
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(transaction);
-      co_return;
-    } else {
-      co_return co_await std::move(transaction);
-    }
-  } catch (const UnreadableAbort&) {
-  }
-  throw UnreadableRegulatoryRecord();
+  };
 }
 
 std::int64_t wallClockMs() {
@@ -74,7 +46,10 @@ std::int64_t wallClockMs() {
 RegulatorySubmissionStore::RegulatorySubmissionStore(std::shared_ptr<TransactionalRecordStorage> storage,
                                                      std::string apiBaseUrl,
                                                      std::function<std::int64_t()> clock)
-    : storage_(std::move(storage)), apiBaseUrl_(std::move(apiBaseUrl)), clock_(std::move(clock)) {
+    : journal_(std::move(storage), std::string(kRegulatoryStoreName), kShape,
+               &RegulatorySubmissionStore::encode),
+      apiBaseUrl_(std::move(apiBaseUrl)),
+      clock_(std::move(clock)) {
   if (!clock_) clock_ = wallClockMs;
 }
 
@@ -83,7 +58,7 @@ std::string RegulatorySubmissionStore::key(std::string_view userId, std::string_
 }
 
 std::string RegulatorySubmissionStore::encode(const RegulatoryRequest& request) {
-  const nlohmann::ordered_json record{{"version", 1},
+  const nlohmann::ordered_json record{{"version", kJournalRecordVersion},
                                       {"api_base_url", request.apiBaseUrl()},
                                       {"user_id", request.userId()},
                                       {"request_id", request.requestId()},
@@ -96,20 +71,15 @@ std::string RegulatorySubmissionStore::encode(const RegulatoryRequest& request) 
 
 RegulatoryRequest RegulatorySubmissionStore::decode(std::string_view text, std::string_view userId,
                                                     std::string_view country) const {
-  std::optional<RegulatoryRequest> record = decodeRecord(text, apiBaseUrl_, userId, country);
-  if (!record) throw UnreadableRegulatoryRecord();
-  return std::move(*record);
+  return Journal::decodeText(text, kShape,
+                             submissionOf(apiBaseUrl_, std::string(userId), std::string(country)));
 }
 
 engine::Task<std::optional<RegulatoryRequest>> RegulatorySubmissionStore::read(std::string userId,
                                                                                std::string country) {
   const std::string recordKey = key(userId, country);
-  engine::Task<std::optional<RegulatoryRequest>> found = unreadableAsStorageFailure(storage_->transaction(
-      recordKey,
-      [userId, country, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite&) {
-        if (!current) return std::optional<RegulatoryRequest>();
-        return std::optional<RegulatoryRequest>(decodeInTransaction(*current, api, userId, country));
-      }));
+  engine::Task<std::optional<RegulatoryRequest>> found =
+      journal_.read(recordKey, submissionOf(apiBaseUrl_, userId, country));
   co_return co_await std::move(found);
 }
 
@@ -117,32 +87,33 @@ engine::Task<RegulatoryRequest> RegulatorySubmissionStore::prepare(std::string u
                                                                    std::vector<nlohmann::json> values) {
   const std::string recordKey = key(userId, country);
   const std::int64_t now = clock_();
-  engine::Task<RegulatoryRequest> prepared = unreadableAsStorageFailure(
-      storage_->transaction(recordKey, [userId, country, values, now, api = apiBaseUrl_](
-                                           const std::optional<std::string>& current, RecordWrite& write) {
-        if (current) throw PendingRegulatorySubmission(decodeInTransaction(*current, api, userId, country));
+  engine::Task<RegulatoryRequest> prepared = journal_.update(
+      recordKey, submissionOf(apiBaseUrl_, userId, country),
+      [userId, country, values, now, api = apiBaseUrl_](const std::optional<RegulatoryRequest>& stored,
+                                                        Journal::Write& write) {
+        if (stored) throw PendingRegulatorySubmission(*stored);
         // Values the digest refuses, and an invalid user, country or base URL, fail here as the store's own
         // failure; nothing is written.
         RegulatoryRequest request = RegulatoryRequest::create(api, userId, utils::uuidV7(), country,
                                                               regulatoryInputDigest(country, values), now);
-        write(encode(request));
+        write(request);
         return request;
-      }));
+      });
   co_return co_await std::move(prepared);
 }
 
 engine::Task<RegulatoryRequest> RegulatorySubmissionStore::start(RegulatoryRequest request) {
   if (request.apiBaseUrl() != apiBaseUrl_) storageFailure("Regulatory submission of another service");
   const std::string recordKey = key(request.userId(), request.country());
-  engine::Task<RegulatoryRequest> started = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [request, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) storageFailure("No journaled regulatory submission to start");
-        RegulatoryRequest stored = decodeInTransaction(*current, api, request.userId(), request.country());
-        if (!stored.same(request)) throw PendingRegulatorySubmission(std::move(stored));
-        RegulatoryRequest next = stored.starting();
-        write(encode(next));
-        return next;
-      }));
+  engine::Task<RegulatoryRequest> started =
+      journal_.update(recordKey, submissionOf(apiBaseUrl_, request.userId(), request.country()),
+                      [request](const std::optional<RegulatoryRequest>& stored, Journal::Write& write) {
+                        if (!stored) storageFailure("No journaled regulatory submission to start");
+                        if (!stored->same(request)) throw PendingRegulatorySubmission(*stored);
+                        RegulatoryRequest next = stored->starting();
+                        write(next);
+                        return next;
+                      });
   co_return co_await std::move(started);
 }
 
@@ -151,22 +122,19 @@ engine::Task<void> RegulatorySubmissionStore::resolve(RegulatoryRequest request,
   if (!result.request().same(request)) storageFailure("Regulatory result of another submission");
   if (!result.isTerminal()) storageFailure("Regulatory result is not final");
   const std::string recordKey = key(request.userId(), request.country());
-  engine::Task<void> resolved = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [request, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
-        if (!current) return;
-        RegulatoryRequest stored = decodeInTransaction(*current, api, request.userId(), request.country());
-        if (!stored.same(request)) throw PendingRegulatorySubmission(std::move(stored));
-        write(std::nullopt);
-      }));
+  engine::Task<void> resolved =
+      journal_.update(recordKey, submissionOf(apiBaseUrl_, request.userId(), request.country()),
+                      [request](const std::optional<RegulatoryRequest>& stored, Journal::Write& write) {
+                        if (!stored) return;
+                        if (!stored->same(request)) throw PendingRegulatorySubmission(*stored);
+                        write.erase();
+                      });
   co_await std::move(resolved);
 }
 
 engine::Task<void> RegulatorySubmissionStore::discard(std::string userId, std::string country) {
   const std::string recordKey = key(userId, country);
-  engine::Task<void> removed =
-      storage_->transaction(recordKey, [](const std::optional<std::string>& current, RecordWrite& write) {
-        if (current) write(std::nullopt);
-      });
+  engine::Task<void> removed = journal_.discard(recordKey);
   co_await std::move(removed);
 }
 

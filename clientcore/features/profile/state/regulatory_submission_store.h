@@ -12,7 +12,7 @@
 // under the journaled request id.
 //
 // A record that cannot be read back fails every operation with UnreadableRegulatoryRecord and stays until
-// the user discards it (discard()).
+// the user discards it (discard(); JournalStore's recovery rule).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@
 
 #include "clientcore/core/models/regulatory_request.h"
 #include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
@@ -76,7 +77,7 @@ class RegulatorySubmissionStore {
   RegulatoryRequest decode(std::string_view text, std::string_view userId, std::string_view country) const;
 
  private:
-  std::shared_ptr<TransactionalRecordStorage> storage_;
+  JournalStore<RegulatoryRequest, UnreadableRegulatoryRecord> journal_;
   std::string apiBaseUrl_;
   std::function<std::int64_t()> clock_;
 };

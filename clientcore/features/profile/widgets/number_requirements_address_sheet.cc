@@ -4,6 +4,7 @@
 #include <gtkmm/spinner.h>
 
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
@@ -90,7 +91,7 @@ engine::Task<void> NumberRequirementsAddressSheet::save() {
   bool valid = true;
   nlohmann::json address = nlohmann::json::object();
   for (const Field& f : fields_) {
-    const std::string value = profile::trimmedText(f.field->text());
+    const std::string value = utils::trimmedCopy(f.field->text());
     const bool missing = f.required && value.empty();
     f.field->setError(missing ? std::optional<std::string>(texts_->numberRequirementsFieldRequired())
                               : std::nullopt);

@@ -12,6 +12,7 @@
 #include "clientcore/core/constants/countries.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -95,7 +96,7 @@ std::vector<RentalCountry> SelectNumberCountrySheet::sorted() const {
 }
 
 std::vector<RentalCountry> SelectNumberCountrySheet::matching() const {
-  const std::string query = lowerFolded(profile::trimmedText(search_ ? search_->text() : ""));
+  const std::string query = lowerFolded(utils::trimmedCopy(search_ ? search_->text() : ""));
   std::vector<RentalCountry> left;
   for (const RentalCountry& country : sorted()) {
     const std::string name = lowerFolded(countryName(*texts_, country.code));
@@ -140,7 +141,7 @@ Gtk::Widget* SelectNumberCountrySheet::rows(const std::vector<RentalCountry>& le
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   if (left.empty()) {
     auto* none = Gtk::make_managed<Gtk::Label>(
-        t.selectNumberCountryNoResults(profile::trimmedText(search_ ? search_->text() : "")));
+        t.selectNumberCountryNoResults(utils::trimmedCopy(search_ ? search_->text() : "")));
     none->set_line_wrap(true);
     none->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
     column->pack_start(*none, Gtk::PACK_SHRINK);

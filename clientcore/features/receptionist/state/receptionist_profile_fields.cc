@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "clientcore/core/i18n/supported_locales.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora::receptionist_fields {
 namespace {
@@ -80,12 +81,7 @@ std::string tzDisplay(std::string_view zone) {
 }
 
 std::string tzStored(std::string_view text) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && blank(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && blank(static_cast<unsigned char>(text[end - 1]))) --end;
-  std::string out(text.substr(start, end - start));
+  std::string out = utils::trimmedCopy(text);
   std::replace(out.begin(), out.end(), ' ', '_');
   return out;
 }

@@ -248,10 +248,12 @@ TEST(RecurringGrouping, groupsSeriesAndKeepsOrder) {
 TEST(OutcomeFormat, wordsCategoriesActorsAndDays) {
   const std::unique_ptr<AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::Locale{"en"});
   EXPECT_EQ(categoryDisplayName("  Work ", *texts), "Work");
-  for (const std::optional<std::string>& name : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                                 std::optional<std::string>{"Uncategorized"}})
+  EXPECT_EQ(categoryDisplayName("\u00A0Work\u3000", *texts), "Work");
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>{}, std::optional<std::string>{""},
+        std::optional<std::string>{"Uncategorized"}, std::optional<std::string>{"\u2003Uncategorized\u00A0"}})
     EXPECT_EQ(categoryDisplayName(name, *texts), "Uncategorized");
-  for (const char* personal : {"personal", "PERSONAL", "   "})
+  for (const char* personal : {"personal", "PERSONAL", "   ", "\u00A0\u3000"})
     EXPECT_TRUE(isPersonalActor(personal)) << personal;
   EXPECT_TRUE(isPersonalActor(std::nullopt));
   for (const char* other : {" Personal", "Personal ", "Ann"}) EXPECT_FALSE(isPersonalActor(other)) << other;

@@ -25,8 +25,9 @@ TEST(CallShareFormatter, FormatsPlainTextAndEscapedHtml) {
                        {"Actor", "+14155550100"},
                        {"Transcript",
                         {{{"Role", "User"}, {"Text", " Hi "}},
-                         {{"Role", "IVR"}, {"Text", "Hello"}},
+                         {{"Role", "IVR"}, {"Text", "\u3000Hello\u00A0"}},
                          {{"Role", "Caller"}, {"Text", "   "}},
+                         {{"Role", "Caller"}, {"Text", "\u00A0\u2003"}},
                          {{"Text", "Who?"}}}}};
   const std::vector<ShareItem> items = {{"action", "Send <menu>", true, std::nullopt},
                                         {"event", "Dentist", false, std::nullopt},

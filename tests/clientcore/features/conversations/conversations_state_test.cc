@@ -247,6 +247,8 @@ TEST(ConversationRecord, IdsSummariesAndKinds) {
   } summaries[] = {
       {{{"TranscriptSummary", "   "}, {"processing_status", "processing"}},
        ConversationSummaryState::pending},
+      {{{"TranscriptSummary", "\u00A0\u3000"}, {"processing_status", "processing"}},
+       ConversationSummaryState::pending},
       {{{"processing_status", "incomplete"}, {"processing_stop_reason", "live_billing_pending"}},
        ConversationSummaryState::pending},
       {{{"processing_status", "incomplete"}, {"processing_stop_reason", "other"}},
@@ -273,6 +275,9 @@ TEST(ConversationRecord, IdsSummariesAndKinds) {
   EXPECT_TRUE(conversations::isInProgress({{"TranscriptSummary", "Conversation in progress..."}}));
   EXPECT_FALSE(conversations::isInProgress({{"TranscriptSummary", "Conversation in progress\u2026"}}));
   EXPECT_EQ(conversations::conversationActor({{"Actor", " Personal "}}), std::nullopt);
+  EXPECT_EQ(conversations::conversationActor({{"Actor", "\u00A0Personal\u3000"}}), std::nullopt);
+  EXPECT_EQ(conversations::conversationActor({{"Actor", "\u2003Ann\u00A0"}}), "Ann");
+  EXPECT_EQ(conversations::conversationTitle({{"Title", "\u3000Lunch\u2003"}}), "Lunch");
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ TEST(ReceptionistProfileFields, ZonesShowWithBlanksAndStoreTypedTextTrimmedWithU
                                          {"", ""},
                                          {"   ", ""},
                                          {"\tAsia/Tokyo\n", "Asia/Tokyo"},
+                                         {"\u00A0Asia/Tokyo\u3000", "Asia/Tokyo"},
+                                         {"\u2003America/Los Angeles\u00A0", "America/Los_Angeles"},
                                          {"America/Port of Spain", "America/Port_of_Spain"}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(tzStored(c.text), c.stored);

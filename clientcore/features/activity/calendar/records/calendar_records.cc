@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
@@ -397,9 +398,7 @@ Argb parseHexColor(const std::optional<std::string>& text) {
   if (!text || text->empty()) return kDefaultCalendarColor;
   std::string hex = *text;
   if (const std::size_t hash = hex.find('#'); hash != std::string::npos) hex.erase(hash, 1);
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!hex.empty() && blank(static_cast<unsigned char>(hex.front()))) hex.erase(hex.begin());
-  while (!hex.empty() && blank(static_cast<unsigned char>(hex.back()))) hex.pop_back();
+  hex = utils::trimmedCopy(hex);
   if (hex.size() == 6) hex = "FF" + hex;
   if (hex.empty() || hex.size() > 8) return kDefaultCalendarColor;
   std::uint32_t value = 0;

@@ -42,15 +42,11 @@ TEST(CalendarRecords, CalendarKeysUpperCaseTheFirstCharacterOnly) {
 
 TEST(CalendarRecords, ColoursReadHexWithOrWithoutAlphaAndWriteBackWithout) {
   const std::vector<std::pair<std::optional<std::string>, Argb>> cases{
-      {"#00ff00", 0xFF00FF00},
-      {"00FF00", 0xFF00FF00},
-      {"  #1E88E5 ", 0xFF1E88E5},
-      {"80FF0000", 0x80FF0000},
-      {"xyz", kDefaultCalendarColor},
-      {"", kDefaultCalendarColor},
-      {std::nullopt, kDefaultCalendarColor},
-      {"#ABC", 0x00000ABC},
-      {"123456789", kDefaultCalendarColor},
+      {"#00ff00", 0xFF00FF00},     {"00FF00", 0xFF00FF00},
+      {"  #1E88E5 ", 0xFF1E88E5},  {"\u00A0#1E88E5\u3000", 0xFF1E88E5},
+      {"80FF0000", 0x80FF0000},    {"xyz", kDefaultCalendarColor},
+      {"", kDefaultCalendarColor}, {std::nullopt, kDefaultCalendarColor},
+      {"#ABC", 0x00000ABC},        {"123456789", kDefaultCalendarColor},
   };
   for (const auto& [text, color] : cases) EXPECT_EQ(parseHexColor(text), color) << text.value_or("(null)");
   EXPECT_EQ(colorToHex(0xFFFF0000), "#FF0000");
