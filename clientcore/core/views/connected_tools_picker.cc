@@ -119,7 +119,10 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
   });
   done_ = doneButton;
   pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
-                 t, widgets::AppPageHeaderOptions{.title = title, .leading = back, .actions = {doneButton}}),
+                 t, widgets::AppPageHeaderOptions{.title = title,
+                                                  .leading = back,
+                                                  .actions = {doneButton},
+                                                  .maxWidth = widgets::ConstrainedContent::kPageWidth}),
              Gtk::PACK_SHRINK);
   column_.set_margin_start(16);
   column_.set_margin_end(16);

@@ -381,6 +381,31 @@ TEST(AppPageHeader, TheBackButtonAppearsWhenTheWindowBecomesCompact) {
   EXPECT_EQ(header.leadingView()->get_tooltip_text(), "Back");
 }
 
+// With the page column's width, the title and the view under the bar keep to the column in a wide window
+// (no back button there), the actions end at its end, and the surface spans the page.
+TEST(AppPageHeader, KeepsToTheColumnsWidthInAWideWindow) {
+  KitTestWindow window(1920, 400);
+  auto* bottom = Gtk::make_managed<Gtk::Label>("3 of 12 calls made");
+  bottom->set_xalign(0);
+  bottom->set_margin_start(16);
+  auto* refresh = Gtk::make_managed<Gtk::Button>("Refresh");
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("Jobs"),
+                                           .actions = {refresh},
+                                           .bottom = bottom,
+                                           .maxWidth = 600}));
+  auto x = [&](Gtk::Widget& w) {
+    int left = 0, top = 0;
+    w.translate_coordinates(header, 0, 0, left, top);
+    return left;
+  };
+  const int column = (header.get_allocated_width() - 600) / 2;
+  EXPECT_EQ(header.get_allocated_width(), 1920);
+  EXPECT_EQ(x(*testing::findByText(header, "Jobs")), column + 16);
+  EXPECT_EQ(x(*bottom), column + 16);
+  EXPECT_EQ(x(*refresh) + refresh->get_allocated_width(), column + 600 - 8);
+}
+
 TEST(AppPageHeader, OverflowActionsWithoutCallbackAreListedButDisabled) {
   KitTestWindow window(420, 600);
   std::vector<std::string> chosen;
