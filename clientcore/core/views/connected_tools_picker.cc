@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -118,7 +119,10 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
   });
   done_ = doneButton;
   pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
-                 t, widgets::AppPageHeaderOptions{.title = title, .leading = back, .actions = {doneButton}}),
+                 t, widgets::AppPageHeaderOptions{.title = title,
+                                                  .leading = back,
+                                                  .actions = {doneButton},
+                                                  .maxWidth = widgets::ConstrainedContent::kPageWidth}),
              Gtk::PACK_SHRINK);
   column_.set_margin_start(16);
   column_.set_margin_end(16);
@@ -315,7 +319,7 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
     if (account.needsReconnect()) {
       auto* reconnect = textButton(t.integrationToolsReconnect(), "integration-tools-reconnect-" + id);
       reconnect->signal_clicked().connect([this] { context_.router().push(routes::mcpServers.str()); });
-      body.pack_start(*reconnect, Gtk::PACK_SHRINK);
+      body.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*reconnect), Gtk::PACK_SHRINK);
     }
   }
   const ToolMode mode = choice_.mode(id);

@@ -21,6 +21,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "engine/async/alive_token.h"
@@ -134,7 +135,9 @@ class AccountOffer : public Gtk::Box {
       column->pack_start(
           *line(t.stripeSwitchYearTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary),
           Gtk::PACK_SHRINK);
-    column->pack_start(*action(t.stripeSwitchView(), [this] { onOpenOffer_(); }), Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(
+                           *action(t.stripeSwitchView(), [this] { onOpenOffer_(); })),
+                       Gtk::PACK_SHRINK);
     return card(*column, "billing.stripe_first");
   }
 
@@ -204,7 +207,7 @@ class AccountOffer : public Gtk::Box {
       }
     });
     button->set_sensitive(!busy_);
-    column->pack_start(*button, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
     return card(*column, "billing.stripe_switch");
   }
 
@@ -236,7 +239,6 @@ class AccountOffer : public Gtk::Box {
   Gtk::Button* action(const std::string& label, std::function<void()> run) {
     auto* button = Gtk::make_managed<Gtk::Button>(label);
     theme::setCssClass(*button, theme::css::kTextButton);
-    button->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*button, "billing.stripe_campaign.action");
     button->signal_clicked().connect([run = std::move(run)] { run(); });
     return button;

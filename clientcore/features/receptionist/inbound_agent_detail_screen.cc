@@ -46,6 +46,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
@@ -618,14 +619,13 @@ Gtk::Widget* InboundAgentDetailScreen::servicesSection() {
   content->pack_start(*serviceRows_, Gtk::PACK_SHRINK);
   auto* add = labelled(t.inboundAgentServicesAdd(), theme::css::kTextButton, "inbound_agent.services.add",
                        widgets::Glyph::plus);
-  add->set_halign(Gtk::ALIGN_START);
   add->signal_clicked().connect([this] {
     InboundAgent next = *editor_.agent();
     next.serviceCatalog.push_back(ServiceItem{});
     edited(std::move(next));
     renderServiceRows();
   });
-  content->pack_start(*add, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*add), Gtk::PACK_SHRINK);
   renderServiceRows();
   return section(t.inboundAgentSectionServices(), *content, "services");
 }
@@ -864,7 +864,6 @@ Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
   content->pack_start(*employeeRows_, Gtk::PACK_SHRINK);
   auto* add = labelled(t.inboundAgentEmployeesAdd(), theme::css::kTextButton, "inbound_agent.staff.add",
                        widgets::Glyph::plus);
-  add->set_halign(Gtk::ALIGN_START);
   add->signal_clicked().connect([this] {
     InboundAgent next = *editor_.agent();
     next.employees.push_back(receptionist_staff::newEmployee());
@@ -872,7 +871,7 @@ Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
     renderEmployeeRows();
     renderServiceRows();  // their "Performed by" choice lists the staff
   });
-  content->pack_start(*add, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*add), Gtk::PACK_SHRINK);
   renderEmployeeRows();
   return section(t.inboundAgentSectionEmployees(), *content, "staff");
 }
@@ -1034,9 +1033,8 @@ Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
   content->pack_start(*description, Gtk::PACK_SHRINK);
   auto* sync = labelled(t.inboundAgentCalendarSyncLink(), theme::css::kTextButton,
                         "inbound_agent.calendar.sync", widgets::Glyph::link);
-  sync->set_halign(Gtk::ALIGN_START);
   sync->signal_clicked().connect([this] { routeContext().router().push("/settings/integrations"); });
-  content->pack_start(*sync, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*sync), Gtk::PACK_SHRINK);
   content->pack_start(
       *calendarNameField(shown.calendarId, shown.calendarName, t.inboundAgentCalendarId(),
                          t.inboundAgentCalendarInternalHint(), "inbound_agent.field.calendar_name",
@@ -1663,6 +1661,14 @@ void InboundAgentDetailScreen::renderSecret() {
   helper->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   secretBox_->pack_start(*helper, Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  // The first of the row starts at the texts' edge above it.
+  const auto place = [actions](Gtk::Button& button) {
+    if (actions->get_children().empty()) {
+      actions->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(button), Gtk::PACK_SHRINK);
+    } else {
+      actions->pack_start(button, Gtk::PACK_SHRINK);
+    }
+  };
   if (!secret.empty()) {
     auto* show = labelled(secretVisible_ ? t.inboundAgentSecretHide() : t.inboundAgentSecretShow(),
                           theme::css::kTextButton, "inbound_agent.outcome.secret_show",
@@ -1671,7 +1677,7 @@ void InboundAgentDetailScreen::renderSecret() {
       secretVisible_ = !secretVisible_;
       Glib::signal_idle().connect_once(sigc::track_obj([this] { renderSecret(); }, *this));
     });
-    actions->pack_start(*show, Gtk::PACK_SHRINK);
+    place(*show);
     // Copied as every secret is: taken off the clipboard again after a minute unless replaced.
     auto* copy = labelled(t.inboundAgentOutcomeWebhookSecretCopy(), theme::css::kTextButton,
                           "inbound_agent.outcome.secret_copy", widgets::Glyph::copy);
@@ -1683,14 +1689,14 @@ void InboundAgentDetailScreen::renderSecret() {
         devWarn("No clipboard on this desktop; the webhook secret was not copied", kComponent);
       }
     });
-    actions->pack_start(*copy, Gtk::PACK_SHRINK);
+    place(*copy);
   }
   auto* regenerate = labelled(t.inboundAgentOutcomeWebhookSecretRegenerate(), theme::css::kTextButton,
                               "inbound_agent.outcome.secret_regenerate", widgets::Glyph::arrowClockwise);
   regenerate->set_sensitive(!regenerating_ && !editor_.busy());
   regenerate->signal_clicked().connect(
       [this] { engine::spawn(regenerateSecret(), alive_, "webhook secret"); });
-  actions->pack_start(*regenerate, Gtk::PACK_SHRINK);
+  place(*regenerate);
   secretBox_->pack_start(*actions, Gtk::PACK_SHRINK);
   secretBox_->show_all();
 }

@@ -6,6 +6,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/column_start_button.h"
 
 namespace velmora::widgets {
 namespace {
@@ -31,11 +32,11 @@ BillingReservationCheck::BillingReservationCheck(engine::Ref ref,
   lines_.set_no_show_all(true);
   pack_start(lines_, Gtk::PACK_SHRINK);
   theme::setCssClass(button_, css::kTextButton);
-  button_.set_halign(Gtk::ALIGN_START);
   setAccessibleName(button_, texts_->prepaidReservationCheck());
   button_.signal_clicked().connect([this] { state_->check(); });
-  pack_start(button_, Gtk::PACK_SHRINK);
-  button_.show();
+  auto* holder = Gtk::make_managed<ColumnStartButton>(button_);
+  pack_start(*holder, Gtk::PACK_SHRINK);
+  holder->show();
   if (!loader) loader = apiLoader(ref);
   state_ = std::make_unique<BillingReservationCheckController>(
       std::move(config), std::move(loader), ref.read(sessionPresenceProvider), [this] { render(); });

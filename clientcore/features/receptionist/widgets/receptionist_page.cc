@@ -51,7 +51,8 @@ ReceptionistPage::ReceptionistPage(const AppLocalizations& texts, RouteContext c
       texts, widgets::AppPageHeaderOptions{.title = title,
                                            .leading = back,
                                            .actions = std::move(actions),
-                                           .overflowActions = std::move(options.overflow)});
+                                           .overflowActions = std::move(options.overflow),
+                                           .maxWidth = widgets::ConstrainedContent::kPageWidth});
   pack_start(*header, Gtk::PACK_SHRINK);
 
   column_.set_margin_start(16);

@@ -6,6 +6,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/markdown_text.h"
 
 namespace velmora::widgets {
@@ -41,10 +42,9 @@ ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref,
       *makeDomainLabel(texts_->receptionistSavedResultReadOnly(), TextRole::bodySmall, css::kTextSecondary),
       Gtk::PACK_SHRINK);
   theme::setCssClass(button_, css::kTextButton);
-  button_.set_halign(Gtk::ALIGN_START);
   setAccessibleName(button_, texts_->receptionistSavedResultCheck());
   button_.signal_clicked().connect([this] { state_->check(); });
-  pack_end(button_, Gtk::PACK_SHRINK);
+  pack_end(*Gtk::make_managed<ColumnStartButton>(button_), Gtk::PACK_SHRINK);
   for (Gtk::Widget* child : get_children()) child->show();
   if (!loader) loader = apiLoader(ref_);
   state_ = std::make_unique<ReceptionistResultCheckController>(
