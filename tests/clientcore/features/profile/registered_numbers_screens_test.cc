@@ -188,7 +188,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
     });
     service.onGet("/api/v1/me/numbers/:phone/release-schedule", [this](const RecordedRequest& request,
                                                                        FakeReply& reply) {
-      if (releaseDelay) reply.delay(std::chrono::milliseconds(300));
+      if (releaseDelay) reply.delay(std::chrono::milliseconds(2000));
       const bool named = std::any_of(request.query.begin(), request.query.end(), [](const auto& pair) {
         return pair == std::pair<std::string, std::string>("purchase_id", "pur_active");
       });
@@ -199,7 +199,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
                      reply.json(preview("+13125550190", "pur_active", "g9"));
                    });
     service.onGet("/api/v1/me/numbers/:phone/releases", [this](const RecordedRequest&, FakeReply& reply) {
-      if (releaseDelay) reply.delay(std::chrono::milliseconds(300));
+      if (releaseDelay) reply.delay(std::chrono::milliseconds(2000));
       reply.json({{"purchase_id", "pur_releasing"},
                   {"release_id", "0190a3c4-5e6f-7a8b-9c0d-1e2f3a4b5c6d"},
                   {"status", "dispatched"}});
@@ -303,7 +303,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
   int receptionistStatus = 200;
   bool numbersDelay = false;
   bool aiDelay = false;
-  // The release dialogs' reads answer only after a while.
+  // The release dialogs' reads answer only after a while, long enough for a busy machine to draw the bar.
   bool releaseDelay = false;
   int numberFetches = 0;
   testing::AuthTestContainer wired;
