@@ -165,7 +165,8 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   widgets::setAutomationId(*refresh, "billing.plan_tab.refresh");
   refresh->signal_clicked().connect([this] { refreshPlanData(); });
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(
-      t, widgets::AppPageHeaderOptions{.title = title, .actions = {refresh}, .showBack = false});
+      t, widgets::AppPageHeaderOptions{
+             .title = title, .actions = {refresh}, .showBack = false, .maxWidth = kPageMaxWidth});
   pack_start(*header, Gtk::PACK_SHRINK);
 
   column_.set_margin_start(16);

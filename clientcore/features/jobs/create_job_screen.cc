@@ -426,7 +426,8 @@ void CreateJobScreen::renderHeader() {
       t, widgets::AppPageHeaderOptions{.title = title,
                                        .leading = backButton,
                                        .actions = std::move(actions),
-                                       .overflowActions = std::move(overflow)});
+                                       .overflowActions = std::move(overflow),
+                                       .maxWidth = widgets::ConstrainedContent::kPageWidth});
   widgets::setAutomationId(*header_, "create_job.header");
   pack_start(*header_, Gtk::PACK_SHRINK);
   reorder_child(*header_, 0);
