@@ -32,6 +32,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
 #include "engine/async/run_owned.h"
+#include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -199,32 +200,33 @@ engine::Task<bool> VoIPService::registerDevice() {
     co_return true;
   }
   log("Starting registration");
-  try {
-    auto preferences = container_.read(preferencesProvider);
-    const std::string deviceId = co_await container_.read(deviceIdManagerProvider)->getOrCreateDeviceId();
-    log("Skipping FCM token registration - not supported on this platform");
-    std::string appLocale = preferences->getString("app_locale").value_or("");
-    const std::string deviceLocale = i18n::resolvedDeviceLocale().tag();
-    if (appLocale.empty()) appLocale = deviceLocale;
-    const auto locales = i18n::deviceLocales(i18n::processEnvironment());
-    const std::string osLocale = locales.empty() ? deviceLocale : locales.front().tag();
-    engine::Task<nlohmann::json> registering =
-        api_->registerDevice(appLocale, deviceId, osLocale, "production");
-    (void)co_await std::move(registering);
-    if (disposed_) co_return false;
-    container_.invalidate(profileProvider);
-    if (!preferences->setBool(kDeviceRegisteredKey, true)) warn("Could not store device_registered");
-    const std::string callerId = callerIdAfterRegistration();
-    isConnected_ = true;
-    setState(state().copyWith({.currentCallerId = callerId}));
-    log("Registration complete (pending calls: 0)");
-    co_return true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("Error during registration: " + errorType(std::current_exception()));
-  }
+  engine::Task<bool> registering = sendRegistration();
+  const engine::JobOutcome<bool> registered = co_await engine::settle(std::move(registering));
+  if (!registered.failed()) co_return registered.value();
+  warn("Error during registration: " + errorType(registered.error()));
   co_return false;
+}
+
+engine::Task<bool> VoIPService::sendRegistration() {
+  auto preferences = container_.read(preferencesProvider);
+  const std::string deviceId = co_await container_.read(deviceIdManagerProvider)->getOrCreateDeviceId();
+  log("Skipping FCM token registration - not supported on this platform");
+  std::string appLocale = preferences->getString("app_locale").value_or("");
+  const std::string deviceLocale = i18n::resolvedDeviceLocale().tag();
+  if (appLocale.empty()) appLocale = deviceLocale;
+  const auto locales = i18n::deviceLocales(i18n::processEnvironment());
+  const std::string osLocale = locales.empty() ? deviceLocale : locales.front().tag();
+  engine::Task<nlohmann::json> registering =
+      api_->registerDevice(appLocale, deviceId, osLocale, "production");
+  (void)co_await std::move(registering);
+  if (disposed_) co_return false;
+  container_.invalidate(profileProvider);
+  if (!preferences->setBool(kDeviceRegisteredKey, true)) warn("Could not store device_registered");
+  const std::string callerId = callerIdAfterRegistration();
+  isConnected_ = true;
+  setState(state().copyWith({.currentCallerId = callerId}));
+  log("Registration complete (pending calls: 0)");
+  co_return true;
 }
 
 engine::Task<void> VoIPService::validateSession() {
@@ -237,13 +239,9 @@ engine::Task<void> VoIPService::validateSession() {
     co_return;
   }
   log("Not connected - attempting registration");
-  try {
-    (void)co_await registerDevice();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("Error validating session: " + errorType(std::current_exception()));
-  }
+  engine::Task<bool> registering = registerDevice();
+  const engine::JobOutcome<bool> registered = co_await engine::settle(std::move(registering));
+  if (registered.failed()) warn("Error validating session: " + errorType(registered.error()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -310,15 +308,11 @@ engine::Task<void> VoIPService::startOutgoingCall(std::string destination, MakeC
 }
 
 engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> VoIPService::outboundCallerNumbers() {
-  try {
-    const RegisteredNumbersData numbers = co_await engine::withTimeout(
-        container_.future(registeredNumbersProvider), options_.registeredNumbersLimit);
-    co_return numbers.registeredNumbers;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("PSTN call - registered numbers unavailable: " + errorType(std::current_exception()));
-  }
+  engine::Task<RegisteredNumbersData> reading =
+      engine::withTimeout(container_.future(registeredNumbersProvider), options_.registeredNumbersLimit);
+  engine::JobOutcome<RegisteredNumbersData> numbers = co_await engine::settle(std::move(reading));
+  if (!numbers.failed()) co_return numbers.take().registeredNumbers;
+  warn("PSTN call - registered numbers unavailable: " + errorType(numbers.error()));
   co_return std::nullopt;
 }
 
@@ -393,10 +387,10 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     // The call's states are followed from before the start, so that none is missed. A start while another
     // is being set up is refused by the WebRTC layer and leaves that one's listener in place.
     if (!calls_->isStartingCall() && !calls_->currentCall()) {
-      const std::uint64_t generation = ++callGeneration_;
+      const engine::LatestWins::Ticket call = callRounds_.begin();
       callConnected_ = false;
-      callStates_ = calls_->stateStream().listen(
-          [this, generation](const WebRTCCallState& s) { onOutgoingState(generation, s); });
+      callStates_ =
+          calls_->stateStream().listen([this, call](const WebRTCCallState& s) { onOutgoingState(call, s); });
     }
     log("Starting WebRTC call");
     const std::optional<std::string> from =
@@ -439,8 +433,8 @@ void VoIPService::reportStartFailure(const std::exception_ptr& failure) {
   }
 }
 
-void VoIPService::onOutgoingState(std::uint64_t generation, WebRTCCallState s) {
-  if (disposed_ || generation != callGeneration_) return;
+void VoIPService::onOutgoingState(const engine::LatestWins::Ticket& call, WebRTCCallState s) {
+  if (disposed_ || !call.current()) return;
   switch (s) {
     case WebRTCCallState::ringing:
       step(voip::MediaRinging{});
@@ -475,15 +469,14 @@ void VoIPService::afterConnected() {
     }
   }
   if (now.pendingDtmfExtension && !now.pendingDtmfExtension->empty()) {
-    const std::uint64_t generation = callGeneration_;
     engine::spawn(
-        [](VoIPService* self, std::uint64_t gen) -> engine::Task<void> {
+        [](VoIPService* self, engine::LatestWins::Ticket call) -> engine::Task<void> {
           co_await engine::sleepFor(self->options_.dtmfStartDelay);
-          if (gen != self->callGeneration_) co_return;
+          if (!call.current()) co_return;
           const VoIPState later = self->state();
           if (later.status != Status::connected || !later.pendingDtmfExtension) co_return;
           co_await self->processDtmfExtension(*later.pendingDtmfExtension);
-        }(this, generation),
+        }(this, callRounds_.join()),
         alive_, "DTMF extension");
   }
 }
@@ -543,16 +536,12 @@ engine::Task<void> VoIPService::endCall() {
     const std::optional<std::string> ringId = pending_ ? std::optional(pending_->callId) : now.activeCallId;
     if (ringId) sendRingHangup(*ringId);
   }
-  const std::uint64_t generation = callGeneration_;
-  try {
-    co_await calls_->hangup();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("Error ending call: " + errorType(std::current_exception()));
-  }
+  const engine::LatestWins::Ticket call = callRounds_.join();
+  engine::Task<void> hangingUp = calls_->hangup();
+  const engine::JobOutcome<void> hungUp = co_await engine::settle(std::move(hangingUp));
+  if (hungUp.failed()) warn("Error ending call: " + errorType(hungUp.error()));
   // The call's own end may have reset already and rung a waiting call meanwhile: that one stays.
-  if (generation == callGeneration_) {
+  if (call.current()) {
     resetRecordingState();
     resetCallState();
   }
@@ -662,7 +651,7 @@ void VoIPService::ringAsPrimary(Ring ring, bool answering) {
   pending_ = std::move(ring);
   currentCallId_ = pending_->callId;
   // A late state of the call before this ring never ends it.
-  ++callGeneration_;
+  callRounds_.reset();
   callStates_ = {};
   const VoIPState now = state();
   if (answering) {
@@ -857,9 +846,9 @@ engine::Task<void> VoIPService::answerPending() {
   nlohmann::json iceServers = nlohmann::json::array();
   for (const auto& server : pending_->iceServers) iceServers.push_back(server);
   const std::string sdp = *pending_->sdp;
-  const std::uint64_t generation = ++callGeneration_;
-  callStates_ = calls_->stateStream().listen(
-      [this, generation](const WebRTCCallState& s) { onIncomingState(generation, s); });
+  const engine::LatestWins::Ticket call = callRounds_.begin();
+  callStates_ =
+      calls_->stateStream().listen([this, call](const WebRTCCallState& s) { onIncomingState(call, s); });
   engine::Task<void> answering = calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
   co_await std::move(answering);
   if (!pending_ || pending_->callId != callId) {
@@ -887,8 +876,8 @@ engine::Task<void> VoIPService::answerPending() {
   }
 }
 
-void VoIPService::onIncomingState(std::uint64_t generation, WebRTCCallState s) {
-  if (disposed_ || generation != callGeneration_ || s != WebRTCCallState::disconnected) return;
+void VoIPService::onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState s) {
+  if (disposed_ || !call.current() || s != WebRTCCallState::disconnected) return;
   if (state().status == Status::disconnected && !pending_ && !callRouteActive_) return;
   log("Incoming WebRTC call disconnected");
   resetRecordingState();
@@ -1204,13 +1193,12 @@ void VoIPService::toggleMute() {
 }
 
 engine::Task<void> VoIPService::sendDTMF(std::string tones) {
-  try {
-    co_await calls_->sendDTMF(std::move(tones));
+  engine::Task<void> sending = calls_->sendDTMF(std::move(tones));
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
+  if (sent.failed()) {
+    warn("Error sending DTMF (" + errorType(sent.error()) + ")");
+  } else {
     log("DTMF sent");
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("Error sending DTMF (" + errorType(std::current_exception()) + ")");
   }
 }
 
@@ -1363,54 +1351,58 @@ engine::Task<bool> VoIPService::startRecording() {
   }
   const std::string callId = *currentCallId_;
   log("startRecording called: " + callId);
-  const std::uint64_t generation = ++recordingGeneration_;
+  const engine::LatestWins::Ticket request = recordingRequests_.begin();
   setState(state().copyWith({.isRecordingTogglePending = true}));
-  const auto current = [this, callId, generation] {
-    return !disposed_ && currentCallId_ == callId && recordingGeneration_ == generation;
+  const auto current = [this, callId, request] {
+    return !disposed_ && currentCallId_ == callId && request.current();
   };
   const bool meetingResume = isMeetingRecorder() && state().isPaused;
-  try {
-    std::optional<nlohmann::json> answer;
-    if (meetingResume) {
-      answer = co_await requestMeetingResume(callId, generation);
-    } else {
-      answer = co_await api_->triggerRecording(callId);
-    }
-    if (!answer || !current()) co_return false;
-    const std::string status = statusOf(*answer).value_or("");
-    log("startRecording response: " + status);
-    if (status == "ok" && meetingResume) {
-      // The meeting recorder answers a resume with a plain "ok" and sends no "recording_started" for it.
-      confirmRecordingStartedFor(callId);
-      co_return true;
-    }
-    if (status == "pending" || status == "ok") {
-      const VoIPState now = state();
-      if (now.isRecordingTogglePending && (!now.isRecording || now.isPaused)) startRecordingConfirmTimer();
-      co_return true;
-    }
-    if (status == "recording_started" || status == "recording_resumed" || status == "recording") {
-      onRecordingConfirmedStart();
-      co_return true;
-    }
-    setState(state().copyWith({.isRecordingTogglePending = false}));
-    co_return false;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    warn("Error starting recording: " + errorType(failure));
+  engine::Task<std::optional<nlohmann::json>> asking = askRecordingStart(callId, request, meetingResume);
+  const engine::JobOutcome<std::optional<nlohmann::json>> asked = co_await engine::settle(std::move(asking));
+  if (asked.failed()) {
+    warn("Error starting recording: " + errorType(asked.error()));
     if (current()) {
       try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(asked.error());
       } catch (const std::exception& error) {
         lastStartFailureCode_ = recordingStartFailureCode(error);
       } catch (...) {
       }
       setState(state().copyWith({.isRecordingTogglePending = false}));
     }
+    co_return false;
   }
+  const std::optional<nlohmann::json>& answer = asked.value();
+  if (!answer || !current()) co_return false;
+  const std::string status = statusOf(*answer).value_or("");
+  log("startRecording response: " + status);
+  if (status == "ok" && meetingResume) {
+    // The meeting recorder answers a resume with a plain "ok" and sends no "recording_started" for it.
+    confirmRecordingStartedFor(callId);
+    co_return true;
+  }
+  if (status == "pending" || status == "ok") {
+    const VoIPState now = state();
+    if (now.isRecordingTogglePending && (!now.isRecording || now.isPaused)) startRecordingConfirmTimer();
+    co_return true;
+  }
+  if (status == "recording_started" || status == "recording_resumed" || status == "recording") {
+    onRecordingConfirmedStart();
+    co_return true;
+  }
+  setState(state().copyWith({.isRecordingTogglePending = false}));
   co_return false;
+}
+
+engine::Task<std::optional<nlohmann::json>> VoIPService::askRecordingStart(std::string callId,
+                                                                           engine::LatestWins::Ticket request,
+                                                                           bool meetingResume) {
+  if (meetingResume) {
+    engine::Task<std::optional<nlohmann::json>> resuming = requestMeetingResume(std::move(callId), request);
+    co_return co_await std::move(resuming);
+  }
+  engine::Task<nlohmann::json> triggering = api_->triggerRecording(std::move(callId));
+  co_return co_await std::move(triggering);
 }
 
 engine::Task<void> VoIPService::pauseRecording() {
@@ -1426,28 +1418,26 @@ engine::Task<void> VoIPService::pauseRecording() {
   if (!currentCallId_) co_return;
   const std::string callId = *currentCallId_;
   log("pauseRecording called");
-  const std::uint64_t generation = ++recordingGeneration_;
+  const engine::LatestWins::Ticket request = recordingRequests_.begin();
   setState(now.copyWith({.isRecordingTogglePending = true}));
-  const auto current = [this, callId, generation] {
-    return !disposed_ && currentCallId_ == callId && recordingGeneration_ == generation && !state().isPaused;
+  const auto current = [this, callId, request] {
+    return !disposed_ && currentCallId_ == callId && request.current() && !state().isPaused;
   };
-  try {
-    const nlohmann::json answer = co_await api_->pauseRecording(callId);
-    if (!current()) co_return;
-    const std::string status = statusOf(answer).value_or("");
-    const bool meeting = isMeetingRecorder();
-    if (status == "paused" || status == "recording_stopped" || (status == "ok" && meeting)) {
-      confirmRecordingPause();
-    } else if (status == "ok" || status == "pending") {
-      startRecordingConfirmTimer();
-    } else {
-      setState(state().copyWith({.isRecordingTogglePending = false}));
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    if (!current()) co_return;
-    warn("Error pausing recording: " + errorType(std::current_exception()));
+  engine::Task<nlohmann::json> pausing = api_->pauseRecording(callId);
+  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(pausing));
+  if (!current()) co_return;
+  if (answer.failed()) {
+    warn("Error pausing recording: " + errorType(answer.error()));
+    setState(state().copyWith({.isRecordingTogglePending = false}));
+    co_return;
+  }
+  const std::string status = statusOf(answer.value()).value_or("");
+  const bool meeting = isMeetingRecorder();
+  if (status == "paused" || status == "recording_stopped" || (status == "ok" && meeting)) {
+    confirmRecordingPause();
+  } else if (status == "ok" || status == "pending") {
+    startRecordingConfirmTimer();
+  } else {
     setState(state().copyWith({.isRecordingTogglePending = false}));
   }
 }
@@ -1475,23 +1465,22 @@ engine::Task<void> VoIPService::stopRecording() {
   const std::string callId = *currentCallId_;
   log("stopRecording called");
   setState(now.copyWith({.isRecordingTogglePending = true}));
-  try {
-    const nlohmann::json answer = co_await api_->stopRecording(callId);
-    if (disposed_ || currentCallId_ != callId) co_return;
-    const std::string status = statusOf(answer).value_or("");
-    if (status == "pending") {
-      startRecordingConfirmTimer();
-    } else if (status == "recording_stopped") {
-      onRecordingConfirmedStop();
-    } else {
-      setState(state().copyWith({.isRecordingTogglePending = false}));
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  engine::Task<nlohmann::json> stopping = api_->stopRecording(callId);
+  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(stopping));
+  if (answer.failed()) {
     // The user asked for the recording to end: the call stops showing it, whatever the service still does.
-    warn("Error stopping recording: " + errorType(std::current_exception()));
+    warn("Error stopping recording: " + errorType(answer.error()));
     if (!disposed_ && currentCallId_ == callId) onRecordingConfirmedStop();
+    co_return;
+  }
+  if (disposed_ || currentCallId_ != callId) co_return;
+  const std::string status = statusOf(answer.value()).value_or("");
+  if (status == "pending") {
+    startRecordingConfirmTimer();
+  } else if (status == "recording_stopped") {
+    onRecordingConfirmedStop();
+  } else {
+    setState(state().copyWith({.isRecordingTogglePending = false}));
   }
 }
 
@@ -1501,8 +1490,8 @@ bool VoIPService::isMeetingRecorder() const {
   return call && call->destination == "recording";
 }
 
-engine::Task<std::optional<nlohmann::json>> VoIPService::requestMeetingResume(std::string callId,
-                                                                              std::uint64_t generation) {
+engine::Task<std::optional<nlohmann::json>> VoIPService::requestMeetingResume(
+    std::string callId, engine::LatestWins::Ticket request) {
   // A resume that another call or request holds up for a moment is asked again after 1, 2 and 3 s, as long
   // as nothing else happened to the recording meanwhile.
   for (int retry = 1;; ++retry) {
@@ -1516,7 +1505,7 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::requestMeetingResume(st
     log("Meeting recorder resume busy, retry " + std::to_string(retry));
     co_await engine::sleepFor(options_.meetingResumeStep * retry);
     const VoIPState now = state();
-    if (disposed_ || currentCallId_ != callId || recordingGeneration_ != generation || !now.isPaused ||
+    if (disposed_ || currentCallId_ != callId || !request.current() || !now.isPaused ||
         !now.isRecordingTogglePending)
       co_return std::nullopt;
   }

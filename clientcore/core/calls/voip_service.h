@@ -6,7 +6,7 @@
 // ring, asks the service to record, sends touch tones and mutes. It drives the WebRTC layer
 // (WebRTCCallService) for the media and publishes every change as a new VoIPState on voipStateProvider, the
 // one record the shell, the phone tab and the call screens read. The status moves only through the pure
-// steps of applyVoIPEvent (core/models/voip_transitions.h); the service runs the effects they name.
+// steps of applyVoIPEvent (core/calls/voip_transitions.h); the service runs the effects they name.
 //
 // Live events reach it through the shell's dispatch, one entry point per event (onWebRTCOffer, onCallEnded,
 // ...). Each acts only on the call or ring it names by call id (or bridge id): an event for another call
@@ -51,6 +51,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/retry.h"
 #include "engine/async/subscription.h"
@@ -249,13 +250,15 @@ class VoIPService {
   void healthTick();
   engine::Task<void> reconnect();
   std::string callerIdAfterRegistration();
+  // registerDevice()'s request and what follows it; registerDevice() turns its failure into false.
+  engine::Task<bool> sendRegistration();
 
   engine::Task<void> startOutgoingCall(std::string destination, MakeCallOptions options);
   engine::Task<void> placeCall(std::string destination, MakeCallOptions options);
   engine::Task<std::optional<std::string>> resolvePstnCallerId(std::optional<std::string> requested);
   engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> outboundCallerNumbers();
-  void onOutgoingState(std::uint64_t generation, WebRTCCallState state);
-  void onIncomingState(std::uint64_t generation, WebRTCCallState state);
+  void onOutgoingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);
+  void onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);
   void reportStartFailure(const std::exception_ptr& failure);
   void pushCallRoute();
   void popCallRoute();
@@ -295,8 +298,11 @@ class VoIPService {
   void setCallTypeForAudioSession(bool aiOrRecording);
   void selectPreferredAudioRouteForCallType(bool aiOrRecording);
   bool isMeetingRecorder() const;
+  engine::Task<std::optional<nlohmann::json>> askRecordingStart(std::string callId,
+                                                                engine::LatestWins::Ticket request,
+                                                                bool meetingResume);
   engine::Task<std::optional<nlohmann::json>> requestMeetingResume(std::string callId,
-                                                                   std::uint64_t generation);
+                                                                   engine::LatestWins::Ticket request);
   bool recordingUnavailableFor(const std::optional<std::string>& callId) const;
   engine::Task<void> processDtmfExtension(std::string extension);
   void afterConnected();
@@ -314,7 +320,8 @@ class VoIPService {
   engine::PeriodicTimer health_;
   engine::Timer reconnectTimer_;
 
-  std::uint64_t callGeneration_ = 0;
+  // One round per call (and per ring): a state, timer or hang-up of an earlier call never acts on this one.
+  engine::LatestWins callRounds_;
   engine::Subscription callStates_;
   std::optional<std::string> currentCallId_;
   std::optional<std::string> currentDestination_;
@@ -336,7 +343,8 @@ class VoIPService {
   engine::Timer recordingConfirm_;
   engine::Timer recordingFallback_;
   bool fallbackRecordingShown_ = false;
-  std::uint64_t recordingGeneration_ = 0;
+  // One round per start or pause request: an answer that a newer request overtook is dropped.
+  engine::LatestWins recordingRequests_;
   std::optional<std::string> lastStartFailureCode_;
   bool meetingStarting_ = false;
 

@@ -17,6 +17,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/uuid.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_error.h"
@@ -164,18 +165,17 @@ WebRTCCallService::SetupEnds::~SetupEnds() {
   engine::spawn(calls.cleanup(), calls.alive_, "clean-up after an abandoned set-up");
 }
 
-std::uint64_t WebRTCCallService::beginCallSetup() {
+engine::LatestWins::Ticket WebRTCCallService::beginCallSetup() {
   if (disposed_ || call_ || startingCall_ || cleanupRunning_ || cleanupUnconfirmed_ || !pendingSteps_.empty())
     throw StateError(kBusy);
   startingCall_ = true;
   budget_.beginSetUp();
-  return ++setupGeneration_;
+  return setups_.begin();
 }
 
-void WebRTCCallService::requireCallSetup(std::uint64_t generation) {
+void WebRTCCallService::requireCallSetup(const engine::LatestWins::Ticket& setup) {
   const bool funded = budget_.checkpoint();
-  if (disposed_ || generation != setupGeneration_ || cleanupRunning_ || !funded)
-    throw StateError(kEndedDuringSetup);
+  if (disposed_ || !setup.current() || cleanupRunning_ || !funded) throw StateError(kEndedDuringSetup);
 }
 
 engine::Task<std::shared_ptr<LocalAudioStream>> WebRTCCallService::getUserMedia() {
@@ -207,32 +207,32 @@ std::shared_ptr<PeerConnection> WebRTCCallService::createPeerConnection(const nl
   config.tcpCandidates = false;
   processing_.ensureWebRTCInitialized();
   std::shared_ptr<PeerConnection> peer = stack_->createPeerConnection(config);
-  const std::uint64_t generation = setupGeneration_;
-  peerSubscriptions_.push_back(
-      peer->localCandidates().listen([this, generation](const IceCandidate& candidate) {
-        if (disposed_ || generation != setupGeneration_) return;
-        if (!call_) {
-          pendingLocalCandidates_.push_back(candidate);
-        } else {
-          engine::spawn(sendICECandidate(call_->callId, candidate), alive_, "send ICE candidate");
-        }
-      }));
+  const engine::LatestWins::Ticket setup = setups_.join();
+  peerSubscriptions_.push_back(peer->localCandidates().listen([this, setup](const IceCandidate& candidate) {
+    if (disposed_ || !setup.current()) return;
+    if (!call_) {
+      pendingLocalCandidates_.push_back(candidate);
+    } else {
+      engine::spawn(sendICECandidate(call_->callId, candidate), alive_, "send ICE candidate");
+    }
+  }));
   peerSubscriptions_.push_back(peer->connectionStates().listen(
-      [this, generation](const PeerConnectionState& state) { onConnectionState(generation, state); }));
+      [this, setup](const PeerConnectionState& state) { onConnectionState(setup, state); }));
   peerSubscriptions_.push_back(
-      peer->iceConnectionStates().listen([this, generation](const IceConnectionState& state) {
-        if (disposed_ || generation != setupGeneration_) return;
+      peer->iceConnectionStates().listen([this, setup](const IceConnectionState& state) {
+        if (disposed_ || !setup.current()) return;
         log(std::string("WebRTC ICE state: ") + engine::platform::stateName(state));
       }));
-  peerSubscriptions_.push_back(peer->remoteTracks().listen([this, generation](const std::string& kind) {
-    if (disposed_ || generation != setupGeneration_) return;
+  peerSubscriptions_.push_back(peer->remoteTracks().listen([this, setup](const std::string& kind) {
+    if (disposed_ || !setup.current()) return;
     log("WebRTC remote track received: " + kind);
   }));
   return peer;
 }
 
-void WebRTCCallService::onConnectionState(std::uint64_t generation, PeerConnectionState state) {
-  if (disposed_ || generation != setupGeneration_) return;
+void WebRTCCallService::onConnectionState(const engine::LatestWins::Ticket& setup,
+                                          PeerConnectionState state) {
+  if (disposed_ || !setup.current()) return;
   log(std::string("WebRTC connection state: ") + engine::platform::stateName(state));
   switch (state) {
     case PeerConnectionState::disconnected:
@@ -240,8 +240,8 @@ void WebRTCCallService::onConnectionState(std::uint64_t generation, PeerConnecti
       // only when the connection is still not back after the grace period.
       if (!iceGrace_.pending()) {
         log("WebRTC connection lost; waiting for it to recover");
-        iceGrace_.start(options_.iceDisconnectGrace, [this, generation] {
-          if (disposed_ || generation != setupGeneration_) return;
+        iceGrace_.start(options_.iceDisconnectGrace, [this, setup] {
+          if (disposed_ || !setup.current()) return;
           endCall("the connection did not recover");
         });
       }
@@ -260,8 +260,8 @@ void WebRTCCallService::onConnectionState(std::uint64_t generation, PeerConnecti
       if (!call_ || !call_->isPSTNCall()) publish(WebRTCCallState::connected);
       std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : peerConnection_;
       if (peer) startLevelPolling(peer);
-      engine::spawn(reporter_.reportCallStart([this, generation]() -> std::optional<CallAudioReportTarget> {
-        if (disposed_ || generation != setupGeneration_ || !call_) return std::nullopt;
+      engine::spawn(reporter_.reportCallStart([this, setup]() -> std::optional<CallAudioReportTarget> {
+        if (disposed_ || !setup.current() || !call_) return std::nullopt;
         const auto stream = call_->localStream ? call_->localStream : localStream_;
         return CallAudioReportTarget{call_->callId, call_->isPSTNCall(), stream && !stream->tracks().empty()};
       }),
@@ -302,10 +302,10 @@ void WebRTCCallService::addServerICECandidate(const nlohmann::json& payload) {
   applyRemoteCandidate(payload, "Added server ICE candidate");
 }
 
-void WebRTCCallService::installSetupIce(std::uint64_t generation) {
+void WebRTCCallService::installSetupIce(const engine::LatestWins::Ticket& setup) {
   callSubscriptions_.push_back(
-      live::callEvents.on<live::WebRTCIce>(events_, [this, generation](const live::WebRTCIce& event) {
-        if (disposed_ || generation != setupGeneration_) return;
+      live::callEvents.on<live::WebRTCIce>(events_, [this, setup](const live::WebRTCIce& event) {
+        if (disposed_ || !setup.current()) return;
         if (!call_ || !event.callId || *event.callId != call_->callId) {
           // Until the call record exists every candidate is held (a candidate of another call stays there
           // and is dropped with the buffer); the record's own are applied from it.
@@ -321,9 +321,9 @@ void WebRTCCallService::installSetupIce(std::uint64_t generation) {
       }));
 }
 
-void WebRTCCallService::takeCallEvents(const std::string& callId, std::uint64_t generation) {
-  const auto current = [this, generation, callId](const std::optional<std::string>& named) {
-    return !disposed_ && generation == setupGeneration_ && call_ && named && *named == callId;
+void WebRTCCallService::takeCallEvents(const std::string& callId, const engine::LatestWins::Ticket& setup) {
+  const auto current = [this, setup, callId](const std::optional<std::string>& named) {
+    return !disposed_ && setup.current() && call_ && named && *named == callId;
   };
   callSubscriptions_.push_back(
       live::callEvents.on<live::CallRinging>(events_, [this, current](const live::CallRinging& event) {
@@ -350,7 +350,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
                                                        std::string destination,
                                                        std::optional<std::string> inboundAgentId,
                                                        std::optional<nlohmann::json> jobTest) {
-  const std::uint64_t generation = beginCallSetup();
+  const engine::LatestWins::Ticket setup = beginCallSetup();
   const SetupEnds setupEnds{*this};
   publish(WebRTCCallState::connecting);
   std::optional<std::string> callId;
@@ -365,7 +365,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
         throw StateError("A signed-in account is required.");
       engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
       const std::optional<std::string> user = co_await std::move(reading);
-      requireCallSetup(generation);
+      requireCallSetup(setup);
       if (!user || user->empty()) throw StateError("A signed-in account is required.");
       const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::system_clock::now().time_since_epoch());
@@ -373,29 +373,29 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
                                                        now.count());
       engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
       co_await std::move(preparing);
-      requireCallSetup(generation);
+      requireCallSetup(setup);
     }
     engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
     const engine::http::HttpResponse servers = co_await std::move(asking);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     nlohmann::json iceServers = nlohmann::json::array();
     if (servers.json().is_object() && servers.json().contains("ice_servers") &&
         servers.json()["ice_servers"].is_array())
       iceServers = servers.json()["ice_servers"];
 
     localStream_ = co_await getUserMedia();
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     logTracks(*localStream_);
     peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     peerConnection_->addStream(localStream_);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     const SessionDescription offer = co_await peerConnection_->createOffer();
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     co_await peerConnection_->setLocalDescription(offer);
-    requireCallSetup(generation);
-    installSetupIce(generation);
+    requireCallSetup(setup);
+    installSetupIce(setup);
 
     nlohmann::json body = nlohmann::json::object();
     body["sdp"] = offer.sdp;
@@ -408,7 +408,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
       // Marked sent immediately before the post, and posted only once that is on record.
       engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
       co_await std::move(marking);
-      requireCallSetup(generation);
+      requireCallSetup(setup);
     }
     // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
     engine::http::HttpOptions options = fundedRequestOptions();
@@ -421,12 +421,12 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     const auto id = idOf(answer, "call_id");
     if (!id || id->empty()) throw FormatError("The call answer has no call id");
     callId = *id;
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     std::optional<CallBudget> budget = CallBudget::fromJson(answer);
     if (!budget) throw FormatError("Missing server call budget");
     budget_.install(*callId, std::move(budget));
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     const auto sdp = idOf(answer, "sdp");
     const auto sdpType = idOf(answer, "sdp_type");
@@ -435,7 +435,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     remote.type = *sdpType;
     remote.sdp = *sdp;
     co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     call_ = WebRTCCall{*callId, destination, peerConnection_, localStream_};
     for (const auto& held : std::exchange(setupIceBuffer_, {})) {
@@ -444,8 +444,8 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     }
     for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
       co_await sendICECandidate(*callId, std::move(candidate));
-    takeCallEvents(*callId, generation);
-    requireCallSetup(generation);
+    takeCallEvents(*callId, setup);
+    requireCallSetup(setup);
     log("WebRTC outbound call created: " + *callId);
     startingCall_ = false;
     co_return *callId;
@@ -462,46 +462,46 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
 
 engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
                                                          std::string sdp) {
-  const std::uint64_t generation = beginCallSetup();
+  const engine::LatestWins::Ticket setup = beginCallSetup();
   const SetupEnds setupEnds{*this};
   publish(WebRTCCallState::connecting);
   std::exception_ptr failure;
   try {
     std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     budget_.install(callId, std::move(budget));
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     localStream_ = co_await getUserMedia();
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     logTracks(*localStream_);
     peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     SessionDescription remote;
     remote.type = "offer";
     remote.sdp = sdp;
     co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     peerConnection_->addStream(localStream_);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     logTransceivers("[diag] transceivers after setRemoteDescription: ");
 
     const SessionDescription answer = co_await peerConnection_->createAnswer();
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     co_await peerConnection_->setLocalDescription(answer);
-    requireCallSetup(generation);
+    requireCallSetup(setup);
     logTransceivers("[diag] transceivers after setLocalDescription: ");
 
     nlohmann::json answerBody = nlohmann::json::object();
     answerBody["sdp"] = answer.sdp;
     answerBody["sdp_type"] = "answer";
     co_await postJson(callPath(callId, "/answer"), std::move(answerBody));
-    requireCallSetup(generation);
+    requireCallSetup(setup);
 
     call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
     postPendingLocalCandidates(callId);
-    installSetupIce(generation);
-    takeCallEvents(callId, generation);
+    installSetupIce(setup);
+    takeCallEvents(callId, setup);
     log("WebRTC incoming call answered: " + callId);
     startingCall_ = false;
     co_return;
@@ -523,31 +523,22 @@ engine::Task<void> WebRTCCallService::postJson(std::string path, nlohmann::json 
 }
 
 engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCandidate candidate) {
-  try {
-    nlohmann::json body = nlohmann::json::object();
-    body["candidate"] = candidate.candidate;
-    body["sdp_mid"] = candidate.sdpMid ? nlohmann::json(*candidate.sdpMid) : nlohmann::json();
-    body["sdp_mline_index"] =
-        candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
-    co_await postJson(callPath(callId, "/ice"), std::move(body));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("Failed to send ICE candidate: " + errorType(std::current_exception()));
-  }
+  nlohmann::json body = nlohmann::json::object();
+  body["candidate"] = candidate.candidate;
+  body["sdp_mid"] = candidate.sdpMid ? nlohmann::json(*candidate.sdpMid) : nlohmann::json();
+  body["sdp_mline_index"] =
+      candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
+  engine::Task<void> posting = postJson(callPath(callId, "/ice"), std::move(body));
+  const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
+  if (posted.failed()) warn("Failed to send ICE candidate: " + errorType(posted.error()));
 }
 
 engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
   if (!isHangupId(callId)) co_return;
-  try {
-    engine::Task<engine::http::HttpResponse> telling =
-        api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
-    (void)co_await std::move(telling);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("WebRTC hangup notification failed: " + errorType(std::current_exception()));
-  }
+  engine::Task<engine::http::HttpResponse> telling =
+      api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
+  const engine::JobOutcome<engine::http::HttpResponse> told = co_await engine::settle(std::move(telling));
+  if (told.failed()) warn("WebRTC hangup notification failed: " + errorType(told.error()));
 }
 
 engine::Task<void> WebRTCCallService::hangup() {
@@ -576,15 +567,11 @@ void WebRTCCallService::setMicrophoneMuted(bool muted) {
 engine::Task<void> WebRTCCallService::sendDTMF(std::string digits) {
   if (!call_) co_return;
   const std::string callId = call_->callId;
-  try {
-    nlohmann::json body = nlohmann::json::object();
-    body["digits"] = digits;
-    co_await postJson(callPath(callId, "/dtmf"), std::move(body));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    warn("WebRTC DTMF failed (" + errorType(std::current_exception()) + ")");
-  }
+  nlohmann::json body = nlohmann::json::object();
+  body["digits"] = digits;
+  engine::Task<void> posting = postJson(callPath(callId, "/dtmf"), std::move(body));
+  const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
+  if (posted.failed()) warn("WebRTC DTMF failed (" + errorType(posted.error()) + ")");
 }
 
 void WebRTCCallService::dispose() {
@@ -624,7 +611,7 @@ engine::Task<void> WebRTCCallService::cleanup() {
 
 engine::Task<void> WebRTCCallService::cleanupOnce() {
   iceGrace_.cancel();
-  ++setupGeneration_;
+  setups_.reset();
   cleanupRunning_ = true;
   try {
     co_await runCleanup();
@@ -756,22 +743,20 @@ void WebRTCCallService::startLevelPolling(std::shared_ptr<PeerConnection> connec
     if (!peer) return;
     engine::spawn(
         [](WebRTCCallService* self, std::shared_ptr<PeerConnection> p) -> engine::Task<void> {
-          try {
-            const auto reports = co_await p->stats();
-            AudioLevels levels;
-            for (const auto& report : reports) {
-              if (report.kind != "audio") continue;
-              if (report.type == "media-source")
-                levels.micLevel = std::max(levels.micLevel, report.audioLevel.value_or(0));
-              if (report.type == "inbound-rtp")
-                levels.speakerLevel = std::max(levels.speakerLevel, report.audioLevel.value_or(0));
-            }
-            if (self->levelPoll_.running()) self->levels_.emit(levels);
-          } catch (const engine::CancelledError&) {
-            throw;
-          } catch (...) {
-            // One tick's statistics failed; the next one tries again.
+          engine::Task<std::vector<engine::platform::StatsReport>> reading = p->stats();
+          const engine::JobOutcome<std::vector<engine::platform::StatsReport>> reports =
+              co_await engine::settle(std::move(reading));
+          // One tick's statistics failed; the next one tries again.
+          if (reports.failed()) co_return;
+          AudioLevels levels;
+          for (const auto& report : reports.value()) {
+            if (report.kind != "audio") continue;
+            if (report.type == "media-source")
+              levels.micLevel = std::max(levels.micLevel, report.audioLevel.value_or(0));
+            if (report.type == "inbound-rtp")
+              levels.speakerLevel = std::max(levels.speakerLevel, report.audioLevel.value_or(0));
           }
+          if (self->levelPoll_.running()) self->levels_.emit(levels);
         }(this, std::move(peer)),
         alive_, "audio levels");
   });

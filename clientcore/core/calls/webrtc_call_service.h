@@ -18,8 +18,8 @@
 // fingerprint. Every log line goes through devLog with the component "WebRTC".
 //
 // Everything runs on the main loop. Every step of a set-up is checked afterwards against the set-up's
-// generation: a hang-up, an end, a budget stop or a clean-up during set-up makes the next check fail with
-// StateError "Call ended before setup completed".
+// ticket (a LatestWins round): a hang-up, an end, a budget stop or a clean-up during set-up makes the next
+// check fail with StateError "Call ended before setup completed".
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +38,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/single_flight.h"
 #include "engine/async/subscription.h"
@@ -152,15 +153,16 @@ class WebRTCCallService {
     WebRTCCallService& calls;
     ~SetupEnds();
   };
-  std::uint64_t beginCallSetup();
-  void requireCallSetup(std::uint64_t generation);
+  engine::LatestWins::Ticket beginCallSetup();
+  void requireCallSetup(const engine::LatestWins::Ticket& setup);
   void publish(WebRTCCallState state);
   engine::Task<std::shared_ptr<engine::platform::LocalAudioStream>> getUserMedia();
   std::shared_ptr<engine::platform::PeerConnection> createPeerConnection(const nlohmann::json& iceServers);
-  void onConnectionState(std::uint64_t generation, engine::platform::PeerConnectionState state);
+  void onConnectionState(const engine::LatestWins::Ticket& setup,
+                         engine::platform::PeerConnectionState state);
   void endCall(const char* why);
-  void takeCallEvents(const std::string& callId, std::uint64_t generation);
-  void installSetupIce(std::uint64_t generation);
+  void takeCallEvents(const std::string& callId, const engine::LatestWins::Ticket& setup);
+  void installSetupIce(const engine::LatestWins::Ticket& setup);
   void applyRemoteCandidate(const nlohmann::json& payload, const char* logLine);
   void postPendingLocalCandidates(const std::string& callId);
   engine::Task<void> notifyBackendHangup(std::string callId);
@@ -192,7 +194,8 @@ class WebRTCCallService {
   CallAudioProcessing processing_;
   CallAudioProcessingReporter reporter_;
 
-  std::uint64_t setupGeneration_ = 0;
+  // One round per set-up; a clean-up ends it, and whatever of the set-up still runs or listens is stale.
+  engine::LatestWins setups_;
   bool disposed_ = false;
   bool startingCall_ = false;
   bool cleanupRunning_ = false;

@@ -30,6 +30,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
 
@@ -88,6 +89,23 @@ engine::Task<std::optional<std::vector<MCPServerSelection>>> loadSaved(
 engine::Task<nlohmann::json> loadCatalog(std::shared_ptr<ApiClient> api) {
   engine::Task<nlohmann::json> fetching = api->getMcpTools();
   co_return co_await std::move(fetching);
+}
+
+struct SavedChoiceAndCatalog {
+  std::optional<std::vector<MCPServerSelection>> choice;
+  ConnectedToolsCatalog catalog;
+};
+
+// The saved choice and the catalog, asked for together; the catalog is read once both have come.
+engine::Task<SavedChoiceAndCatalog> loadChoiceAndCatalog(
+    std::function<engine::Task<std::vector<MCPServerSelection>>()> loader, std::shared_ptr<ApiClient> api) {
+  engine::Task<std::optional<std::vector<MCPServerSelection>>> saved = loadSaved(std::move(loader));
+  engine::Task<nlohmann::json> catalog = loadCatalog(std::move(api));
+  engine::Task<std::tuple<std::optional<std::vector<MCPServerSelection>>, nlohmann::json>> both =
+      engine::whenAll(std::move(saved), std::move(catalog));
+  auto [choice, body] = co_await std::move(both);
+  co_return SavedChoiceAndCatalog{std::move(choice),
+                                  ConnectedToolsCatalog::fromJson(engine::JsonReader(body))};
 }
 
 }  // namespace
@@ -158,20 +176,17 @@ engine::Task<void> ConnectedToolsPickerScreen::load() {
   loading_ = true;
   loadError_ = nullptr;
   render();
-  try {
-    // The saved choice and the catalog are asked for together.
-    engine::Task<std::optional<std::vector<MCPServerSelection>>> saved = loadSaved(options_.loader);
-    engine::Task<nlohmann::json> catalog = loadCatalog(container_.read(apiClientProvider));
-    engine::Task<std::tuple<std::optional<std::vector<MCPServerSelection>>, nlohmann::json>> both =
-        engine::whenAll(std::move(saved), std::move(catalog));
-    auto [choice, body] = co_await std::move(both);
-    catalog_ = ConnectedToolsCatalog::fromJson(engine::JsonReader(body));
-    if (choice) choice_.reset(std::move(*choice));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    loadError_ = std::current_exception();
+  const auto loading = [this] {
+    return loadChoiceAndCatalog(options_.loader, container_.read(apiClientProvider));
+  };
+  engine::JobOutcome<SavedChoiceAndCatalog> loaded = co_await engine::settle(loading);
+  if (loaded.failed()) {
+    loadError_ = loaded.error();
     devError("Request failed", {.name = kComponent, .error = getErrorMessage(loadError_, *texts_)});
+  } else {
+    SavedChoiceAndCatalog both = loaded.take();
+    catalog_ = std::move(both.catalog);
+    if (both.choice) choice_.reset(std::move(*both.choice));
   }
   loading_ = false;
   render();
@@ -189,19 +204,13 @@ engine::Task<void> ConnectedToolsPickerScreen::done() {
   }
   saving_ = true;
   updateDone();
-  std::exception_ptr failure;
-  try {
-    engine::Task<void> saving = options_.onSave(std::move(cleaned));
-    co_await std::move(saving);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto saving = [this, &cleaned] { return options_.onSave(std::move(cleaned)); };
+  const engine::JobOutcome<void> saved = co_await engine::settle(saving);
   saving_ = false;
   updateDone();
-  if (failure) {
-    devError("Saving the tool choice failed", {.name = kComponent, .error = getErrorMessage(failure, t)});
+  if (saved.failed()) {
+    devError("Saving the tool choice failed",
+             {.name = kComponent, .error = getErrorMessage(saved.error(), t)});
     widgets::AppNotificationOverlay::show(*this, t.integrationToolsSaveFailed(), true);
     co_return;
   }

@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -46,6 +47,30 @@ Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view
   theme::applyTextRole(*label, role);
   theme::setCssClass(*label, colour);
   return label;
+}
+
+// Takes the offer's next step: its checkout, its reservation or the store's subscription manager. Throws
+// when the step did not happen.
+engine::Task<void> takeOfferStep(std::shared_ptr<ApiClient> api,
+                                 std::shared_ptr<engine::platform::UrlLauncher> launcher,
+                                 PlanChangePlatform platform, StripeSwitchOffer offer) {
+  billing::StripeSwitchApi offers(std::move(api));
+  if (offer.stage == StripeSwitchStage::ready) {
+    engine::Task<std::string> starting = offers.checkout(platform, offer);
+    std::string link = co_await std::move(starting);
+    if (!launcher) throw std::logic_error("Checkout did not open");
+    engine::Task<bool> opening = billing::launchHostedBillingLink(*launcher, std::move(link));
+    if (!co_await std::move(opening)) throw std::logic_error("Checkout did not open");
+  } else if (!offer.reserved) {
+    engine::Task<std::optional<StripeSwitchOffer>> reserving = offers.reserve(platform);
+    const std::optional<StripeSwitchOffer> reserved = co_await std::move(reserving);
+    if (!reserved || !reserved->reserved) throw std::logic_error("Offer was not reserved");
+  } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
+    if (!launcher) throw std::logic_error("Subscription manager did not open");
+    engine::Task<bool> opening =
+        billing::launchHostedBillingLink(*launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
+    if (!co_await std::move(opening)) throw std::logic_error("Subscription manager did not open");
+  }
 }
 
 // The offers of one account; a new account gets a new one, so nothing dismissed or failed carries over.
@@ -258,36 +283,13 @@ class AccountOffer : public Gtk::Box {
     engine::spawn(
         [](AccountOffer* self, StripeSwitchOffer offer) -> engine::Task<void> {
           // The task ends with the card (spawned on its token), so `self` stands while it runs.
-          billing::StripeSwitchApi offers(self->container_.read(apiClientProvider));
-          const std::shared_ptr<engine::platform::UrlLauncher> launcher =
-              self->container_.read(urlLauncherProvider);
-          const PlanChangePlatform platform = self->platform_;
-          std::exception_ptr failure;
-          try {
-            if (offer.stage == StripeSwitchStage::ready) {
-              engine::Task<std::string> starting = offers.checkout(platform, offer);
-              std::string link = co_await std::move(starting);
-              if (!launcher) throw std::logic_error("Checkout did not open");
-              engine::Task<bool> opening = billing::launchHostedBillingLink(*launcher, std::move(link));
-              if (!co_await std::move(opening)) throw std::logic_error("Checkout did not open");
-            } else if (!offer.reserved) {
-              engine::Task<std::optional<StripeSwitchOffer>> reserving = offers.reserve(platform);
-              const std::optional<StripeSwitchOffer> reserved = co_await std::move(reserving);
-              if (!reserved || !reserved->reserved) throw std::logic_error("Offer was not reserved");
-            } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
-              if (!launcher) throw std::logic_error("Subscription manager did not open");
-              engine::Task<bool> opening = billing::launchHostedBillingLink(
-                  *launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
-              if (!co_await std::move(opening)) throw std::logic_error("Subscription manager did not open");
-            }
-          } catch (const engine::CancelledError&) {
-            throw;
-          } catch (...) {
-            failure = std::current_exception();
-          }
-          if (failure) {
-            self->error_ = failure;
-            if (isCheckoutAlreadyPaid(failure)) self->container_.invalidate(subscriptionsProvider);
+          engine::Task<void> stepping =
+              takeOfferStep(self->container_.read(apiClientProvider),
+                            self->container_.read(urlLauncherProvider), self->platform_, std::move(offer));
+          const engine::JobOutcome<void> taken = co_await engine::settle(std::move(stepping));
+          if (taken.failed()) {
+            self->error_ = taken.error();
+            if (isCheckoutAlreadyPaid(taken.error())) self->container_.invalidate(subscriptionsProvider);
           }
           self->busy_ = false;
           self->refresh();

@@ -41,6 +41,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -314,17 +315,16 @@ void BillingScreen::setRowBusy(Gtk::Widget* row, bool busy) {
 
 engine::Task<void> BillingScreen::setDefault(std::string id, Gtk::Widget* row) {
   setRowBusy(row, true);
-  try {
-    engine::Task<void> asking = container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
-    co_await std::move(asking);
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, *texts_, std::current_exception(), "Setting the default card failed",
-                                 kBilling);
+  const auto asking = [this, &id] {
+    return container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
+  };
+  const engine::JobOutcome<void> chosen = co_await engine::settle(asking);
+  if (chosen.failed()) {
+    widgets::warnAndShowApiError(*this, *texts_, chosen.error(), "Setting the default card failed", kBilling);
     setRowBusy(row, false);
+    co_return;
   }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk::Widget* row) {
@@ -337,16 +337,16 @@ engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk:
                                      .destructive = true});
   if (!co_await std::move(asking)) co_return;
   setRowBusy(row, true);
-  try {
-    engine::Task<void> detaching = container_.read(apiClientProvider)->detachStripePaymentMethod(id);
-    co_await std::move(detaching);
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, t, std::current_exception(), "Removing a card failed", kBilling);
+  const auto detaching = [this, &id] {
+    return container_.read(apiClientProvider)->detachStripePaymentMethod(id);
+  };
+  const engine::JobOutcome<void> detached = co_await engine::settle(detaching);
+  if (detached.failed()) {
+    widgets::warnAndShowApiError(*this, t, detached.error(), "Removing a card failed", kBilling);
     setRowBusy(row, false);
+    co_return;
   }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 Gtk::Widget* BillingScreen::addCardButton(bool primary, bool enabled) {
@@ -395,24 +395,23 @@ engine::Task<void> BillingScreen::addCard() {
   if (addBusy_) co_return;
   addBusy_ = true;
   markAddBusy();
-  try {
-    const std::string back = stripeReturnUrl(routes::profileTab(1));
-    engine::Task<std::string> asking =
-        container_.read(apiClientProvider)->createStripeSetupSession(back, back);
-    std::string page = co_await std::move(asking);
-    engine::Task<bool> opening = openLink(std::move(page));
-    if (!co_await std::move(opening)) {
-      widgets::AppNotificationOverlay::show(*this, texts_->billingOpenCardSetupFailed(), true);
-    }
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, *texts_, std::current_exception(), "The card setup page failed",
-                                 kBilling);
-  }
+  engine::Task<void> opening = openCardSetup();
+  const engine::JobOutcome<void> opened = co_await engine::settle(std::move(opening));
+  if (opened.failed())
+    widgets::warnAndShowApiError(*this, *texts_, opened.error(), "The card setup page failed", kBilling);
   addBusy_ = false;
   markAddBusy();
+}
+
+engine::Task<void> BillingScreen::openCardSetup() {
+  const std::string back = stripeReturnUrl(routes::profileTab(1));
+  engine::Task<std::string> asking = container_.read(apiClientProvider)->createStripeSetupSession(back, back);
+  std::string page = co_await std::move(asking);
+  engine::Task<bool> opening = openLink(std::move(page));
+  if (!co_await std::move(opening)) {
+    widgets::AppNotificationOverlay::show(*this, texts_->billingOpenCardSetupFailed(), true);
+  }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 void BillingScreen::showInvoices(const engine::AsyncValue<std::vector<StripeInvoice>>& value) {

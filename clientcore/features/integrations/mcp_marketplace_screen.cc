@@ -33,6 +33,7 @@
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -373,55 +374,50 @@ engine::Task<void> MCPMarketplaceScreen::connect(McpCatalogProvider entry) {
     payload = connectPayload(entry, given->inputs, given->token, given->scopes);
   }
   connecting_ = true;
-  std::exception_ptr failure;
-  bool close = false;
-  try {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    std::optional<std::string> token;
-    if (payload.token && !payload.token->empty()) token = payload.token;
-    engine::Task<nlohmann::json> connecting =
-        api->connectMcpCatalog(entry.id, token, payload.inputs, payload.scopes);
-    const nlohmann::json answer = co_await std::move(connecting);
-    const McpCatalogConnectResult result = McpCatalogConnectResult::fromJson(engine::JsonReader(answer));
-    container_.invalidate(mcpServersProvider);
-    if (result.needsSignIn()) {
-      const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-      widgets::IntegrationHandoff handoff{.modal = context,
-                                          .api = api,
-                                          .returns = *returns,
-                                          .launcher = container_.read(urlLauncherProvider)};
-      engine::Task<bool> authorizing =
-          widgets::authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
-      const bool completed = co_await std::move(authorizing);
-      container_.invalidate(mcpServersProvider);
-      if (!completed) {
-        connecting_ = false;
-        BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
-        co_return;
-      }
-      engine::Task<nlohmann::json> reading = api->getMCPServer(result.serverId);
-      const nlohmann::json body = co_await std::move(reading);
-      const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
-      widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
-                                                       ? texts->mcpMarketplaceConnected(entry.name)
-                                                       : texts->mcpServerOAuthNotYet());
-    } else {
-      widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
-    }
-    close = true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::Task<void> connecting = connectEntry(entry, std::move(payload));
+  const engine::JobOutcome<void> connected = co_await engine::settle(std::move(connecting));
   connecting_ = false;
-  if (failure) {
-    devError("Request failed", {.name = kComponent, .error = getErrorMessage(failure, *texts)});
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  if (connected.failed()) {
+    devError("Request failed", {.name = kComponent, .error = getErrorMessage(connected.error(), *texts)});
+    widgets::showApiErrorNotification(*this, *texts, connected.error(),
                                       {.prefix = texts->mcpMarketplaceConnectFailed(entry.name)});
     co_return;
   }
-  if (close) BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
+  // Connected, or the sign-in was left unfinished: either way the marketplace closes.
+  BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
+}
+
+engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, McpConnectPayload payload) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  std::optional<std::string> token;
+  if (payload.token && !payload.token->empty()) token = payload.token;
+  engine::Task<nlohmann::json> connecting =
+      api->connectMcpCatalog(entry.id, token, payload.inputs, payload.scopes);
+  const nlohmann::json answer = co_await std::move(connecting);
+  const McpCatalogConnectResult result = McpCatalogConnectResult::fromJson(engine::JsonReader(answer));
+  container_.invalidate(mcpServersProvider);
+  if (!result.needsSignIn()) {
+    widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
+    co_return;
+  }
+  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
+  widgets::IntegrationHandoff handoff{
+      .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
+      .api = api,
+      .returns = *returns,
+      .launcher = container_.read(urlLauncherProvider)};
+  engine::Task<bool> authorizing =
+      widgets::authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
+  const bool completed = co_await std::move(authorizing);
+  container_.invalidate(mcpServersProvider);
+  if (!completed) co_return;
+  engine::Task<nlohmann::json> reading = api->getMCPServer(result.serverId);
+  const nlohmann::json body = co_await std::move(reading);
+  const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
+  widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
+                                                   ? texts->mcpMarketplaceConnected(entry.name)
+                                                   : texts->mcpServerOAuthNotYet());
 }
 
 }  // namespace velmora

@@ -468,20 +468,15 @@ engine::Task<void> BuildScreen::startAiCall() {
   if (starting_) co_return;
   starting_ = true;
   render();
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<VoIPService> voip = container_.read(voipServiceProvider);
-    engine::Task<void> call = voip->makeCall("ai", MakeCallOptions{.surfaceStartupErrors = true});
-    co_await std::move(call);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto calling = [this] {
+    return container_.read(voipServiceProvider)
+        ->makeCall("ai", MakeCallOptions{.surfaceStartupErrors = true});
+  };
+  const engine::JobOutcome<void> called = co_await engine::settle(calling);
   starting_ = false;
   render();
   // A prepaid refusal is shown by the call engine itself.
-  if (failure && !isPrepaidFailure(failure))
+  if (called.failed() && !isPrepaidFailure(called.error()))
     widgets::AppNotificationOverlay::show(*this, texts_->workflowCallStartFailed());
 }
 

@@ -51,6 +51,7 @@
 #include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -669,11 +670,11 @@ class EventSheetContent : public Gtk::Box {
       remindersLoading_ = false;
       co_return;
     }
-    const int generation = ++remindersGeneration_;
+    const engine::LatestWins::Ticket ticket = reminderLoads_.begin();
     std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
     engine::Task<nlohmann::json> loading = api->getRemindersByEvent(event_->id);
     engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(loading));
-    if (generation != remindersGeneration_) co_return;
+    if (!ticket.current()) co_return;
     if (loaded.failed()) {
       remindersError_ = loaded.error();
     } else {
@@ -973,7 +974,7 @@ class EventSheetContent : public Gtk::Box {
   Gtk::Box reminders_{Gtk::ORIENTATION_VERTICAL};
   std::vector<nlohmann::json> reminderList_;
   bool remindersLoading_ = true;
-  int remindersGeneration_ = 0;
+  engine::LatestWins reminderLoads_;
   std::exception_ptr remindersError_;
   Gtk::Button save_;
   bool hasChanges_ = false;

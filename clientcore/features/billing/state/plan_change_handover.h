@@ -14,6 +14,7 @@
 //   ref.listen(planChangeHandOverProvider, [](const auto&, const PlanChangeHandOver& now) { ... });
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/run_owned.h"
+#include "engine/async/settle.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
@@ -63,23 +65,20 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
   engine::Task<ChangeResult> confirm(std::shared_ptr<ApiClient> api, std::string group,
                                      ChangeConfirmRequest request, engine::AliveToken::Weak sheet,
                                      std::shared_ptr<const AppLocalizations> texts, PlanChangeNames names) {
-    try {
-      engine::Task<ChangeResult> confirming = api->confirmSubscriptionChange(group, std::move(request));
-      ChangeResult answer = co_await std::move(confirming);
-      if (!sheet) {
-        std::optional<OutcomeMessage> message =
-            changeResultMessage(answer, *texts, texts->localeName(), names.cadence, names.planName);
-        if (!message)
-          message = OutcomeMessage{.text = texts->planChangeProcessing(), .tone = OutcomeTone::info};
-        handOver(std::move(message));
-      }
-      co_return answer;
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
+    engine::Task<ChangeResult> confirming = api->confirmSubscriptionChange(group, std::move(request));
+    engine::JobOutcome<ChangeResult> answer = co_await engine::settle(std::move(confirming));
+    if (answer.failed()) {
       if (!sheet) handOver(std::nullopt);
-      throw;
+      std::rethrow_exception(answer.error());
     }
+    if (!sheet) {
+      std::optional<OutcomeMessage> message =
+          changeResultMessage(answer.value(), *texts, texts->localeName(), names.cadence, names.planName);
+      if (!message)
+        message = OutcomeMessage{.text = texts->planChangeProcessing(), .tone = OutcomeTone::info};
+      handOver(std::move(message));
+    }
+    co_return answer.take();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 
 namespace velmora::billing {
@@ -248,22 +249,19 @@ engine::Task<PlanChangeFinished> PlanChangeRunner::waitForAttempt(std::string gr
     }
     pollWake_.reset();
 
-    std::optional<ChangeAttemptStatus> status;
-    try {
-      engine::Task<ChangeAttemptStatus> polling =
-          services_.api->getSubscriptionChangeAttempt(group, *attemptId);
-      status = co_await std::move(polling);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (const std::exception& failure) {
+    engine::Task<ChangeAttemptStatus> polling =
+        services_.api->getSubscriptionChangeAttempt(group, *attemptId);
+    const engine::JobOutcome<ChangeAttemptStatus> polled = co_await engine::settle(std::move(polling));
+    if (polled.failed()) {
       // A failed poll says nothing about the attempt; the next delay follows.
-      devInfo(std::string("A plan change poll failed: ") + failure.what(), kBilling);
+      devInfo("A plan change poll failed: " + engine::describeException(polled.error()), kBilling);
       continue;
     }
-    if (!status->state) continue;
-    const ChangeAttemptState state = *status->state;
+    const ChangeAttemptStatus& status = polled.value();
+    if (!status.state) continue;
+    const ChangeAttemptState state = *status.state;
     if (state == ChangeAttemptState::pendingPayment) {
-      engine::Task<bool> opening = openInvoice(status->hostedInvoiceUrl, follow);
+      engine::Task<bool> opening = openInvoice(status.hostedInvoiceUrl, follow);
       co_await std::move(opening);
       continue;
     }

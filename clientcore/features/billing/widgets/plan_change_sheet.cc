@@ -29,6 +29,7 @@
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/ref.h"
 #include "engine/state/view/watch_widget.h"
@@ -46,6 +47,12 @@ Gtk::Label* text(const std::string& content, std::string_view colour = theme::cs
   theme::applyTextRole(*label, theme::TextRole::bodyMedium);
   label->get_style_context()->add_class(std::string(colour));
   return label;
+}
+
+// The registered numbers the account may keep through the change.
+engine::Task<std::vector<NumberKeepCandidate>> loadKeepCandidates(std::shared_ptr<ApiClient> api) {
+  engine::Task<nlohmann::json> fetching = api->getRegisteredNumbers();
+  co_return NumberKeepCandidate::fromNumbersJson(co_await std::move(fetching));
 }
 
 // The sheet's content and its state: everything the sheet shows is rebuilt from the state on each change.
@@ -193,14 +200,15 @@ class PlanChangeSheetView : public Gtk::Box {
     if (!needsNumbers_) co_return;
     std::vector<std::string> chosen;
     if (keepCount_ != 0) {
+      engine::Task<std::vector<NumberKeepCandidate>> loading = loadKeepCandidates(api_);
+      engine::JobOutcome<std::vector<NumberKeepCandidate>> loaded =
+          co_await engine::settle(std::move(loading));
       std::vector<NumberKeepCandidate> candidates;
-      try {
-        engine::Task<nlohmann::json> fetching = api_->getRegisteredNumbers();
-        candidates = NumberKeepCandidate::fromNumbersJson(co_await std::move(fetching));
-      } catch (const engine::CancelledError&) {
-        throw;
-      } catch (const std::exception& failure) {
-        devInfo(std::string("The numbers to keep could not be loaded: ") + failure.what(), kBilling);
+      if (loaded.failed()) {
+        devInfo("The numbers to keep could not be loaded: " + engine::describeException(loaded.error()),
+                kBilling);
+      } else {
+        candidates = loaded.take();
       }
       const std::int64_t keep = keepCount_.value_or(static_cast<std::int64_t>(candidates.size()));
       engine::Task<std::optional<std::vector<std::string>>> asking =

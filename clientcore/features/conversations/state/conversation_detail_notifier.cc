@@ -8,6 +8,7 @@
 #include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::conversations {
@@ -119,41 +120,42 @@ engine::Task<void> ConversationDetailNotifier::hydrateFromGap() {
 }
 
 engine::Task<void> ConversationDetailNotifier::hydrateLiveBuffer(std::int64_t since) {
-  try {
-    engine::Task<json> request = api_->getLiveTranscript(id_, since);
-    const json reply = co_await std::move(request);
-    const engine::JsonReader in(reply);
-    if (in.optionalOr<bool>("active", false) != true) co_return;
-    ConversationDetailState next = state();
-    next.error = nullptr;
-    std::int64_t highest = next.latestSeq;
-    const auto now = std::chrono::system_clock::now();
-    if (const auto chunks = reply.find("chunks"); chunks != reply.end() && !chunks->is_null()) {
-      if (!chunks->is_array()) throw JsonTypeError("\"chunks\" as a list");
-      for (const json& chunk : *chunks) {
-        if (!chunk.is_object()) throw JsonTypeError("live transcript chunks as objects");
-        const engine::JsonReader one(chunk);
-        if (one.optionalOr<bool>("is_final", false) != true) continue;
-        std::string text = one.optionalOr<std::string>("text", "");
-        const std::int64_t order =
-            integerOr(one, "turn_order", static_cast<std::int64_t>(next.liveChunks.size()));
-        const std::int64_t seq = truncatedInteger(one, "seq", 0);
-        std::string speaker = one.optionalOr<std::string>("speaker", "");
-        const std::int64_t start = truncatedInteger(one, "start_ms", 0);
-        if (!text.empty()) next.liveChunks[order] = LiveTurn{std::move(text), std::move(speaker), start, now};
-        highest = std::max(highest, seq);
-      }
-    }
-    keepLatestTurns(next.liveChunks);
-    next.latestSeq = reply.contains("latest_seq") ? truncatedInteger(in, "latest_seq", highest) : highest;
-    // Read after the answer: turns applied while it was on its way stay, its own win for their order.
-    setState(std::move(next));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  engine::Task<void> merging = mergeLiveBuffer(since);
+  const engine::JobOutcome<void> merged = co_await engine::settle(std::move(merging));
+  if (merged.failed())
     devError("live-transcript hydrate failed",
-             {.name = std::string(kLogger), .error = engine::describeException(std::current_exception())});
+             {.name = std::string(kLogger), .error = engine::describeException(merged.error())});
+}
+
+engine::Task<void> ConversationDetailNotifier::mergeLiveBuffer(std::int64_t since) {
+  engine::Task<json> request = api_->getLiveTranscript(id_, since);
+  const json reply = co_await std::move(request);
+  const engine::JsonReader in(reply);
+  if (in.optionalOr<bool>("active", false) != true) co_return;
+  ConversationDetailState next = state();
+  next.error = nullptr;
+  std::int64_t highest = next.latestSeq;
+  const auto now = std::chrono::system_clock::now();
+  if (const auto chunks = reply.find("chunks"); chunks != reply.end() && !chunks->is_null()) {
+    if (!chunks->is_array()) throw JsonTypeError("\"chunks\" as a list");
+    for (const json& chunk : *chunks) {
+      if (!chunk.is_object()) throw JsonTypeError("live transcript chunks as objects");
+      const engine::JsonReader one(chunk);
+      if (one.optionalOr<bool>("is_final", false) != true) continue;
+      std::string text = one.optionalOr<std::string>("text", "");
+      const std::int64_t order =
+          integerOr(one, "turn_order", static_cast<std::int64_t>(next.liveChunks.size()));
+      const std::int64_t seq = truncatedInteger(one, "seq", 0);
+      std::string speaker = one.optionalOr<std::string>("speaker", "");
+      const std::int64_t start = truncatedInteger(one, "start_ms", 0);
+      if (!text.empty()) next.liveChunks[order] = LiveTurn{std::move(text), std::move(speaker), start, now};
+      highest = std::max(highest, seq);
+    }
   }
+  keepLatestTurns(next.liveChunks);
+  next.latestSeq = reply.contains("latest_seq") ? truncatedInteger(in, "latest_seq", highest) : highest;
+  // Read after the answer: turns applied while it was on its way stay, its own win for their order.
+  setState(std::move(next));
 }
 
 void ConversationDetailNotifier::applyConversationUpdated(const json& update) {

@@ -77,7 +77,10 @@ class ConversationDetailNotifier : public engine::Notifier<ConversationDetailSta
   const std::string& conversationId() const { return id_; }
 
  private:
+  // Fetches the live turns since `since` and merges them in; a failure is logged and changes nothing.
   engine::Task<void> hydrateLiveBuffer(std::int64_t since);
+  // hydrateLiveBuffer()'s fetch and merge; throws when the answer does not read.
+  engine::Task<void> mergeLiveBuffer(std::int64_t since);
   engine::Task<void> hydrateFromGap();
 
   std::shared_ptr<ApiClient> api_;

@@ -14,6 +14,7 @@
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora::conversations {
 namespace {
@@ -61,18 +62,15 @@ std::optional<std::string> transcriptTarget(engine::ProviderContainer& container
 }
 
 engine::Task<void> prependVoicemail(engine::ProviderContainer& container, std::string id) {
-  try {
-    std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-    engine::Task<json> fetch = api->getConversation(id);
-    const json record = co_await std::move(fetch);
-    guarded("voicemail_received",
-            [&] { container.read(conversationsProvider.notifier()).prependItem(record); });
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  const auto fetching = [&container, &id] { return container.read(apiClientProvider)->getConversation(id); };
+  const engine::JobOutcome<json> record = co_await engine::settle(fetching);
+  if (record.failed()) {
     devLog("SSE: Failed to fetch voicemail conversation", kLogger,
-           {.level = LogLevel::error, .error = engine::describeException(std::current_exception())});
+           {.level = LogLevel::error, .error = engine::describeException(record.error())});
+    co_return;
   }
+  guarded("voicemail_received",
+          [&] { container.read(conversationsProvider.notifier()).prependItem(record.value()); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 
@@ -34,6 +35,13 @@ SearchPage readSearchPage(const json& body) {
   page.next = in.optional<std::string>("next_cursor");
   page.totalHits = in.optionalOr<std::int64_t>("total_hits", 0);
   return page;
+}
+
+engine::Task<SearchPage> fetchSearchPage(std::shared_ptr<ApiClient> api,
+                                         ApiClient::ConversationSearch search) {
+  engine::Task<json> request = api->searchConversations(std::move(search));
+  const json body = co_await std::move(request);
+  co_return readSearchPage(body);
 }
 
 // year-MM-dd of a date-time as written, without a change of zone.
@@ -77,7 +85,7 @@ ConversationsSearchNotifier::ConversationsSearchNotifier(engine::Ref ref, std::s
     : Notifier(std::move(ref), ConversationsSearchState{}), api_(std::move(api)), debounce_(300ms) {}
 
 void ConversationsSearchNotifier::setFullTextQuery(const std::string& query) {
-  ++generation_;
+  searches_.reset();
   ConversationsSearchState next = state();
   next.fullTextQuery = query;
   next.isLoading = !query.empty() || !next.filters.empty();
@@ -94,7 +102,7 @@ void ConversationsSearchNotifier::setExpanded(bool expanded) {
 
 void ConversationsSearchNotifier::clearSearch() {
   debounce_.cancel();
-  ++generation_;
+  searches_.reset();
   setState(ConversationsSearchState{});
 }
 
@@ -144,7 +152,7 @@ ApiClient::ConversationSearch ConversationsSearchNotifier::parameters(
 }
 
 engine::Task<void> ConversationsSearchNotifier::search() {
-  const std::uint64_t generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = searches_.begin();
   if (!state().hasFilters()) {
     ConversationsSearchState next = state();
     next.isSearchActive = false;
@@ -164,34 +172,26 @@ engine::Task<void> ConversationsSearchNotifier::search() {
     next.error = nullptr;
     setState(std::move(next));
   }
-  std::optional<SearchPage> page;
-  std::exception_ptr failure;
-  try {
-    engine::Task<json> request = api_->searchConversations(parameters(std::nullopt));
-    const json body = co_await std::move(request);
-    page = readSearchPage(body);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != generation_) co_return;
+  engine::Task<SearchPage> fetching = fetchSearchPage(api_, parameters(std::nullopt));
+  engine::JobOutcome<SearchPage> answer = co_await engine::settle(std::move(fetching));
+  if (!ticket.current()) co_return;
   ConversationsSearchState next = state();
   next.isLoading = false;
-  if (failure) {
+  if (answer.failed()) {
     devLog("Failed to search conversations", kLogger,
-           {.level = LogLevel::error, .error = engine::describeException(failure)});
+           {.level = LogLevel::error, .error = engine::describeException(answer.error())});
     next.results.clear();
     next.hasMore = false;
-    next.error = failure;
+    next.error = answer.error();
     next.nextCursor.reset();
   } else {
-    const std::size_t received = page->hits.size();
+    SearchPage page = answer.take();
+    const std::size_t received = page.hits.size();
     pages_.restart();
     next.results.clear();
-    pages_.keep(next.results, std::move(page->hits));
-    next.nextCursor = pages_.next(received, next.results.size(), std::move(page->next));
-    next.totalHits = page->totalHits;
+    pages_.keep(next.results, std::move(page.hits));
+    next.nextCursor = pages_.next(received, next.results.size(), std::move(page.next));
+    next.totalHits = page.totalHits;
     next.hasMore = next.nextCursor.has_value();
   }
   setState(std::move(next));
@@ -199,36 +199,29 @@ engine::Task<void> ConversationsSearchNotifier::search() {
 
 engine::Task<void> ConversationsSearchNotifier::loadMore() {
   if (state().isLoading || !state().hasMore || !state().nextCursor) co_return;
-  const std::uint64_t generation = generation_;
+  // A page of the search in progress: a new search (or a clear) drops it.
+  const engine::LatestWins::Ticket ticket = searches_.join();
   {
     ConversationsSearchState next = state();
     next.isLoading = true;
     next.isLoadingMore = true;
     setState(std::move(next));
   }
-  std::optional<SearchPage> page;
-  std::exception_ptr failure;
-  try {
-    engine::Task<json> request = api_->searchConversations(parameters(state().nextCursor));
-    const json body = co_await std::move(request);
-    page = readSearchPage(body);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != generation_) co_return;
+  engine::Task<SearchPage> fetching = fetchSearchPage(api_, parameters(state().nextCursor));
+  engine::JobOutcome<SearchPage> answer = co_await engine::settle(std::move(fetching));
+  if (!ticket.current()) co_return;
   ConversationsSearchState next = state();
   next.isLoading = false;
   next.isLoadingMore = false;
-  if (failure) {
+  if (answer.failed()) {
     devLog("Failed to load more conversations", kLogger,
-           {.level = LogLevel::error, .error = engine::describeException(failure)});
-    next.error = failure;
+           {.level = LogLevel::error, .error = engine::describeException(answer.error())});
+    next.error = answer.error();
   } else {
-    const std::size_t received = page->hits.size();
-    pages_.keep(next.results, std::move(page->hits));
-    next.nextCursor = pages_.next(received, next.results.size(), std::move(page->next));
+    SearchPage page = answer.take();
+    const std::size_t received = page.hits.size();
+    pages_.keep(next.results, std::move(page.hits));
+    next.nextCursor = pages_.next(received, next.results.size(), std::move(page.next));
     next.hasMore = next.nextCursor.has_value();
   }
   setState(std::move(next));

@@ -8,13 +8,13 @@
 //   search.loadMore();                    // the next page of hits
 //   search.clearSearch();                 // back to the initial state, bar closed
 //
-// Only the latest search lands: every keystroke, clear and search takes a new generation, and an answer
-// (or failure) of an older one is dropped; a page asked for by loadMore is dropped when a new search started
-// meanwhile. A hit that does not read (no "conversation_id", a "created_at" that is no date-time, a value
-// of the wrong type) fails the whole page: a first page leaves no results and the error, a later page keeps
-// the hits and the cursor so that loadMore tries it again. Nothing is rethrown. A search's pages end at a
-// cursor handed out before since its first page, at an empty page that still hands out a cursor, at kMaxPages
-// pages and at kMaxHits hits (one log line), however often loadMore() is called.
+// Only the latest search lands: every keystroke, clear and search ends the round of the one before (a
+// LatestWins), and an answer (or failure) of an older one is dropped; a page asked for by loadMore is
+// dropped when a new search started meanwhile. A hit that does not read (no "conversation_id", a "created_at"
+// that is no date-time, a value of the wrong type) fails the whole page: a first page leaves no results and
+// the error, a later page keeps the hits and the cursor so that loadMore tries it again. Nothing is rethrown.
+// A search's pages end at a cursor handed out before since its first page, at an empty page that still hands
+// out a cursor, at kMaxPages pages and at kMaxHits hits (one log line), however often loadMore() is called.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/debouncer.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
@@ -94,13 +95,11 @@ class ConversationsSearchNotifier : public engine::Notifier<ConversationsSearchS
   engine::Task<void> search();
   engine::Task<void> loadMore();
 
-  std::uint64_t generation() const { return generation_; }
-
  private:
   ApiClient::ConversationSearch parameters(std::optional<std::string> cursor) const;
 
   std::shared_ptr<ApiClient> api_;
-  std::uint64_t generation_ = 0;
+  engine::LatestWins searches_;
   engine::Debouncer debounce_;
   // The stop rules of the current search's pages, from its first page on.
   engine::PageGuard<std::string> pages_{"ConversationsSearch", {.pages = kMaxPages, .items = kMaxHits}};

@@ -40,6 +40,7 @@
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 #include "clientcore/features/phone/widgets/paste_area.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -479,12 +480,10 @@ void KeypadView::chooseCallerId(const std::string& number) {
   engine::spawn(
       [](std::shared_ptr<ApiClient> api, std::string id) -> engine::Task<void> {
         engine::Task<void> sync = api->setPrimaryNumber(id);
-        try {
-          co_await std::move(sync);
-        } catch (const engine::CancelledError&) {
-          throw;
-        } catch (const std::exception& error) {
-          devLog("Failed to sync primary number to backend", kLog, {.payload = {{"error", error.what()}}});
+        const engine::JobOutcome<void> synced = co_await engine::settle(std::move(sync));
+        if (synced.failed()) {
+          devLog("Failed to sync primary number to backend", kLog,
+                 {.payload = {{"error", engine::describeException(synced.error())}}});
         }
       }(container_.read(apiClientProvider), number),
       alive_, "primary number");
@@ -610,7 +609,7 @@ void KeypadView::renderEstimate() {
 
 void KeypadView::updateRate() {
   rateTimer_.cancel();
-  const std::uint64_t generation = ++rateGeneration_;
+  const engine::LatestWins::Ticket ticket = rateLoads_.begin();
   ratePerMinute_.reset();
   rateLoading_ = false;
   renderEstimate();
@@ -619,7 +618,7 @@ void KeypadView::updateRate() {
   if (!data || data->billingWallet) return;
   const std::string number = number_;
   const std::optional<std::string> source = selectedCallerId_;
-  rateTimer_.start(std::chrono::milliseconds(500), [this, number, source, generation] {
+  rateTimer_.start(std::chrono::milliseconds(500), [this, number, source, ticket] {
     const std::string digits = PhoneNumberService::extractDigitsForRate(number);
     if (digits.size() < 7) {
       ratePerMinute_.reset();
@@ -630,14 +629,14 @@ void KeypadView::updateRate() {
     renderEstimate();
     engine::spawn(
         [](KeypadView* self, std::shared_ptr<ApiClient> api, std::string digits,
-           std::optional<std::string> source, std::uint64_t generation) -> engine::Task<void> {
+           std::optional<std::string> source, engine::LatestWins::Ticket ticket) -> engine::Task<void> {
           engine::Task<std::optional<double>> asked = api->getRate(std::move(digits), std::move(source));
           const std::optional<double> rate = co_await std::move(asked);
-          if (generation != self->rateGeneration_) co_return;
+          if (!ticket.current()) co_return;
           self->ratePerMinute_ = rate;
           self->rateLoading_ = false;
           self->renderEstimate();
-        }(this, container_.read(apiClientProvider), digits, source, generation),
+        }(this, container_.read(apiClientProvider), digits, source, ticket),
         alive_, "call rate");
   });
 }

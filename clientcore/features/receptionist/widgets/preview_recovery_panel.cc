@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/features/receptionist/widgets/receptionist_result_check.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -27,6 +28,35 @@ namespace {
 
 bool samePanelReference(const ReceptionistPreviewReference& a, const ReceptionistPreviewReference& b) {
   return a.sameEntry(b) && a.attempted() == b.attempted();
+}
+
+// The signed-in account's journal entries of `agent`, the newest first.
+engine::Task<std::vector<ReceptionistPreviewReference>> readAgentEntries(engine::Ref& ref,
+                                                                         std::string agent) {
+  const std::shared_ptr<AuthTokens> tokens = ref.read(authTokensProvider);
+  engine::Task<std::optional<std::string>> reading = tokens->getUserId();
+  const std::optional<std::string> user = co_await std::move(reading);
+  if (!user || user->empty()) throw StateError("A signed-in account is required.");
+  const std::shared_ptr<ReceptionistPreviewRecoveryStore> store =
+      ref.read(receptionistPreviewRecoveryStoreProvider);
+  engine::Task<std::vector<ReceptionistPreviewReference>> entries = store->read(*user);
+  const std::vector<ReceptionistPreviewReference> all = co_await std::move(entries);
+  std::vector<ReceptionistPreviewReference> kept;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->agentId() == agent) kept.push_back(*it);
+  }
+  co_return kept;
+}
+
+// Clears the signed-in account's journal; false when nobody is signed in.
+engine::Task<bool> clearAccountJournal(engine::Ref& ref) {
+  const std::shared_ptr<AuthTokens> tokens = ref.read(authTokensProvider);
+  engine::Task<std::optional<std::string>> reading = tokens->getUserId();
+  const std::optional<std::string> user = co_await std::move(reading);
+  if (!user || user->empty()) co_return false;
+  engine::Task<void> clearing = ref.read(receptionistPreviewRecoveryStoreProvider)->resetAccount(*user);
+  co_await std::move(clearing);
+  co_return true;
 }
 
 Gtk::Label* note(const std::string& text) {
@@ -89,7 +119,7 @@ void ReceptionistPreviewRecoveryPanel::signedOutNow() {
   // Another account may sign in on this desktop: nothing of this one stays on screen, and nothing running
   // lands here any more.
   signedOut_ = true;
-  ++generation_;
+  loads_.reset();
   references_.clear();
   selected_.reset();
   result_.reset();
@@ -100,7 +130,7 @@ void ReceptionistPreviewRecoveryPanel::signedOutNow() {
 
 void ReceptionistPreviewRecoveryPanel::configure(std::string agentId, int reloadCounter) {
   if (agentId != agentId_) {
-    ++generation_;
+    loads_.reset();
     agentId_ = std::move(agentId);
     references_.clear();
     selected_.reset();
@@ -124,33 +154,19 @@ void ReceptionistPreviewRecoveryPanel::leftForeground() {
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::load(bool keepSelection) {
   if (signedOut_) co_return;
-  const std::uint64_t generation = ++generation_;
-  const std::string agent = agentId_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   loading_ = true;
   render();
-  bool ok = false;
-  std::vector<ReceptionistPreviewReference> remaining;
-  try {
-    const std::shared_ptr<AuthTokens> tokens = ref_.read(authTokensProvider);
-    engine::Task<std::optional<std::string>> reading = tokens->getUserId();
-    const std::optional<std::string> user = co_await std::move(reading);
-    if (!user || user->empty()) throw StateError("A signed-in account is required.");
-    const std::shared_ptr<ReceptionistPreviewRecoveryStore> store =
-        ref_.read(receptionistPreviewRecoveryStoreProvider);
-    engine::Task<std::vector<ReceptionistPreviewReference>> entries = store->read(*user);
-    const std::vector<ReceptionistPreviewReference> all = co_await std::move(entries);
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      if (it->agentId() == agent) remaining.push_back(*it);
-    }
-    ok = true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  engine::Task<std::vector<ReceptionistPreviewReference>> reading = readAgentEntries(ref_, agentId_);
+  engine::JobOutcome<std::vector<ReceptionistPreviewReference>> read =
+      co_await engine::settle(std::move(reading));
+  if (read.failed()) {
     devWarn("The test call recovery journal could not be read", "ReceptionistPreview", nullptr,
-            engine::describeException(std::current_exception()));
+            engine::describeException(read.error()));
   }
-  if (generation != generation_) co_return;
-  if (ok) {
+  if (!ticket.current()) co_return;
+  if (!read.failed()) {
+    std::vector<ReceptionistPreviewReference> remaining = read.take();
     std::optional<ReceptionistPreviewReference> next;
     if (keepSelection && selected_) {
       const auto kept = std::find_if(remaining.begin(), remaining.end(),
@@ -209,24 +225,16 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::forgetUnresolved() {
 }
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::remove(std::function<engine::Task<void>()> removal) {
-  const std::uint64_t generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   loading_ = true;
   render();
-  std::exception_ptr failure;
-  try {
-    engine::Task<void> removing = removal();
-    co_await std::move(removing);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const engine::JobOutcome<void> removed = co_await engine::settle(removal);
+  if (removed.failed()) {
     devWarn("A test call could not be removed from the recovery journal", "ReceptionistPreview", nullptr,
-            engine::describeException(failure));
+            engine::describeException(removed.error()));
   }
-  if (generation != generation_) co_return;
-  if (failure) {
+  if (!ticket.current()) co_return;
+  if (removed.failed()) {
     loading_ = false;
     failed_ = true;
     result_.reset();
@@ -245,18 +253,13 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::reset() {
                                               .confirmLabel = t.receptionistPreviewRecoveryResetConfirm(),
                                               .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  try {
-    const std::shared_ptr<AuthTokens> tokens = ref_.read(authTokensProvider);
-    engine::Task<std::optional<std::string>> reading = tokens->getUserId();
-    const std::optional<std::string> user = co_await std::move(reading);
-    if (!user || user->empty()) co_return;
-    engine::Task<void> clearing = ref_.read(receptionistPreviewRecoveryStoreProvider)->resetAccount(*user);
-    co_await std::move(clearing);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  engine::Task<bool> clearing = clearAccountJournal(ref_);
+  const engine::JobOutcome<bool> cleared = co_await engine::settle(std::move(clearing));
+  if (cleared.failed()) {
     devWarn("The test call recovery journal could not be cleared", "ReceptionistPreview", nullptr,
-            engine::describeException(std::current_exception()));
+            engine::describeException(cleared.error()));
+  } else if (!cleared.value()) {
+    co_return;
   }
   co_await load(false);
 }

@@ -5,8 +5,8 @@
 // one shows the check of its saved result and can be removed once the service reports a final result. A
 // journal that cannot be read shows that nothing was started and offers, after saying what is lost, to clear
 // the device's record, so that an unreadable record never blocks test calls for good. Without entries (also
-// while the first load runs) the panel takes no room. Loads and removals are ordered by a generation counter:
-// only the latest one changes what is shown.
+// while the first load runs) the panel takes no room. Loads and removals are ordered by a LatestWins: only
+// the latest one changes what is shown.
 //
 // The panel follows the signed-in flag and the application's foreground: signing out empties it for good
 // (until the editor is opened anew), leaving the foreground drops the shown result so that a returning user
@@ -14,7 +14,6 @@
 
 #include <gtkmm/box.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/router/root_navigator.h"
 #include "engine/state/ref.h"
@@ -73,7 +73,7 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
   bool loading_ = true;
   bool failed_ = false;
   bool signedOut_ = false;
-  std::uint64_t generation_ = 0;
+  engine::LatestWins loads_;
   int checkKey_ = 0;
   Gtk::Box* removal_ = nullptr;
   engine::Subscription presence_;

@@ -1,9 +1,9 @@
 // The softphone against the fake service and the real event stream on a fake clock, over the scripted WebRTC
 // stack: registration and its health check, outgoing calls with tones and hang-up, incoming rings answered,
 // declined and timed out (their hang-ups retried), call waiting, recording (automatic and manual, the
-// fallback indicator, the meeting recorder's busy resume), the speaker per call type, call events and
-// candidates acting only on the call they name, malformed events dropped without ending a call, and fifty
-// calls in a row.
+// fallback indicator, the meeting recorder's busy resume, a late answer overtaken by a newer request), the
+// speaker per call type, call events and candidates acting only on the call they name, malformed events
+// dropped without ending a call, and fifty calls in a row.
 
 #include "clientcore/core/calls/voip_service.h"
 
@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ class Softphone : public testing::SSEStreamTest {
           reply.json(answer.value("body", json{{"code", "failed"}}), answer["http"].get<int>());
           return;
         }
+        if (answer.value("held", false)) {
+          heldRecordingAnswer = {reply.stream("application/json"), answer["body"]};
+          return;
+        }
         reply.json(answer);
       });
     }
@@ -228,6 +233,16 @@ class Softphone : public testing::SSEStreamTest {
   // Answers given once each, in order, before recordingAnswers.
   std::map<std::string, std::deque<json>> recordingQueue;
   std::vector<engine::Clock::TimePoint> recordingRequestTimes;
+  // An answer {"held": true, "body": ...} is sent only when the test releases it.
+  struct HeldAnswer {
+    std::shared_ptr<testing::FakeStream> stream;
+    json body;
+    void release() {
+      stream->push(body.dump());
+      stream->end();
+    }
+  };
+  std::optional<HeldAnswer> heldRecordingAnswer;
   std::vector<std::string> alerts;
   std::vector<std::string> alertBodies;
   std::vector<std::string> dismissed;
@@ -702,6 +717,40 @@ TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopEndsIt) {
   recordingAnswers["/api/v1/call/record"] = {{"http", 500}};
   EXPECT_FALSE(runUntilDone(voip->startRecording()));
   EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(state().isRecordingTogglePending);
+  runUntilDone(voip->hangup());
+}
+
+// A start whose answer comes only after the service confirmed it on the event stream and the user paused
+// the recording is overtaken by the pause: its late answer is dropped and never undoes the pause.
+TEST_F(Softphone, AStartAnswerThatComesAfterANewerPauseIsDropped) {
+  ASSERT_TRUE(wired.container.read(preferencesProvider)->setBool("auto_recording_inbound_enabled", true));
+  ring("in-late");
+  runUntilDone(voip->answerCall());
+  ASSERT_EQ(state().status, Status::connected);
+  ASSERT_TRUE(state().isAutoRecording);
+  recordingAnswers["/api/v1/call/record"] = {{"held", true}, {"body", {{"status", "recording_started"}}}};
+  bool started = true;
+  bool done = false;
+  engine::spawn(
+      [](VoIPService& v, bool& s, bool& d) -> engine::Task<void> {
+        s = co_await v.startRecording();
+        d = true;
+      }(*voip, started, done),
+      "late start");
+  ASSERT_TRUE(runMainLoopUntil([&] { return heldRecordingAnswer.has_value(); }));
+  event("recording_started", {{"rtc_call_id", "in-late"}});
+  ASSERT_TRUE(state().isRecording);
+  ASSERT_FALSE(state().isRecordingTogglePending);
+  recordingAnswers["/api/v1/call/record-pause"] = {{"status", "paused"}};
+  runUntilDone(voip->toggleRecording());
+  ASSERT_TRUE(state().isPaused);
+
+  heldRecordingAnswer->release();
+  ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
+  EXPECT_FALSE(started) << "the late answer is not taken as a start";
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_TRUE(state().isPaused);
   EXPECT_FALSE(state().isRecordingTogglePending);
   runUntilDone(voip->hangup());
 }

@@ -52,7 +52,7 @@ engine::Task<void> ReminderOffsets::flush() {
   // Held for the whole loop: the screen may go while a request is in flight.
   const std::shared_ptr<ReminderOffsets> self = shared_from_this();
   flushing_ = true;
-  const int flush = ++flushes_;
+  const engine::LatestWins::Ticket flush = flushes_.begin();
   do {
     flushAgain_ = false;
     const std::vector<std::int64_t> offsets = pending_.value_or(std::vector<std::int64_t>{});
@@ -73,7 +73,7 @@ engine::Task<void> ReminderOffsets::flush() {
   container_.invalidate(profileProvider);
   engine::Task<BasicProfile> reloading = container_.future(profileProvider);
   (void)co_await engine::settle(std::move(reloading));
-  if (!attached_ || flushing_ || flushes_ != flush) co_return;
+  if (!attached_ || flushing_ || !flush.current()) co_return;
   pending_.reset();
   notifyChanged();
 }

@@ -23,6 +23,7 @@
 
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/features/activity/calendar/records/reminder_records.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider_container.h"
@@ -67,7 +68,8 @@ class ReminderOffsets : public std::enable_shared_from_this<ReminderOffsets> {
   std::optional<std::vector<std::int64_t>> pending_;
   bool flushing_ = false;
   bool flushAgain_ = false;
-  int flushes_ = 0;
+  // A loop that a newer one followed leaves the pending list to that one.
+  engine::LatestWins flushes_;
 };
 
 // POST "/me/profile" with {"call_reminder_enabled": on}.
