@@ -606,15 +606,19 @@ std::string VoIPService::displayNameFor(const std::string& callerName, const std
 void VoIPService::onWebRTCOffer(const live::WebRTCOffer& event) {
   const auto offer = readSignalling<IncomingOfferPayload>("webrtc_offer", event.body);
   if (!offer) return;
+  handleOffer(ringOf(*offer, event.body), false);
+}
+
+VoIPService::Ring VoIPService::ringOf(const IncomingOfferPayload& offer, const nlohmann::json& body) {
   Ring ring;
-  ring.callId = offer->callId;
-  ring.bridgeId = offer->bridgeId;
-  ring.sdp = offer->sdp;
-  ring.iceServers = offer->iceServers;
-  ring.callerNumber = offer->callerNumber;
-  ring.callerName = offer->callerName;
-  ring.body = event.body;
-  handleOffer(std::move(ring), false);
+  ring.callId = offer.callId;
+  ring.bridgeId = offer.bridgeId;
+  ring.sdp = offer.sdp;
+  ring.iceServers = offer.iceServers;
+  ring.callerNumber = offer.callerNumber;
+  ring.callerName = offer.callerName;
+  ring.body = body;
+  return ring;
 }
 
 void VoIPService::handleOffer(Ring ring, bool answering) {
@@ -742,15 +746,7 @@ engine::Task<void> VoIPService::prefetchOffer(std::string callId) {
   if (!offer || offer->callId != callId) co_return;
   const bool approved = hooks_.approveRing ? co_await hooks_.approveRing(*body) : true;
   if (!approved || !pending_ || pending_->callId != callId || pending_->sdp) co_return;
-  Ring ring;
-  ring.callId = offer->callId;
-  ring.bridgeId = offer->bridgeId;
-  ring.sdp = offer->sdp;
-  ring.iceServers = offer->iceServers;
-  ring.callerNumber = offer->callerNumber;
-  ring.callerName = offer->callerName;
-  ring.body = *body;
-  handleOffer(std::move(ring), false);
+  handleOffer(ringOf(*offer, *body), false);
 }
 
 engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::string callId,
@@ -826,15 +822,7 @@ engine::Task<void> VoIPService::answerPending() {
       resetCallState();
       co_return;
     }
-    Ring ring;
-    ring.callId = offer->callId;
-    ring.bridgeId = offer->bridgeId;
-    ring.sdp = offer->sdp;
-    ring.iceServers = offer->iceServers;
-    ring.callerNumber = offer->callerNumber;
-    ring.callerName = offer->callerName;
-    ring.body = *body;
-    handleOffer(std::move(ring), true);
+    handleOffer(ringOf(*offer, *body), true);
   }
   if (hooks_.dismissRingAlert) hooks_.dismissRingAlert(callId);
   ringTimer_.cancel();

@@ -241,6 +241,8 @@ class VoIPService {
     nlohmann::json body;  // the offer as received (its ring-target members)
     std::vector<nlohmann::json> iceBuffer;
   };
+  // A ring of the offer `offer`, read from `body` (kept as received).
+  static Ring ringOf(const IncomingOfferPayload& offer, const nlohmann::json& body);
 
   VoIPContext context() const;
   void setState(VoIPState state);
