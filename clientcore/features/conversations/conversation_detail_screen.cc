@@ -46,6 +46,7 @@
 #include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
+#include "clientcore/features/conversations/widgets/conversation_delete.h"
 #include "clientcore/features/conversations/widgets/recording_player_card.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -715,21 +716,9 @@ void ConversationDetailScreen::confirmDelete() {
 }
 
 engine::Task<void> ConversationDetailScreen::deleteConversation() {
-  const AppLocalizations& t = *texts_;
-  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  engine::Task<bool> asking = widgets::showAppConfirmDialog(
-      modal, widgets::ConfirmDialog{.title = t.dashboardScreenDeleteConversationTitle(),
-                                    .message = t.dashboardScreenDeleteConversationMessage(),
-                                    .confirmLabel = t.dashboardScreenDeleteConversationConfirm(),
-                                    .destructive = true});
-  if (!co_await std::move(asking)) co_return;
-  engine::Task<void> deleting = container_.read(conversationsProvider.notifier()).deleteConversation(id_);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, t, outcome.error(),
-                                      {.prefix = t.dashboardScreenDeleteConversationFailed()});
-    co_return;
-  }
+  engine::Task<bool> deleting =
+      confirmAndDeleteConversation(*this, texts_, context_.router(), container_, id_);
+  if (!co_await std::move(deleting)) co_return;
   if (options_.onDeleted) {
     options_.onDeleted();
   } else {

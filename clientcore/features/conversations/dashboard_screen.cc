@@ -55,6 +55,7 @@
 #include "clientcore/features/conversations/state/contact_check.h"
 #include "clientcore/features/conversations/widgets/actor_filter_section.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
+#include "clientcore/features/conversations/widgets/conversation_delete.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/route_location.h"
@@ -889,21 +890,9 @@ void DashboardScreen::deleteWithConfirmation(const std::string& id) {
 }
 
 engine::Task<void> DashboardScreen::deleteConversation(std::string id) {
-  const AppLocalizations& t = *texts_;
-  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  engine::Task<bool> asking = widgets::showAppConfirmDialog(
-      modal, widgets::ConfirmDialog{.title = t.dashboardScreenDeleteConversationTitle(),
-                                    .message = t.dashboardScreenDeleteConversationMessage(),
-                                    .confirmLabel = t.dashboardScreenDeleteConversationConfirm(),
-                                    .destructive = true});
-  if (!co_await std::move(asking)) co_return;
-  engine::Task<void> deleting = container_.read(conversationsProvider.notifier()).deleteConversation(id);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, t, outcome.error(),
-                                      {.prefix = t.dashboardScreenDeleteConversationFailed()});
-    co_return;
-  }
+  engine::Task<bool> deleting =
+      confirmAndDeleteConversation(*this, texts_, context_.router(), container_, id);
+  if (!co_await std::move(deleting)) co_return;
   const json selected = container_.read(selectedConversationProvider);
   if (textAt(selected, "ConversationId") == id)
     container_.read(selectedConversationProvider.notifier()).set(nullptr);
