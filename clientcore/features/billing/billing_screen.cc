@@ -152,9 +152,9 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   widgets::markHeading(*title);
   pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
-                 t, widgets::AppPageHeaderOptions{.title = title,
-                                                .leading = back,
-                                                .maxWidth = widgets::ConstrainedContent::kPageWidth}),
+                 t,
+                 widgets::AppPageHeaderOptions{
+                     .title = title, .leading = back, .maxWidth = widgets::ConstrainedContent::kPageWidth}),
              Gtk::PACK_SHRINK);
 
   column_.set_margin_start(16);
