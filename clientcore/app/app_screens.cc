@@ -1,6 +1,5 @@
 #include "clientcore/app/app_screens.h"
 
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
@@ -20,28 +19,6 @@
 
 namespace velmora {
 
-conversations::ConversationsHeaderFactory conversationsActivityHeader() {
-  return
-      [](const AppLocalizations& texts, conversations::ConversationsHeaderOptions options) -> Gtk::Widget* {
-        std::vector<activity::ActivityMenuItem> menu;
-        for (auto& [id, label] : options.menuItems) menu.push_back({id, label});
-        return Gtk::make_managed<activity::ActivityHeader>(
-            texts, activity::ActivityHeaderOptions{.view = 0,
-                                                   .onSearch = std::move(options.onSearch),
-                                                   .onShortcut = std::move(options.onShortcut),
-                                                   .shortcutIcon = options.shortcutIcon,
-                                                   .shortcutLabel = std::move(options.shortcutLabel),
-                                                   .shortcutHint = std::move(options.shortcutHint),
-                                                   .shortcutActive = options.shortcutActive,
-                                                   .onFilter = std::move(options.onFilter),
-                                                   .menuItems = std::move(menu),
-                                                   .onMenuSelected = std::move(options.onMenuSelected),
-                                                   .filterCount = options.filterCount,
-                                                   .searchActive = options.searchActive,
-                                                   .searchField = options.searchField});
-      };
-}
-
 void registerFeatureScreens(ScreenRegistry& registry) {
   registerSplashScreens(registry);
   registerAuthScreens(registry);
@@ -56,7 +33,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
   activity::registerActivityScreens(registry);
-  conversations::registerDashboardScreens(registry, conversationsActivityHeader());
+  conversations::registerDashboardScreens(registry);
   registerProfileScreens(registry);
   registerSettingsScreens(registry);
 }

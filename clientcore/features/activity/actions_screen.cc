@@ -23,6 +23,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/action_item_views.h"
+#include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_tile.h"
@@ -44,7 +45,6 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/widget_css.h"
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "clientcore/features/activity/state/drag_rules.h"
@@ -325,7 +325,7 @@ Gtk::Widget* ActionsScreen::header() {
   const actions::ActionsSearchState& search = ref_.read(actions::actionsSearchProvider);
   const bool searching = search.isExpanded || search.hasFilters();
   const ActionsViewMode next = nextMode(mode_);
-  ActivityHeaderOptions options{
+  widgets::ActivityHeaderOptions options{
       .view = 1,
       .onSearch =
           [this] {
@@ -361,7 +361,7 @@ Gtk::Widget* ActionsScreen::header() {
             }),
         [this] { container_.read(actions::actionsSearchProvider.notifier()).clearSearch(); });
   }
-  return Gtk::make_managed<ActivityHeader>(t, std::move(options));
+  return Gtk::make_managed<widgets::ActivityHeader>(t, std::move(options));
 }
 
 Gtk::Widget* ActionsScreen::selectionBar() {

@@ -20,6 +20,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -28,7 +29,6 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/calendar/api/calendar_requests.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/calendar/calendars_panel.h"
@@ -293,7 +293,7 @@ void CalendarScreen::rebuildHeader() {
       Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
     });
   }
-  activity::ActivityHeaderOptions options{
+  widgets::ActivityHeaderOptions options{
       .view = 2,
       .onSearch =
           [this] {
@@ -319,7 +319,7 @@ void CalendarScreen::rebuildHeader() {
       .searchActive = searchOpen_ || !query_.empty(),
       .searchField = searchOpen_ ? search_ : nullptr,
   };
-  header_ = Gtk::make_managed<activity::ActivityHeader>(t, std::move(options));
+  header_ = Gtk::make_managed<widgets::ActivityHeader>(t, std::move(options));
   headerSlot_.pack_start(*header_, Gtk::PACK_SHRINK);
   header_->show_all();
   if (searchOpen_ && search_) search_->grab_focus();

@@ -34,7 +34,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora::activity {
+namespace velmora::widgets {
 class ActivityHeader;
 }
 namespace velmora::adaptive {
@@ -87,7 +87,7 @@ class CalendarScreen : public Gtk::Box {
   RouteContext context_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  activity::ActivityHeader* header_ = nullptr;
+  widgets::ActivityHeader* header_ = nullptr;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::SearchEntry* search_ = nullptr;
   bool searchOpen_ = false;

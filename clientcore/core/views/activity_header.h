@@ -1,12 +1,15 @@
 #pragma once
 
-// ActivityHeader: the header of each Activity view: the shared view switcher and four tools (a shortcut of
-// the view's own, search, filter with the count of filters that are on, and a menu of more options). In a
+// ActivityHeader: the header of each view of the Activity tab (the conversations feed, the action items and
+// events, the calendar): the host's shared view switcher and four tools (a shortcut of the view's own,
+// search, filter with the count of filters that are on, and a menu of more options). In a
 // wide enough header the tools sit beside the switcher; when the switcher's width, the 204 px of the tools
 // and the end gap do not fit, they move into a row above it, and back when the header widens. While the
 // view's search field is given, it takes the switcher's place. Inside a tab of a compact window
 // (hasBottomBarTools) the header shows only the full-width switcher and hands the four tools to the bottom
-// bar's tools tray. The header's end keeps the status band's end clearance free.
+// bar's tools tray. The header's end keeps the status band's end clearance free. Under a tab host
+// (ActivityHeaderHost, activity_header_host.h) it announces itself so that the host places its switcher;
+// outside one it shows the tools alone.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -25,9 +28,9 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 
-namespace velmora::activity {
+namespace velmora::widgets {
 
-class ActivityScreen;
+class ActivityHeaderHost;
 
 struct ActivityMenuItem {
   std::string id;
@@ -35,10 +38,10 @@ struct ActivityMenuItem {
 };
 
 struct ActivityHeaderOptions {
-  int view = 0;
+  int view = 0;  // which of the host's views the header heads
   std::function<void()> onSearch;
   std::function<void()> onShortcut;
-  widgets::Glyph shortcutIcon = widgets::Glyph::listBullets;
+  Glyph shortcutIcon = Glyph::listBullets;
   std::string shortcutLabel;
   std::optional<std::string> shortcutHint;
   bool shortcutActive = false;
@@ -67,7 +70,7 @@ class ActivityHeader : public Gtk::Box {
   std::string filterBadge() const { return filter_.get_label(); }
   Gtk::Box& switcherSlot() { return slot_; }
   // The four tools as the tools tray takes them: shortcut, search, filter, more.
-  const widgets::TrayActionList& trayActions() const { return trayTools_->actions(); }
+  const TrayActionList& trayActions() const { return trayTools_->actions(); }
 
   // The host's calls: hold the switcher, or keep `height` free for it.
   void holdSwitcher(Gtk::Widget& switcher);
@@ -85,11 +88,11 @@ class ActivityHeader : public Gtk::Box {
   void scheduleArrange();
   void placeInSlot(Gtk::Widget& widget);
   void restyle();
-  widgets::TrayActionList toolActions() const;
+  TrayActionList toolActions() const;
 
   const AppLocalizations& texts_;
   ActivityHeaderOptions options_;
-  ActivityScreen* host_ = nullptr;
+  ActivityHeaderHost* host_ = nullptr;
   Gtk::Box toolsRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Box mainRow_{Gtk::ORIENTATION_HORIZONTAL, 0};
   Gtk::Box slot_{Gtk::ORIENTATION_HORIZONTAL, 0};
@@ -100,7 +103,7 @@ class ActivityHeader : public Gtk::Box {
   Gtk::MenuButton more_;
   Gtk::Menu menu_;
   // Draws nothing; publishes the tools to the tray of the header's tab in a compact window.
-  widgets::TrayActions* trayTools_ = nullptr;
+  TrayActions* trayTools_ = nullptr;
   bool oneRow_ = true;
   bool compact_ = false;
   int endGap_ = 16;
@@ -110,4 +113,4 @@ class ActivityHeader : public Gtk::Box {
   engine::Subscription scopes_;
 };
 
-}  // namespace velmora::activity
+}  // namespace velmora::widgets

@@ -1,4 +1,4 @@
-#include "clientcore/features/activity/activity_header.h"
+#include "clientcore/core/views/activity_header.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/menuitem.h>
@@ -9,28 +9,29 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/activity_header_host.h"
+#include "clientcore/core/views/state/activity_header_layout.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/widget_css.h"
-#include "clientcore/features/activity/activity_screen.h"
 
-namespace velmora::activity {
+namespace velmora::widgets {
 namespace {
 
 // The room kept at the header's end, besides the status band's end clearance.
 constexpr int kEndGap = 16;
 constexpr int kToolSize = 48;
 
-void makeTool(Gtk::Button& button, widgets::Glyph glyph, const std::string& label, const std::string& id) {
-  button.set_image(*widgets::makeGlyph(glyph, 22));
+void makeTool(Gtk::Button& button, Glyph glyph, const std::string& label, const std::string& id) {
+  button.set_image(*makeGlyph(glyph, 22));
   button.set_always_show_image(true);
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_size_request(kToolSize, kToolSize);
   button.set_tooltip_text(label);
   theme::setCssClass(button, theme::css::kIconButton);
-  widgets::setAccessibleName(button, label);
-  widgets::setAutomationId(button, id);
+  setAccessibleName(button, label);
+  setAutomationId(button, id);
 }
 
 }  // namespace
@@ -39,38 +40,38 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), texts_(texts), options_(std::move(options)) {
   set_margin_top(8);
   set_margin_bottom(8);
-  widgets::setAutomationId(*this, "activity.header." + std::to_string(options_.view));
+  setAutomationId(*this, "activity.header." + std::to_string(options_.view));
   makeTool(shortcut_, options_.shortcutIcon, options_.shortcutLabel, "activity.shortcut");
   if (options_.shortcutHint)
     shortcut_.set_tooltip_text(options_.shortcutLabel + "\n" + *options_.shortcutHint);
   shortcut_.signal_clicked().connect([this] {
     if (options_.onShortcut) options_.onShortcut();
   });
-  makeTool(search_, widgets::Glyph::magnifyingGlass, texts_.activitySearch(), "activity.search");
+  makeTool(search_, Glyph::magnifyingGlass, texts_.activitySearch(), "activity.search");
   search_.signal_clicked().connect([this] {
     if (options_.onSearch) options_.onSearch();
   });
-  makeTool(filter_, widgets::Glyph::funnelSimple, texts_.activityFilter(), "activity.filter");
+  makeTool(filter_, Glyph::funnelSimple, texts_.activityFilter(), "activity.filter");
   // The count of filters that are on, beside the glyph; none while no filter is on.
   if (options_.filterCount > 0) {
     const std::string count = i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount);
     filter_.set_label(count);
     filter_.set_image_position(Gtk::POS_LEFT);
-    widgets::setAccessibleName(filter_, texts_.activityFilter() + " (" + count + ")");
+    setAccessibleName(filter_, texts_.activityFilter() + " (" + count + ")");
   }
   filter_.signal_clicked().connect([this] {
     if (options_.onFilter) options_.onFilter();
   });
-  more_.set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 22));
+  more_.set_image(*makeGlyph(Glyph::dotsThree, 22));
   more_.set_relief(Gtk::RELIEF_NONE);
   more_.set_size_request(kToolSize, kToolSize);
   more_.set_tooltip_text(texts_.commonMore());
   theme::setCssClass(more_, theme::css::kIconButton);
-  widgets::setAccessibleName(more_, texts_.commonMore());
-  widgets::setAutomationId(more_, "activity.more");
+  setAccessibleName(more_, texts_.commonMore());
+  setAutomationId(more_, "activity.more");
   for (const ActivityMenuItem& item : options_.menuItems) {
     auto* entry = Gtk::make_managed<Gtk::MenuItem>(item.label);
-    widgets::setAutomationId(*entry, "activity.more." + item.id);
+    setAutomationId(*entry, "activity.more." + item.id);
     entry->signal_activate().connect([this, id = item.id] {
       if (options_.onMenuSelected) options_.onMenuSelected(id);
     });
@@ -102,16 +103,16 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   slotView_.set_hexpand(true);
   slotView_.add(slot_);
   mainRow_.pack_start(slotView_, Gtk::PACK_EXPAND_WIDGET);
-  trayTools_ = Gtk::make_managed<widgets::TrayActions>(toolActions(), true);
+  trayTools_ = Gtk::make_managed<TrayActions>(toolActions(), true);
   mainRow_.pack_start(*trayTools_, Gtk::PACK_SHRINK);
   // Two rows until the first layout shows that one fits: a narrow window is never held wider by the tools.
   toolsRow_.set_margin_start(16);
   pack_start(toolsRow_, Gtk::PACK_SHRINK);
   pack_start(mainRow_, Gtk::PACK_SHRINK);
   oneRow_ = false;
-  palette_ = widgets::followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
+  palette_ = followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
   // The form follows the chrome around the header: the compact layout hands it the tools scope.
-  scopes_ = widgets::duo_scopes::listenForChanges([this] { scheduleArrange(); });
+  scopes_ = duo_scopes::listenForChanges([this] { scheduleArrange(); });
   restyle();
   show_all();
 }
@@ -121,35 +122,35 @@ ActivityHeader::~ActivityHeader() {
   if (host_) host_->detachHeader(*this);
 }
 
-widgets::TrayActionList ActivityHeader::toolActions() const {
-  widgets::TrayActionList actions;
-  actions.push_back(widgets::TrayAction{.icon = options_.shortcutIcon,
-                                        .label = options_.shortcutLabel,
-                                        .id = "activity.shortcut",
-                                        .hint = options_.shortcutHint,
-                                        .onPressed = options_.onShortcut,
-                                        .active = options_.shortcutActive,
-                                        .countsAsFilter = options_.shortcutCountsAsFilter});
-  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::magnifyingGlass,
-                                        .label = texts_.activitySearch(),
-                                        .id = "activity.search",
-                                        .onPressed = options_.onSearch,
-                                        .active = options_.searchActive,
-                                        .closesTools = true});
-  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::funnelSimple,
-                                        .label = texts_.activityFilter(),
-                                        .id = "activity.filter",
-                                        .onPressed = options_.onFilter,
-                                        .active = options_.filterCount > 0,
-                                        .badge = options_.filterCount});
-  std::vector<widgets::GlassMenuItem> items;
+TrayActionList ActivityHeader::toolActions() const {
+  TrayActionList actions;
+  actions.push_back(TrayAction{.icon = options_.shortcutIcon,
+                               .label = options_.shortcutLabel,
+                               .id = "activity.shortcut",
+                               .hint = options_.shortcutHint,
+                               .onPressed = options_.onShortcut,
+                               .active = options_.shortcutActive,
+                               .countsAsFilter = options_.shortcutCountsAsFilter});
+  actions.push_back(TrayAction{.icon = Glyph::magnifyingGlass,
+                               .label = texts_.activitySearch(),
+                               .id = "activity.search",
+                               .onPressed = options_.onSearch,
+                               .active = options_.searchActive,
+                               .closesTools = true});
+  actions.push_back(TrayAction{.icon = Glyph::funnelSimple,
+                               .label = texts_.activityFilter(),
+                               .id = "activity.filter",
+                               .onPressed = options_.onFilter,
+                               .active = options_.filterCount > 0,
+                               .badge = options_.filterCount});
+  std::vector<GlassMenuItem> items;
   for (const ActivityMenuItem& item : options_.menuItems)
     items.push_back({.id = item.id, .title = item.label});
-  actions.push_back(widgets::TrayAction{.icon = widgets::Glyph::dotsThree,
-                                        .label = texts_.commonMore(),
-                                        .id = "activity.more",
-                                        .items = std::move(items),
-                                        .onSelected = options_.onMenuSelected});
+  actions.push_back(TrayAction{.icon = Glyph::dotsThree,
+                               .label = texts_.commonMore(),
+                               .id = "activity.more",
+                               .items = std::move(items),
+                               .onSelected = options_.onMenuSelected});
   return actions;
 }
 
@@ -177,7 +178,7 @@ void ActivityHeader::placeInSlot(Gtk::Widget& widget) {
   // a dual-screen bar carries them); the row forms give the switcher its own width, the two-row form the end
   // gap.
   if (compact_) {
-    const widgets::Insets padding = widgets::glassHeaderPadding(*this, !widgets::hasDualScreenBar(*this));
+    const Insets padding = glassHeaderPadding(*this, !hasDualScreenBar(*this));
     widget.set_halign(Gtk::ALIGN_FILL);
     widget.set_margin_start(padding.start);
     widget.set_margin_end(padding.end);
@@ -199,7 +200,7 @@ void ActivityHeader::reserveSwitcherHeight(int height) {
 
 void ActivityHeader::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::Box::on_hierarchy_changed(previousToplevel);
-  ActivityScreen* host = ActivityScreen::of(*this);
+  ActivityHeaderHost* host = ActivityHeaderHost::of(*this);
   if (host == host_) return;
   if (host_) host_->detachHeader(*this);
   host_ = host;
@@ -216,8 +217,8 @@ void ActivityHeader::scheduleArrange() {
   // Decided and rearranged after this layout, never inside it.
   pending_ = Glib::signal_idle().connect([this] {
     // Inside a compact window's tab (or a dual-screen layout) the chrome carries the tools.
-    const bool compact = widgets::hasBottomBarTools(*this) || widgets::hasDualScreenBar(*this);
-    endGap_ = static_cast<int>(std::lround(widgets::StatusBand::endClearanceOf(*this))) + kEndGap;
+    const bool compact = hasBottomBarTools(*this) || hasDualScreenBar(*this);
+    endGap_ = static_cast<int>(std::lround(StatusBand::endClearanceOf(*this))) + kEndGap;
     int switcherWidth = 0;
     for (Gtk::Widget* child : slot_.get_children()) {
       int minimum = 0, natural = 0;
@@ -253,4 +254,4 @@ void ActivityHeader::arrange(bool oneRow, bool compact) {
   toolsRow_.show_all();
 }
 
-}  // namespace velmora::activity
+}  // namespace velmora::widgets
