@@ -28,10 +28,12 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/contact_picker.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
+#include "clientcore/core/views/state/contact_label.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -47,8 +49,6 @@
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/calendar/state/event_sheet_rules.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
-#include "clientcore/features/activity/state/contact_label.h"
-#include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -460,8 +460,8 @@ class EventSheetContent : public Gtk::Box {
   }
 
   void showContact() {
-    const actions::ContactLabel shown =
-        actions::contactLabel(draft_.actor, contactsCacheNameResolver(container_),
+    const widgets::ContactLabel shown =
+        widgets::contactLabel(draft_.actor, contactsCacheNameResolver(container_),
                               texts_->dashboardActionitemdetailsheetPersonalActor());
     contact_->setSubtitle(shown.isNumber ? PhoneNumberService::ltrIsolate(shown.label)
                                          : outsideDisplayText(shown.label));
@@ -469,7 +469,7 @@ class EventSheetContent : public Gtk::Box {
 
   engine::Task<void> pickContact() {
     engine::AliveToken::Weak alive = alive_.weak();
-    engine::Task<std::optional<std::string>> picking = activity::showContactPicker(
+    engine::Task<std::optional<std::string>> picking = widgets::showContactPicker(
         modal(), ref_, texts_->dashboardCalendareventdetailsheetActorLabel(),
         draft_.actor.value_or(std::string(kPersonalActor)), contactsCacheNameResolver(container_));
     const std::optional<std::string> chosen = co_await std::move(picking);

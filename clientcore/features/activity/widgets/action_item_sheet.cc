@@ -18,7 +18,9 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/contact_picker.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/state/contact_label.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -28,7 +30,6 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
-#include "clientcore/features/activity/state/contact_label.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
@@ -204,8 +205,8 @@ class ActionItemSheetContent : public Gtk::Box {
 
   // A saved contact's number reads as the contact's name.
   std::string actorName(const std::string& actor) {
-    const actions::ContactLabel shown =
-        actions::contactLabel(actor, contacts(), texts_->dashboardActionitemdetailsheetPersonalActor());
+    const widgets::ContactLabel shown =
+        widgets::contactLabel(actor, contacts(), texts_->dashboardActionitemdetailsheetPersonalActor());
     return shown.isNumber ? PhoneNumberService::ltrIsolate(shown.label) : outsideDisplayText(shown.label);
   }
 
@@ -224,7 +225,7 @@ class ActionItemSheetContent : public Gtk::Box {
 
   engine::Task<void> pickActor() {
     engine::AliveToken::Weak alive = alive_.weak();
-    engine::Task<std::optional<std::string>> picking = showContactPicker(
+    engine::Task<std::optional<std::string>> picking = widgets::showContactPicker(
         modal(), ref_, texts_->dashboardActionitemdetailsheetSelectActor(), actor_, contacts());
     const std::optional<std::string> chosen = co_await std::move(picking);
     if (!alive || !chosen) co_return;

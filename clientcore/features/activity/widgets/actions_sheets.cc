@@ -11,6 +11,7 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/choice_sheet_rows.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -19,7 +20,6 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
-#include "clientcore/features/activity/state/contact_label.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::activity {
@@ -37,59 +37,6 @@ Gtk::Label* sectionTitle(const std::string& text) {
   return label;
 }
 
-// A selectable row of the sheets: the label, an optional subtitle and a check while chosen.
-Gtk::Widget* checkRow(const AppLocalizations& t, const std::string& label,
-                      std::optional<std::string> subtitle, bool selected, std::function<void()> onTap,
-                      const std::string& id) {
-  Gtk::Widget* trailing = nullptr;
-  if (selected) {
-    Gtk::Image* check = widgets::makeGlyph(Glyph::check, 20);
-    theme::setCssClass(*check, css::kAccentText);
-    trailing = check;
-  }
-  auto* row = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{.title = label,
-                                     .subtitle = std::move(subtitle),
-                                     .trailing = trailing,
-                                     .onTap = std::move(onTap),
-                                     .padding = widgets::Insets::symmetric(24, 12),
-                                     .selected = selected});
-  widgets::setAutomationId(*row, id);
-  return row;
-}
-
-// A section of a filter sheet that follows its provider: loading, failed (with Retry), loaded.
-template <typename Build>
-Gtk::Widget* followingSection(engine::Ref ref, const AppLocalizations& t,
-                              const engine::FutureProvider<std::vector<std::string>>& provider,
-                              std::string failure, Build build) {
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  const engine::FutureProvider<std::vector<std::string>>* source = &provider;
-  auto show = [holder, &t, failure, build, ref,
-               source](const engine::AsyncValue<std::vector<std::string>>& value) mutable {
-    for (Gtk::Widget* child : holder->get_children()) gtk_widget_destroy(child->gobj());
-    if (const std::vector<std::string>* names = value.valueOrNull()) {
-      holder->pack_start(*build(*names), Gtk::PACK_SHRINK);
-    } else if (value.hasError()) {
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      row->pack_start(*widgets::makeDomainLabel(failure, TextRole::bodyMedium, css::kTextSecondary),
-                      Gtk::PACK_EXPAND_WIDGET);
-      auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
-      theme::setCssClass(*retry, css::kTextButton);
-      retry->signal_clicked().connect([ref, source]() mutable { ref.invalidate(*source); });
-      row->pack_start(*retry, Gtk::PACK_SHRINK);
-      holder->pack_start(*row, Gtk::PACK_SHRINK);
-    } else {
-      holder->pack_start(*widgets::makeDomainLabel("…", TextRole::bodyMedium, css::kTextTertiary),
-                         Gtk::PACK_SHRINK);
-    }
-    holder->show_all();
-  };
-  show(ref.read(provider));
-  engine::watchWidget(ref, provider, GTK_WIDGET(holder->gobj()), show);
-  return holder;
-}
-
 }  // namespace
 
 engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets::ModalContext& context,
@@ -103,32 +50,32 @@ engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets:
     column->set_margin_bottom(16);
     const auto choose = [handle](ActionsFilter next) { handle.close(std::make_any<ActionsFilter>(next)); };
     column->pack_start(*sectionTitle(t.dashboardActionsscreenByCategory()), Gtk::PACK_SHRINK);
-    column->pack_start(
-        *followingSection(ref, t, categoriesProvider, t.actionsCategoriesLoadFailed(),
-                          [&t, current, choose](const std::vector<std::string>& names) -> Gtk::Widget* {
-                            auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-                            for (const std::string& name : names) {
-                              const bool selected = current.category == name;
-                              auto* chip = Gtk::make_managed<widgets::AppChip>(
-                                  t, widgets::AppChipOptions{.label = categoryDisplayName(name, t),
-                                                             .selected = selected,
-                                                             .onTap = [choose, name, selected]() mutable {
-                                                               choose(selected
-                                                                          ? ActionsFilter{}
-                                                                          : ActionsFilter{.category = name});
-                                                             }});
-                              widgets::setAutomationId(*chip, "actions.filter.category." + name);
-                              chips->append(*chip);
-                            }
-                            return chips;
-                          }),
-        Gtk::PACK_SHRINK);
+    column->pack_start(*widgets::followingChoices(
+                           ref, t, categoriesProvider, t.actionsCategoriesLoadFailed(),
+                           [&t, current, choose](const std::vector<std::string>& names) -> Gtk::Widget* {
+                             auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
+                             for (const std::string& name : names) {
+                               const bool selected = current.category == name;
+                               auto* chip = Gtk::make_managed<widgets::AppChip>(
+                                   t, widgets::AppChipOptions{.label = categoryDisplayName(name, t),
+                                                              .selected = selected,
+                                                              .onTap = [choose, name, selected]() mutable {
+                                                                choose(selected
+                                                                           ? ActionsFilter{}
+                                                                           : ActionsFilter{.category = name});
+                                                              }});
+                               widgets::setAutomationId(*chip, "actions.filter.category." + name);
+                               chips->append(*chip);
+                             }
+                             return chips;
+                           }),
+                       Gtk::PACK_SHRINK);
     auto* gap1 = Gtk::make_managed<Gtk::Box>();
     gap1->set_size_request(-1, 24);
     column->pack_start(*gap1, Gtk::PACK_SHRINK);
     column->pack_start(*sectionTitle(t.dashboardCalendareventdetailsheetActorLabel()), Gtk::PACK_SHRINK);
     column->pack_start(
-        *followingSection(
+        *widgets::followingChoices(
             ref, t, actionsEventsActorsProvider, t.actionsContactsLoadFailed(),
             [&t, current, choose](const std::vector<std::string>& actors) -> Gtk::Widget* {
               auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -145,7 +92,7 @@ engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets:
                         : (looksLikePhoneNumber(actor)
                                ? PhoneNumberService::formatForDisplayLtr(outsideDisplayText(actor))
                                : outsideDisplayText(actor));
-                rows->pack_start(*checkRow(
+                rows->pack_start(*widgets::choiceCheckRow(
                                      t, label, std::nullopt, selected,
                                      [choose, actor, selected]() mutable {
                                        choose(selected ? ActionsFilter{} : ActionsFilter{.actor = actor});
@@ -215,7 +162,7 @@ engine::Task<std::optional<std::string>> showJobsFilterSheet(const widgets::Moda
                                                         {"failed", t.jobsFilterFailed()}};
     for (const auto& [value, label] : rows) {
       const bool selected = current.value_or("") == value;
-      column->pack_start(*checkRow(
+      column->pack_start(*widgets::choiceCheckRow(
                              t, label, std::nullopt, selected,
                              [handle, value]() mutable { handle.close(std::make_any<std::string>(value)); },
                              "actions.jobs_filter." + (value.empty() ? std::string("all") : value)),
@@ -237,56 +184,12 @@ engine::Task<std::optional<std::string>> showCategoryPicker(const widgets::Modal
   const auto build = [texts, categories, current](engine::DialogHandle handle) -> Gtk::Widget* {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     for (const std::string& name : categories) {
-      column->pack_start(*checkRow(
+      column->pack_start(*widgets::choiceCheckRow(
                              *texts, categoryDisplayName(name, *texts), std::nullopt, current == name,
                              [handle, name]() mutable { handle.close(std::make_any<std::string>(name)); },
                              "actions.category_picker." + name),
                          Gtk::PACK_SHRINK);
     }
-    column->show_all();
-    return column;
-  };
-  engine::Task<std::optional<std::string>> sheet =
-      widgets::showAppBottomSheet<std::string>(context, build, {.title = std::move(title)});
-  co_return co_await std::move(sheet);
-}
-
-engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalContext& context,
-                                                           engine::Ref ref, std::string title,
-                                                           std::string current,
-                                                           ContactNameResolver resolver) {
-  std::shared_ptr<const AppLocalizations> texts = context.texts;
-  const auto build = [texts, ref, current, resolver](engine::DialogHandle handle) mutable -> Gtk::Widget* {
-    const AppLocalizations& t = *texts;
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    column->set_margin_bottom(16);
-    column->pack_start(
-        *followingSection(
-            ref, t, actionsEventsActorsProvider, t.actionsContactsLoadFailed(),
-            [&t, handle, current, resolver](const std::vector<std::string>& known) mutable -> Gtk::Widget* {
-              std::vector<std::string> actors = known;
-              if (std::none_of(actors.begin(), actors.end(),
-                               [](const std::string& actor) { return isPersonalActor(actor); }))
-                actors.insert(actors.begin(), std::string(kPersonalActor));
-              auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-              const std::string personal = t.dashboardActionitemdetailsheetPersonalActor();
-              for (const std::string& actor : actors) {
-                const actions::ContactLabel shown = actions::contactLabel(actor, resolver, personal);
-                const std::string label = shown.isNumber ? PhoneNumberService::ltrIsolate(shown.label)
-                                                         : outsideDisplayText(shown.label);
-                std::optional<std::string> number;
-                if (shown.secondLine) number = PhoneNumberService::ltrIsolate(*shown.secondLine);
-                const bool selected = isPersonalActor(current) ? isPersonalActor(actor) : actor == current;
-                rows->pack_start(
-                    *checkRow(
-                        t, label, number, selected,
-                        [handle, actor]() mutable { handle.close(std::make_any<std::string>(actor)); },
-                        "actions.contact_picker." + actor),
-                    Gtk::PACK_SHRINK);
-              }
-              return rows;
-            }),
-        Gtk::PACK_SHRINK);
     column->show_all();
     return column;
   };

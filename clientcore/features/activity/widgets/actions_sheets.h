@@ -1,16 +1,16 @@
 #pragma once
 
-// The sheets and dialogs of the actions screen: the filter sheet (one category, one contact or one due-date
-// condition), the jobs filter sheet, the category picker of a move, and the question which occurrences of a
-// recurring event a delete concerns. Each opens at once and completes with what the user chose, or nothing
-// when the sheet was closed without a choice.
+// The sheets of the actions screen: the filter sheet (one category, one contact or one due-date condition),
+// the jobs filter sheet and the category picker of a move (their rows: choice_sheet_rows.h; the contact
+// picker of the forms and the question which occurrences of a recurring event a delete concerns are shared
+// views, contact_picker.h and recurrence_scope_dialogs.h). Each opens at once and completes with what the
+// user chose, or nothing when the sheet was closed without a choice.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
-#include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/providers/actions_filter.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
@@ -31,16 +31,5 @@ engine::Task<std::optional<std::string>> showCategoryPicker(const widgets::Modal
                                                             std::string title,
                                                             const std::vector<std::string>& categories,
                                                             std::optional<std::string> current);
-
-// The contact of an item: "Personal" first when none of the known contacts (actionsEventsActorsProvider) is
-// the personal one, then each of them as `contactLabel` reads it (a saved contact's name over its number);
-// `current` checked; `title` heads the sheet. Completes with the contact's text as items store it.
-engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalContext& context,
-                                                           engine::Ref ref, std::string title,
-                                                           std::string current, ContactNameResolver resolver);
-
-// The scope of deleting one occurrence (or, from a series header, the series) of a recurring event.
-engine::Task<std::optional<RecurrenceEditScope>> showRecurrenceDeleteScope(
-    const widgets::ModalContext& context, RecurrenceDeleteContext deleting);
 
 }  // namespace velmora::activity

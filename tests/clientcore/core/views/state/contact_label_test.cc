@@ -1,13 +1,13 @@
 // How an item's contact reads in the event form and its picker: personal, a name, a saved contact's number,
 // an unknown number.
-#include "clientcore/features/activity/state/contact_label.h"
+#include "clientcore/core/views/state/contact_label.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace velmora::actions {
+namespace velmora::widgets {
 namespace {
 
 ContactLookupResult savedContacts(std::string_view number) {
@@ -45,4 +45,4 @@ TEST(ContactLabel, personalNamesAndNumbers) {
 }
 
 }  // namespace
-}  // namespace velmora::actions
+}  // namespace velmora::widgets

@@ -1,9 +1,9 @@
-#include "clientcore/features/activity/state/contact_label.h"
+#include "clientcore/core/views/state/contact_label.h"
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/outcome_format.h"
 
-namespace velmora::actions {
+namespace velmora::widgets {
 
 ContactLabel contactLabel(const std::optional<std::string>& actor, const ContactNameResolver& resolver,
                           const std::string& personal) {
@@ -17,4 +17,4 @@ ContactLabel contactLabel(const std::optional<std::string>& actor, const Contact
   return {formatted, std::nullopt, true};
 }
 
-}  // namespace velmora::actions
+}  // namespace velmora::widgets
