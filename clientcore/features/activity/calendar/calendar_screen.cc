@@ -34,7 +34,7 @@
 #include "clientcore/features/activity/calendar/calendars_panel.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
-#include "clientcore/features/activity/state/selected_action.h"
+#include "clientcore/features/activity/calendar/state/selected_calendar_item.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/spawn.h"
@@ -230,7 +230,7 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
       master_, t.masterDetailLayoutSelectAnItemToViewDetails(), t.commonClose());
   pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
-  engine::watchWidget(ref_, actions::selectedCalendarItemProvider, GTK_WIDGET(gobj()),
+  engine::watchWidget(ref_, selectedCalendarItemProvider, GTK_WIDGET(gobj()),
                       [this](const std::optional<ActionResponse>&) { renderDetail(); });
 
   engine::watchWidget(ref_, calendarProvider, GTK_WIDGET(gobj()), [this](const CalendarState&) { render(); });
@@ -738,7 +738,7 @@ void CalendarScreen::openItem(const CalendarItem& item) {
   if (adaptive::isExpandedOrLarger(*this) && (item.isEvent() || item.isAction())) {
     // Wide: the item goes into the detail pane instead of a sheet.
     try {
-      container_.read(actions::selectedCalendarItemProvider.notifier())
+      container_.read(selectedCalendarItemProvider.notifier())
           .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
       // The keyboard follows the opened item into its form.
       Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
@@ -775,12 +775,12 @@ engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const Calenda
 }
 
 void CalendarScreen::clearSelection() {
-  container_.read(actions::selectedCalendarItemProvider.notifier()).set(std::nullopt);
+  container_.read(selectedCalendarItemProvider.notifier()).set(std::nullopt);
 }
 
 void CalendarScreen::renderDetail() {
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  activity::showItemDetail(*split_, detailKey_, modal, container_, actions::selectedCalendarItemProvider,
+  activity::showItemDetail(*split_, detailKey_, modal, container_, selectedCalendarItemProvider,
                            [this] { clearSelection(); });
   split_->setSinglePane(!split_->detail());
 }

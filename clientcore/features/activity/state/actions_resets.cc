@@ -7,7 +7,7 @@ namespace velmora::actions {
 
 void registerActionsFeatureResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::actionsSearch, {actionsSearchProvider});
-  resets.add(UserScopeSlot::selectedAction, {selectedActionProvider, selectedCalendarItemProvider});
+  resets.add(UserScopeSlot::selectedAction, {selectedActionProvider});
 }
 
 }  // namespace velmora::actions

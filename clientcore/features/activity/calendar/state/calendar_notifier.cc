@@ -11,6 +11,7 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/features/activity/calendar/api/calendar_requests.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/selected_calendar_item.h"
 #include "engine/async/errors.h"
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
@@ -472,6 +473,7 @@ void CalendarNotifier::reloadAfterSeriesChange() {
 
 void registerCalendarResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::calendar, {calendarProvider, calendarsProvider});
+  resets.add(UserScopeSlot::selectedAction, {selectedCalendarItemProvider});
 }
 
 }  // namespace velmora::calendar

@@ -120,8 +120,8 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
 
 inline const engine::NotifierProvider<CalendarNotifier> calendarProvider{"calendarProvider"};
 
-// The calendar's share of the reset at a new signed-in stretch (its `calendar` slot): the month cache and
-// the user calendars, both account data.
+// The calendar's share of the reset at a new signed-in stretch: the month cache and the user calendars, both
+// account data (its `calendar` slot), and the item its detail pane shows (the `selectedAction` slot).
 void registerCalendarResets(UserScopedResets& resets);
 
 }  // namespace velmora::calendar

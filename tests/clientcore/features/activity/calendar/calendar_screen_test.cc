@@ -38,6 +38,7 @@
 #include "clientcore/features/activity/calendar/reminders_screen.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/selected_calendar_item.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/alive_token.h"
@@ -750,7 +751,7 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text(), "Send the invoice");
   EXPECT_EQ(byName("actions.sheet.cancel"), nullptr) << "the pane's close button stands for it";
-  EXPECT_EQ(wired.container.read(actions::selectedCalendarItemProvider)->id, "invoice");
+  EXPECT_EQ(wired.container.read(calendar::selectedCalendarItemProvider)->id, "invoice");
   for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
     frame_.setPalette(mode);
     settle();
@@ -776,7 +777,7 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   waitFor([&] { return showsText("Your changes to this event won’t be saved."); });
   clickButtonReading("Discard");
   waitFor([&] { return byName("event-detail-standup") == nullptr; });
-  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
+  EXPECT_FALSE(wired.container.read(calendar::selectedCalendarItemProvider).has_value());
   EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/events/standup").empty());
 
   // Narrow: a sheet, and the selection is not shown beside anything.
@@ -785,7 +786,7 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
   waitFor([&] { return byName("actions.sheet") != nullptr; });
   EXPECT_NE(byName("actions.sheet.cancel"), nullptr);
-  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
+  EXPECT_FALSE(wired.container.read(calendar::selectedCalendarItemProvider).has_value());
   screenshot("action-sheet");
   key(GDK_KEY_Escape);
   waitFor([&] { return byName("actions.sheet") == nullptr; });
@@ -866,7 +867,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
   waitFor([&] { return byName("event-detail-review") == nullptr; });
   ASSERT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
-  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
+  EXPECT_FALSE(wired.container.read(calendar::selectedCalendarItemProvider).has_value());
 
   dynamic_cast<Gtk::Button*>(byName("calendar.item.dentist"))->clicked();
   waitFor([&] { return shown("event-detail-dentist"); });
@@ -876,7 +877,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   waitFor([&] { return byName("event-detail-dentist") == nullptr; });
   EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/dentist").size(), 1u);
   waitFor([&] { return byName("calendar.item.dentist") == nullptr; });
-  EXPECT_FALSE(wired.container.read(actions::selectedCalendarItemProvider).has_value());
+  EXPECT_FALSE(wired.container.read(calendar::selectedCalendarItemProvider).has_value());
 }
 
 TEST_F(CalendarScreenTest, AnOpenEventFollowsTheServiceUntilTheUserEditsIt) {
