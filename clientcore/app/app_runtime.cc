@@ -343,9 +343,10 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
       engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
-      // The action item row of the actions feature, for the conversations.
+      // The action item views of the actions feature and the event views of the calendar, for the screens
+      // that show the other's items.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                activity::actionItemViews([&rt] { return rt.container.get(); })),
+                                featureActionItemViews([&rt] { return rt.container.get(); })),
       // A conversation on a narrow window carries the quick-actions button bound to its call.
       engine::override(conversations::conversationDetailHooksProvider,
                        [&rt](engine::Ref&) {

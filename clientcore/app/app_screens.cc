@@ -1,6 +1,8 @@
 #include "clientcore/app/app_screens.h"
 
+#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/activity/calendar/calendar_hooks.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/conversations/dashboard_screens.h"
@@ -18,6 +20,10 @@
 #include "clientcore/features/splash/splash_screens.h"
 
 namespace velmora {
+
+widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) {
+  return calendar::withEventViews(activity::actionItemViews(container), container);
+}
 
 void registerFeatureScreens(ScreenRegistry& registry) {
   registerSplashScreens(registry);

@@ -6,7 +6,6 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
@@ -32,7 +31,7 @@ void refreshActionLists(engine::ProviderContainer& container) {
   }
 }
 
-widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, ContainerOf container) {
+widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, widgets::ContainerOf container) {
   sheets.actionSheet = [container](const widgets::ModalContext& context,
                                    nlohmann::json record) -> engine::Task<void> {
     engine::ProviderContainer* held = container();
@@ -51,7 +50,7 @@ widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, Containe
   return sheets;
 }
 
-widgets::ActionItemViews actionItemViews(ContainerOf container) {
+widgets::ActionItemViews actionItemViews(widgets::ContainerOf container) {
   widgets::ActionItemViews views;
   views.tile = [container](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
                            widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
@@ -78,33 +77,19 @@ widgets::ActionItemViews actionItemViews(ContainerOf container) {
         showActionItemDetailSheet(context, engine::Ref(*held), item, callSid, defaultActor);
     co_return co_await std::move(sheet);
   };
-  views.eventSheet = [container](
-                         const widgets::ModalContext& context, std::optional<ActionResponse> event,
-                         std::optional<std::string> callSid) -> engine::Task<widgets::EventSheetOutcome> {
+  views.itemForm = [container](const widgets::ModalContext& context, ActionResponse item,
+                               widgets::ItemFormCallbacks callbacks) -> Gtk::Widget* {
     engine::ProviderContainer* held = container();
-    if (!held) co_return widgets::EventSheetOutcome{};
-    std::shared_ptr<const calendar::CalendarSource> source;
-    if (event) {
-      try {
-        source = std::make_shared<const calendar::CalendarSource>(
-            calendar::CalendarSource::fromJson(event->toJson(), "event"));
-      } catch (const std::exception& error) {
-        devWarn("Unreadable event not shown", kLog, nullptr, error.what());
-        co_return widgets::EventSheetOutcome{};
-      }
-    }
-    engine::Task<calendar::EventSheetResult> sheet =
-        calendar::showCalendarEventDetailSheet(context, *held, source, std::nullopt, std::move(callSid));
-    const calendar::EventSheetResult result = co_await std::move(sheet);
-    widgets::EventSheetOutcome outcome{.changed = result.changed};
-    if (result.series) {
-      try {
-        outcome.series = ActionResponse::fromJson(engine::JsonReader(result.series->toJson()));
-      } catch (const std::exception& error) {
-        devWarn("Unreadable series not opened", kLog, nullptr, error.what());
-      }
-    }
-    co_return outcome;
+    if (!held) return nullptr;
+    const std::string id = item.id;
+    return makeActionItemDetailSheetContent(
+        context, engine::Ref(*held), std::move(item),
+        ActionItemSheetCallbacks{.onSaved = std::move(callbacks.onSaved),
+                                 .onDeleted =
+                                     [onDeleted = std::move(callbacks.onDeleted), id] {
+                                       if (onDeleted) onDeleted({id});
+                                     },
+                                 .onClose = std::move(callbacks.onClose)});
   };
   views.setStatus = [container](ActionResponse item, std::string status) -> engine::Task<std::exception_ptr> {
     engine::ProviderContainer* held = container();

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the actions feature hands to the rest of the app at start-up: the action item sheet for a transcript's
-// tool items, the item row and sheet for the conversation detail, and the quick actions' new action item and
-// their reload of both action lists. The container is asked for when a hook runs (it is made after the
-// overrides that carry these hooks).
+// tool items, the item row, sheet, form and operations for the screens that show action items of other
+// features (the conversation detail, the calendar and its detail pane), and the quick actions' new action
+// item and their reload of both action lists. The container is asked for when a hook runs (it is made after
+// the overrides that carry these hooks).
 
 #include <any>
 #include <functional>
@@ -18,13 +19,12 @@
 
 namespace velmora::activity {
 
-using ContainerOf = std::function<engine::ProviderContainer*()>;
-
 // `sheets` with its actionSheet: the record read as an ActionResponse (an unreadable one is logged and not
 // shown), then the item sheet; both lists reload after a save or delete.
-widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, ContainerOf container);
+widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, widgets::ContainerOf container);
 
-widgets::ActionItemViews actionItemViews(ContainerOf container);
+// The actions feature's members of ActionItemViews: the row, the sheet, the form and the operations.
+widgets::ActionItemViews actionItemViews(widgets::ContainerOf container);
 
 // The quick actions' new item: the action item sheet (events are the calendar's: nothing); true after a save.
 using QuickItemSheet = std::function<engine::Task<std::optional<std::any>>(

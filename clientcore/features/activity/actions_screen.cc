@@ -26,6 +26,7 @@
 #include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/item_detail_pane.h"
 #include "clientcore/core/views/job_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
@@ -54,7 +55,6 @@
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
-#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "clientcore/features/activity/widgets/outcome_contact_meta.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -243,7 +243,7 @@ widgets::ModalContext ActionsScreen::modal() {
 }
 
 void ActionsScreen::renderDetail() {
-  showItemDetail(*split_, detailKey_, modal(), container_, actions::selectedActionProvider, [this] {
+  widgets::showItemDetail(*split_, detailKey_, modal(), container_, actions::selectedActionProvider, [this] {
     detailDismissed_ = true;
     container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
   });

@@ -20,9 +20,11 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/item_detail_pane.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -35,8 +37,6 @@
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/calendar/state/selected_calendar_item.h"
-#include "clientcore/features/activity/widgets/action_item_sheet.h"
-#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"
@@ -767,9 +767,11 @@ engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const Calenda
             CalendarNotifier::kLogName);
     co_return;
   }
+  // The item sheet is the actions feature's.
+  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
+  if (!views.sheet) co_return;
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  engine::Task<bool> sheet =
-      activity::showActionItemDetailSheet(modal, ref_, std::move(record), std::nullopt, std::nullopt);
+  engine::Task<bool> sheet = views.sheet(modal, std::move(record), std::nullopt, std::nullopt);
   if (!co_await std::move(sheet)) co_return;
   refreshAfterChange();
 }
@@ -780,8 +782,8 @@ void CalendarScreen::clearSelection() {
 
 void CalendarScreen::renderDetail() {
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  activity::showItemDetail(*split_, detailKey_, modal, container_, selectedCalendarItemProvider,
-                           [this] { clearSelection(); });
+  widgets::showItemDetail(*split_, detailKey_, modal, container_, selectedCalendarItemProvider,
+                          [this] { clearSelection(); });
   split_->setSinglePane(!split_->detail());
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -91,7 +92,10 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
                 std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
             engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
             engine::overrideWithValue(widgets::toolItemSheetsProvider,
-                                      activity::withActionSheet({}, [this] { return &wired.container; }))};
+                                      activity::withActionSheet({}, [this] { return &wired.container; })),
+            // The detail pane's forms and the calendar's following of changes, as in the app.
+            engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                      featureActionItemViews([this] { return &wired.container; }))};
   }
 
   ThemedWindow& drivenWindow() override { return frame_; }

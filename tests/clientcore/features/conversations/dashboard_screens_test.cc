@@ -35,7 +35,6 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/dashboard_screen.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
@@ -104,9 +103,10 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
                engine::overrideWithValue(urlLauncherProvider,
                                          std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
                // The action items and events come with the actions feature's rows, sheets and
-               // operations, and the narrow detail with the app's quick-actions button, as in the app.
+               // operations and the calendar's event sheet, and the narrow detail with the app's
+               // quick-actions button, as in the app.
                engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                         activity::actionItemViews([this] { return &wired.container; })),
+                                         featureActionItemViews([this] { return &wired.container; })),
                engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
                  return conversations::ConversationDetailHooks{
                      .quickActions = [this](conversations::ConversationQuickActionsFor call) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -196,7 +197,10 @@ class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver 
     return {engine::overrideWithValue(
                 apiClientSettingsProvider,
                 std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)};
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            // The action items open in the actions feature's sheet and form, as in the app.
+            engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                      featureActionItemViews([this] { return &wired.container; }))};
   }
 
   CalendarNotifier& calendar() { return wired.container.read(calendarProvider.notifier()); }

@@ -1,11 +1,12 @@
 #pragma once
 
 // The detail pane of the actions screen and the calendar in wide windows: the record the screen's own
-// selection holds (selectedActionProvider, selectedCalendarItemProvider) edited in place, an event in the
-// event form and anything else in the action item form. A save reloads the calendar and both action lists; a
-// delete takes what the service deleted out of all three at once; both clear the selection, so the pane shows
-// its placeholder again. "View series" selects the series' master. Another record gets a fresh form; the same
-// record keeps the one it has.
+// selection holds (the actions screen's selectedActionProvider, the calendar's selectedCalendarItemProvider)
+// edited in place, an event in the calendar's event form and anything else in the actions feature's item
+// form (both from actionItemViewsProvider, action_item_views.h). A save reloads the calendar and both action
+// lists; a delete takes what the service deleted out of all three at once; both clear the selection, so the
+// pane shows its placeholder again. "View series" selects the series' master. Another record gets a fresh
+// form; the same record keeps the one it has.
 //
 //   showItemDetail(*split_, detailKey_, modal, container_, actions::selectedActionProvider,
 //                  [this] { clearSelection(); });
@@ -23,15 +24,16 @@ namespace velmora::adaptive {
 class MasterDetailLayout;
 }
 
-namespace velmora::activity {
+namespace velmora::widgets {
 
 // `shownKey` holds the key of the form on show ("event-detail-<id>", "action-detail-<id>"; also the pane's
 // automation id). `selection` is the screen's own: what it holds is shown, and a save, a delete or "View
 // series" writes it. `onClose` runs for the form's own close (the event form's button, Escape) and the
-// layout's close button; exactly one of the two is shown.
-void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
-                    const widgets::ModalContext& modal, engine::ProviderContainer& container,
+// layout's close button; exactly one of the two is shown. Without the form of the record's kind, or for a
+// record that form cannot read, the pane shows its placeholder.
+void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey, const ModalContext& modal,
+                    engine::ProviderContainer& container,
                     const engine::StateProvider<std::optional<ActionResponse>>& selection,
                     std::function<void()> onClose);
 
-}  // namespace velmora::activity
+}  // namespace velmora::widgets
