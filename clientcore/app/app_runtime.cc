@@ -72,12 +72,12 @@
 #include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
-#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
-#include "clientcore/features/activity/state/actions_resets.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/state/actions_resets.h"
 #include "clientcore/features/billing/state/store_adapters.h"
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
+#include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/state/dashboard_resets.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
@@ -325,7 +325,7 @@ void startApplication(engine::ClientContext& context) {
       // the calendar's own sheet.
       engine::override(widgets::toolItemSheetsProvider,
                        [&rt](engine::Ref&) {
-                         return activity::withActionSheet(
+                         return actions::withActionSheet(
                              widgets::ToolItemSheets{.eventSheet =
                                                          calendar::toolItemEventSheet(*rt.container)},
                              [&rt] { return rt.container.get(); });

@@ -1,10 +1,11 @@
 #include "clientcore/app/app_screens.h"
 
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/activity_screens.h"
-#include "clientcore/features/activity/calendar/calendar_hooks.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/actions_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
+#include "clientcore/features/calendar/calendar_hooks.h"
+#include "clientcore/features/calendar/calendar_screens.h"
 #include "clientcore/features/conversations/dashboard_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
@@ -22,7 +23,7 @@
 namespace velmora {
 
 widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) {
-  return calendar::withEventViews(activity::actionItemViews(container), container);
+  return calendar::withEventViews(actions::actionItemViews(container), container);
 }
 
 void registerFeatureScreens(ScreenRegistry& registry) {
@@ -38,7 +39,8 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
-  activity::registerActivityScreens(registry);
+  actions::registerActionsScreens(registry);
+  calendar::registerCalendarScreens(registry);
   conversations::registerDashboardScreens(registry);
   registerProfileScreens(registry);
   registerSettingsScreens(registry);

@@ -4,7 +4,7 @@
 // on a category header, the search results, the item sheet and the categories editor, with pictures in both
 // palettes, compact and wide, and in Arabic and Japanese (build/screenshots/actions/).
 
-#include "clientcore/features/activity/actions_screen.h"
+#include "clientcore/features/actions/actions_screen.h"
 
 #include <cairomm/context.h>
 #include <gtest/gtest.h>
@@ -40,12 +40,12 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/activity_screens.h"
-#include "clientcore/features/activity/state/actions_search_notifier.h"
-#include "clientcore/features/activity/state/selected_action.h"
-#include "clientcore/features/activity/widgets/drag_image.h"
-#include "clientcore/features/activity/widgets/outcome_contact_meta.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/actions_screens.h"
+#include "clientcore/features/actions/state/actions_search_notifier.h"
+#include "clientcore/features/actions/state/selected_action.h"
+#include "clientcore/features/actions/widgets/drag_image.h"
+#include "clientcore/features/actions/widgets/outcome_contact_meta.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -71,7 +71,7 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
         [this](const RecordedRequest& request, FakeReply& reply) { return !gate || gate(request, reply); });
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    activity::registerActivityScreens(*screens);
+    actions::registerActionsScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -92,7 +92,7 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
                 std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
             engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
             engine::overrideWithValue(widgets::toolItemSheetsProvider,
-                                      activity::withActionSheet({}, [this] { return &wired.container; })),
+                                      actions::withActionSheet({}, [this] { return &wired.container; })),
             // The detail pane's forms and the calendar's following of changes, as in the app.
             engine::overrideWithValue(widgets::actionItemViewsProvider,
                                       featureActionItemViews([this] { return &wired.container; }))};
@@ -133,8 +133,8 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
     settle();
   }
   static Gtk::Widget* byNameIn(Gtk::Widget& root, const std::string& name) { return findByName(root, name); }
-  activity::ActionsScreen& screen() {
-    auto* found = dynamic_cast<activity::ActionsScreen*>(byName("actions.screen"));
+  actions::ActionsScreen& screen() {
+    auto* found = dynamic_cast<actions::ActionsScreen*>(byName("actions.screen"));
     EXPECT_NE(found, nullptr);
     return *found;
   }
@@ -219,7 +219,7 @@ TEST_F(ActionsScreenTest, aCallsHeaderShowsItsWholeNumberInTheOneDisplayForm) {
 
 TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
   openActions();
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   EXPECT_NE(byName("actions.category.Home"), nullptr);
   pictures("categorized");
@@ -260,7 +260,7 @@ TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
 }
 
 // The colour of the drag image's pixel (x, y) of its layout, alpha first (the surface is premultiplied).
-std::uint32_t pixelOf(const activity::DragImage& image, double x, double y) {
+std::uint32_t pixelOf(const actions::DragImage& image, double x, double y) {
   const Cairo::RefPtr<Cairo::ImageSurface>& surface = image.surface;
   surface->flush();
   const int px = static_cast<int>(x + image.margin), py = static_cast<int>(y + image.margin);
@@ -274,7 +274,7 @@ bool near(std::uint32_t pixel, theme::Argb color) {
 }
 
 // Writes the drag image over the window's background to build/screenshots/actions/<name>.png.
-void dragPicture(const activity::DragImage& image, const theme::AppColors& colors, const std::string& name) {
+void dragPicture(const actions::DragImage& image, const theme::AppColors& colors, const std::string& name) {
   const Cairo::RefPtr<Cairo::ImageSurface> shown = Cairo::ImageSurface::create(
       Cairo::FORMAT_ARGB32, image.surface->get_width() + 40, image.surface->get_height() + 40);
   const Cairo::RefPtr<Cairo::Context> cr = Cairo::Context::create(shown);
@@ -296,7 +296,7 @@ void dragPicture(const activity::DragImage& image, const theme::AppColors& color
 
 TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearTheWindowsEdges) {
   openActions();
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   screen().enterSelectMode();
   screen().toggleSelected("ac-01-demo");
@@ -310,7 +310,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
     frame_.setPalette(mode);
     settle();
     const theme::AppColors& colors = theme::AppTheme::colorsOf(*row);
-    const activity::DragImage two = activity::drawDragImage(*row, *texts, 2, 40, 20);
+    const actions::DragImage two = actions::drawDragImage(*row, *texts, 2, 40, 20);
     ASSERT_TRUE(two.layout.countPill.has_value());
     const actions::Rect pill = *two.layout.countPill;
     EXPECT_GT(pill.x, two.layout.card.x + two.layout.card.width / 2) << "the count stands at the end";
@@ -324,7 +324,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
     cairo_surface_get_device_offset(two.surface->cobj(), &dx, &dy);
     EXPECT_EQ(dx, -(two.margin + two.layout.card.x + 40)) << "held where the row was grabbed";
     EXPECT_EQ(dy, -(two.margin + two.layout.card.y + 20));
-    const activity::DragImage one = activity::drawDragImage(*row, *texts, 1, 40, 20);
+    const actions::DragImage one = actions::drawDragImage(*row, *texts, 1, 40, 20);
     EXPECT_FALSE(one.layout.countPill.has_value());
     EXPECT_EQ(pixelOf(one, one.layout.width - 6, 4) >> 24, 0u) << "no count for one item";
     dragPicture(two, colors,
@@ -600,7 +600,7 @@ TEST_F(ActionsScreenTest, aChangeBuildsOnlyTheTilesItTouches) {
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   openActions();
   wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
   EXPECT_FALSE(showsText("Sam Carter"));
   // Until then the number shows in the one display form of numbers, not as the service stores it, in a
@@ -620,7 +620,7 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
   // The row's line of who it is about follows the cache in place: the contact's initials in a 16-px avatar.
   bool samShown = false;
-  for (widgets::OutcomeContactMeta* meta : findAllOf<widgets::OutcomeContactMeta>(frame_.window())) {
+  for (actions::OutcomeContactMeta* meta : findAllOf<actions::OutcomeContactMeta>(frame_.window())) {
     if (meta->displayText() != "Sam Carter") continue;
     samShown = true;
     EXPECT_EQ(meta->avatar().diameter(), 16);
@@ -750,7 +750,7 @@ class ActionsScreenInJapanese : public ActionsScreenTest {
 TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   openActions();
   picture("timeline-ar-wide-light");
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   picture("categorized-ar-wide-light");
 
@@ -761,7 +761,7 @@ TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   settle();
   Gtk::Widget* row = byName("actions.item.ac-01-demo");
   ASSERT_NE(row, nullptr);
-  const activity::DragImage image = activity::drawDragImage(*row, *texts, 2, 40, 20);
+  const actions::DragImage image = actions::drawDragImage(*row, *texts, 2, 40, 20);
   ASSERT_TRUE(image.layout.countPill.has_value());
   EXPECT_LT(image.layout.countPill->x, image.layout.badge.x);
   dragPicture(image, theme::AppTheme::colorsOf(*row), "drag-image-ar-light");
