@@ -69,11 +69,11 @@
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
-#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/actions/actions_hooks.h"
 #include "clientcore/features/actions/state/actions_resets.h"
+#include "clientcore/features/actions/state/workflow_starters.h"
 #include "clientcore/features/billing/state/store_adapters.h"
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "clientcore/features/calendar/calendar_event_sheet.h"
@@ -332,10 +332,10 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The first-use guide of the actions list starts a talk with the AI and a meeting recording with the
       // softphone's and the meeting recorder's own starters.
-      engine::override(widgets::workflowStartersProvider,
+      engine::override(actions::workflowStartersProvider,
                        [&rt](engine::Ref&) {
                          engine::ProviderContainer* container = rt.container.get();
-                         return widgets::WorkflowStarters{
+                         return actions::WorkflowStarters{
                              .callInternalAI = softphoneQuickActions(*container).callInternalAI,
                              .startMeetingRecorder = [container](engine::Router& router, Gtk::Widget& host) {
                                return onboarding::startMeetingRecorder(*container, router, host);

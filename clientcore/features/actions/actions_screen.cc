@@ -27,13 +27,11 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/item_detail_pane.h"
-#include "clientcore/core/views/job_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/core/views/tool_item_opener.h"
-#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -52,9 +50,11 @@
 #include "clientcore/features/actions/state/empty_guide_order.h"
 #include "clientcore/features/actions/state/expansion_state_notifier.h"
 #include "clientcore/features/actions/state/selected_action.h"
+#include "clientcore/features/actions/state/workflow_starters.h"
 #include "clientcore/features/actions/widgets/action_item_sheet.h"
 #include "clientcore/features/actions/widgets/action_item_tile.h"
 #include "clientcore/features/actions/widgets/actions_sheets.h"
+#include "clientcore/features/actions/widgets/job_tile.h"
 #include "clientcore/features/actions/widgets/outcome_contact_meta.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -489,7 +489,7 @@ Gtk::Widget* ActionsScreen::emptyGuide() {
       label = t.actionsEmptyGuideCallAi();
       tone = AppIconTone::violet;
       tap = [this] {
-        const widgets::WorkflowStarters starters = container_.read(widgets::workflowStartersProvider);
+        const WorkflowStarters starters = container_.read(workflowStartersProvider);
         if (!starters.callInternalAI) return devWarn("Actions: no AI call to start", "ActionsScreen");
         engine::spawn(starters.callInternalAI(), alive_, "guide AI call");
       };
@@ -497,7 +497,7 @@ Gtk::Widget* ActionsScreen::emptyGuide() {
       label = t.workflowRecord();
       tone = AppIconTone::rose;
       tap = [this] {
-        const widgets::WorkflowStarters starters = container_.read(widgets::workflowStartersProvider);
+        const WorkflowStarters starters = container_.read(workflowStartersProvider);
         if (!starters.startMeetingRecorder)
           return devWarn("Actions: no meeting recorder to start", "ActionsScreen");
         engine::spawn(starters.startMeetingRecorder(context_.router(), *this), alive_, "guide recorder");

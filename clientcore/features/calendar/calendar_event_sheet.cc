@@ -31,7 +31,6 @@
 #include "clientcore/core/views/contact_picker.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
-#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/contact_label.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -49,6 +48,7 @@
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/event_sheet_rules.h"
 #include "clientcore/features/calendar/widgets/add_reminder_dialog.h"
+#include "clientcore/features/calendar/widgets/recurrence_picker.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -492,12 +492,12 @@ class EventSheetContent : public Gtk::Box {
     engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
         context,
         [this, alive, context, eventDate](engine::DialogHandle) -> Gtk::Widget* {
-          auto* picker = Gtk::make_managed<widgets::RecurrencePicker>(
-              context.texts, context.navigator, recurrence_, eventDate,
-              [this, alive](const RecurrenceConfig& next) {
-                if (!alive.alive()) return;
-                chooseRecurrence(next);
-              });
+          auto* picker =
+              Gtk::make_managed<RecurrencePicker>(context.texts, context.navigator, recurrence_, eventDate,
+                                                  [this, alive](const RecurrenceConfig& next) {
+                                                    if (!alive.alive()) return;
+                                                    chooseRecurrence(next);
+                                                  });
           picker->set_margin_start(16);
           picker->set_margin_end(16);
           picker->set_margin_bottom(16);

@@ -34,7 +34,6 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/contact_avatar.h"
-#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -657,32 +656,6 @@ TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
   waitFor([&] { return byName("actions.sheet") != nullptr && showsText("Edit action item"); }, "the sheet");
   clickName("actions.sheet.cancel");
   waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
-}
-
-TEST_F(ActionsScreenTest, theRecurrencePickerEditsTheRuleAndReportsEachEdit) {
-  std::vector<RecurrenceConfig> reported;
-  const auto jan31 = i18n::localTime({.year = 2024, .month = 1, .day = 31, .hour = 10});
-  auto* picker = Gtk::make_managed<widgets::RecurrencePicker>(
-      texts, router->rootNavigator(), RecurrenceConfig{}, jan31,
-      [&reported](const RecurrenceConfig& rule) { reported.push_back(rule); });
-  EXPECT_EQ(byNameIn(*picker, "recurrence.interval"), nullptr)
-      << "a rule that does not repeat has no interval";
-  picker->chooseFrequency(RecurrenceFrequency::monthly);
-  EXPECT_EQ(picker->rule().byMonthDay, 31);
-  picker->chooseFrequency(RecurrenceFrequency::weekly);
-  picker->toggleDay(5);
-  picker->toggleDay(1);
-  EXPECT_EQ(picker->rule().byDay, (std::vector<int>{1, 5}));
-  picker->setUntil(jan31 + std::chrono::hours(24 * 60));
-  picker->setCount(3);
-  EXPECT_FALSE(picker->rule().until) << "a count clears the end date";
-  EXPECT_EQ(reported.size(), 6u);
-  auto* summary = dynamic_cast<Gtk::Label*>(byNameIn(*picker, "recurrence.summary"));
-  ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(std::string(summary->get_text()), "Weekly on Mon, Fri, 3 times");
-  picker->setNever();
-  EXPECT_FALSE(picker->rule().count || picker->rule().until);
-  delete picker;
 }
 
 TEST_F(ActionsScreenTest, theFilterSheetNarrowsTheListsAndARecurringDeleteAsksItsScope) {

@@ -27,7 +27,6 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/utils/utc_instant.h"
-#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -42,6 +41,7 @@
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/selected_calendar_item.h"
 #include "clientcore/features/calendar/widgets/add_reminder_dialog.h"
+#include "clientcore/features/calendar/widgets/recurrence_picker.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
@@ -925,6 +925,32 @@ TEST_F(CalendarScreenTest, AnOpenEventFollowsTheServiceUntilTheUserEditsIt) {
             "Room 5");
 }
 
+TEST_F(CalendarScreenTest, TheRecurrencePickerEditsTheRuleAndReportsEachEdit) {
+  std::vector<RecurrenceConfig> reported;
+  const auto jan31 = i18n::localTime({.year = 2024, .month = 1, .day = 31, .hour = 10});
+  auto* picker = Gtk::make_managed<calendar::RecurrencePicker>(
+      texts, router->rootNavigator(), RecurrenceConfig{}, jan31,
+      [&reported](const RecurrenceConfig& rule) { reported.push_back(rule); });
+  EXPECT_EQ(findByName(*picker, "recurrence.interval"), nullptr)
+      << "a rule that does not repeat has no interval";
+  picker->chooseFrequency(RecurrenceFrequency::monthly);
+  EXPECT_EQ(picker->rule().byMonthDay, 31);
+  picker->chooseFrequency(RecurrenceFrequency::weekly);
+  picker->toggleDay(5);
+  picker->toggleDay(1);
+  EXPECT_EQ(picker->rule().byDay, (std::vector<int>{1, 5}));
+  picker->setUntil(jan31 + std::chrono::hours(24 * 60));
+  picker->setCount(3);
+  EXPECT_FALSE(picker->rule().until) << "a count clears the end date";
+  EXPECT_EQ(reported.size(), 6u);
+  auto* summary = dynamic_cast<Gtk::Label*>(findByName(*picker, "recurrence.summary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(std::string(summary->get_text()), "Weekly on Mon, Fri, 3 times");
+  picker->setNever();
+  EXPECT_FALSE(picker->rule().count || picker->rule().until);
+  delete picker;
+}
+
 TEST_F(CalendarScreenTest, ANewEventRepeatsByTheRuleChosenInThePicker) {
   json posted;
   service.onPost("/api/v1/me/events", [&](const RecordedRequest& request, FakeReply& reply) {
@@ -939,7 +965,7 @@ TEST_F(CalendarScreenTest, ANewEventRepeatsByTheRuleChosenInThePicker) {
   dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Yoga");
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.repeat"))->clicked();
   waitFor([&] { return byName("calendar.eventSheet.recurrencePicker") != nullptr; });
-  auto* picker = dynamic_cast<widgets::RecurrencePicker*>(byName("calendar.eventSheet.recurrencePicker"));
+  auto* picker = dynamic_cast<calendar::RecurrencePicker*>(byName("calendar.eventSheet.recurrencePicker"));
   ASSERT_NE(picker, nullptr);
   picker->chooseFrequency(RecurrenceFrequency::weekly);
   picker->toggleDay(5);

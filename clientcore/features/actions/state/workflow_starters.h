@@ -15,7 +15,7 @@ namespace Gtk {
 class Widget;
 }
 
-namespace velmora::widgets {
+namespace velmora::actions {
 
 struct WorkflowStarters {
   std::function<engine::Task<void>()> callInternalAI;
@@ -26,4 +26,4 @@ struct WorkflowStarters {
 inline const engine::Provider<WorkflowStarters> workflowStartersProvider{
     "workflowStartersProvider", [](engine::Ref&) { return WorkflowStarters{}; }};
 
-}  // namespace velmora::widgets
+}  // namespace velmora::actions

@@ -29,7 +29,7 @@
 #include "engine/async/task.h"
 #include "engine/router/root_navigator.h"
 
-namespace velmora {
+namespace velmora::actions {
 
 struct JobTileOptions {
   std::function<void()> onTap;
@@ -70,4 +70,4 @@ class JobTile : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::actions

@@ -1,4 +1,4 @@
-#include "clientcore/core/views/recurrence_picker.h"
+#include "clientcore/features/calendar/widgets/recurrence_picker.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -25,7 +25,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::widgets {
+namespace velmora::calendar {
 
 namespace css = theme::css;
 using theme::TextRole;
@@ -34,7 +34,7 @@ using Clock = std::chrono::system_clock;
 namespace {
 
 Gtk::Label* sectionLabel(const std::string& text) {
-  Gtk::Label* label = makeDomainLabel(text, TextRole::labelLarge, css::kTextSecondary);
+  Gtk::Label* label = widgets::makeDomainLabel(text, TextRole::labelLarge, css::kTextSecondary);
   label->set_margin_top(8);
   return label;
 }
@@ -59,7 +59,7 @@ RecurrencePicker::RecurrencePicker(std::shared_ptr<const AppLocalizations> texts
       rule_(std::move(rule)),
       eventDate_(eventDate),
       changed_(std::move(changed)) {
-  setAutomationId(*this, "recurrence.picker");
+  widgets::setAutomationId(*this, "recurrence.picker");
   render();
 }
 
@@ -96,11 +96,11 @@ void RecurrencePicker::setUntil(Clock::time_point until) {
 
 void RecurrencePicker::render() {
   const AppLocalizations& t = *texts_;
-  const i18n::FormatScope scope = formatScopeOf(t);
+  const i18n::FormatScope scope = widgets::formatScopeOf(t);
   const std::string tag = i18n::localeTagOf(scope);
   for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
   pack_start(*sectionLabel(t.dashboardCalendareventdetailsheetRepeatTitle()), Gtk::PACK_SHRINK);
-  auto* frequencies = Gtk::make_managed<WrapBox>(8, 8);
+  auto* frequencies = Gtk::make_managed<widgets::WrapBox>(8, 8);
   const std::pair<RecurrenceFrequency, std::string> chips[] = {
       {RecurrenceFrequency::none, t.recurrencePickerNone()},
       {RecurrenceFrequency::daily, t.recurrencePickerDaily()},
@@ -109,14 +109,15 @@ void RecurrencePicker::render() {
       {RecurrenceFrequency::yearly, t.recurrencePickerYearly()}};
   for (const auto& [frequency, label] : chips) {
     const RecurrenceFrequency chosen = frequency;
-    auto* chip = Gtk::make_managed<AppChip>(
-        t, AppChipOptions{.label = label, .selected = rule_.frequency == frequency, .onTap = [this, chosen] {
-                            Glib::signal_idle().connect_once(
-                                sigc::track_obj([this, chosen] { chooseFrequency(chosen); }, *this));
-                          }});
-    setAutomationId(*chip, "recurrence.frequency." + (recurrenceFrequencyName(frequency).empty()
-                                                          ? std::string("none")
-                                                          : recurrenceFrequencyName(frequency)));
+    auto* chip = Gtk::make_managed<widgets::AppChip>(
+        t, widgets::AppChipOptions{
+               .label = label, .selected = rule_.frequency == frequency, .onTap = [this, chosen] {
+                 Glib::signal_idle().connect_once(
+                     sigc::track_obj([this, chosen] { chooseFrequency(chosen); }, *this));
+               }});
+    widgets::setAutomationId(*chip, "recurrence.frequency." + (recurrenceFrequencyName(frequency).empty()
+                                                                   ? std::string("none")
+                                                                   : recurrenceFrequencyName(frequency)));
     frequencies->append(*chip);
   }
   pack_start(*frequencies, Gtk::PACK_SHRINK);
@@ -126,9 +127,9 @@ void RecurrencePicker::render() {
   }
   // Every n periods, 1 to 15.
   auto* every = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  every->pack_start(
-      *makeDomainLabel(t.dashboardRecurrencepickerEveryLabel(), TextRole::bodyMedium, css::kTextPrimary),
-      Gtk::PACK_SHRINK);
+  every->pack_start(*widgets::makeDomainLabel(t.dashboardRecurrencepickerEveryLabel(), TextRole::bodyMedium,
+                                              css::kTextPrimary),
+                    Gtk::PACK_SHRINK);
   auto* interval = Gtk::make_managed<Gtk::ComboBoxText>();
   for (int n = 1; n <= 15; ++n) {
     std::string label;
@@ -152,8 +153,8 @@ void RecurrencePicker::render() {
     interval->append(std::to_string(n), label);
   }
   interval->set_active_id(std::to_string(std::clamp(rule_.interval, 1, 15)));
-  setAccessibleName(*interval, t.dashboardRecurrencepickerEveryLabel());
-  setAutomationId(*interval, "recurrence.interval");
+  widgets::setAccessibleName(*interval, t.dashboardRecurrencepickerEveryLabel());
+  widgets::setAutomationId(*interval, "recurrence.interval");
   interval->signal_changed().connect([this, interval] {
     const int chosen = std::stoi(interval->get_active_id());
     if (chosen != rule_.interval)
@@ -163,7 +164,7 @@ void RecurrencePicker::render() {
   pack_start(*every, Gtk::PACK_SHRINK);
   if (rule_.frequency == RecurrenceFrequency::weekly) {
     pack_start(*sectionLabel(t.dashboardRecurrencepickerOnLabel()), Gtk::PACK_SHRINK);
-    auto* days = Gtk::make_managed<WrapBox>(6, 6);
+    auto* days = Gtk::make_managed<widgets::WrapBox>(6, 6);
     const int first = firstWeekday(tag);
     for (int i = 0; i < 7; ++i) {
       const int day = (first + i) % 7;
@@ -172,8 +173,8 @@ void RecurrencePicker::render() {
       auto* button = Gtk::make_managed<Gtk::ToggleButton>(i18n::formatWeekday(sample, tag));
       button->set_active(std::find(rule_.byDay.begin(), rule_.byDay.end(), day) != rule_.byDay.end());
       button->set_size_request(40, 40);
-      setAccessibleName(*button, i18n::formatFullDate(sample, tag));
-      setAutomationId(*button, "recurrence.day." + std::to_string(day));
+      widgets::setAccessibleName(*button, i18n::formatFullDate(sample, tag));
+      widgets::setAutomationId(*button, "recurrence.day." + std::to_string(day));
       button->signal_toggled().connect([this, day] {
         Glib::signal_idle().connect_once(sigc::track_obj([this, day] { toggleDay(day); }, *this));
       });
@@ -182,34 +183,35 @@ void RecurrencePicker::render() {
     pack_start(*days, Gtk::PACK_SHRINK);
   }
   pack_start(*sectionLabel(t.dashboardRecurrencepickerEndsLabel()), Gtk::PACK_SHRINK);
-  auto* ends = Gtk::make_managed<WrapBox>(8, 8);
-  auto* never = Gtk::make_managed<AppChip>(
-      t, AppChipOptions{
+  auto* ends = Gtk::make_managed<widgets::WrapBox>(8, 8);
+  auto* never = Gtk::make_managed<widgets::AppChip>(
+      t, widgets::AppChipOptions{
              .label = t.recurrencePickerNever(), .selected = !rule_.count && !rule_.until, .onTap = [this] {
                Glib::signal_idle().connect_once(sigc::track_obj([this] { setNever(); }, *this));
              }});
-  setAutomationId(*never, "recurrence.ends.never");
+  widgets::setAutomationId(*never, "recurrence.ends.never");
   ends->append(*never);
-  auto* count = Gtk::make_managed<AppChip>(
-      t, AppChipOptions{.label = rule_.count ? t.dashboardRecurrencepickerAfterOccurrences(*rule_.count)
-                                             : t.dashboardRecurrencepickerNumberOfOccurrences(),
-                        .selected = rule_.count.has_value(),
-                        .onTap = [this] { engine::spawn(pickCount(), alive_, "count picker"); }});
-  setAutomationId(*count, "recurrence.ends.count");
+  auto* count = Gtk::make_managed<widgets::AppChip>(
+      t,
+      widgets::AppChipOptions{.label = rule_.count ? t.dashboardRecurrencepickerAfterOccurrences(*rule_.count)
+                                                   : t.dashboardRecurrencepickerNumberOfOccurrences(),
+                              .selected = rule_.count.has_value(),
+                              .onTap = [this] { engine::spawn(pickCount(), alive_, "count picker"); }});
+  widgets::setAutomationId(*count, "recurrence.ends.count");
   ends->append(*count);
-  auto* until = Gtk::make_managed<AppChip>(
-      t, AppChipOptions{.label = rule_.until ? t.dashboardRecurrencepickerUntilDate(
-                                                   i18n::formatShortDateWithYear(*rule_.until, tag))
-                                             : t.dateRangePickerEndDate(),
-                        .selected = rule_.until.has_value(),
-                        .onTap = [this] { engine::spawn(pickUntil(), alive_, "end date picker"); }});
-  setAutomationId(*until, "recurrence.ends.until");
+  auto* until = Gtk::make_managed<widgets::AppChip>(
+      t, widgets::AppChipOptions{.label = rule_.until ? t.dashboardRecurrencepickerUntilDate(
+                                                            i18n::formatShortDateWithYear(*rule_.until, tag))
+                                                      : t.dateRangePickerEndDate(),
+                                 .selected = rule_.until.has_value(),
+                                 .onTap = [this] { engine::spawn(pickUntil(), alive_, "end date picker"); }});
+  widgets::setAutomationId(*until, "recurrence.ends.until");
   ends->append(*until);
   pack_start(*ends, Gtk::PACK_SHRINK);
   Gtk::Label* summary =
-      makeDomainLabel(rule_.toDisplayString(t, tag), TextRole::bodySmall, css::kTextSecondary);
-  markLiveRegion(*summary);
-  setAutomationId(*summary, "recurrence.summary");
+      widgets::makeDomainLabel(rule_.toDisplayString(t, tag), TextRole::bodySmall, css::kTextSecondary);
+  widgets::markLiveRegion(*summary);
+  widgets::setAutomationId(*summary, "recurrence.summary");
   pack_start(*summary, Gtk::PACK_SHRINK);
   show_all();
 }
@@ -219,23 +221,23 @@ engine::Task<void> RecurrencePicker::pickCount() {
   auto count = std::make_shared<int>(rule_.count.value_or(10));
   const auto build = [count, &t](engine::DialogHandle handle) -> Gtk::Widget* {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-    Gtk::Label* title = makeDomainLabel(t.dashboardRecurrencepickerNumberOfOccurrences(),
-                                        TextRole::titleLarge, css::kTextPrimary);
-    markHeading(*title);
+    Gtk::Label* title = widgets::makeDomainLabel(t.dashboardRecurrencepickerNumberOfOccurrences(),
+                                                 TextRole::titleLarge, css::kTextPrimary);
+    widgets::markHeading(*title);
     column->pack_start(*title, Gtk::PACK_SHRINK);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
     row->set_halign(Gtk::ALIGN_CENTER);
     auto* minus = Gtk::make_managed<Gtk::Button>();
-    minus->set_image(*makeGlyph(Glyph::minus, 20));
+    minus->set_image(*widgets::makeGlyph(widgets::Glyph::minus, 20));
     minus->set_tooltip_text(t.recurrencePickerDecrease());
-    setAccessibleName(*minus, t.recurrencePickerDecrease());
-    Gtk::Label* number = makeDomainLabel(std::to_string(*count), TextRole::headlineSmall, css::kTextPrimary,
-                                         {.tabular = true});
-    markLiveRegion(*number);
+    widgets::setAccessibleName(*minus, t.recurrencePickerDecrease());
+    Gtk::Label* number = widgets::makeDomainLabel(std::to_string(*count), TextRole::headlineSmall,
+                                                  css::kTextPrimary, {.tabular = true});
+    widgets::markLiveRegion(*number);
     auto* plus = Gtk::make_managed<Gtk::Button>();
-    plus->set_image(*makeGlyph(Glyph::plus, 20));
+    plus->set_image(*widgets::makeGlyph(widgets::Glyph::plus, 20));
     plus->set_tooltip_text(t.recurrencePickerIncrease());
-    setAccessibleName(*plus, t.recurrencePickerIncrease());
+    widgets::setAccessibleName(*plus, t.recurrencePickerIncrease());
     const auto refresh = [count, minus, plus, number] {
       number->set_text(std::to_string(*count));
       minus->set_sensitive(*count > 1);
@@ -256,7 +258,7 @@ engine::Task<void> RecurrencePicker::pickCount() {
     column->pack_start(*row, Gtk::PACK_SHRINK);
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     buttons->set_halign(Gtk::ALIGN_END);
-    Gtk::Button* cancel = dialogCancelButton(t.commonCancel());
+    Gtk::Button* cancel = widgets::dialogCancelButton(t.commonCancel());
     cancel->signal_clicked().connect([handle] { handle.close(); });
     auto* done = Gtk::make_managed<Gtk::Button>(t.commonDone());
     theme::setCssClass(*done, css::kTextButton);
@@ -268,28 +270,28 @@ engine::Task<void> RecurrencePicker::pickCount() {
     return column;
   };
   engine::Task<std::optional<int>> dialog =
-      showAppDialog<int>(ModalContext{navigator_, texts_, *this}, build);
+      widgets::showAppDialog<int>(widgets::ModalContext{navigator_, texts_, *this}, build);
   const std::optional<int> chosen = co_await std::move(dialog);
   if (chosen) setCount(*chosen);
 }
 
 engine::Task<void> RecurrencePicker::pickUntil() {
   const i18n::CivilDateTime start = i18n::localFields(eventDate_);
-  const long first = daysFromCivil(start.year, start.month, start.day);
-  CivilDateTime initial = civilFromDays(first + 30);
+  const long first = widgets::daysFromCivil(start.year, start.month, start.day);
+  widgets::CivilDateTime initial = widgets::civilFromDays(first + 30);
   if (rule_.until) {
     const i18n::CivilDateTime until = i18n::localFields(*rule_.until);
     initial = {until.year, until.month, until.day, 0, 0};
   }
-  engine::Task<std::optional<CivilDateTime>> picking =
-      showGlassDatePicker(ModalContext{navigator_, texts_, *this}, initial,
-                          DatePickerOptions{.minimum = civilFromDays(first),
-                                            .maximum = civilFromDays(first + 1825),
-                                            .title = texts_->dateRangePickerEndDate()});
-  const std::optional<CivilDateTime> chosen = co_await std::move(picking);
+  engine::Task<std::optional<widgets::CivilDateTime>> picking =
+      widgets::showGlassDatePicker(widgets::ModalContext{navigator_, texts_, *this}, initial,
+                                   widgets::DatePickerOptions{.minimum = widgets::civilFromDays(first),
+                                                              .maximum = widgets::civilFromDays(first + 1825),
+                                                              .title = texts_->dateRangePickerEndDate()});
+  const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
   if (chosen)
     setUntil(i18n::localTime(
         {.year = chosen->year, .month = chosen->month, .day = chosen->day, .hour = 23, .minute = 59}));
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::calendar

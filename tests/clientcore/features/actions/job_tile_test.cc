@@ -2,7 +2,7 @@
 // recipients before and after the first call, category, the contact, muted once the task ended), that a
 // click opens it, and that every way of deleting (the context menu, the Delete key, the action assistive
 // technology offers) asks first and deletes only when confirmed.
-#include "clientcore/core/views/job_tile.h"
+#include "clientcore/features/actions/widgets/job_tile.h"
 
 #include <atk/atk.h>
 #include <gdk/gdkkeysyms.h>
@@ -24,6 +24,9 @@
 
 namespace velmora::testing {
 namespace {
+
+using actions::JobTile;
+using actions::JobTileOptions;
 
 ActionResponse jobItem(std::optional<std::string> status, std::int64_t total, std::int64_t completed,
                        std::string category = "", std::optional<std::string> actor = std::nullopt,

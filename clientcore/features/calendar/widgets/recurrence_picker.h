@@ -21,7 +21,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/router/root_navigator.h"
 
-namespace velmora::widgets {
+namespace velmora::calendar {
 
 class RecurrencePicker : public Gtk::Box {
  public:
@@ -52,4 +52,4 @@ class RecurrencePicker : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::calendar

@@ -1,4 +1,4 @@
-#include "clientcore/core/views/job_tile.h"
+#include "clientcore/features/actions/widgets/job_tile.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -21,7 +21,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::actions {
 
 namespace css = theme::css;
 using theme::TextRole;
@@ -219,4 +219,4 @@ bool JobTile::onKey(GdkEventKey* event) {
   return false;
 }
 
-}  // namespace velmora
+}  // namespace velmora::actions
