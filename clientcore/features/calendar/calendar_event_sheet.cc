@@ -1079,7 +1079,7 @@ engine::Task<void> showCalendarFilterSheet(const widgets::ModalContext& modal,
         option(t.calendarFilterAll(), "", !current);
         for (const Calendar& c : container.read(calendarsProvider.notifier()).state().calendars) {
           const std::string name = widgets::trimmedText(c.name);
-          option(name.empty() || name == kUncategorizedKey ? t.actionsUncategorized() : name, "=" + c.name,
+          option(name.empty() || name == kUncategorized ? t.actionsUncategorized() : name, "=" + c.name,
                  current == c.name);
         }
         column->show_all();

@@ -478,7 +478,7 @@ Gtk::Widget* CalendarScreen::agendaRow(const CalendarItem& item, const std::map<
                           ? i18n::formatTimeRange(scope, item.startTime, *end)
                           : i18n::formatClockTime(scope, item.startTime));
   }
-  if (item.category && !trimmed(*item.category).empty() && trimmed(*item.category) != kUncategorizedKey)
+  if (item.category && !trimmed(*item.category).empty() && trimmed(*item.category) != kUncategorized)
     details.push_back(trimmed(*item.category));
   if (item.isEvent() && item.location && !item.location->empty()) details.push_back(*item.location);
   const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
@@ -640,7 +640,7 @@ void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState
       column.date = selected;
       column.today = selected == today;
       const std::string name = trimmed(c.name);
-      column.label = name.empty() || name == kUncategorizedKey ? t.actionsUncategorized() : name;
+      column.label = name.empty() || name == kUncategorized ? t.actionsUncategorized() : name;
       column.shortLabel = column.label;
       byKey[c.key()] = static_cast<int>(input.columns.size());
       input.columns.push_back(std::move(column));

@@ -126,7 +126,7 @@ class CalendarsPanel : public Gtk::Box {
       body->pack_start(*Gtk::make_managed<Swatch>(c.color, !c.visible), Gtk::PACK_SHRINK);
       const std::string name = widgets::trimmedText(c.name);
       auto* label = Gtk::make_managed<Gtk::Label>(
-          name.empty() || name == kUncategorizedKey ? texts_->actionsUncategorized() : name);
+          name.empty() || name == kUncategorized ? texts_->actionsUncategorized() : name);
       label->set_xalign(0);
       label->get_style_context()->add_class(
           std::string(c.visible ? theme::css::kTextPrimary : theme::css::kTextTertiary));

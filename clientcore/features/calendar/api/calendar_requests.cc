@@ -25,7 +25,7 @@ std::string eventPath(const std::string& id) {
 
 nlohmann::json EventDraft::createBody() const {
   nlohmann::json body{{"title", title},
-                      {"category", category.empty() ? std::string(kUncategorizedKey) : category},
+                      {"category", category.empty() ? std::string(kUncategorized) : category},
                       {"event_time", eventTime},
                       {"actor", actor.value_or("Personal")},
                       {"sync_to_external", syncToExternal}};

@@ -274,7 +274,7 @@ bool CalendarItem::isOverdue(i18n::LocalDate today) const {
 
 std::string CalendarItem::calendarKey() const {
   if (category && !category->empty()) return normalizeCalendarName(*category);
-  return std::string(kUncategorizedKey);
+  return std::string(kUncategorized);
 }
 
 std::optional<Argb> CalendarItem::indicatorColor(const std::map<std::string, Argb>& colorByKey) const {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/local_dates.h"
+#include "clientcore/core/models/outcome_format.h"
 
 namespace velmora::calendar {
 
@@ -35,7 +36,6 @@ using TimePoint = std::chrono::system_clock::time_point;
 using Argb = std::uint32_t;
 
 inline constexpr Argb kDefaultCalendarColor = 0xFF9E9E9E;
-inline constexpr std::string_view kUncategorizedKey = "Uncategorized";
 
 struct EventPerson {
   std::optional<std::string> name;
