@@ -69,15 +69,15 @@
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
-#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
-#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
-#include "clientcore/features/activity/state/actions_resets.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/state/actions_resets.h"
+#include "clientcore/features/actions/state/workflow_starters.h"
 #include "clientcore/features/billing/state/store_adapters.h"
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
+#include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/state/dashboard_resets.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
@@ -325,17 +325,17 @@ void startApplication(engine::ClientContext& context) {
       // the calendar's own sheet.
       engine::override(widgets::toolItemSheetsProvider,
                        [&rt](engine::Ref&) {
-                         return activity::withActionSheet(
+                         return actions::withActionSheet(
                              widgets::ToolItemSheets{.eventSheet =
                                                          calendar::toolItemEventSheet(*rt.container)},
                              [&rt] { return rt.container.get(); });
                        }),
       // The first-use guide of the actions list starts a talk with the AI and a meeting recording with the
       // softphone's and the meeting recorder's own starters.
-      engine::override(widgets::workflowStartersProvider,
+      engine::override(actions::workflowStartersProvider,
                        [&rt](engine::Ref&) {
                          engine::ProviderContainer* container = rt.container.get();
-                         return widgets::WorkflowStarters{
+                         return actions::WorkflowStarters{
                              .callInternalAI = softphoneQuickActions(*container).callInternalAI,
                              .startMeetingRecorder = [container](engine::Router& router, Gtk::Widget& host) {
                                return onboarding::startMeetingRecorder(*container, router, host);
@@ -343,9 +343,10 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
       engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
-      // The action item row of the actions feature, for the conversations.
+      // The action item views of the actions feature and the event views of the calendar, for the screens
+      // that show the other's items.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                activity::actionItemViews([&rt] { return rt.container.get(); })),
+                                featureActionItemViews([&rt] { return rt.container.get(); })),
       // A conversation on a narrow window carries the quick-actions button bound to its call.
       engine::override(conversations::conversationDetailHooksProvider,
                        [&rt](engine::Ref&) {

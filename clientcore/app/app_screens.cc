@@ -1,9 +1,11 @@
 #include "clientcore/app/app_screens.h"
 
-#include "clientcore/features/activity/activity_header.h"
-#include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/actions_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
+#include "clientcore/features/calendar/calendar_hooks.h"
+#include "clientcore/features/calendar/calendar_screens.h"
 #include "clientcore/features/conversations/dashboard_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
@@ -20,26 +22,8 @@
 
 namespace velmora {
 
-conversations::ConversationsHeaderFactory conversationsActivityHeader() {
-  return
-      [](const AppLocalizations& texts, conversations::ConversationsHeaderOptions options) -> Gtk::Widget* {
-        std::vector<activity::ActivityMenuItem> menu;
-        for (auto& [id, label] : options.menuItems) menu.push_back({id, label});
-        return Gtk::make_managed<activity::ActivityHeader>(
-            texts, activity::ActivityHeaderOptions{.view = 0,
-                                                   .onSearch = std::move(options.onSearch),
-                                                   .onShortcut = std::move(options.onShortcut),
-                                                   .shortcutIcon = options.shortcutIcon,
-                                                   .shortcutLabel = std::move(options.shortcutLabel),
-                                                   .shortcutHint = std::move(options.shortcutHint),
-                                                   .shortcutActive = options.shortcutActive,
-                                                   .onFilter = std::move(options.onFilter),
-                                                   .menuItems = std::move(menu),
-                                                   .onMenuSelected = std::move(options.onMenuSelected),
-                                                   .filterCount = options.filterCount,
-                                                   .searchActive = options.searchActive,
-                                                   .searchField = options.searchField});
-      };
+widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) {
+  return calendar::withEventViews(actions::actionItemViews(container), container);
 }
 
 void registerFeatureScreens(ScreenRegistry& registry) {
@@ -55,8 +39,9 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
-  activity::registerActivityScreens(registry);
-  conversations::registerDashboardScreens(registry, conversationsActivityHeader());
+  actions::registerActionsScreens(registry);
+  calendar::registerCalendarScreens(registry);
+  conversations::registerDashboardScreens(registry);
   registerProfileScreens(registry);
   registerSettingsScreens(registry);
 }

@@ -8,7 +8,7 @@ domain views; the features; the app. A folder may include itself, the folders be
 and nothing above. Besides the table:
 
 - a feature includes another feature never (they meet only through core or routes);
-- the headless folders (everything below the kit, core/views/state, the features' state/ and records/)
+- the headless folders (everything below the kit, core/views/state, the features' state/, records/ and api/)
   include no kit, view or toolkit header, so that the libraries without widgets stay so;
 - nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
   other way round).
@@ -107,7 +107,7 @@ def headless(path: str) -> bool:
         return False
     if any(path.startswith(f + "/") for f in HEADLESS):
         return True
-    return feature_of(path) is not None and path.split("/")[3] in ("state", "records")
+    return feature_of(path) is not None and path.split("/")[3] in ("state", "records", "api")
 
 
 def within(path: str, folders) -> bool:

@@ -30,6 +30,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -141,15 +142,13 @@ std::string typeLabel(const AppLocalizations& t, const std::optional<std::string
 
 DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container,
-                                 std::optional<FirstResultHandoff> handoff, std::optional<std::string> source,
-                                 ConversationsHeaderFactory header)
+                                 std::optional<FirstResultHandoff> handoff, std::optional<std::string> source)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
       ref_(container),
       handoff_(handoff),
-      header_(std::move(header)),
       showBanner_(handoff.has_value()) {
   widgets::setAutomationId(*this, "dashboard");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
@@ -271,7 +270,8 @@ void DashboardScreen::renderHeader() {
         [this] { closeSearch(); });
   }
   const std::optional<std::string> next = nextShortcutType(feed.typeFilter);
-  ConversationsHeaderOptions options{
+  widgets::ActivityHeaderOptions options{
+      .view = 0,
       .onSearch =
           [this] {
             const ConversationsSearchState now = container_.read(conversationsSearchProvider);
@@ -299,12 +299,8 @@ void DashboardScreen::renderHeader() {
       .filterCount = (feed.typeFilter ? 1 : 0) + (feed.actorFilter ? 1 : 0),
       .searchActive = search.isExpanded || search.hasFilters(),
       .searchField = searchField};
-  Gtk::Widget* header = header_ ? header_(t, std::move(options)) : nullptr;
-  if (!header) {
-    // Without the Activity tab's header: the search field alone.
-    header = searchField ? searchField : Gtk::make_managed<Gtk::Box>();
-  }
-  headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
+  headerSlot_.pack_start(*Gtk::make_managed<widgets::ActivityHeader>(t, std::move(options)),
+                         Gtk::PACK_SHRINK);
   headerSlot_.show_all();
 }
 

@@ -21,7 +21,6 @@
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/conversations/state/conversations_search_notifier.h"
@@ -32,25 +31,6 @@
 #include "engine/state/ref.h"
 
 namespace velmora::conversations {
-
-// The header of the conversations view: the Activity tab's header with its tools, which the app builds
-// (features do not reach each other), from these options.
-struct ConversationsHeaderOptions {
-  std::function<void()> onSearch;
-  std::function<void()> onShortcut;
-  widgets::Glyph shortcutIcon = widgets::Glyph::chatsCircle;
-  std::string shortcutLabel;
-  std::optional<std::string> shortcutHint;
-  bool shortcutActive = false;
-  std::function<void()> onFilter;
-  std::vector<std::pair<std::string, std::string>> menuItems;  // id, label
-  std::function<void(const std::string&)> onMenuSelected;
-  int filterCount = 0;
-  bool searchActive = false;
-  Gtk::Widget* searchField = nullptr;  // managed; shown in place of the view switcher while given
-};
-using ConversationsHeaderFactory =
-    std::function<Gtk::Widget*(const AppLocalizations& texts, ConversationsHeaderOptions options)>;
 
 // The activity source of a location: the hand-off's, else `source` when it names a conversation type.
 std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
@@ -63,7 +43,7 @@ class DashboardScreen : public Gtk::Box {
  public:
   DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container, std::optional<FirstResultHandoff> handoff,
-                  std::optional<std::string> source, ConversationsHeaderFactory header = nullptr);
+                  std::optional<std::string> source);
   ~DashboardScreen() override;
 
   widgets::PaginatedListView* list() const { return list_; }
@@ -102,7 +82,6 @@ class DashboardScreen : public Gtk::Box {
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   std::optional<FirstResultHandoff> handoff_;
-  ConversationsHeaderFactory header_;
   bool showBanner_ = false;
   bool showNotificationPrompt_ = false;
   bool requestingNotifications_ = false;

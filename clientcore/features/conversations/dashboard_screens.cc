@@ -11,15 +11,15 @@
 
 namespace velmora::conversations {
 
-void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFactory header) {
+void registerDashboardScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
-  registry.add(
-      screens::dashboard,
-      [&container, header](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
-        return Gtk::make_managed<DashboardScreen>(
-            container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container,
-            FirstResultHandoff::fromUri(state.location()), state.queryParameter("source"), header);
-      });
+  registry.add(screens::dashboard,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<DashboardScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                           RouteContext(router, state), container,
+                                                           FirstResultHandoff::fromUri(state.location()),
+                                                           state.queryParameter("source"));
+               });
   registry.add(screens::conversationDetail,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  const std::string id = state.pathParameter("id");

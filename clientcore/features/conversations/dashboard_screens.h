@@ -4,11 +4,9 @@
 // conversations view) and one conversation ("/conversation/:id").
 
 #include "clientcore/core/navigation/screen_registry.h"
-#include "clientcore/features/conversations/dashboard_screen.h"
 
 namespace velmora::conversations {
 
-// `header` builds the conversations view's header (the app gives the Activity tab's).
-void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFactory header = nullptr);
+void registerDashboardScreens(ScreenRegistry& registry);
 
 }  // namespace velmora::conversations

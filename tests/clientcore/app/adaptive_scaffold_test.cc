@@ -25,10 +25,11 @@
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/activity_header.h"
+#include "clientcore/core/views/state/activity_header_layout.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/core/widgets/velmora_logo.h"
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screen.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -497,9 +498,9 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
     window.settle();
     activity::ActivityScreen* host = window.scaffold().activity();
     ASSERT_NE(host, nullptr);
-    auto headers = testing::findAllOf<activity::ActivityHeader>(*host->viewRoot(1));
+    auto headers = testing::findAllOf<widgets::ActivityHeader>(*host->viewRoot(1));
     ASSERT_EQ(headers.size(), 1u);
-    activity::ActivityHeader& header = *headers.front();
+    widgets::ActivityHeader& header = *headers.front();
     EXPECT_EQ(header.toolsShown(), c.tools) << "a compact window's tools go to the bottom bar";
     if (!c.tools) continue;
     EXPECT_EQ(testing::accessibleId(header.search()), "activity.search");
@@ -509,15 +510,15 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
     EXPECT_EQ(header.filterBadge(), "") << "no filters on: no badge";
     int minimum = 0, natural = 0;
     host->switcher().get_preferred_width(minimum, natural);
-    EXPECT_EQ(header.oneRow(), activity::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
+    EXPECT_EQ(header.oneRow(), widgets::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
   }
   // Narrowing the window moves the tools above the switcher and then into the bottom bar; widening puts
   // them back into one row.
   ScaffoldWindow window(1200);
   window.router().go("/actions");
   window.settle();
-  activity::ActivityHeader& header =
-      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  widgets::ActivityHeader& header =
+      *testing::findAllOf<widgets::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
   EXPECT_TRUE(header.oneRow());
   window.resize(640);
   EXPECT_EQ(window.window().get_width(), 640) << "the header never holds the window wider";
@@ -542,8 +543,8 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     std::vector<std::string> ran;
     Gtk::Window window;
     window.set_default_size(1200, 200);
-    auto* header = Gtk::make_managed<activity::ActivityHeader>(
-        *texts, activity::ActivityHeaderOptions{
+    auto* header = Gtk::make_managed<widgets::ActivityHeader>(
+        *texts, widgets::ActivityHeaderOptions{
                     .view = 1,
                     .onSearch = [&] { ran.push_back("search"); },
                     .onShortcut = [&] { ran.push_back("shortcut"); },
@@ -621,8 +622,8 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     window.router().go(c.location);
     window.settle();
     AdaptiveScaffold& scaffold = window.scaffold();
-    activity::ActivityHeader& header =
-        *testing::findAllOf<activity::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
+    widgets::ActivityHeader& header =
+        *testing::findAllOf<widgets::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
     EXPECT_FALSE(header.toolsShown()) << "only the switcher stays in the header";
     const widgets::TrayActionList& published = scaffold.toolsController()->actionsFor(activityTab);
     std::vector<std::string> ids;
@@ -647,8 +648,8 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
   window.resize(1200);
   EXPECT_TRUE(window.scaffold().toolsController()->actionsFor(activityTab).empty())
       << "no tray in the rail layout";
-  activity::ActivityHeader& header =
-      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  widgets::ActivityHeader& header =
+      *testing::findAllOf<widgets::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
   EXPECT_TRUE(header.toolsShown());
 }
 

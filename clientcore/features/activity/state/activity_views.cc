@@ -34,8 +34,4 @@ std::optional<std::string> activitySwitchTarget(int current, int chosen) {
 
 bool ActivityLoadedViews::select(int view) { return views_.insert(view).second; }
 
-bool activityHeaderFitsOneRow(int switcherWidth, int endGap, int available) {
-  return switcherWidth + kActivityToolsWidth + endGap <= available;
-}
-
 }  // namespace velmora::activity

@@ -44,9 +44,4 @@ class ActivityLoadedViews {
   std::set<int> views_;
 };
 
-// The header's layout: the tools beside the switcher in one row when the switcher's width, the four tools
-// (204 px) and the end gap fit in `available`, else the tools in a row above it.
-inline constexpr int kActivityToolsWidth = 4 * 48 + 3 * 4;
-bool activityHeaderFitsOneRow(int switcherWidth, int endGap, int available);
-
 }  // namespace velmora::activity

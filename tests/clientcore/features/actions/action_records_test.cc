@@ -12,7 +12,7 @@
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/models/recurrence_config.h"
-#include "clientcore/features/activity/state/recurring_grouper.h"
+#include "clientcore/features/actions/state/recurring_grouper.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 

@@ -51,7 +51,7 @@ class AiChatScreens : public ::testing::Test, public ScreenDriver {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    conversations::registerDashboardScreens(*screens, conversationsActivityHeader());
+    conversations::registerDashboardScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);

@@ -35,7 +35,6 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/dashboard_screen.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
@@ -104,9 +103,10 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
                engine::overrideWithValue(urlLauncherProvider,
                                          std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
                // The action items and events come with the actions feature's rows, sheets and
-               // operations, and the narrow detail with the app's quick-actions button, as in the app.
+               // operations and the calendar's event sheet, and the narrow detail with the app's
+               // quick-actions button, as in the app.
                engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                         activity::actionItemViews([this] { return &wired.container; })),
+                                         featureActionItemViews([this] { return &wired.container; })),
                engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
                  return conversations::ConversationDetailHooks{
                      .quickActions = [this](conversations::ConversationQuickActionsFor call) {
@@ -116,7 +116,7 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    conversations::registerDashboardScreens(*screens, conversationsActivityHeader());
+    conversations::registerDashboardScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
