@@ -77,6 +77,7 @@
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/state/store_adapters.h"
+#include "clientcore/features/billing/widgets/number_keep_sheet.h"
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/state/dashboard_resets.h"
@@ -343,6 +344,8 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
       engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
+      // A plan change that takes number slots away asks the numbers feature's sheet which numbers stay.
+      engine::overrideWithValue(widgets::numberKeepChooserProvider, billing::numberKeepChooser()),
       // The action item row of the actions feature, for the conversations.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
                                 activity::actionItemViews([&rt] { return rt.container.get(); })),

@@ -199,4 +199,13 @@ engine::Task<std::optional<std::vector<std::string>>> showNumberKeepSheet(
       {.title = texts->planChangeKeepNumbersTitle()});
 }
 
+widgets::NumberKeepChooser numberKeepChooser() {
+  return [](const widgets::ModalContext& modal, const nlohmann::json& registeredNumbers,
+            std::optional<std::int64_t> keep) {
+    std::vector<NumberKeepCandidate> candidates = NumberKeepCandidate::fromNumbersJson(registeredNumbers);
+    const std::int64_t count = keep.value_or(static_cast<std::int64_t>(candidates.size()));
+    return showNumberKeepSheet(modal, std::move(candidates), count);
+  };
+}
+
 }  // namespace velmora::billing

@@ -17,6 +17,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/legal_links_footer.h"
+#include "clientcore/core/views/number_keep_chooser.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -25,7 +26,6 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/state/plan_change_handover.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
-#include "clientcore/features/billing/widgets/number_keep_sheet.h"
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
@@ -193,18 +193,19 @@ class PlanChangeSheetView : public Gtk::Box {
     if (!needsNumbers_) co_return;
     std::vector<std::string> chosen;
     if (keepCount_ != 0) {
-      std::vector<NumberKeepCandidate> candidates;
+      nlohmann::json registered;
       try {
         engine::Task<nlohmann::json> fetching = api_->getRegisteredNumbers();
-        candidates = NumberKeepCandidate::fromNumbersJson(co_await std::move(fetching));
+        registered = co_await std::move(fetching);
       } catch (const engine::CancelledError&) {
         throw;
       } catch (const std::exception& failure) {
         devInfo(std::string("The numbers to keep could not be loaded: ") + failure.what(), kBilling);
       }
-      const std::int64_t keep = keepCount_.value_or(static_cast<std::int64_t>(candidates.size()));
-      engine::Task<std::optional<std::vector<std::string>>> asking =
-          showNumberKeepSheet(modal(), std::move(candidates), keep);
+      // The numbers feature's sheet; without it nothing is chosen, as when the sheet is closed.
+      const widgets::NumberKeepChooser choose = container_.read(widgets::numberKeepChooserProvider);
+      if (!choose) co_return;
+      engine::Task<std::optional<std::vector<std::string>>> asking = choose(modal(), registered, keepCount_);
       std::optional<std::vector<std::string>> picked = co_await std::move(asking);
       if (!picked) co_return;
       chosen = std::move(*picked);
