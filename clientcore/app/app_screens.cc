@@ -52,7 +52,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
   registerLegalScreens(registry);
-  registerNumberOrderScreens(registry);
+  registerNumbersScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
   activity::registerActivityScreens(registry);

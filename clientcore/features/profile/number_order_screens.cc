@@ -2,12 +2,15 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/profile/ai_numbers_section.h"
 #include "clientcore/features/profile/number_requirements_screen.h"
+#include "clientcore/features/profile/registered_numbers_screens.h"
+#include "clientcore/features/profile/registered_numbers_section.h"
 #include "clientcore/features/profile/select_number_screen.h"
 
 namespace velmora {
 
-void registerNumberOrderScreens(ScreenRegistry& registry) {
+void registerNumbersScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::selectNumber,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
@@ -21,6 +24,22 @@ void registerNumberOrderScreens(ScreenRegistry& registry) {
                  return Gtk::make_managed<NumberRequirementsScreen>(
                      container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
                      container, country == state.pathParameters.end() ? std::string() : country->second);
+               });
+  // The sections of the profile screen's pages.
+  registry.add(screens::registeredNumbersSection,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<RegisteredNumbersSection>(
+                     container.read(i18n::screenLocalizationsProvider), router, container,
+                     RegisteredNumbersSectionOptions{
+                         .requestedPurchaseId = state.queryParameter("purchase_id"),
+                         .onSlotRequired = [target = &router](const ProfileRegisteredNumber& number) {
+                           numbersRentalSheet(*target, number);
+                         }});
+               });
+  registry.add(screens::aiNumbersSection,
+               [&container](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
+                 return Gtk::make_managed<AINumbersSection>(container.read(i18n::screenLocalizationsProvider),
+                                                            router, container);
                });
 }
 

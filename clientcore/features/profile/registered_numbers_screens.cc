@@ -4,9 +4,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/number_purchase_ids.h"
-#include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -76,16 +74,6 @@ void RegisteredNumbersProfilePage::on_size_allocate(Gtk::Allocation& allocation)
       if (weak.alive()) columns_.set_margin_bottom(bottom);
     });
   }
-}
-
-void registerNumbersSectionsScreens(ScreenRegistry& registry) {
-  engine::ProviderContainer& container = registry.container();
-  registry.add(screens::profile,
-               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
-                 return Gtk::make_managed<RegisteredNumbersProfilePage>(
-                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
-                     container);
-               });
 }
 
 }  // namespace velmora

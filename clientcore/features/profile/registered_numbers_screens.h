@@ -1,9 +1,9 @@
 #pragma once
 
-// The numbers pages of the profile, shown on the "/profile" tab root until the profile's own frame takes
-// them as its pages: RegisteredNumbersProfilePage holds the registered numbers section and the AI numbers
-// section under the tab's header, one column (the profile frame lays out its wide overview itself). F5 loads
-// both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
+// The numbers sections standing alone: RegisteredNumbersProfilePage holds the registered numbers section and
+// the AI numbers section under the "/profile" tab's header, one column, where no profile screen hosts them
+// (the profile screen builds each section from the screen registry and lays out its wide overview itself).
+// F5 loads both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
 //
 // A restore that needs a rental slot goes to the number plans of the plan tab (numbersRentalSheet).
 
@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/core/navigation/screen_registry.h"
 #include "clientcore/features/profile/registered_numbers_section.h"
 #include "engine/async/alive_token.h"
 
@@ -40,7 +39,5 @@ class RegisteredNumbersProfilePage : public Gtk::Box {
   Gtk::Box columns_{Gtk::ORIENTATION_VERTICAL, 16};
   engine::AliveToken alive_;
 };
-
-void registerNumbersSectionsScreens(ScreenRegistry& registry);
 
 }  // namespace velmora

@@ -82,7 +82,7 @@ class NumberScreensTest : public ::testing::Test {
     serveShop();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerNumberOrderScreens(*screens);
+    registerNumbersScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);

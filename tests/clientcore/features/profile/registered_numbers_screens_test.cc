@@ -24,12 +24,14 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/number_receptionist_line.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/widgets/number_receptionist_line.h"
 #include "engine/async/fake_clock.h"
@@ -122,7 +124,12 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerNumbersSectionsScreens(*screens);
+    registerNumbersScreens(*screens);
+    // The sections standing alone on "/profile", where no profile screen hosts them.
+    screens->add(screens::profile, [this](engine::Router& router, const engine::RouterState& state) {
+      return Gtk::make_managed<RegisteredNumbersProfilePage>(texts, RouteContext(router, state),
+                                                             wired.container);
+    });
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
