@@ -24,8 +24,8 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/features/billing/billing_screens.h"
-#include "clientcore/features/billing/widgets/number_keep_sheet.h"
 #include "clientcore/features/billing/widgets/plan_change_sheet.h"
+#include "clientcore/features/numbers/widgets/number_keep_sheet.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -49,7 +49,7 @@ class BillingScreensTest : public ::testing::Test, public ScreenDriver {
                engine::overrideWithValue(urlLauncherProvider,
                                          std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
                // The plan change asks the numbers feature's sheet which numbers stay, as in the app.
-               engine::overrideWithValue(widgets::numberKeepChooserProvider, billing::numberKeepChooser())}) {
+               engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser())}) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerBillingScreens(*screens);

@@ -24,7 +24,7 @@
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/billing_screens.h"
-#include "clientcore/features/profile/number_order_screens.h"
+#include "clientcore/features/numbers/numbers_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
@@ -99,7 +99,7 @@ std::shared_ptr<engine::platform::FileSelector> freshFiles() {
 void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
   registerBillingScreens(registry);
-  registerNumbersScreens(registry);
+  numbers::registerNumbersScreens(registry);
 }
 
 class ProfileScreenTest : public testing::SecurityScreensTest {
