@@ -219,6 +219,9 @@ const std::map<int, ScreenKey>& profilePages() {
 std::shared_ptr<const engine::ScreenFactory> profileHost(const Pages& pages) {
   std::vector<ScreenKey> keys{screens::profile};
   for (const auto& [tab, key] : profilePages()) keys.push_back(key);
+  // The numbers feature's sections, which only the profile screen shows.
+  keys.push_back(screens::registeredNumbersSection);
+  keys.push_back(screens::aiNumbersSection);
   return std::make_shared<KeyedScreen>(std::move(keys), [pages](Router& router, const RouterState& state) {
     // The profile screen hosts its pages itself; the pages stand alone only while it is not registered.
     if (pages.screens && pages.screens->contains(screens::profile))

@@ -82,12 +82,13 @@
 #include "clientcore/features/conversations/state/dashboard_resets.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/numbers/state/number_order_store.h"
+#include "clientcore/features/numbers/widgets/number_keep_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_tab_signals.h"
-#include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
@@ -242,14 +243,14 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
 onboarding::PendingNumberOrderReader numberOrderJournalReader(engine::ProviderContainer& container) {
   std::shared_ptr<TransactionalRecordStorage> storage;
   try {
-    storage = createRecordStorage(profile::kNumberOrderStoreName);
+    storage = createRecordStorage(numbers::kNumberOrderStoreName);
   } catch (const std::exception& error) {
     devWarn("The number order journal cannot be opened; readiness cannot tell about pending orders",
             "AppRuntime", nullptr, error.what());
   }
   return [storage, &container](std::string userId) -> engine::Task<std::optional<bool>> {
     if (!storage) co_return std::nullopt;
-    engine::Task<std::optional<bool>> reading = profile::numberOrdersPending(
+    engine::Task<std::optional<bool>> reading = numbers::numberOrdersPending(
         storage, container.read(apiClientProvider)->baseUrl(), std::move(userId));
     co_return co_await std::move(reading);
   };
@@ -343,6 +344,8 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
       engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
+      // A plan change that takes number slots away asks the numbers feature's sheet which numbers stay.
+      engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser()),
       // The action item views of the actions feature and the event views of the calendar, for the screens
       // that show the other's items.
       engine::overrideWithValue(widgets::actionItemViewsProvider,

@@ -11,9 +11,9 @@
 #include "clientcore/features/integrations/integrations_screens.h"
 #include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/legal/legal_screens.h"
+#include "clientcore/features/numbers/numbers_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/phone/phone_screens.h"
-#include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
 #include "clientcore/features/receptionist/inbound_agents_screens.h"
 #include "clientcore/features/security/security_screens.h"
@@ -36,7 +36,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
   registerLegalScreens(registry);
-  registerNumberOrderScreens(registry);
+  numbers::registerNumbersScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
   actions::registerActionsScreens(registry);

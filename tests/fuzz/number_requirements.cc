@@ -15,15 +15,15 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/utils/text_trim.h"
-#include "clientcore/features/profile/state/number_requirements_list.h"
-#include "clientcore/features/profile/state/number_requirements_pattern.h"
-#include "clientcore/features/profile/state/number_search_results.h"
+#include "clientcore/features/numbers/state/number_requirements_list.h"
+#include "clientcore/features/numbers/state/number_requirements_pattern.h"
+#include "clientcore/features/numbers/state/number_search_results.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using velmora::FormatError;
 using velmora::fuzz::require;
-using namespace velmora::profile;
+using namespace velmora::numbers;
 
 namespace {
 

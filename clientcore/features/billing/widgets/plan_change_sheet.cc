@@ -17,6 +17,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/legal_links_footer.h"
+#include "clientcore/core/views/number_keep_chooser.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -25,7 +26,6 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/state/plan_change_handover.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
-#include "clientcore/features/billing/widgets/number_keep_sheet.h"
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
@@ -47,12 +47,6 @@ Gtk::Label* text(const std::string& content, std::string_view colour = theme::cs
   theme::applyTextRole(*label, theme::TextRole::bodyMedium);
   label->get_style_context()->add_class(std::string(colour));
   return label;
-}
-
-// The registered numbers the account may keep through the change.
-engine::Task<std::vector<NumberKeepCandidate>> loadKeepCandidates(std::shared_ptr<ApiClient> api) {
-  engine::Task<nlohmann::json> fetching = api->getRegisteredNumbers();
-  co_return NumberKeepCandidate::fromNumbersJson(co_await std::move(fetching));
 }
 
 // The sheet's content and its state: everything the sheet shows is rebuilt from the state on each change.
@@ -200,19 +194,19 @@ class PlanChangeSheetView : public Gtk::Box {
     if (!needsNumbers_) co_return;
     std::vector<std::string> chosen;
     if (keepCount_ != 0) {
-      engine::Task<std::vector<NumberKeepCandidate>> loading = loadKeepCandidates(api_);
-      engine::JobOutcome<std::vector<NumberKeepCandidate>> loaded =
-          co_await engine::settle(std::move(loading));
-      std::vector<NumberKeepCandidate> candidates;
+      nlohmann::json registered;
+      engine::Task<nlohmann::json> fetching = api_->getRegisteredNumbers();
+      engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(fetching));
       if (loaded.failed()) {
         devInfo("The numbers to keep could not be loaded: " + engine::describeException(loaded.error()),
                 kBilling);
       } else {
-        candidates = loaded.take();
+        registered = loaded.take();
       }
-      const std::int64_t keep = keepCount_.value_or(static_cast<std::int64_t>(candidates.size()));
-      engine::Task<std::optional<std::vector<std::string>>> asking =
-          showNumberKeepSheet(modal(), std::move(candidates), keep);
+      // The numbers feature's sheet; without it nothing is chosen, as when the sheet is closed.
+      const widgets::NumberKeepChooser choose = container_.read(widgets::numberKeepChooserProvider);
+      if (!choose) co_return;
+      engine::Task<std::optional<std::vector<std::string>>> asking = choose(modal(), registered, keepCount_);
       std::optional<std::vector<std::string>> picked = co_await std::move(asking);
       if (!picked) co_return;
       chosen = std::move(*picked);
