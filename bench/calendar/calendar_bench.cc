@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "clientcore/core/i18n/local_dates.h"
-#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
-#include "clientcore/features/activity/calendar/state/timeline_layout.h"
+#include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/calendar/state/timeline_layout.h"
 #include "engine/state/provider_container.h"
 
 namespace {

@@ -36,8 +36,8 @@
 #include "bench/support/main_loop_meter.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/dashboard/state/conversation_detail_notifier.h"
-#include "clientcore/features/dashboard/widgets/transcript_view.h"
+#include "clientcore/features/conversations/state/conversation_detail_notifier.h"
+#include "clientcore/features/conversations/widgets/transcript_view.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/tools_tray.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ BENCHMARK(IslandLayoutMeasuringEveryPass);
 // One frame of the tray's spring while a finger drags: a new open fraction and the bar laid out for it.
 void BottomBarSpringFrame(benchmark::State& state) {
   std::shared_ptr<const AppLocalizations> texts = englishTexts();
-  auto controller = std::make_shared<widgets::DuoBarController>();
+  auto controller = std::make_shared<widgets::TrayController>();
   const std::vector<std::string> labels = primaryLabels();
   Gtk::Box probe;
   auto* bar = Gtk::make_managed<widgets::BottomBar>(
@@ -108,17 +108,17 @@ void BottomBarSpringFrame(benchmark::State& state) {
       widgets::BottomBarGeometry::of(probe, labels, false, 400));
   BenchWindow window(*bar, 400);
   bar->setGeometry(widgets::BottomBarGeometry::of(*bar, labels, false, 400), 720);
-  widgets::DuoBarActionList actions = {
-      widgets::DuoBarAction{
+  widgets::TrayActionList actions = {
+      widgets::TrayAction{
           .icon = widgets::Glyph::magnifyingGlass, .label = "Search", .id = "activity.search"},
-      widgets::DuoBarAction{.icon = widgets::Glyph::funnelSimple,
-                            .label = "Filter",
-                            .id = "activity.filter",
-                            .active = true,
-                            .badge = 2,
-                            .countsAsFilter = true},
+      widgets::TrayAction{.icon = widgets::Glyph::funnelSimple,
+                          .label = "Filter",
+                          .id = "activity.filter",
+                          .active = true,
+                          .badge = 2,
+                          .countsAsFilter = true},
   };
-  controller->set(0, widgets::DuoBarController::newOwner(), std::move(actions));
+  controller->set(0, widgets::TrayController::newOwner(), std::move(actions));
   drain();
   bar->dragStart();
   double step = -2;

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "clientcore/features/profile/state/number_requirements_list.h"
-#include "clientcore/features/profile/state/number_requirements_pattern.h"
+#include "clientcore/features/numbers/state/number_requirements_list.h"
+#include "clientcore/features/numbers/state/number_requirements_pattern.h"
 
 namespace {
 
-using velmora::profile::NumberRequirement;
-using velmora::profile::RequirementPattern;
+using velmora::numbers::NumberRequirement;
+using velmora::numbers::RequirementPattern;
 
 // A tax number rule as carriers give them: a country prefix, then digits and optional groups.
 constexpr char kPattern[] = "^(DE|AT)[0-9]{3}( ?[0-9]{3}){2}$";

@@ -20,8 +20,8 @@
 
 #include "bench/support/main_loop_meter.h"
 #include "bench/support/themed_gtk.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/widgets/voice_orb.h"

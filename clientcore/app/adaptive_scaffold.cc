@@ -28,10 +28,10 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/page_frame.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+#include "clientcore/core/widgets/tools_tray.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/widgets/workflow_return_banner.h"
 #include "engine/async/errors.h"
@@ -74,7 +74,7 @@ widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& contai
   };
   options.hooks.sessions = softphoneQuickActions(container);
   // A new action item opens the actions feature's sheet, a new event the calendar's event sheet.
-  auto actionItemSheet = activity::quickActionItemSheet(container, router, texts, from);
+  auto actionItemSheet = actions::quickActionItemSheet(container, router, texts, from);
   options.hooks.openItemSheet =
       [held, shown, texts, anchor, actionItemSheet](
           bool actionItem, std::optional<std::string> callSid,
@@ -83,7 +83,7 @@ widgets::ActionsFabOptions quickActionsOptions(engine::ProviderContainer& contai
     return calendar::openQuickActionEventSheet(
         *held, widgets::ModalContext{shown->rootNavigator(), texts, *anchor}, std::move(callSid));
   };
-  options.hooks.refreshActionLists = [held] { activity::refreshActionLists(*held); };
+  options.hooks.refreshActionLists = [held] { actions::refreshActionLists(*held); };
   // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
   options.hooks.sessions.startMeetingRecorder = [held, shown, anchor] {
     return onboarding::startMeetingRecorder(*held, *shown, *anchor);
@@ -130,7 +130,7 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       activityViews_(std::move(activityViews)),
       container_(container),
       child_(child),
-      toolsController_(std::make_shared<widgets::DuoBarController>()),
+      toolsController_(std::make_shared<widgets::TrayController>()),
       currentTab_(primaryTabForPath(router.location())),
       firstResult_(FirstResultHandoff::fromUri(router.location())) {
   theme::setCssClass(*this, theme::css::kPageBackground);

@@ -20,8 +20,8 @@
 //
 // In the compact layout the bar floats over the bottom of the pages: the scaffold measures it for the window
 // (BottomBarGeometry), publishes the height it covers (NavBarFootprintScope) and hands the screens its tools
-// controller (the BottomBarToolsScope of duo_bar.h); every tab page is marked with its tab index, so that the
-// actions a screen publishes land in its own tab's tray. The rail layout provides neither scope.
+// controller (the BottomBarToolsScope of tools_tray.h); every tab page is marked with its tab index, so that
+// the actions a screen publishes land in its own tab's tray. The rail layout provides neither scope.
 //
 // The Activity tab is its own tab host (ActivityScreen): the router's page of an activity location is only a
 // marker; the scaffold shows the host with the view of the location. Over the Build and Activity tabs it
@@ -41,7 +41,7 @@
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/features/activity/activity_screen.h"
-#include "clientcore/features/dashboard/conversation_detail_screen.h"
+#include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
@@ -55,7 +55,7 @@ namespace velmora {
 namespace widgets {
 class ActionsFab;
 class BottomBar;
-class DuoBarController;
+class TrayController;
 class GlassNavigationRail;
 }  // namespace widgets
 
@@ -95,7 +95,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   widgets::ActionsFab& quickActions() { return *fab_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
   // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
-  const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }
+  const std::shared_ptr<widgets::TrayController>& toolsController() const { return toolsController_; }
   // How far the tools tray is open (0 closed, 1 open), and every change of it (the quick-actions button fades
   // out as the tray opens).
   double trayProgress() const { return trayProgress_; }
@@ -134,7 +134,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   widgets::ActionsFab* fab_ = nullptr;
   engine::ProviderContainer* container_;
   Gtk::Widget& child_;
-  std::shared_ptr<widgets::DuoBarController> toolsController_;
+  std::shared_ptr<widgets::TrayController> toolsController_;
   double trayProgress_ = 0;
   engine::Broadcast<double> trayChanges_;
   double bottomBarFootprint_ = 0;

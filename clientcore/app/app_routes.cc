@@ -26,7 +26,7 @@
 #include "clientcore/core/navigation/route_extra_codec.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/navigation/screens.h"
-#include "clientcore/features/activity/activity_header.h"
+#include "clientcore/core/views/activity_header.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/onboarding/widgets/workflow_return_banner.h"
 #include "engine/router/view/gtk_frame.h"
@@ -193,9 +193,9 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     const Texts texts = pages.current();
     const auto tabs = activity::activityViewTabs(*texts);
-    column->pack_start(*Gtk::make_managed<activity::ActivityHeader>(
+    column->pack_start(*Gtk::make_managed<widgets::ActivityHeader>(
                            *texts,
-                           activity::ActivityHeaderOptions{
+                           widgets::ActivityHeaderOptions{
                                .view = arguments.view,
                                .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
                            }),
@@ -219,6 +219,9 @@ const std::map<int, ScreenKey>& profilePages() {
 std::shared_ptr<const engine::ScreenFactory> profileHost(const Pages& pages) {
   std::vector<ScreenKey> keys{screens::profile};
   for (const auto& [tab, key] : profilePages()) keys.push_back(key);
+  // The numbers feature's sections, which only the profile screen shows.
+  keys.push_back(screens::registeredNumbersSection);
+  keys.push_back(screens::aiNumbersSection);
   return std::make_shared<KeyedScreen>(std::move(keys), [pages](Router& router, const RouterState& state) {
     // The profile screen hosts its pages itself; the pages stand alone only while it is not registered.
     if (pages.screens && pages.screens->contains(screens::profile))

@@ -30,6 +30,7 @@
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -60,7 +61,6 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
@@ -69,29 +69,30 @@
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
-#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
-#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
-#include "clientcore/features/activity/state/actions_resets.h"
-#include "clientcore/features/billing/overlapping_plans_notice.h"
-#include "clientcore/features/billing/store_adapters.h"
-#include "clientcore/features/dashboard/conversation_detail_screen.h"
-#include "clientcore/features/dashboard/state/dashboard_resets.h"
-#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
-#include "clientcore/features/inbound_agents/widgets/number_receptionist_line.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/state/actions_resets.h"
+#include "clientcore/features/actions/state/workflow_starters.h"
+#include "clientcore/features/billing/state/store_adapters.h"
+#include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
+#include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/conversations/conversation_detail_screen.h"
+#include "clientcore/features/conversations/state/dashboard_resets.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/numbers/state/number_order_store.h"
+#include "clientcore/features/numbers/widgets/number_keep_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
-#include "clientcore/features/phone/state/phone_requests.h"
-#include "clientcore/features/profile/state/number_order_store.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "clientcore/features/receptionist/widgets/number_receptionist_line.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/errors.h"
@@ -242,14 +243,14 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
 onboarding::PendingNumberOrderReader numberOrderJournalReader(engine::ProviderContainer& container) {
   std::shared_ptr<TransactionalRecordStorage> storage;
   try {
-    storage = createRecordStorage(profile::kNumberOrderStoreName);
+    storage = createRecordStorage(numbers::kNumberOrderStoreName);
   } catch (const std::exception& error) {
     devWarn("The number order journal cannot be opened; readiness cannot tell about pending orders",
             "AppRuntime", nullptr, error.what());
   }
   return [storage, &container](std::string userId) -> engine::Task<std::optional<bool>> {
     if (!storage) co_return std::nullopt;
-    engine::Task<std::optional<bool>> reading = profile::numberOrdersPending(
+    engine::Task<std::optional<bool>> reading = numbers::numberOrdersPending(
         storage, container.read(apiClientProvider)->baseUrl(), std::move(userId));
     co_return co_await std::move(reading);
   };
@@ -325,17 +326,17 @@ void startApplication(engine::ClientContext& context) {
       // the calendar's own sheet.
       engine::override(widgets::toolItemSheetsProvider,
                        [&rt](engine::Ref&) {
-                         return activity::withActionSheet(
+                         return actions::withActionSheet(
                              widgets::ToolItemSheets{.eventSheet =
                                                          calendar::toolItemEventSheet(*rt.container)},
                              [&rt] { return rt.container.get(); });
                        }),
       // The first-use guide of the actions list starts a talk with the AI and a meeting recording with the
       // softphone's and the meeting recorder's own starters.
-      engine::override(widgets::workflowStartersProvider,
+      engine::override(actions::workflowStartersProvider,
                        [&rt](engine::Ref&) {
                          engine::ProviderContainer* container = rt.container.get();
-                         return widgets::WorkflowStarters{
+                         return actions::WorkflowStarters{
                              .callInternalAI = softphoneQuickActions(*container).callInternalAI,
                              .startMeetingRecorder = [container](engine::Router& router, Gtk::Widget& host) {
                                return onboarding::startMeetingRecorder(*container, router, host);
@@ -343,9 +344,12 @@ void startApplication(engine::ClientContext& context) {
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
       engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
-      // The action item row of the actions feature, for the conversations.
+      // A plan change that takes number slots away asks the numbers feature's sheet which numbers stay.
+      engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser()),
+      // The action item views of the actions feature and the event views of the calendar, for the screens
+      // that show the other's items.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                activity::actionItemViews([&rt] { return rt.container.get(); })),
+                                featureActionItemViews([&rt] { return rt.container.get(); })),
       // A conversation on a narrow window carries the quick-actions button bound to its call.
       engine::override(conversations::conversationDetailHooksProvider,
                        [&rt](engine::Ref&) {

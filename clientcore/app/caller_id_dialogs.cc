@@ -4,14 +4,14 @@
 #include <optional>
 #include <utility>
 
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 
 namespace velmora {
 

@@ -20,7 +20,7 @@
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/updates/desktop_update_service.h"
-#include "clientcore/features/billing/stripe_return.h"
+#include "clientcore/features/billing/state/stripe_return.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"

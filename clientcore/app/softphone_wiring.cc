@@ -9,6 +9,7 @@
 
 #include "clientcore/app/router_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/numbers_events.h"
@@ -16,7 +17,6 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/top_up_over_call.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

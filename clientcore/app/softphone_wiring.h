@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "clientcore/app/chrome/standalone_quick_action.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/notification_services.h"
-#include "clientcore/core/services/voip_service.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"

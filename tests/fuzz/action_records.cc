@@ -16,7 +16,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/action_pages.h"
 #include "clientcore/core/models/action_response.h"
-#include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/actions/state/actions_search_notifier.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

@@ -8,7 +8,7 @@
 // changes nothing more) and keeps the text after its first character; every block of the layout lies
 // within the width it was given and is at least the minimum height.
 
-#include "clientcore/features/activity/calendar/records/calendar_records.h"
+#include "clientcore/features/calendar/records/calendar_records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/features/activity/calendar/state/timeline_layout.h"
+#include "clientcore/features/calendar/state/timeline_layout.h"
 #include "engine/json/json_reader.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"

@@ -7,7 +7,7 @@
 // warning or a stop); no log line carries a long text of the payload (a description, a candidate, a
 // credential).
 
-#include "clientcore/core/events/call_signalling.h"
+#include "clientcore/core/calls/call_signalling.h"
 
 #include <cstddef>
 #include <cstdint>

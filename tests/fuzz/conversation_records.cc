@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/features/dashboard/records/conversation_record.h"
-#include "clientcore/features/dashboard/records/recording_address.h"
+#include "clientcore/features/conversations/records/conversation_record.h"
+#include "clientcore/features/conversations/records/recording_address.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/models/job_response.h"
-#include "clientcore/core/models/job_summary.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

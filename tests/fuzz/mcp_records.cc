@@ -21,8 +21,8 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/connected_tools_models.h"
-#include "clientcore/core/models/mcp_catalog.h"
-#include "clientcore/core/models/mcp_server.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "tests/fuzz/fuzz_input.h"

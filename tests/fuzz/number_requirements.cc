@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/features/profile/state/number_requirements_list.h"
-#include "clientcore/features/profile/state/number_requirements_pattern.h"
-#include "clientcore/features/profile/state/number_search_results.h"
+#include "clientcore/core/utils/text_trim.h"
+#include "clientcore/features/numbers/state/number_requirements_list.h"
+#include "clientcore/features/numbers/state/number_requirements_pattern.h"
+#include "clientcore/features/numbers/state/number_search_results.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using velmora::FormatError;
 using velmora::fuzz::require;
-using namespace velmora::profile;
+using namespace velmora::numbers;
 
 namespace {
 
@@ -36,7 +37,7 @@ void readLists(const std::string& line, const std::string& value) {
       require(!requirement.name.empty(), "a requirement without a name is dropped");
       require(requirement.pattern != nullptr, "every requirement has its compiled pattern");
       (void)requirement.acceptsText(value);
-      (void)requirement.acceptsText(trimmedText(value));
+      (void)requirement.acceptsText(velmora::utils::trimmedCopy(value));
     }
   } catch (const FormatError& error) {
     require(std::strcmp(error.what(), "Invalid number requirements") == 0, "a list refusal has its text");

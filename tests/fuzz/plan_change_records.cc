@@ -7,7 +7,7 @@
 // stays actionable; the parts of a result read without failing; a journaled text is either refused as
 // unreadable or a record whose stored form reads back to itself.
 
-#include "clientcore/core/models/plan_change_records.h"
+#include "clientcore/features/billing/records/plan_change_records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/tool_selection.h"
-#include "clientcore/features/inbound_agents/records/inbound_agent.h"
+#include "clientcore/features/receptionist/records/inbound_agent.h"
+#include "clientcore/features/receptionist/records/tool_selection.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

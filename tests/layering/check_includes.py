@@ -8,7 +8,7 @@ domain views; the features; the app. A folder may include itself, the folders be
 and nothing above. Besides the table:
 
 - a feature includes another feature never (they meet only through core or routes);
-- the headless folders (everything below the kit, core/views/state, the features' state/ and records/)
+- the headless folders (everything below the kit, core/views/state, the features' state/, records/ and api/)
   include no kit, view or toolkit header, so that the libraries without widgets stay so;
 - nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
   other way round).
@@ -32,12 +32,17 @@ BELOW_API = ENGINE + GROUND + [CORE + "models"]
 BELOW_AUTH = BELOW_API + [CORE + "api", CORE + "apm"]
 BELOW_SHARED = BELOW_AUTH + [CORE + "auth"]
 SHARED = [CORE + f for f in ("events", "providers", "navigation", "contacts", "updates", "notifications",
-                             "services", "images")]
+                             "calls", "voice_clips", "images")]
 KIT = [CORE + "theme", CORE + "adaptive", CORE + "widgets"]
 BELOW_KIT = BELOW_SHARED + SHARED
 VIEWS_STATE = CORE + "views/state"
 VIEWS = CORE + "views"
 ALL_CORE = BELOW_KIT + KIT + [VIEWS_STATE, VIEWS]
+# Every feature has its own row, so that a new feature folder takes its place in the table first.
+FEATURES = "clientcore/features/"
+FEATURE_FOLDERS = ("actions", "activity", "auth", "billing", "calendar", "conversations", "devices", "integrations",
+                   "jobs", "legal", "numbers", "onboarding", "phone", "profile", "receptionist", "security",
+                   "settings", "splash")
 
 # folder -> the folders it may include besides itself. The longest folder that a path starts with is its row.
 LAYERS = {
@@ -60,24 +65,19 @@ LAYERS = {
     # The picture loader stands on the ground; its provider reads the REST client's address and is reset
     # with the account.
     CORE + "images": BELOW_SHARED,
-    # The call engine stands on the live events and the shared providers.
-    CORE + "services": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
+    # The call engine stands on the live events and the shared providers; the voice clips on the session.
+    CORE + "calls": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
+    CORE + "voice_clips": BELOW_SHARED,
     # The kit is one layer: its tokens, size classes and components stand on one another.
     **{f: BELOW_KIT + KIT for f in KIT},
     VIEWS_STATE: BELOW_KIT,
     VIEWS: BELOW_KIT + KIT + [VIEWS_STATE],
-    "clientcore/features": ALL_CORE,
-    "clientcore/features/inbound_agents": ALL_CORE,
-    "clientcore/features/integrations": ALL_CORE,
-    "clientcore/features/jobs": ALL_CORE + ["clientcore/features/jobs/widgets/editors"],
+    **{FEATURES + f: ALL_CORE for f in FEATURE_FOLDERS},
+    FEATURES + "jobs": ALL_CORE + [FEATURES + "jobs/widgets/editors"],
     # The call-task forms' editors stand on the kit and the feature's state and records.
-    "clientcore/features/jobs/widgets/editors": ALL_CORE + ["clientcore/features/jobs"],
-    "clientcore/features/phone": ALL_CORE,
+    FEATURES + "jobs/widgets/editors": ALL_CORE + [FEATURES + "jobs"],
     "clientcore/app/chrome": BELOW_KIT + KIT,
-    "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
-                                  "clientcore/features/integrations", "clientcore/features/jobs",
-                                  "clientcore/features/phone",
-                                  "clientcore/app/chrome"],
+    "clientcore/app": ALL_CORE + [FEATURES + f for f in FEATURE_FOLDERS] + ["clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }
 
@@ -107,7 +107,7 @@ def headless(path: str) -> bool:
         return False
     if any(path.startswith(f + "/") for f in HEADLESS):
         return True
-    return feature_of(path) is not None and path.split("/")[3] in ("state", "records")
+    return feature_of(path) is not None and path.split("/")[3] in ("state", "records", "api")
 
 
 def within(path: str, folders) -> bool:

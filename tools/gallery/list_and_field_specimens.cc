@@ -22,6 +22,8 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/core/widgets/column_start_button.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"
@@ -342,6 +344,11 @@ Gtk::Widget* cardsPage() {
   left->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>("Opening hours"), Gtk::PACK_SHRINK);
   left->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(plain, widgets::kDividerIndentPlain),
                    Gtk::PACK_SHRINK);
+  // A text button alone under the card starts at the column's edge with the header and the card.
+  auto* addHours = Gtk::make_managed<Gtk::Button>();
+  widgets::setGlyphAndLabel(*addHours, widgets::Glyph::plus, 16, "Add opening hours");
+  theme::setCssClass(*addHours, theme::css::kTextButton);
+  left->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*addHours), Gtk::PACK_SHRINK);
 
   auto* right = column(16);
   right->set_margin_top(24);

@@ -97,9 +97,9 @@ double maxTrayHeight(double windowHeight, double topPadding, double bottomInset,
   return std::max(0.0, windowHeight - topPadding - 96 - bottomInset - barHeight - 8);
 }
 
-int activeFilters(const DuoBarActionList& actions) {
+int activeFilters(const TrayActionList& actions) {
   int count = 0;
-  for (const DuoBarAction& action : actions) {
+  for (const TrayAction& action : actions) {
     if (action.badge >= 1) {
       count += action.badge;
     } else if (action.countsAsFilter && action.active) {
@@ -130,7 +130,7 @@ engine::Subscription NavBarFootprintScope::listen(std::function<void()> listener
 // ------------------------------------------------------------------------------------------------
 
 BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> items, int currentIndex,
-                     std::function<void(int index)> onTap, std::shared_ptr<DuoBarController> controller,
+                     std::function<void(int index)> onTap, std::shared_ptr<TrayController> controller,
                      BottomBarGeometry geometry, std::function<void(double open)> toolsOpen)
     : texts_(texts),
       items_(std::move(items)),
@@ -262,12 +262,12 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
 
 BottomBar::~BottomBar() = default;
 
-const DuoBarActionList& BottomBar::currentActions() const {
-  static const DuoBarActionList kNone;
+const TrayActionList& BottomBar::currentActions() const {
+  static const TrayActionList kNone;
   return controller_ ? controller_->actionsFor(current_) : kNone;
 }
 
-const DuoBarActionList& BottomBar::shownActions() const {
+const TrayActionList& BottomBar::shownActions() const {
   if (open_.value() > 0 && held_) return *held_;
   return currentActions();
 }
@@ -396,12 +396,12 @@ TapTarget* BottomBar::tool(const std::string& id) {
   return nullptr;
 }
 
-void BottomBar::run(const DuoBarAction& action, std::function<void()> f) {
+void BottomBar::run(const TrayAction& action, std::function<void()> f) {
   if (action.closesTools) close();
   if (f) f();
 }
 
-Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
+Gtk::Widget* BottomBar::makeToolButton(const TrayAction& action) {
   auto* target = Gtk::make_managed<TapTarget>();
   target->setRole(TapTarget::Role::button);
   theme::setCssClass(*target, theme::css::kBottomBarTool);
@@ -462,7 +462,7 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
   return target;
 }
 
-Gtk::Widget* BottomBar::makeToolMenu(const DuoBarAction& action) {
+Gtk::Widget* BottomBar::makeToolMenu(const TrayAction& action) {
   auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*panel, theme::css::kBottomBarToolMenu);
   const std::vector<GlassMenuItem>& items = *action.items;
@@ -531,11 +531,11 @@ void BottomBar::rebuildTools() {
   }
   toolTargets_.clear();
   widgets::clear(tools_);
-  const DuoBarActionList& actions = shownActions();
+  const TrayActionList& actions = shownActions();
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   row->set_homogeneous(true);
   bool anyPlain = false;
-  for (const DuoBarAction& action : actions) {
+  for (const TrayAction& action : actions) {
     if (action.items) continue;
     row->pack_start(*makeToolButton(action), Gtk::PACK_EXPAND_WIDGET);
     anyPlain = true;
@@ -544,7 +544,7 @@ void BottomBar::rebuildTools() {
     tools_.pack_start(*row, Gtk::PACK_SHRINK);
   else
     delete row;
-  for (const DuoBarAction& action : actions) {
+  for (const TrayAction& action : actions) {
     if (!action.items || action.items->empty()) continue;
     Gtk::Widget* menu = makeToolMenu(action);
     menu->set_margin_top(12);

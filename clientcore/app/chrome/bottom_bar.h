@@ -3,7 +3,7 @@
 // BottomBar: the navigation of compact windows, a floating glass island at the bottom of the window. Its
 // lower part holds the primary tabs in one or more rows (as the island layout decides) over a sliding
 // selection pill; above them lies the tools tray, where the actions that the current tab's screen publishes
-// through the scaffold's DuoBarController appear as round tool buttons and menu panels.
+// through the scaffold's TrayController appear as round tool buttons and menu panels.
 //
 // The tray is closed at first. Dragging or flinging anywhere on the bar pulls it open, a tap on the handle
 // at the bar's top edge (or Enter on it) toggles it, Escape closes it; it settles on a critically damped
@@ -35,11 +35,11 @@
 
 #include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/core/widgets/spring_motion.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 
@@ -100,7 +100,7 @@ double releaseTarget(double open, double upwardVelocity);
 // The tray's greatest height: the open bar leaves 96 px below the top safe area.
 double maxTrayHeight(double windowHeight, double topPadding, double bottomInset, double barHeight);
 // The count on the handle's chip: each badge, else one per active action that counts as a filter.
-int activeFilters(const DuoBarActionList& actions);
+int activeFilters(const TrayActionList& actions);
 }  // namespace bottom_bar_tray
 
 // The height the bottom navigation covers, published on the widget that holds the content: the theme's island
@@ -117,7 +117,7 @@ class NavBarFootprintScope {
 class BottomBar : public Gtk::EventBox {
  public:
   BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> items, int currentIndex,
-            std::function<void(int index)> onTap, std::shared_ptr<DuoBarController> controller,
+            std::function<void(int index)> onTap, std::shared_ptr<TrayController> controller,
             BottomBarGeometry geometry, std::function<void(double open)> toolsOpen = nullptr);
   ~BottomBar() override;
 
@@ -157,8 +157,8 @@ class BottomBar : public Gtk::EventBox {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
-  const DuoBarActionList& currentActions() const;
-  const DuoBarActionList& shownActions() const;
+  const TrayActionList& currentActions() const;
+  const TrayActionList& shownActions() const;
   void settle(double target, double velocity = 0);
   bool isOpen() const;
   void onOpen(double value);
@@ -175,15 +175,15 @@ class BottomBar : public Gtk::EventBox {
   void updateHandle();
   void updatePresence(bool animate);
   void measureTray();
-  void run(const DuoBarAction& action, std::function<void()> f);
-  Gtk::Widget* makeToolButton(const DuoBarAction& action);
-  Gtk::Widget* makeToolMenu(const DuoBarAction& action);
+  void run(const TrayAction& action, std::function<void()> f);
+  Gtk::Widget* makeToolButton(const TrayAction& action);
+  Gtk::Widget* makeToolMenu(const TrayAction& action);
   void wireGesture();
 
   const AppLocalizations& texts_;
   std::vector<GlassTabItem> items_;
   std::function<void(int)> onTap_;
-  std::shared_ptr<DuoBarController> controller_;
+  std::shared_ptr<TrayController> controller_;
   BottomBarGeometry geometry_;
   std::function<void(double)> toolsOpen_;
   int current_;
@@ -227,7 +227,7 @@ class BottomBar : public Gtk::EventBox {
   double trayHeight_ = 0;
   double dragExtent_ = 0;
   std::optional<double> target_;
-  std::optional<DuoBarActionList> held_;
+  std::optional<TrayActionList> held_;
   bool hadTools_ = false;
   bool dragging_ = false;
   double lastDragY_ = 0;

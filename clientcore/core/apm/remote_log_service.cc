@@ -330,26 +330,29 @@ engine::Task<RemoteLogService::SendResult> RemoteLogService::refreshAndRetry(
     print("RemoteLogService: no ProviderContainer wired up \u2014 skipping refresh");
     co_return result;
   }
-  try {
-    print("RemoteLogService: 401 with session credential, attempting token refresh");
-    engine::Task<bool> refresh = account_.refreshSession();
-    const bool refreshed = co_await std::move(refresh);
-    if (!refreshed) {
-      print("RemoteLogService: refresh failed, triggering logout");
-      if (account_.handleUnauthorized) {
-        engine::Task<void> handled = account_.handleUnauthorized();
-        co_await std::move(handled);
-      }
-      co_return result;
+  engine::Task<SendResult> retrying = refreshThenSend(entries, snapshot, result);
+  const engine::JobOutcome<SendResult> retried = co_await engine::settle(std::move(retrying));
+  if (!retried.failed()) co_return retried.value();
+  print("RemoteLogService: refresh attempt threw: " + engine::describeException(retried.error()));
+  co_return result;
+}
+
+engine::Task<RemoteLogService::SendResult> RemoteLogService::refreshThenSend(
+    const std::vector<LogEntry>& entries, const TelemetryAuthSnapshot& snapshot, SendResult result) {
+  print("RemoteLogService: 401 with session credential, attempting token refresh");
+  engine::Task<bool> refresh = account_.refreshSession();
+  const bool refreshed = co_await std::move(refresh);
+  if (!refreshed) {
+    print("RemoteLogService: refresh failed, triggering logout");
+    if (account_.handleUnauthorized) {
+      engine::Task<void> handled = account_.handleUnauthorized();
+      co_await std::move(handled);
     }
-    const TelemetryAuth renewed = co_await loadTelemetryAuth(account_.accessToken);
-    if (renewed.available() && TelemetryAuthBoundary::stillMatches(snapshot)) {
-      co_return co_await trySend(entries, renewed, snapshot);
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    print("RemoteLogService: refresh attempt threw: " + engine::describeException(std::current_exception()));
+    co_return result;
+  }
+  const TelemetryAuth renewed = co_await loadTelemetryAuth(account_.accessToken);
+  if (renewed.available() && TelemetryAuthBoundary::stillMatches(snapshot)) {
+    co_return co_await trySend(entries, renewed, snapshot);
   }
   co_return result;
 }

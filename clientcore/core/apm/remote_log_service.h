@@ -155,6 +155,9 @@ class RemoteLogService {
                                 const TelemetryAuthSnapshot& snapshot);
   engine::Task<SendResult> refreshAndRetry(const std::vector<LogEntry>& entries,
                                            const TelemetryAuthSnapshot& snapshot, SendResult result);
+  // refreshAndRetry()'s refresh and second send; refreshAndRetry() keeps `result` when it throws.
+  engine::Task<SendResult> refreshThenSend(const std::vector<LogEntry>& entries,
+                                           const TelemetryAuthSnapshot& snapshot, SendResult result);
   nlohmann::ordered_json batchBody(const std::vector<LogEntry>& entries) const;
   void forgetInDatabase(std::vector<std::string> ids);
   void markSyncedInDatabase(std::vector<std::string> ids);

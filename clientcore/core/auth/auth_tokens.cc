@@ -64,14 +64,14 @@ engine::Task<std::optional<std::string>> AuthTokens::readSecureField(std::string
 
   if (!secureStorageStale() && secureStore_) {
     if (const auto kept = keyringCopy_.find(key); kept != keyringCopy_.end()) co_return kept->second;
-    const std::uint64_t changes = keyringChanges_;
+    const engine::LatestWins::Ticket unchanged = keyringChanges_.join();
     const engine::JobOutcome<std::optional<std::string>> read =
         co_await engine::settle(secureStore_->read(key));
     // An unreadable keyring counts as an empty entry.
     const std::optional<std::string> stored = read.failed() ? std::nullopt : read.value();
     if (stored && !stored->empty()) {
       if (isToken && preferences_->containsKey(key)) preferences_->remove(key);
-      if (changes == keyringChanges_) keyringCopy_[key] = *stored;
+      if (unchanged.current()) keyringCopy_[key] = *stored;
       co_return stored;
     }
   }
@@ -125,7 +125,7 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
 
 void AuthTokens::forgetKeyringCopy() {
   keyringCopy_.clear();
-  ++keyringChanges_;
+  keyringChanges_.reset();
 }
 
 engine::Task<bool> AuthTokens::clearSecureAuthFields(bool logFailures) {

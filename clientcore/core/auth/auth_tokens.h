@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "clientcore/core/auth/auth_token_response.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"
 #include "engine/platform/secure_store.h"
@@ -86,10 +87,10 @@ class AuthTokens {
   std::optional<std::string> memoryRefreshToken_;
   // What the keyring last gave for each entry. Every request reads the access token, and each keyring read is
   // a round trip to the keyring daemon; this object owns the entries (every write and clear goes through it),
-  // so the copy stays true. It is dropped when a write or clear begins and again when it ends, and a read
-  // only fills it when no write or clear began meanwhile.
+  // so the copy stays true. It is dropped when a write or clear begins and again when it ends (each ends a
+  // round of keyringChanges_), and a read only fills it when no write or clear began meanwhile.
   std::map<std::string, std::string, std::less<>> keyringCopy_;
-  std::uint64_t keyringChanges_ = 0;
+  engine::LatestWins keyringChanges_;
 };
 
 }  // namespace velmora

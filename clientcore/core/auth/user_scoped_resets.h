@@ -30,7 +30,7 @@ enum class UserScopeSlot : std::size_t {
   actionsSearch,     // actions: the action search
   conversationsSearch,   // conversations: the conversation search
   calendar,              // calendar: the calendar state
-  selectedAction,        // actions: the selected action item
+  selectedAction,        // actions and calendar: the item each shows beside its list
   selectedConversation,  // conversations: the selected conversation
   phoneLists,            // phone: messages, recents, contacts, contacts cache
   receptionists,         // AI receptionists: the receptionists, one by id or number, recording opt-outs

@@ -5,21 +5,12 @@
 
 #include "clientcore/core/i18n/calendar_days.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
 
-namespace {
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  std::size_t start = 0, end = text.size();
-  while (start < end && blank(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && blank(static_cast<unsigned char>(text[end - 1]))) --end;
-  return std::string(text.substr(start, end - start));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string formatOutcomeWhen(const i18n::FormatScope& scope, std::chrono::system_clock::time_point time,
                               std::chrono::system_clock::time_point now) {
@@ -43,15 +34,14 @@ std::string formatOutcomeWhen(const i18n::FormatScope& scope, std::chrono::syste
 }
 
 std::string categoryDisplayName(const std::optional<std::string>& category, const AppLocalizations& texts) {
-  const std::string name = trimmed(category.value_or(""));
+  const std::string name = utils::trimmedCopy(category.value_or(""));
   if (name.empty() || name == kUncategorized) return texts.actionsUncategorized();
   return name;
 }
 
 bool isPersonalActor(const std::optional<std::string>& actor) {
   if (!actor) return true;
-  if (std::all_of(actor->begin(), actor->end(), [](unsigned char c) { return std::isspace(c) != 0; }))
-    return true;
+  if (utils::trimWhiteSpace(*actor).empty()) return true;
   if (actor->size() != kPersonalActor.size()) return false;
   return std::equal(actor->begin(), actor->end(), kPersonalActor.begin(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));

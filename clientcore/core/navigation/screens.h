@@ -14,6 +14,8 @@ inline constexpr ScreenKey accountDeletion{"AccountDeletionScreen"};
 inline constexpr ScreenKey actions{"ActionsScreen"};
 inline constexpr ScreenKey addContact{"AddContactScreen"};
 inline constexpr ScreenKey aiChat{"AiChatScreen"};
+// The AI numbers section of the profile screen (its dial-in tab and its wide overview).
+inline constexpr ScreenKey aiNumbersSection{"AINumbersSectionScreen"};
 inline constexpr ScreenKey aiVoiceSettings{"AIVoiceSettingsScreen"};
 inline constexpr ScreenKey assistantConnectedTools{"AssistantConnectedToolsScreen"};
 inline constexpr ScreenKey billing{"BillingScreen"};
@@ -68,6 +70,9 @@ inline constexpr ScreenKey profilePlanTab{"ProfilePlanTabScreen"};
 inline constexpr ScreenKey recordingOptOuts{"RecordingOptOutsScreen"};
 inline constexpr ScreenKey recordingResponsibility{"RecordingResponsibilityScreen"};
 inline constexpr ScreenKey recordingSettings{"RecordingSettingsScreen"};
+// The registered numbers section of the profile screen (its numbers tab and its wide overview); the state's
+// "purchase_id" puts that rented number first.
+inline constexpr ScreenKey registeredNumbersSection{"RegisteredNumbersSectionScreen"};
 inline constexpr ScreenKey reminders{"RemindersScreen"};
 inline constexpr ScreenKey resetPassword{"ResetPasswordScreen"};
 inline constexpr ScreenKey restoreAccount{"RestoreAccountScreen"};

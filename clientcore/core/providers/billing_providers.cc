@@ -8,6 +8,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
 
@@ -43,6 +44,13 @@ void logUnavailable(const ServiceAvailability& services) {
                      {"unavailable", unavailable.empty() ? "none" : unavailable}});
 }
 
+// The wallet's report of which services are available now.
+engine::Task<ServiceAvailability> fetchWalletServiceAvailability(std::shared_ptr<ApiClient> api) {
+  engine::Task<nlohmann::json> fetching = api->getPrepaidWallet();
+  const nlohmann::json wallet = co_await std::move(fetching);
+  co_return ServiceAvailability::fromWalletJson(wallet);
+}
+
 template <typename T>
 void bySortOrder(std::vector<T>& entries) {
   std::stable_sort(entries.begin(), entries.end(),
@@ -63,21 +71,14 @@ engine::Task<SubscriptionsData> loadSubscriptions(engine::Ref& ref) {
 engine::Task<ServiceAvailability> loadWalletServiceAvailability(engine::Ref& ref) {
   // Fetching the subscriptions again fetches the wallet again; their result and failure do not matter here.
   { engine::Task<SubscriptionsData> following = ref.watchFuture(subscriptionsProvider); }
-  const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  std::exception_ptr failure;
-  try {
-    engine::Task<nlohmann::json> fetching = api->getPrepaidWallet();
-    const nlohmann::json wallet = co_await std::move(fetching);
-    ServiceAvailability services = ServiceAvailability::fromWalletJson(wallet);
-    logUnavailable(services);
-    co_return services;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+  engine::Task<ServiceAvailability> fetching = fetchWalletServiceAvailability(ref.watch(apiClientProvider));
+  engine::JobOutcome<ServiceAvailability> services = co_await engine::settle(std::move(fetching));
+  if (services.failed()) {
+    devWarn("Service availability unavailable: " + describe(services.error()), kBilling);
+    co_return ServiceAvailability{};
   }
-  devWarn("Service availability unavailable: " + describe(failure), kBilling);
-  co_return ServiceAvailability{};
+  logUnavailable(services.value());
+  co_return services.take();
 }
 
 ServiceAvailability currentServiceAvailability(engine::Ref& ref) {

@@ -5,6 +5,7 @@
 
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -17,12 +18,6 @@ std::string asciiDigits(std::string_view text) {
     if (c >= '0' && c <= '9') digits.push_back(c);
   }
   return digits;
-}
-
-bool isBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  });
 }
 
 bool knownRefused(const std::vector<std::string>& refused, std::string_view id) {
@@ -40,7 +35,7 @@ std::optional<std::string> explicitChoice(const CallerIdPickInput& input) {
 }  // namespace
 
 bool isUsableCallerIdCandidate(const std::optional<std::string>& candidate) {
-  if (!candidate || isBlank(*candidate)) return false;
+  if (!candidate || utils::trimWhiteSpace(*candidate).empty()) return false;
   return !candidate->starts_with(kGeneratedCredentialPrefix);
 }
 

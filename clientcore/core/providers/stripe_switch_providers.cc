@@ -6,6 +6,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/timer.h"
 
 namespace velmora::billing {
@@ -15,9 +16,7 @@ namespace {
 bool paysForAPlan(const SubscriptionsData& data) {
   const ProfileSubscription* bundle = data.entitled("bundle");
   if (!bundle) return false;
-  std::string plan = bundle->planId;
-  plan.erase(0, plan.find_first_not_of(" \t\r\n"));
-  plan.erase(plan.find_last_not_of(" \t\r\n") + 1);
+  std::string plan = utils::trimmedCopy(bundle->planId);
   std::transform(plan.begin(), plan.end(), plan.begin(), [](unsigned char c) { return std::tolower(c); });
   return !plan.empty() && plan != "free" && plan != "ai_talk_free";
 }

@@ -658,6 +658,9 @@ button.app-nav-rail-avatar {
 .app-accessible-action { border-radius: 12px; }
 .app-rounded-tap { border-radius: 12px; -gtk-outline-radius: 12px; }
 button.app-inline-text { min-height: 0; padding-top: 0; padding-bottom: 0; }
+/* Held by widgets::ColumnStartButton, whose allocation moves the face by its start border and padding, so that
+   the face reaches 9 px and its focus ring 13 px into the column's 16-px gutter. */
+button.app-standalone-text { min-width: 0; padding-left: 8px; padding-right: 8px; }
 
 .app-search-bar { min-height: 48px; }
 entry.app-search-field, entry.app-search-field:focus {

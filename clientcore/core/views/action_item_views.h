@@ -1,10 +1,12 @@
 #pragma once
 
-// ActionItemViews: the action item row, the item and event sheets and the optimistic item operations of the
-// actions feature, for the screens of other features that list a conversation's action items and events (the
-// conversation detail), which cannot reach the feature itself. The start-up hands them in through
-// actionItemViewsProvider; without them (tests of other features) the members are empty and the caller shows
-// its own plain row and offers no change.
+// ActionItemViews: the action item row, the item sheet and form and the optimistic item operations of the
+// actions feature, and the event sheet and form of the calendar and its copy of the items, for the screens
+// that show items of both (the conversation detail, the actions screen and the calendar with their detail
+// pane, item_detail_pane.h), which cannot reach the other feature themselves. The start-up hands them in
+// through actionItemViewsProvider, each feature filling its own members (actions::actionItemViews,
+// calendar::withEventViews); without them (tests of other features) the members are empty and the caller
+// shows its own plain row and offers no change.
 //
 //   const ActionItemViews views = ref.read(actionItemViewsProvider);
 //   if (views.tile) box.pack_start(*views.tile(texts, item, {.onTap = ...}), Gtk::PACK_SHRINK);
@@ -29,6 +31,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/provider.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::widgets {
 
@@ -52,6 +55,19 @@ struct DeletedItems {
   std::exception_ptr failure;
 };
 
+// What a form embedded beside a list calls in place of closing (after the current event, so that its host may
+// destroy it then). With `onClose` a form has a way to close itself (the item form a Cancel button, the event
+// form a heading with a close button that asks before edits are dropped).
+struct ItemFormCallbacks {
+  std::function<void()> onSaved;
+  std::function<void(std::vector<std::string> ids)> onDeleted;  // the ids the service deleted
+  std::function<void()> onClose;
+  std::function<void(ActionResponse master)> onOpenSeries;  // an event's "View series"
+};
+
+// The hooks ask for the container when they run: the start-up makes it after the overrides that carry them.
+using ContainerOf = std::function<engine::ProviderContainer*()>;
+
 struct ActionItemViews {
   // A managed row of the item.
   std::function<Gtk::Widget*(std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
@@ -66,6 +82,15 @@ struct ActionItemViews {
   std::function<engine::Task<EventSheetOutcome>(
       const ModalContext& context, std::optional<ActionResponse> event, std::optional<std::string> callSid)>
       eventSheet;
+  // The item form and the calendar's event form themselves, managed, for a detail pane beside a list; null
+  // for a record the form cannot read (logged).
+  std::function<Gtk::Widget*(const ModalContext& context, ActionResponse item, ItemFormCallbacks callbacks)>
+      itemForm;
+  std::function<Gtk::Widget*(const ModalContext& context, ActionResponse event, ItemFormCallbacks callbacks)>
+      eventForm;
+  // The calendar's months follow a change made beside them: loaded again, or without the deleted ids at once.
+  std::function<void()> refreshCalendar;
+  std::function<void(const std::vector<std::string>& ids)> removeFromCalendar;
   // An action's new status ("completed" or "open"); null on success.
   std::function<engine::Task<std::exception_ptr>(ActionResponse item, std::string status)> setStatus;
   // Deletes an action item, or an event with the scope of a recurring one.

@@ -25,11 +25,13 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
 
@@ -90,6 +92,23 @@ engine::Task<nlohmann::json> loadCatalog(std::shared_ptr<ApiClient> api) {
   co_return co_await std::move(fetching);
 }
 
+struct SavedChoiceAndCatalog {
+  std::optional<std::vector<MCPServerSelection>> choice;
+  ConnectedToolsCatalog catalog;
+};
+
+// The saved choice and the catalog, asked for together; the catalog is read once both have come.
+engine::Task<SavedChoiceAndCatalog> loadChoiceAndCatalog(
+    std::function<engine::Task<std::vector<MCPServerSelection>>()> loader, std::shared_ptr<ApiClient> api) {
+  engine::Task<std::optional<std::vector<MCPServerSelection>>> saved = loadSaved(std::move(loader));
+  engine::Task<nlohmann::json> catalog = loadCatalog(std::move(api));
+  engine::Task<std::tuple<std::optional<std::vector<MCPServerSelection>>, nlohmann::json>> both =
+      engine::whenAll(std::move(saved), std::move(catalog));
+  auto [choice, body] = co_await std::move(both);
+  co_return SavedChoiceAndCatalog{std::move(choice),
+                                  ConnectedToolsCatalog::fromJson(engine::JsonReader(body))};
+}
+
 }  // namespace
 
 ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const AppLocalizations> texts,
@@ -119,7 +138,10 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
   });
   done_ = doneButton;
   pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
-                 t, widgets::AppPageHeaderOptions{.title = title, .leading = back, .actions = {doneButton}}),
+                 t, widgets::AppPageHeaderOptions{.title = title,
+                                                  .leading = back,
+                                                  .actions = {doneButton},
+                                                  .maxWidth = widgets::ConstrainedContent::kPageWidth}),
              Gtk::PACK_SHRINK);
   column_.set_margin_start(16);
   column_.set_margin_end(16);
@@ -155,20 +177,17 @@ engine::Task<void> ConnectedToolsPickerScreen::load() {
   loading_ = true;
   loadError_ = nullptr;
   render();
-  try {
-    // The saved choice and the catalog are asked for together.
-    engine::Task<std::optional<std::vector<MCPServerSelection>>> saved = loadSaved(options_.loader);
-    engine::Task<nlohmann::json> catalog = loadCatalog(container_.read(apiClientProvider));
-    engine::Task<std::tuple<std::optional<std::vector<MCPServerSelection>>, nlohmann::json>> both =
-        engine::whenAll(std::move(saved), std::move(catalog));
-    auto [choice, body] = co_await std::move(both);
-    catalog_ = ConnectedToolsCatalog::fromJson(engine::JsonReader(body));
-    if (choice) choice_.reset(std::move(*choice));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    loadError_ = std::current_exception();
+  const auto loading = [this] {
+    return loadChoiceAndCatalog(options_.loader, container_.read(apiClientProvider));
+  };
+  engine::JobOutcome<SavedChoiceAndCatalog> loaded = co_await engine::settle(loading);
+  if (loaded.failed()) {
+    loadError_ = loaded.error();
     devError("Request failed", {.name = kComponent, .error = getErrorMessage(loadError_, *texts_)});
+  } else {
+    SavedChoiceAndCatalog both = loaded.take();
+    catalog_ = std::move(both.catalog);
+    if (both.choice) choice_.reset(std::move(*both.choice));
   }
   loading_ = false;
   render();
@@ -186,19 +205,13 @@ engine::Task<void> ConnectedToolsPickerScreen::done() {
   }
   saving_ = true;
   updateDone();
-  std::exception_ptr failure;
-  try {
-    engine::Task<void> saving = options_.onSave(std::move(cleaned));
-    co_await std::move(saving);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto saving = [this, &cleaned] { return options_.onSave(std::move(cleaned)); };
+  const engine::JobOutcome<void> saved = co_await engine::settle(saving);
   saving_ = false;
   updateDone();
-  if (failure) {
-    devError("Saving the tool choice failed", {.name = kComponent, .error = getErrorMessage(failure, t)});
+  if (saved.failed()) {
+    devError("Saving the tool choice failed",
+             {.name = kComponent, .error = getErrorMessage(saved.error(), t)});
     widgets::AppNotificationOverlay::show(*this, t.integrationToolsSaveFailed(), true);
     co_return;
   }
@@ -316,7 +329,7 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
     if (account.needsReconnect()) {
       auto* reconnect = textButton(t.integrationToolsReconnect(), "integration-tools-reconnect-" + id);
       reconnect->signal_clicked().connect([this] { context_.router().push(routes::mcpServers.str()); });
-      body.pack_start(*reconnect, Gtk::PACK_SHRINK);
+      body.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*reconnect), Gtk::PACK_SHRINK);
     }
   }
   const ToolMode mode = choice_.mode(id);

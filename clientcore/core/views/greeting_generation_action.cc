@@ -9,6 +9,7 @@
 #include "clientcore/core/api/funded_result_notice.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
@@ -49,10 +50,8 @@ std::optional<std::string> serviceSentence(const std::exception_ptr& error) {
     if (!body.is_object()) return std::nullopt;
     const auto found = body.find("error");
     if (found == body.end() || !found->is_string()) return std::nullopt;
-    std::string text = found->get<std::string>();
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::string text = utils::trimmedCopy(found->get<std::string>());
+    if (text.empty()) return std::nullopt;
     return text;
   } catch (...) {
   }

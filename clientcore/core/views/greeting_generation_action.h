@@ -26,7 +26,7 @@
 #include <string>
 
 #include "clientcore/core/models/journaled_request_fields.h"
-#include "clientcore/core/services/greeting_requests.h"
+#include "clientcore/core/voice_clips/greeting_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"

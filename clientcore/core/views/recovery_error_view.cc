@@ -4,6 +4,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 
@@ -45,13 +46,19 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
   pack_start(message_, Gtk::PACK_SHRINK);
 
   setGlyphAndLabel(retry_, Glyph::arrowClockwise, 20, texts.commonRetry());
-  retry_.set_halign(Gtk::ALIGN_START);
-  retry_.set_margin_top(8);
   theme::setCssClass(retry_, theme::css::kTextButton);
   setAccessibleName(retry_, texts.commonRetry());
   if (retry) retry_.signal_clicked().connect(std::move(retry));
-  pack_start(retry_, Gtk::PACK_SHRINK);
-  if (options.page) centreStatusBlock(*this);
+  if (options.page) {
+    retry_.set_margin_top(8);
+    pack_start(retry_, Gtk::PACK_SHRINK);
+    centreStatusBlock(*this);
+  } else {
+    // Its icon starts where the texts above it start.
+    auto* holder = Gtk::make_managed<ColumnStartButton>(retry_);
+    holder->set_margin_top(8);
+    pack_start(*holder, Gtk::PACK_SHRINK);
+  }
 
   markLiveRegion(*this);
   setAccessibleName(*this, title_ ? title_->get_text() + ". " + message_.get_text() : message_.get_text());

@@ -44,8 +44,10 @@ SettingsPage::SettingsPage(const AppLocalizations& texts, RouteContext context, 
     actions.push_back(refresh);
   }
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(
-      texts,
-      widgets::AppPageHeaderOptions{.title = titleLabel, .leading = back, .actions = std::move(actions)});
+      texts, widgets::AppPageHeaderOptions{.title = titleLabel,
+                                           .leading = back,
+                                           .actions = std::move(actions),
+                                           .maxWidth = widgets::ConstrainedContent::kPageWidth});
   pack_start(*header, Gtk::PACK_SHRINK);
 
   column_.set_spacing(0);

@@ -3,7 +3,8 @@
 // SettingsPage: the frame of every settings and account-security page (and of the number search and
 // requirements pages): the page header with its title and the back action (pop, else the page's parent
 // location), and below it one scrolling column at most 600 wide, 16 px from the edges, on the page
-// background. The page owns the column; the screen fills it.
+// background; the header keeps to the column's width, so that the title starts where the column does. The
+// page owns the column; the screen fills it.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>

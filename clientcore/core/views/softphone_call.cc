@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/spawn.h"
 

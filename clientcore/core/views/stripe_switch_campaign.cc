@@ -22,9 +22,11 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -46,6 +48,30 @@ Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view
   theme::applyTextRole(*label, role);
   theme::setCssClass(*label, colour);
   return label;
+}
+
+// Takes the offer's next step: its checkout, its reservation or the store's subscription manager. Throws
+// when the step did not happen.
+engine::Task<void> takeOfferStep(std::shared_ptr<ApiClient> api,
+                                 std::shared_ptr<engine::platform::UrlLauncher> launcher,
+                                 PlanChangePlatform platform, StripeSwitchOffer offer) {
+  billing::StripeSwitchApi offers(std::move(api));
+  if (offer.stage == StripeSwitchStage::ready) {
+    engine::Task<std::string> starting = offers.checkout(platform, offer);
+    std::string link = co_await std::move(starting);
+    if (!launcher) throw std::logic_error("Checkout did not open");
+    engine::Task<bool> opening = billing::launchHostedBillingLink(*launcher, std::move(link));
+    if (!co_await std::move(opening)) throw std::logic_error("Checkout did not open");
+  } else if (!offer.reserved) {
+    engine::Task<std::optional<StripeSwitchOffer>> reserving = offers.reserve(platform);
+    const std::optional<StripeSwitchOffer> reserved = co_await std::move(reserving);
+    if (!reserved || !reserved->reserved) throw std::logic_error("Offer was not reserved");
+  } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
+    if (!launcher) throw std::logic_error("Subscription manager did not open");
+    engine::Task<bool> opening =
+        billing::launchHostedBillingLink(*launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
+    if (!co_await std::move(opening)) throw std::logic_error("Subscription manager did not open");
+  }
 }
 
 // The offers of one account; a new account gets a new one, so nothing dismissed or failed carries over.
@@ -135,7 +161,9 @@ class AccountOffer : public Gtk::Box {
       column->pack_start(
           *line(t.stripeSwitchYearTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary),
           Gtk::PACK_SHRINK);
-    column->pack_start(*action(t.stripeSwitchView(), [this] { onOpenOffer_(); }), Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(
+                           *action(t.stripeSwitchView(), [this] { onOpenOffer_(); })),
+                       Gtk::PACK_SHRINK);
     return card(*column, "billing.stripe_first");
   }
 
@@ -205,7 +233,7 @@ class AccountOffer : public Gtk::Box {
       }
     });
     button->set_sensitive(!busy_);
-    column->pack_start(*button, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
     return card(*column, "billing.stripe_switch");
   }
 
@@ -237,7 +265,6 @@ class AccountOffer : public Gtk::Box {
   Gtk::Button* action(const std::string& label, std::function<void()> run) {
     auto* button = Gtk::make_managed<Gtk::Button>(label);
     theme::setCssClass(*button, theme::css::kTextButton);
-    button->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*button, "billing.stripe_campaign.action");
     button->signal_clicked().connect([run = std::move(run)] { run(); });
     return button;
@@ -257,36 +284,13 @@ class AccountOffer : public Gtk::Box {
     engine::spawn(
         [](AccountOffer* self, StripeSwitchOffer offer) -> engine::Task<void> {
           // The task ends with the card (spawned on its token), so `self` stands while it runs.
-          billing::StripeSwitchApi offers(self->container_.read(apiClientProvider));
-          const std::shared_ptr<engine::platform::UrlLauncher> launcher =
-              self->container_.read(urlLauncherProvider);
-          const PlanChangePlatform platform = self->platform_;
-          std::exception_ptr failure;
-          try {
-            if (offer.stage == StripeSwitchStage::ready) {
-              engine::Task<std::string> starting = offers.checkout(platform, offer);
-              std::string link = co_await std::move(starting);
-              if (!launcher) throw std::logic_error("Checkout did not open");
-              engine::Task<bool> opening = billing::launchHostedBillingLink(*launcher, std::move(link));
-              if (!co_await std::move(opening)) throw std::logic_error("Checkout did not open");
-            } else if (!offer.reserved) {
-              engine::Task<std::optional<StripeSwitchOffer>> reserving = offers.reserve(platform);
-              const std::optional<StripeSwitchOffer> reserved = co_await std::move(reserving);
-              if (!reserved || !reserved->reserved) throw std::logic_error("Offer was not reserved");
-            } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
-              if (!launcher) throw std::logic_error("Subscription manager did not open");
-              engine::Task<bool> opening = billing::launchHostedBillingLink(
-                  *launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
-              if (!co_await std::move(opening)) throw std::logic_error("Subscription manager did not open");
-            }
-          } catch (const engine::CancelledError&) {
-            throw;
-          } catch (...) {
-            failure = std::current_exception();
-          }
-          if (failure) {
-            self->error_ = failure;
-            if (isCheckoutAlreadyPaid(failure)) self->container_.invalidate(subscriptionsProvider);
+          engine::Task<void> stepping =
+              takeOfferStep(self->container_.read(apiClientProvider),
+                            self->container_.read(urlLauncherProvider), self->platform_, std::move(offer));
+          const engine::JobOutcome<void> taken = co_await engine::settle(std::move(stepping));
+          if (taken.failed()) {
+            self->error_ = taken.error();
+            if (isCheckoutAlreadyPaid(taken.error())) self->container_.invalidate(subscriptionsProvider);
           }
           self->busy_ = false;
           self->refresh();

@@ -8,6 +8,7 @@
 #include "clientcore/core/views/tool_item_tile.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
 #include "engine/async/settle.h"
@@ -89,7 +90,6 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
       pack_start(*text, Gtk::PACK_SHRINK);
       retry_ = Gtk::make_managed<Gtk::Button>(texts_->commonRetry());
       theme::setCssClass(*retry_, css::kTextButton);
-      retry_->set_halign(Gtk::ALIGN_START);
       setAccessibleName(*retry_, texts_->commonRetry());
       // The press rebuilds the sheet and with it this button: the retry runs once the press is over.
       retry_->signal_clicked().connect([this] {
@@ -97,7 +97,10 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
           if (alive.alive()) load();
         });
       });
-      pack_start(*retry_, Gtk::PACK_SHRINK);
+      // Its label starts where the text above it starts.
+      auto* holder = Gtk::make_managed<ColumnStartButton>(*retry_);
+      indent(*holder);
+      pack_start(*holder, Gtk::PACK_SHRINK);
       break;
     }
     case Phase::loaded: {

@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/page_frame.h"
 
 namespace velmora::widgets {
 namespace {
@@ -122,8 +123,13 @@ AppPageHeader::AppPageHeader(const AppLocalizations& texts, AppPageHeaderOptions
   actions_.set_margin_end(8);
   bar_.pack_end(actions_, Gtk::PACK_SHRINK);
 
-  column_.pack_start(bar_, Gtk::PACK_SHRINK);
-  if (options_.bottom) column_.pack_start(*options_.bottom, Gtk::PACK_SHRINK);
+  // Within the page column's width when the page gives one, so that the title and the column share an edge.
+  const auto held = [this](Gtk::Widget& part) -> Gtk::Widget& {
+    if (options_.maxWidth <= 0) return part;
+    return *Gtk::make_managed<ConstrainedContent>(part, options_.maxWidth);
+  };
+  column_.pack_start(held(bar_), Gtk::PACK_SHRINK);
+  if (options_.bottom) column_.pack_start(held(*options_.bottom), Gtk::PACK_SHRINK);
   add(column_);
   column_.show_all();
   // Its visibility is the header's own (follow()): a show_all() of the page does not bring an empty header

@@ -53,6 +53,10 @@ struct AppPageHeaderOptions {
   std::vector<AppHeaderAction> overflowActions;
   bool floating = false;
   engine::Router* router = nullptr;  // for the default back button
+  // The width of the page's column: with one, the bar and the bottom view keep to it as the column does (at
+  // most this wide and centred, ConstrainedContent's rule), so that the title starts at the column's start
+  // edge in a wide window; the header's surface still spans the page. 0: the whole width.
+  int maxWidth = 0;
 };
 
 class AppPageHeader : public Gtk::EventBox {

@@ -1,22 +1,18 @@
 #include "clientcore/features/activity/activity_screen.h"
 
+#include "clientcore/core/views/activity_header.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/duo_bar.h"
-#include "clientcore/features/activity/activity_header.h"
+#include "clientcore/core/widgets/tools_tray.h"
 
 namespace velmora::activity {
-namespace {
 
-// The host of each built screen, found from any widget inside it.
-const char* const kHostKey = "velmora-activity-screen";
-
-}  // namespace
+using widgets::ActivityHeader;
 
 ActivityScreen::ActivityScreen(const AppLocalizations& texts, ActivityViewBuilder buildView,
                                std::function<void(const std::string&)> go)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), buildView_(std::move(buildView)), go_(std::move(go)) {
   widgets::setAutomationId(*this, "activity");
-  g_object_set_data(G_OBJECT(gobj()), kHostKey, this);
+  markHost(*this);
   std::vector<widgets::AppCapsuleTab> tabs;
   for (const ActivityViewTab& tab : activityViewTabs(texts)) tabs.push_back({tab.label, tab.id});
   ownedSwitcher_ = std::make_unique<widgets::AppCapsuleTabs>(std::move(tabs), 0, [this](int chosen) {
@@ -53,7 +49,7 @@ ActivityScreen::~ActivityScreen() {
   for (ActivityHeader* header : headers_) {
     if (header) header->hostGone();
   }
-  if (gobj()) g_object_set_data(G_OBJECT(gobj()), kHostKey, nullptr);
+  unmarkHost(*this);
 }
 
 void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstResultHandoff,
@@ -83,13 +79,6 @@ void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstRe
 
 Gtk::Widget* ActivityScreen::viewRoot(int view) const {
   return view >= 0 && view < kActivityViewCount ? roots_[view] : nullptr;
-}
-
-ActivityScreen* ActivityScreen::of(Gtk::Widget& widget) {
-  for (GtkWidget* w = widget.gobj(); w; w = gtk_widget_get_parent(w)) {
-    if (auto* host = static_cast<ActivityScreen*>(g_object_get_data(G_OBJECT(w), kHostKey))) return host;
-  }
-  return nullptr;
 }
 
 int ActivityScreen::viewOf(Gtk::Widget& widget) const {

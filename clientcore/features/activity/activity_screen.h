@@ -5,9 +5,9 @@
 // it is first selected and keeps it afterwards, so that switching views never rebuilds a feed or loses its
 // scroll position.
 //
-// The view switcher is one widget for all three views: the header of the view on screen (ActivityHeader)
-// holds it, the hidden headers keep its height free. Choosing another view in it replaces the location
-// ("go"); the scaffold then selects that view here.
+// The view switcher is one widget for all three views: the header of the view on screen (ActivityHeader,
+// core/views, whose host this screen is) holds it, the hidden headers keep its height free. Choosing another
+// view in it replaces the location ("go"); the scaffold then selects that view here.
 //
 // The views not on screen are marked hidden for the chrome (duo_scopes::setHidden), so that only the shown
 // view's header owns the tab's tools in the bottom bar's tray.
@@ -22,13 +22,12 @@
 #include <string>
 
 #include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/views/activity_header_host.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
-#include "clientcore/features/activity/activity_views.h"
+#include "clientcore/features/activity/state/activity_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::activity {
-
-class ActivityHeader;
 
 // What a view root is built with: the feed (view 0) gets the first-result hand-off and the source filter
 // of its location.
@@ -39,7 +38,7 @@ struct ActivityViewArguments {
 };
 using ActivityViewBuilder = std::function<Gtk::Widget*(const ActivityViewArguments&)>;
 
-class ActivityScreen : public Gtk::Box {
+class ActivityScreen : public Gtk::Box, public widgets::ActivityHeaderHost {
  public:
   ActivityScreen(const AppLocalizations& texts, ActivityViewBuilder buildView,
                  std::function<void(const std::string&)> go);
@@ -54,14 +53,12 @@ class ActivityScreen : public Gtk::Box {
   Gtk::Widget* viewRoot(int view) const;
   widgets::AppCapsuleTabs& switcher() { return *switcher_; }
 
-  // The tab host around `widget`, or null outside the Activity tab.
-  static ActivityScreen* of(Gtk::Widget& widget);
   // The view whose slot holds `widget`; -1 when it lies in none.
   int viewOf(Gtk::Widget& widget) const;
 
   // Headers announce themselves so the switcher moves into the one of the view on screen.
-  void attachHeader(ActivityHeader& header);
-  void detachHeader(ActivityHeader& header);
+  void attachHeader(widgets::ActivityHeader& header) override;
+  void detachHeader(widgets::ActivityHeader& header) override;
 
  private:
   void placeSwitcher();
@@ -71,7 +68,7 @@ class ActivityScreen : public Gtk::Box {
   Gtk::Stack stack_;
   std::array<Gtk::Box*, kActivityViewCount> slots_{};
   std::array<Gtk::Widget*, kActivityViewCount> roots_{};
-  std::array<ActivityHeader*, kActivityViewCount> headers_{};
+  std::array<widgets::ActivityHeader*, kActivityViewCount> headers_{};
   // Owned here while no header holds it.
   std::unique_ptr<widgets::AppCapsuleTabs> ownedSwitcher_;
   widgets::AppCapsuleTabs* switcher_ = nullptr;

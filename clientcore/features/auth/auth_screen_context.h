@@ -13,7 +13,7 @@
 #include <string>
 
 #include "clientcore/core/auth/sign_in_notices.h"
-#include "clientcore/features/auth/sign_in_steps.h"
+#include "clientcore/features/auth/state/sign_in_steps.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/auth/widgets/auth_text_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -22,7 +22,7 @@
 #include "clientcore/core/auth/session_event.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/auth/account_form_screen.h"
-#include "clientcore/features/auth/lockout_countdown.h"
+#include "clientcore/features/auth/state/lockout_countdown.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {

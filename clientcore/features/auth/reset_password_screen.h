@@ -11,7 +11,7 @@
 #include "clientcore/core/auth/password_validation.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/auth/code_entry_screen.h"
-#include "clientcore/features/auth/reset_password_check.h"
+#include "clientcore/features/auth/state/reset_password_check.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {

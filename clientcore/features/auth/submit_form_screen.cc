@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "clientcore/features/auth/sign_in_steps.h"
+#include "clientcore/features/auth/state/sign_in_steps.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 

@@ -22,6 +22,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -39,8 +40,9 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/billing/plan_change_runner.h"
+#include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -147,7 +149,9 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   widgets::markHeading(*title);
   pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
-                 t, widgets::AppPageHeaderOptions{.title = title, .leading = back}),
+                 t,
+                 widgets::AppPageHeaderOptions{
+                     .title = title, .leading = back, .maxWidth = widgets::ConstrainedContent::kPageWidth}),
              Gtk::PACK_SHRINK);
 
   column_.set_margin_start(16);
@@ -308,17 +312,16 @@ void BillingScreen::setRowBusy(Gtk::Widget* row, bool busy) {
 
 engine::Task<void> BillingScreen::setDefault(std::string id, Gtk::Widget* row) {
   setRowBusy(row, true);
-  try {
-    engine::Task<void> asking = container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
-    co_await std::move(asking);
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, *texts_, std::current_exception(), "Setting the default card failed",
-                                 kBilling);
+  const auto asking = [this, &id] {
+    return container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
+  };
+  const engine::JobOutcome<void> chosen = co_await engine::settle(asking);
+  if (chosen.failed()) {
+    widgets::warnAndShowApiError(*this, *texts_, chosen.error(), "Setting the default card failed", kBilling);
     setRowBusy(row, false);
+    co_return;
   }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk::Widget* row) {
@@ -331,16 +334,16 @@ engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk:
                                      .destructive = true});
   if (!co_await std::move(asking)) co_return;
   setRowBusy(row, true);
-  try {
-    engine::Task<void> detaching = container_.read(apiClientProvider)->detachStripePaymentMethod(id);
-    co_await std::move(detaching);
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, t, std::current_exception(), "Removing a card failed", kBilling);
+  const auto detaching = [this, &id] {
+    return container_.read(apiClientProvider)->detachStripePaymentMethod(id);
+  };
+  const engine::JobOutcome<void> detached = co_await engine::settle(detaching);
+  if (detached.failed()) {
+    widgets::warnAndShowApiError(*this, t, detached.error(), "Removing a card failed", kBilling);
     setRowBusy(row, false);
+    co_return;
   }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 Gtk::Widget* BillingScreen::addCardButton(bool primary, bool enabled) {
@@ -389,24 +392,23 @@ engine::Task<void> BillingScreen::addCard() {
   if (addBusy_) co_return;
   addBusy_ = true;
   markAddBusy();
-  try {
-    const std::string back = stripeReturnUrl(routes::profileTab(1));
-    engine::Task<std::string> asking =
-        container_.read(apiClientProvider)->createStripeSetupSession(back, back);
-    std::string page = co_await std::move(asking);
-    engine::Task<bool> opening = openLink(std::move(page));
-    if (!co_await std::move(opening)) {
-      widgets::AppNotificationOverlay::show(*this, texts_->billingOpenCardSetupFailed(), true);
-    }
-    ref_.invalidate(stripePaymentMethodsProvider);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::warnAndShowApiError(*this, *texts_, std::current_exception(), "The card setup page failed",
-                                 kBilling);
-  }
+  engine::Task<void> opening = openCardSetup();
+  const engine::JobOutcome<void> opened = co_await engine::settle(std::move(opening));
+  if (opened.failed())
+    widgets::warnAndShowApiError(*this, *texts_, opened.error(), "The card setup page failed", kBilling);
   addBusy_ = false;
   markAddBusy();
+}
+
+engine::Task<void> BillingScreen::openCardSetup() {
+  const std::string back = stripeReturnUrl(routes::profileTab(1));
+  engine::Task<std::string> asking = container_.read(apiClientProvider)->createStripeSetupSession(back, back);
+  std::string page = co_await std::move(asking);
+  engine::Task<bool> opening = openLink(std::move(page));
+  if (!co_await std::move(opening)) {
+    widgets::AppNotificationOverlay::show(*this, texts_->billingOpenCardSetupFailed(), true);
+  }
+  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 void BillingScreen::showInvoices(const engine::AsyncValue<std::vector<StripeInvoice>>& value) {
@@ -435,9 +437,7 @@ Gtk::Widget* BillingScreen::invoiceRow(const StripeInvoice& invoice) {
   const AppLocalizations& t = *texts_;
   const std::optional<std::string> link = invoiceLink(invoice);
   const std::optional<std::string> status = invoiceStatusLabel(invoice.status, t);
-  std::string number = invoice.number;
-  number.erase(0, number.find_first_not_of(" \t\r\n"));
-  number.erase(number.find_last_not_of(" \t\r\n") + 1);
+  const std::string number = utils::trimmedCopy(invoice.number);
   std::optional<std::string> subtitle;
   if (status && !number.empty()) {
     subtitle = t.profileNumbersStatusPair(*status, number);

@@ -54,6 +54,8 @@ class BillingScreen : public Gtk::Box {
   engine::Task<void> setDefault(std::string id, Gtk::Widget* row);
   engine::Task<void> remove(std::string id, std::string last4, Gtk::Widget* row);
   engine::Task<void> addCard();
+  // Asks for a card setup page and opens it; addCard() reports its failure.
+  engine::Task<void> openCardSetup();
   engine::Task<void> openInvoice(std::string link);
   engine::Task<bool> openLink(std::string link);
   void setRowBusy(Gtk::Widget* row, bool busy);

@@ -1,8 +1,10 @@
 #include "clientcore/features/billing/billing_screens.h"
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/billing/billing_screen.h"
+#include "clientcore/features/billing/plan_tab_page.h"
 
 namespace velmora {
 
@@ -11,6 +13,13 @@ void registerBillingScreens(ScreenRegistry& registry) {
   registry.add(screens::billing,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  return Gtk::make_managed<billing::BillingScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container);
+               });
+  // The page of the profile screen's tab 1, which the profile location shows for "/profile?tab=1".
+  registry.add(screens::profilePlanTab,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<billing::PlanTabPage>(
                      container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
                      container);
                });

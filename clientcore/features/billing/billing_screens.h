@@ -1,6 +1,7 @@
 #pragma once
 
-// The billing screens of the route table: the billing screen ("/settings/billing").
+// The billing screens of the route table: the billing screen ("/settings/billing") and the plan tab, the
+// page of the profile screen's tab 1 (screens::profilePlanTab).
 
 #include "clientcore/core/navigation/screen_registry.h"
 

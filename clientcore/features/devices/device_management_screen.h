@@ -15,7 +15,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/auth/oauth_link_request.h"
 #include "clientcore/core/auth/sign_in_notices.h"
-#include "clientcore/features/devices/device_limit_controller.h"
+#include "clientcore/features/devices/state/device_limit_controller.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/router.h"

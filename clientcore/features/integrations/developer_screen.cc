@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -277,11 +278,10 @@ Gtk::Widget* DeveloperScreen::keysSection() {
     content->pack_start(*Gtk::make_managed<Gtk::Label>(t.developerGenerateButton()), Gtk::PACK_SHRINK);
     create->add(*content);
     create->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    create->set_halign(Gtk::ALIGN_START);
     widgets::setAccessibleName(*create, t.developerGenerateButton());
     widgets::setAutomationId(*create, "developer.keys.create");
     create->signal_clicked().connect([this] { createKey(); });
-    box->pack_start(*create, Gtk::PACK_SHRINK);
+    box->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*create), Gtk::PACK_SHRINK);
     return box;
   }
   std::vector<Gtk::Widget*> current;

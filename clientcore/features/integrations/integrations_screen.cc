@@ -12,10 +12,8 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
-#include "clientcore/core/views/integration_authorization_handoff.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -26,6 +24,8 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
@@ -264,69 +264,67 @@ engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {
   flags(provider).connecting = true;
   render();
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> asking = api->getIntegrationAuthUrl(accountIntegrationOf(provider));
-    const nlohmann::json answer = co_await std::move(asking);
-    const std::string url = textOf(answer, "auth_url");
-    if (url.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
-    // The hand-off shows its own dialog over the page.
-    flags(provider).connecting = false;
-    render();
-    const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-    widgets::IntegrationHandoff handoff{
-        .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
-        .api = api,
-        .returns = *returns,
-        .launcher = container_.read(urlLauncherProvider)};
-    engine::Task<bool> authorizing =
-        widgets::authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
-    if (co_await std::move(authorizing)) {
-      engine::Task<void> refreshing = refreshStatus(provider);
-      co_await std::move(refreshing);
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  engine::Task<void> authorizing = authorize(provider);
+  const engine::JobOutcome<void> authorized = co_await engine::settle(std::move(authorizing));
+  if (authorized.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, authorized.error(),
                                       {.prefix = texts->integrationsScreenConnectFailedPrefix()});
   }
   flags(provider).connecting = false;
   render();
 }
 
+engine::Task<void> IntegrationsScreen::authorize(IntegrationProvider provider) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> asking = api->getIntegrationAuthUrl(accountIntegrationOf(provider));
+  const nlohmann::json answer = co_await std::move(asking);
+  const std::string url = textOf(answer, "auth_url");
+  if (url.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
+  // The hand-off shows its own dialog over the page.
+  flags(provider).connecting = false;
+  render();
+  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
+  widgets::IntegrationHandoff handoff{
+      .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
+      .api = api,
+      .returns = *returns,
+      .launcher = container_.read(urlLauncherProvider)};
+  engine::Task<bool> authorizing =
+      widgets::authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
+  if (co_await std::move(authorizing)) {
+    engine::Task<void> refreshing = refreshStatus(provider);
+    co_await std::move(refreshing);
+  }
+}
+
 engine::Task<void> IntegrationsScreen::refreshStatus(IntegrationProvider provider) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
   flags(provider).connecting = true;
   render();
-  std::exception_ptr failure;
-  try {
-    container_.invalidate(profileProvider);
-    engine::Task<void> waiting = engine::sleepFor(500ms);
-    co_await std::move(waiting);
-    engine::Task<BasicProfile> reading = container_.future(profileProvider);
-    const BasicProfile profile = co_await std::move(reading);
-    const std::string name = integrationProviderName(provider, *texts);
-    if (integrationAccount(provider, profile).connected) {
-      widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderConnected(name), false,
-                                            true);
-    } else {
-      widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderNotConnected(name), true);
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  engine::Task<void> showing = showConnectionStatus(provider);
+  const engine::JobOutcome<void> shown = co_await engine::settle(std::move(showing));
+  if (shown.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, shown.error(),
                                       {.prefix = texts->integrationsScreenConnectionStatusError()});
   }
   flags(provider).connecting = false;
+}
+
+engine::Task<void> IntegrationsScreen::showConnectionStatus(IntegrationProvider provider) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  container_.invalidate(profileProvider);
+  engine::Task<void> waiting = engine::sleepFor(500ms);
+  co_await std::move(waiting);
+  engine::Task<BasicProfile> reading = container_.future(profileProvider);
+  const BasicProfile profile = co_await std::move(reading);
+  const std::string name = integrationProviderName(provider, *texts);
+  if (integrationAccount(provider, profile).connected) {
+    widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderConnected(name), false,
+                                          true);
+  } else {
+    widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderNotConnected(name), true);
+  }
 }
 
 engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,

@@ -36,7 +36,11 @@ class IntegrationsScreen : public IntegrationsPage {
   Gtk::Widget* accountSection(IntegrationProvider provider, const BasicProfile& profile);
   Gtk::Widget* appsCard();
   engine::Task<void> connect(IntegrationProvider provider);
+  // connect()'s request for the authorization page and the hand-off to it; connect() reports its failure.
+  engine::Task<void> authorize(IntegrationProvider provider);
   engine::Task<void> refreshStatus(IntegrationProvider provider);
+  // Reads the profile again and says whether the provider is connected; refreshStatus() reports its failure.
+  engine::Task<void> showConnectionStatus(IntegrationProvider provider);
   engine::Task<void> change(IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value);
   engine::Task<void> disconnect(IntegrationProvider provider);
   Flags& flags(IntegrationProvider provider) { return flags_[static_cast<std::size_t>(provider)]; }

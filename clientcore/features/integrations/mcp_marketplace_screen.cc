@@ -13,12 +13,10 @@
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
-#include "clientcore/core/views/integration_authorization_handoff.h"
 #include "clientcore/core/views/recovery_error_view.h"
-#include "clientcore/core/views/state/integration_authorization.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -31,8 +29,12 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/integrations/state/integration_authorization.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -47,9 +49,9 @@ constexpr const char* kComponent = "mcp_marketplace_screen";
 Gtk::Widget* avatar(const std::string& name, const std::string& iconUrl,
                     std::shared_ptr<images::RemoteImageLoader> loader) {
   std::string initial;
-  const auto start = name.find_first_not_of(" \t\r\n");
-  if (start != std::string::npos && g_utf8_validate(name.c_str() + start, -1, nullptr)) {
-    const gunichar first = g_utf8_get_char(name.c_str() + start);
+  const std::string trimmedName = utils::trimmedCopy(name);
+  if (!trimmedName.empty() && g_utf8_validate(trimmedName.c_str(), -1, nullptr)) {
+    const gunichar first = g_utf8_get_char(trimmedName.c_str());
     char buffer[8] = {};
     g_unichar_to_utf8(g_unichar_toupper(first), buffer);
     initial = buffer;
@@ -373,55 +375,50 @@ engine::Task<void> MCPMarketplaceScreen::connect(McpCatalogProvider entry) {
     payload = connectPayload(entry, given->inputs, given->token, given->scopes);
   }
   connecting_ = true;
-  std::exception_ptr failure;
-  bool close = false;
-  try {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    std::optional<std::string> token;
-    if (payload.token && !payload.token->empty()) token = payload.token;
-    engine::Task<nlohmann::json> connecting =
-        api->connectMcpCatalog(entry.id, token, payload.inputs, payload.scopes);
-    const nlohmann::json answer = co_await std::move(connecting);
-    const McpCatalogConnectResult result = McpCatalogConnectResult::fromJson(engine::JsonReader(answer));
-    container_.invalidate(mcpServersProvider);
-    if (result.needsSignIn()) {
-      const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-      widgets::IntegrationHandoff handoff{.modal = context,
-                                          .api = api,
-                                          .returns = *returns,
-                                          .launcher = container_.read(urlLauncherProvider)};
-      engine::Task<bool> authorizing =
-          widgets::authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
-      const bool completed = co_await std::move(authorizing);
-      container_.invalidate(mcpServersProvider);
-      if (!completed) {
-        connecting_ = false;
-        BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
-        co_return;
-      }
-      engine::Task<nlohmann::json> reading = api->getMCPServer(result.serverId);
-      const nlohmann::json body = co_await std::move(reading);
-      const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
-      widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
-                                                       ? texts->mcpMarketplaceConnected(entry.name)
-                                                       : texts->mcpServerOAuthNotYet());
-    } else {
-      widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
-    }
-    close = true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::Task<void> connecting = connectEntry(entry, std::move(payload));
+  const engine::JobOutcome<void> connected = co_await engine::settle(std::move(connecting));
   connecting_ = false;
-  if (failure) {
-    devError("Request failed", {.name = kComponent, .error = getErrorMessage(failure, *texts)});
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  if (connected.failed()) {
+    devError("Request failed", {.name = kComponent, .error = getErrorMessage(connected.error(), *texts)});
+    widgets::showApiErrorNotification(*this, *texts, connected.error(),
                                       {.prefix = texts->mcpMarketplaceConnectFailed(entry.name)});
     co_return;
   }
-  if (close) BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
+  // Connected, or the sign-in was left unfinished: either way the marketplace closes.
+  BackNavigation::popOrGo(routeContext(), routes::settingsIntegrations.str());
+}
+
+engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, McpConnectPayload payload) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  std::optional<std::string> token;
+  if (payload.token && !payload.token->empty()) token = payload.token;
+  engine::Task<nlohmann::json> connecting =
+      api->connectMcpCatalog(entry.id, token, payload.inputs, payload.scopes);
+  const nlohmann::json answer = co_await std::move(connecting);
+  const McpCatalogConnectResult result = McpCatalogConnectResult::fromJson(engine::JsonReader(answer));
+  container_.invalidate(mcpServersProvider);
+  if (!result.needsSignIn()) {
+    widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
+    co_return;
+  }
+  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
+  widgets::IntegrationHandoff handoff{
+      .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
+      .api = api,
+      .returns = *returns,
+      .launcher = container_.read(urlLauncherProvider)};
+  engine::Task<bool> authorizing =
+      widgets::authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
+  const bool completed = co_await std::move(authorizing);
+  container_.invalidate(mcpServersProvider);
+  if (!completed) co_return;
+  engine::Task<nlohmann::json> reading = api->getMCPServer(result.serverId);
+  const nlohmann::json body = co_await std::move(reading);
+  const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
+  widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
+                                                   ? texts->mcpMarketplaceConnected(entry.name)
+                                                   : texts->mcpServerOAuthNotYet());
 }
 
 }  // namespace velmora

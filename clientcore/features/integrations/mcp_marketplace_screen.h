@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
+#include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -32,6 +33,9 @@ class MCPMarketplaceScreen : public IntegrationsPage {
   void render();
   void renderList();
   engine::Task<void> connect(McpCatalogProvider entry);
+  // connect()'s request and, when the service asks for it, the sign-in hand-off; connect() reports its
+  // failure and closes the marketplace otherwise.
+  engine::Task<void> connectEntry(McpCatalogProvider entry, McpConnectPayload payload);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;

@@ -11,14 +11,14 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/views/integration_authorization_handoff.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
 #include "clientcore/features/integrations/widgets/mcp_server_sheet.h"
 #include "engine/async/settle.h"
@@ -105,84 +105,83 @@ void McpServerActions::fail(const std::exception_ptr& error) {
 }
 
 engine::Task<void> McpServerActions::perform(McpServerAction action, MCPServer server) {
-  std::exception_ptr failure;
-  try {
-    switch (action) {
-      case McpServerAction::edit: {
-        engine::Task<void> editing = showSheet(server);
-        co_await std::move(editing);
-        break;
-      }
-      case McpServerAction::refreshTools: {
-        engine::Task<void> refreshing = refreshTools(server);
-        co_await std::move(refreshing);
-        co_return;
-      }
-      case McpServerAction::signIn: {
-        engine::Task<void> linking = linkOAuth(server.serverId);
-        co_await std::move(linking);
-        break;
-      }
-      case McpServerAction::permissions: {
-        engine::Task<void> editing = editPermissions(server);
-        co_await std::move(editing);
-        break;
-      }
-      case McpServerAction::remove: {
-        const AppLocalizations& t = *texts_;
-        const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
-        widgets::ConfirmDialog dialog{.title = t.mcpServerDeleteConfirmTitle(),
-                                      .message = t.mcpServerDeleteConfirmBodyAll(),
-                                      .confirmLabel = t.mcpServerRemoveConfirm(),
-                                      .destructive = true};
-        engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
-        if (!co_await std::move(asking)) co_return;
-        const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-        engine::Task<void> removing = api->deleteMCPServer(server.serverId);
-        co_await std::move(removing);
-        break;
-      }
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure);
+  engine::Task<bool> acting = act(action, std::move(server));
+  const engine::JobOutcome<bool> acted = co_await engine::settle(std::move(acting));
+  if (acted.failed()) {
+    fail(acted.error());
     co_return;
   }
-  container_.invalidate(mcpServersProvider);
+  if (acted.value()) container_.invalidate(mcpServersProvider);
+}
+
+engine::Task<bool> McpServerActions::act(McpServerAction action, MCPServer server) {
+  switch (action) {
+    case McpServerAction::edit: {
+      engine::Task<void> editing = showSheet(server);
+      co_await std::move(editing);
+      co_return true;
+    }
+    case McpServerAction::refreshTools: {
+      engine::Task<void> refreshing = refreshTools(server);
+      co_await std::move(refreshing);
+      co_return false;
+    }
+    case McpServerAction::signIn: {
+      engine::Task<void> linking = linkOAuth(server.serverId);
+      co_await std::move(linking);
+      co_return true;
+    }
+    case McpServerAction::permissions: {
+      engine::Task<void> editing = editPermissions(server);
+      co_await std::move(editing);
+      co_return true;
+    }
+    case McpServerAction::remove: {
+      const AppLocalizations& t = *texts_;
+      const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
+      widgets::ConfirmDialog dialog{.title = t.mcpServerDeleteConfirmTitle(),
+                                    .message = t.mcpServerDeleteConfirmBodyAll(),
+                                    .confirmLabel = t.mcpServerRemoveConfirm(),
+                                    .destructive = true};
+      engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
+      if (!co_await std::move(asking)) co_return false;
+      const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+      engine::Task<void> removing = api->deleteMCPServer(server.serverId);
+      co_await std::move(removing);
+      co_return true;
+    }
+  }
+  co_return true;
 }
 
 engine::Task<void> McpServerActions::refreshTools(MCPServer server) {
   const std::string id = server.serverId;
   refreshing_.insert(id);
   if (onRefreshingChanged_) onRefreshingChanged_();
-  std::exception_ptr failure;
-  std::optional<std::size_t> count;
-  try {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> discovering = api->discoverMCPServerTools(id);
-    co_await std::move(discovering);
-    container_.invalidate(mcpServersProvider);
-    engine::Task<std::vector<MCPServer>> reading = container_.future(mcpServersProvider);
-    const std::vector<MCPServer> fresh = co_await std::move(reading);
-    for (const MCPServer& one : fresh) {
-      if (one.serverId == id) count = one.lastDiscoveredTools.size();
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::Task<std::optional<std::size_t>> discovering = discoverTools(id);
+  const engine::JobOutcome<std::optional<std::size_t>> count =
+      co_await engine::settle(std::move(discovering));
   refreshing_.erase(id);
   if (onRefreshingChanged_) onRefreshingChanged_();
-  if (failure) {
-    fail(failure);
-  } else if (count) {
-    snack(texts_->mcpServerToolCount(static_cast<std::int64_t>(*count)));
+  if (count.failed()) {
+    fail(count.error());
+  } else if (count.value()) {
+    snack(texts_->mcpServerToolCount(static_cast<std::int64_t>(*count.value())));
   }
+}
+
+engine::Task<std::optional<std::size_t>> McpServerActions::discoverTools(std::string id) {
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> discovering = api->discoverMCPServerTools(id);
+  co_await std::move(discovering);
+  container_.invalidate(mcpServersProvider);
+  engine::Task<std::vector<MCPServer>> reading = container_.future(mcpServersProvider);
+  const std::vector<MCPServer> fresh = co_await std::move(reading);
+  std::optional<std::size_t> count;
+  for (const MCPServer& one : fresh) {
+    if (one.serverId == id) count = one.lastDiscoveredTools.size();
+  }
+  co_return count;
 }
 
 engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
@@ -256,29 +255,27 @@ engine::Task<void> McpServerActions::showSheet(std::optional<MCPServer> edit) {
       widgets::showAppBottomSheet<McpServerPayload>(context, std::move(content), std::move(sheet));
   const std::optional<McpServerPayload> payload = co_await std::move(asking);
   if (!payload || payload->url.empty()) co_return;
+  engine::Task<void> saving = saveServer(std::move(edit), *payload);
+  const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
+  if (saved.failed()) fail(saved.error());
+}
+
+engine::Task<void> McpServerActions::saveServer(std::optional<MCPServer> edit, McpServerPayload payload) {
   const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  std::exception_ptr failure;
-  try {
-    if (edit) {
-      engine::Task<nlohmann::json> updating = api->updateMCPServer(edit->serverId, mcpServerBody(*payload));
-      co_await std::move(updating);
-      container_.invalidate(mcpServersProvider);
-      co_return;
-    }
-    engine::Task<nlohmann::json> creating = api->createMCPServer(mcpServerBody(*payload));
-    const nlohmann::json created = co_await std::move(creating);
+  if (edit) {
+    engine::Task<nlohmann::json> updating = api->updateMCPServer(edit->serverId, mcpServerBody(payload));
+    co_await std::move(updating);
     container_.invalidate(mcpServersProvider);
-    if (payload->authMode != "oauth_bearer") co_return;
-    const MCPServer server = MCPServer::fromJson(engine::JsonReader(created));
-    if (server.serverId.empty()) co_return;
-    engine::Task<void> linking = linkOAuth(server.serverId);
-    co_await std::move(linking);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+    co_return;
   }
-  if (failure) fail(failure);
+  engine::Task<nlohmann::json> creating = api->createMCPServer(mcpServerBody(payload));
+  const nlohmann::json created = co_await std::move(creating);
+  container_.invalidate(mcpServersProvider);
+  if (payload.authMode != "oauth_bearer") co_return;
+  const MCPServer server = MCPServer::fromJson(engine::JsonReader(created));
+  if (server.serverId.empty()) co_return;
+  engine::Task<void> linking = linkOAuth(server.serverId);
+  co_await std::move(linking);
 }
 
 McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& server,

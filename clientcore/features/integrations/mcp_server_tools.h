@@ -13,13 +13,15 @@
 
 #include <gtkmm/box.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "clientcore/core/models/mcp_server.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
+#include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -52,10 +54,17 @@ class McpServerActions {
   engine::Task<void> linkOAuth(std::string serverId);
 
  private:
+  // Runs one action and reports its failure; the list is read again after one that may have changed it.
   engine::Task<void> perform(McpServerAction action, MCPServer server);
+  // perform()'s action; true when the list is to be read again.
+  engine::Task<bool> act(McpServerAction action, MCPServer server);
   engine::Task<void> refreshTools(MCPServer server);
+  // Asks the server for its tools and reads the list again; how many tools the server has now, if listed.
+  engine::Task<std::optional<std::size_t>> discoverTools(std::string id);
   engine::Task<void> editPermissions(MCPServer server);
   engine::Task<void> showSheet(std::optional<MCPServer> edit);
+  // Saves the sheet's server (and signs a new OAuth server in); showSheet() reports its failure.
+  engine::Task<void> saveServer(std::optional<MCPServer> edit, McpServerPayload payload);
   void fail(const std::exception_ptr& error);
   void snack(const std::string& text);
 

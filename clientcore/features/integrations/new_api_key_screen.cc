@@ -13,6 +13,7 @@
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -23,6 +24,7 @@
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/new_api_key.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -312,49 +314,47 @@ engine::Task<void> NewAPIKeyScreen::submit() {
   submitting_ = true;
   render();
   updateBar();
-  engine::ProviderContainer& container = container_;
-  std::exception_ptr failure;
-  std::optional<RevealedKey> created;
-  try {
-    if (key_) {
-      engine::Task<void> saving = saveApiKeyScopes(container, *key_, selected_, texts,
-                                                   [alive = alive_.weak()] { return alive.alive(); });
-      co_await std::move(saving);
-    } else {
-      const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-      std::string name = name_->text();
-      const auto start = name.find_first_not_of(" \t\r\n");
-      name = start == std::string::npos ? std::string()
-                                        : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
-      engine::Task<nlohmann::json> creating = api->createAPIKey(expiry_.days, std::move(name), selected_);
-      const nlohmann::json answer = co_await std::move(creating);
-      container.invalidate(apiKeysProvider);
-      created = revealedKeyOf(answer);
-    }
-    container.invalidate(apiKeysProvider);
-    if (created) {
-      const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-      engine::Task<void> revealing = showAPIKeyRevealDialog(context, container, created->name, created->key);
-      created.reset();
-      co_await std::move(revealing);
-    }
-    BackNavigation::popOrGo(routeContext(), routes::settingsDeveloper.str());
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  engine::Task<void> saving = save(texts);
+  const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
+  if (saved.failed()) {
     devError("Failed to save API key", {.name = kLogger, .error = "request failed"});
-    if (!key_ && isApiKeyQuotaExceeded(failure)) {
+    if (!key_ && isApiKeyQuotaExceeded(saved.error())) {
       widgets::AppNotificationOverlay::show(*this, texts->developerNewKeyQuotaExceeded(), true);
     } else {
-      widgets::showApiErrorNotification(*this, *texts, failure);
+      widgets::showApiErrorNotification(*this, *texts, saved.error());
     }
   }
   submitting_ = false;
   render();
   updateBar();
+}
+
+engine::Task<void> NewAPIKeyScreen::save(std::shared_ptr<const AppLocalizations> texts) {
+  engine::ProviderContainer& container = container_;
+  std::optional<RevealedKey> created;
+  if (key_) {
+    engine::Task<void> saving = saveApiKeyScopes(container, *key_, selected_, texts,
+                                                 [alive = alive_.weak()] { return alive.alive(); });
+    co_await std::move(saving);
+  } else {
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    std::string name = utils::trimmedCopy(name_->text());
+    const auto start = name.find_first_not_of(" \t\r\n");
+    name = start == std::string::npos ? std::string()
+                                      : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
+    engine::Task<nlohmann::json> creating = api->createAPIKey(expiry_.days, std::move(name), selected_);
+    const nlohmann::json answer = co_await std::move(creating);
+    container.invalidate(apiKeysProvider);
+    created = revealedKeyOf(answer);
+  }
+  container.invalidate(apiKeysProvider);
+  if (created) {
+    const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
+    engine::Task<void> revealing = showAPIKeyRevealDialog(context, container, created->name, created->key);
+    created.reset();
+    co_await std::move(revealing);
+  }
+  BackNavigation::popOrGo(routeContext(), routes::settingsDeveloper.str());
 }
 
 }  // namespace velmora

@@ -36,6 +36,9 @@ class NewAPIKeyScreen : public IntegrationsPage {
   void updateBar();
   bool canSubmit() const;
   engine::Task<void> submit();
+  // submit()'s request (the new key, or the scopes of the key being edited), the new key's reveal and the way
+  // back; submit() reports its failure.
+  engine::Task<void> save(std::shared_ptr<const AppLocalizations> texts);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;

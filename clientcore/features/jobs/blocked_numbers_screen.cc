@@ -15,6 +15,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -45,12 +46,6 @@ struct NumberToBlock {
   std::string phone;  // E.164
   std::string note;
 };
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 Gtk::Label* label(const std::string& text, std::string_view css) {
   auto* shown = Gtk::make_managed<Gtk::Label>(text);
@@ -122,7 +117,7 @@ class AddNumberForm : public Gtk::Box {
  private:
   void submit() {
     if (submitting_) return;
-    const std::string raw = trimmed(phone_->text());
+    const std::string raw = utils::trimmedCopy(phone_->text());
     if (!hasEnoughDigits(raw)) {
       showError();
       return;
@@ -141,7 +136,7 @@ class AddNumberForm : public Gtk::Box {
       showError();
       co_return;
     }
-    handle_.close(NumberToBlock{*e164, trimmed(note_->text())});
+    handle_.close(NumberToBlock{*e164, utils::trimmedCopy(note_->text())});
   }
 
   void showError() {

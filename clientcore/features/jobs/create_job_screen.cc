@@ -17,11 +17,11 @@
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/call_quote.h"
-#include "clientcore/core/models/job_summary.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/routes.h"
@@ -32,11 +32,10 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
-#include "clientcore/core/services/microphone_permission.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/call_quote_preview.h"
@@ -61,11 +60,13 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_caller_id.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/jobs/state/microphone_permission.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
@@ -80,13 +81,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* kTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 Gtk::Label* textLabel(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
@@ -227,7 +221,7 @@ std::optional<std::string> CreateJobScreen::profileName() const {
   const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
   const BasicProfile* value = profile.valueOrNull();
   if (!value) return std::nullopt;
-  std::string name = trimmed(value->name);
+  std::string name = utils::trimmedCopy(value->name);
   if (name.empty()) return std::nullopt;
   return name;
 }
@@ -414,7 +408,8 @@ void CreateJobScreen::renderHeader() {
         widgets::AppHeaderAction{.label = t.jobsTemplateEditorDynamicInfoLabel(),
                                  .icon = widgets::Glyph::listBullets,
                                  .onPressed = [this] { open(TaskSection::details, std::nullopt, true); }});
-    const bool canSave = !trimmed(draft_.objective).empty() && !flow_->state().submitting && !savingTemplate_;
+    const bool canSave =
+        !utils::trimmedCopy(draft_.objective).empty() && !flow_->state().submitting && !savingTemplate_;
     overflow.push_back(
         widgets::AppHeaderAction{.label = t.jobsSaveAsTemplate(),
                                  .icon = widgets::Glyph::copy,
@@ -426,7 +421,8 @@ void CreateJobScreen::renderHeader() {
       t, widgets::AppPageHeaderOptions{.title = title,
                                        .leading = backButton,
                                        .actions = std::move(actions),
-                                       .overflowActions = std::move(overflow)});
+                                       .overflowActions = std::move(overflow),
+                                       .maxWidth = widgets::ConstrainedContent::kPageWidth});
   widgets::setAutomationId(*header_, "create_job.header");
   pack_start(*header_, Gtk::PACK_SHRINK);
   reorder_child(*header_, 0);
@@ -456,7 +452,7 @@ void CreateJobScreen::renderFooter() {
     label = launchLabel(t, draft_);
     enabled = !state.submitting && available;
     action = [this] { handleSubmit(); };
-  } else if (section_ == TaskSection::people && !trimmed(draft_.bulkNumbers).empty()) {
+  } else if (section_ == TaskSection::people && !utils::trimmedCopy(draft_.bulkNumbers).empty()) {
     label = preview_ ? t.jobsBulkImportAddButton() : t.jobsPreviewNumbers();
     enabled = !preview_ || !preview_->accepted.empty() ||
               std::any_of(preview_->skipped.begin(), preview_->skipped.end(),
@@ -549,7 +545,7 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
     if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
   }
   const TextMap samples = withRecipientValues(draft_, draft_.variableValues);
-  if (draft_.selectedTemplate && !editingObjective_ && !trimmed(draft_.objective).empty()) {
+  if (draft_.selectedTemplate && !editingObjective_ && !utils::trimmedCopy(draft_.objective).empty()) {
     auto* brief = Gtk::make_managed<JobGoalBrief>(
         texts_,
         JobGoalBriefOptions{
@@ -730,7 +726,7 @@ void CreateJobScreen::selectTemplate(std::optional<JobTemplate> chosen) {
     editingObjective_ = false;
     objective_->setText(draft_.objective);
     context_text_->setText(draft_.context);
-    if (!trimmed(draft_.objective).empty()) objectiveError_.reset();
+    if (!utils::trimmedCopy(draft_.objective).empty()) objectiveError_.reset();
     missingKey_.reset();
     focusKey_.reset();
     preview_.reset();
@@ -904,7 +900,7 @@ void CreateJobScreen::previewOrAddNumbers() {
   const std::string region = phoneRegion();
   std::string entry;
   const auto take = [&] {
-    const std::string input = trimmed(entry);
+    const std::string input = utils::trimmedCopy(entry);
     entry.clear();
     if (input.empty()) return;
     const std::optional<std::string> e164 = recipientE164(input, region);
@@ -1009,7 +1005,7 @@ void CreateJobScreen::detailsPage(Gtk::Box& page) {
                                                           : std::nullopt,
                       .maxLines = one.type == "textarea" ? 3 : 1,
                       .onChanged = [this, phone, key](const std::string& text) {
-                        draft_.recipientValues[phone][key] = trimmed(text);
+                        draft_.recipientValues[phone][key] = utils::trimmedCopy(text);
                         missingKey_.reset();
                       }});
       widgets::setAutomationId(*field, "create_job.recipient_field." + key);
@@ -1408,7 +1404,7 @@ void CreateJobScreen::reviewPage(Gtk::Box& page) {
   const auto resolved = [&values](const std::string& text) { return substituteVariables(text, values); };
   auto* objective = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   objective->pack_start(*formLabel(t.jobsCreateJobObjective()), Gtk::PACK_SHRINK);
-  auto* said = textLabel(resolved(trimmed(draft_.objective)), theme::TextRole::titleMedium);
+  auto* said = textLabel(resolved(utils::trimmedCopy(draft_.objective)), theme::TextRole::titleMedium);
   widgets::setAutomationId(*said, "create_job.review.objective");
   objective->pack_start(*said, Gtk::PACK_SHRINK);
   page.pack_start(*Gtk::make_managed<widgets::AppCard>(*objective), Gtk::PACK_SHRINK);
@@ -1476,7 +1472,7 @@ void CreateJobScreen::costEstimate(Gtk::Box& page) {
     widgets::setAutomationId(*label, std::string("create_job.estimate.") + id);
     page.pack_start(*label, Gtk::PACK_SHRINK);
   };
-  const bool ready = !draft_.targets.empty() && !trimmed(draft_.objective).empty();
+  const bool ready = !draft_.targets.empty() && !utils::trimmedCopy(draft_.objective).empty();
   if (!ready) {
     note(t.jobsCostEstimateNeedsInput(), "needs_input");
     return;
@@ -1651,7 +1647,7 @@ void CreateJobScreen::finish(const nlohmann::json& reply) {
 }
 
 void CreateJobScreen::saveAsTemplate() {
-  if (savingTemplate_ || flow_->state().submitting || trimmed(draft_.objective).empty()) return;
+  if (savingTemplate_ || flow_->state().submitting || utils::trimmedCopy(draft_.objective).empty()) return;
   engine::spawn(
       [](CreateJobScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_summary.h"
 #include "clientcore/core/widgets/lazy_rows.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"

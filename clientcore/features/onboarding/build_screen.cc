@@ -11,6 +11,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
@@ -19,7 +20,6 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -469,20 +469,15 @@ engine::Task<void> BuildScreen::startAiCall() {
   if (starting_) co_return;
   starting_ = true;
   render();
-  std::exception_ptr failure;
-  try {
-    const std::shared_ptr<VoIPService> voip = container_.read(voipServiceProvider);
-    engine::Task<void> call = voip->makeCall("ai", MakeCallOptions{.surfaceStartupErrors = true});
-    co_await std::move(call);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto calling = [this] {
+    return container_.read(voipServiceProvider)
+        ->makeCall("ai", MakeCallOptions{.surfaceStartupErrors = true});
+  };
+  const engine::JobOutcome<void> called = co_await engine::settle(calling);
   starting_ = false;
   render();
   // A prepaid refusal is shown by the call engine itself.
-  if (failure && !isPrepaidFailure(failure))
+  if (called.failed() && !isPrepaidFailure(called.error()))
     widgets::AppNotificationOverlay::show(*this, texts_->workflowCallStartFailed());
 }
 

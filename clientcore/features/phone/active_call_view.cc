@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -13,7 +14,6 @@
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

@@ -141,17 +141,14 @@ engine::Task<void> AddContactScreen::run(ContactFormFields trimmed) {
           .saveContact(contact_ ? std::optional(contact_->id()) : std::nullopt, std::move(form));
   const engine::JobOutcome<ServerContact> answer = co_await engine::settle(std::move(saving));
   saving_ = false;
-  try {
-    if (answer.failed()) std::rethrow_exception(answer.error());
-    widgets::AppNotificationOverlay::show(*this, contact_ ? t.contactUpdated() : t.contactCreated(), false,
-                                          true);
-    leave();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::showApiErrorNotification(*this, t, std::current_exception());
+  if (answer.failed()) {
+    widgets::showApiErrorNotification(*this, t, answer.error());
     update();
+    co_return;
   }
+  widgets::AppNotificationOverlay::show(*this, contact_ ? t.contactUpdated() : t.contactCreated(), false,
+                                        true);
+  leave();
 }
 
 engine::Task<void> AddContactScreen::attemptLeave() {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"

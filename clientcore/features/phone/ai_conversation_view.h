@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/voip_call_experience.h"
-#include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/features/phone/widgets/in_call_controls.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

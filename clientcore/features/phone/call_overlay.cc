@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/providers/top_up_over_call.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/voip_state.h"
-#include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/core/calls/voip_state.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/periodic_timer.h"

@@ -19,7 +19,7 @@
 #include "clientcore/features/phone/sms_conversation_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
-#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "clientcore/features/phone/widgets/contacts_view.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"

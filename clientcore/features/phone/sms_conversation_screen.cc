@@ -458,86 +458,77 @@ void SmsConversationScreen::send() {
 }
 
 engine::Task<void> SmsConversationScreen::sendFlow(std::string text) {
-  const AppLocalizations& t = *texts_;
   sending_ = true;
   updateSendButton();
-  const auto busy = [this](bool on) { sendButton_->set_opacity(on ? 0.6 : 1.0); };
-  busy(true);
-  const auto done = [this, &busy] {
-    sending_ = false;
-    busy(false);
-    updateSendButton();
-    renderSetup();
-  };
-  try {
-    container_.invalidate(onboarding::workflowReadinessProvider);
-    engine::Task<WorkflowReadiness> fresh = ref_.readFuture(onboarding::workflowReadinessProvider);
-    const WorkflowReadiness readiness = co_await std::move(fresh);
-    std::optional<std::string> from;
-    const auto dids = readiness.dids();
-    if (selectedSender_ &&
-        std::any_of(dids.begin(), dids.end(), [this](const auto& n) { return n.phone == *selectedSender_; }))
-      from = selectedSender_;
-    else if (dids.size() == 1)
-      from = dids.front().phone;
-    if (!from || readiness.stage(VelmoraCapability::sms) != WorkflowStage::ready) {
-      engine::Task<std::optional<bool>> setup =
-          context_.router().pushForResult<bool>(routes::buildCapability("sms"));
-      co_await std::move(setup);
-      done();
-      co_return;
-    }
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> asked = api->getSMSQuote(*from, text, phone_);
-    const nlohmann::json quote = co_await std::move(asked);
-    if (quote.is_object() && quote.contains("code") && quote["code"].is_string() &&
-        !quote["code"].get<std::string>().empty()) {
-      widgets::AppNotificationOverlay::show(*this, t.phoneSmsconversationscreenFailedToSendMessage(), true);
-      done();
-      co_return;
-    }
-    const auto estimate = quote.is_object() ? quote.find("estimated_credits") : quote.end();
-    if (estimate == quote.end() || !estimate->is_number()) throw FormatError("Unconfirmed SMS quote");
-    // Rounded to whole credits; a figure past the 64-bit range stands at its end instead of wrapping.
-    const std::int64_t credits = *engine::saturatedInteger<std::int64_t>(
-        estimate->is_number_float() ? nlohmann::json(std::round(estimate->get<double>())) : *estimate);
-    busy(false);
-    widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-    engine::Task<bool> confirm = widgets::showAppConfirmDialog(
-        modal, widgets::ConfirmDialog{
-                   .title = t.phoneSmsConfirmTitle(),
-                   .message = t.phoneSmsConfirmBody(PhoneNumberService::formatForDisplayLtr(*from),
-                                                    PhoneNumberService::formatForDisplayLtr(phone_),
-                                                    i18n::formatCredits(widgets::formatScopeOf(t), credits)),
-                   .confirmLabel = t.phoneSmsSendText()});
-    const bool confirmed = co_await std::move(confirm);
-    if (!confirmed) {
-      done();
-      co_return;
-    }
-    const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
-    if (const BasicProfile* signedIn = profile.valueOrNull();
-        signedIn && signedIn->userId != readiness.userId()) {
-      // Another account signed in since the check: nothing is sent for it.
-      done();
-      co_return;
-    }
-    busy(true);
-    engine::Task<SMSSendOutcome> sent =
-        container_.read(messagesProvider.notifier()).sendMessage(phone_, text, *from);
-    const SMSSendOutcome outcome = co_await std::move(sent);
-    field_->controller().setText("");
-    done();
-    if (outcome == SMSSendOutcome::unknown) {
-      widgets::AppNotificationOverlay::show(*this, t.prepaidSMSUnknown());
-    } else if (outcome == SMSSendOutcome::failed && !container_.read(messagesProvider).error) {
-      widgets::AppNotificationOverlay::show(*this, t.phoneSmsconversationscreenFailedToSendMessage(), true);
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::showApiErrorNotification(*this, t, std::current_exception());
-    done();
+  showBusy(true);
+  engine::Task<void> sending = sendSteps(std::move(text));
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
+  sending_ = false;
+  showBusy(false);
+  updateSendButton();
+  renderSetup();
+}
+
+void SmsConversationScreen::showBusy(bool busy) { sendButton_->set_opacity(busy ? 0.6 : 1.0); }
+
+engine::Task<void> SmsConversationScreen::sendSteps(std::string text) {
+  const AppLocalizations& t = *texts_;
+  container_.invalidate(onboarding::workflowReadinessProvider);
+  engine::Task<WorkflowReadiness> fresh = ref_.readFuture(onboarding::workflowReadinessProvider);
+  const WorkflowReadiness readiness = co_await std::move(fresh);
+  std::optional<std::string> from;
+  const auto dids = readiness.dids();
+  if (selectedSender_ &&
+      std::any_of(dids.begin(), dids.end(), [this](const auto& n) { return n.phone == *selectedSender_; }))
+    from = selectedSender_;
+  else if (dids.size() == 1)
+    from = dids.front().phone;
+  if (!from || readiness.stage(VelmoraCapability::sms) != WorkflowStage::ready) {
+    engine::Task<std::optional<bool>> setup =
+        context_.router().pushForResult<bool>(routes::buildCapability("sms"));
+    co_await std::move(setup);
+    co_return;
+  }
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> asked = api->getSMSQuote(*from, text, phone_);
+  const nlohmann::json quote = co_await std::move(asked);
+  if (quote.is_object() && quote.contains("code") && quote["code"].is_string() &&
+      !quote["code"].get<std::string>().empty()) {
+    widgets::AppNotificationOverlay::show(*this, t.phoneSmsconversationscreenFailedToSendMessage(), true);
+    co_return;
+  }
+  const auto estimate = quote.is_object() ? quote.find("estimated_credits") : quote.end();
+  if (estimate == quote.end() || !estimate->is_number()) throw FormatError("Unconfirmed SMS quote");
+  // Rounded to whole credits; a figure past the 64-bit range stands at its end instead of wrapping.
+  const std::int64_t credits = *engine::saturatedInteger<std::int64_t>(
+      estimate->is_number_float() ? nlohmann::json(std::round(estimate->get<double>())) : *estimate);
+  showBusy(false);
+  widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+  engine::Task<bool> confirm = widgets::showAppConfirmDialog(
+      modal, widgets::ConfirmDialog{
+                 .title = t.phoneSmsConfirmTitle(),
+                 .message = t.phoneSmsConfirmBody(PhoneNumberService::formatForDisplayLtr(*from),
+                                                  PhoneNumberService::formatForDisplayLtr(phone_),
+                                                  i18n::formatCredits(widgets::formatScopeOf(t), credits)),
+                 .confirmLabel = t.phoneSmsSendText()});
+  const bool confirmed = co_await std::move(confirm);
+  if (!confirmed) co_return;
+  const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
+  if (const BasicProfile* signedIn = profile.valueOrNull();
+      signedIn && signedIn->userId != readiness.userId()) {
+    // Another account signed in since the check: nothing is sent for it.
+    co_return;
+  }
+  showBusy(true);
+  engine::Task<SMSSendOutcome> sent =
+      container_.read(messagesProvider.notifier()).sendMessage(phone_, text, *from);
+  const SMSSendOutcome outcome = co_await std::move(sent);
+  field_->controller().setText("");
+  if (outcome == SMSSendOutcome::unknown) {
+    widgets::AppNotificationOverlay::show(*this, t.prepaidSMSUnknown());
+  } else if (outcome == SMSSendOutcome::failed && !container_.read(messagesProvider).error) {
+    widgets::AppNotificationOverlay::show(*this, t.phoneSmsconversationscreenFailedToSendMessage(), true);
   }
 }
 

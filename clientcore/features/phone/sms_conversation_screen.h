@@ -53,7 +53,12 @@ class SmsConversationScreen : public Gtk::Box {
   std::optional<std::string> sender() const;
   void goBack();
   void call();
+  // Sends `text` after the checks, the quote and the confirmation; the controls are busy meanwhile and a
+  // failure is shown.
   engine::Task<void> sendFlow(std::string text);
+  // sendFlow()'s steps; sendFlow() reports their failure.
+  engine::Task<void> sendSteps(std::string text);
+  void showBusy(bool busy);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

@@ -26,6 +26,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -35,9 +36,6 @@
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/profile/ai_numbers_section.h"
-#include "clientcore/features/profile/registered_numbers_screens.h"
-#include "clientcore/features/profile/registered_numbers_section.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
@@ -56,13 +54,6 @@ constexpr int kAvatarSize = 56;
 constexpr int kOverviewMaxWidth = 1200;
 constexpr int kPlanMaxWidth = 1100;
 constexpr int kCompactMaxWidth = 720;
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\n\r\f\v");
-  return text.substr(first, last - first + 1);
-}
 
 // The first user-perceived character, upper-cased (a base character with the marks that follow it).
 std::string firstCharacterUpper(const std::string& text) {
@@ -122,8 +113,8 @@ int profileWidePageFromQuery(const std::optional<std::string>& tab) {
 }
 
 ProfileHeaderTexts profileHeaderTexts(const BasicProfile& profile) {
-  const std::string name = trimmed(profile.name);
-  const std::string email = trimmed(profile.email);
+  const std::string name = utils::trimmedCopy(profile.name);
+  const std::string email = utils::trimmedCopy(profile.email);
   ProfileHeaderTexts texts{.title = name.empty() ? email : name};
   if (!name.empty() && !email.empty()) texts.subtitle = email;
   texts.initial = firstCharacterUpper(texts.title);
@@ -314,29 +305,19 @@ Gtk::Widget* ProfileScreen::scrolled(Gtk::Widget& content, int maxWidth) {
 }
 
 Gtk::Widget* ProfileScreen::buildPage(int index) {
-  engine::Router& router = context_.router();
   if (compact_) {
     switch (index) {
       case 0: {
         // The daily code (or the custom password standing in for it) above the dial-in numbers.
         auto* dialIn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
         dialIn->pack_start(*securitySection(), Gtk::PACK_SHRINK);
-        dialIn->pack_start(*Gtk::make_managed<AINumbersSection>(texts_, router, container_),
-                           Gtk::PACK_SHRINK);
+        dialIn->pack_start(*aiNumbersSection(), Gtk::PACK_SHRINK);
         return scrolled(*dialIn, kCompactMaxWidth);
       }
       case 1:
         return planPage();
       case 2:
-        return scrolled(*Gtk::make_managed<RegisteredNumbersSection>(
-                            texts_, router, container_,
-                            RegisteredNumbersSectionOptions{
-                                .requestedPurchaseId = purchaseId_,
-                                .onSlotRequired =
-                                    [target = &router](const ProfileRegisteredNumber& number) {
-                                      numbersRentalSheet(*target, number);
-                                    }}),
-                        kCompactMaxWidth);
+        return scrolled(*registeredNumbersSection(), kCompactMaxWidth);
       default: {
         auto* page = Gtk::make_managed<UsageHistoryPage>(texts_, container_, modal());
         page->set_margin_start(8);
@@ -362,28 +343,37 @@ engine::Task<bool> ProfileScreen::setPassword() {
   co_return closed.value();
 }
 
-Gtk::Widget* ProfileScreen::planPage() {
+Gtk::Widget* ProfileScreen::registeredScreen(ScreenKey key, engine::RouterState state,
+                                             const std::string& missing) {
   if (registry_) {
-    if (const ScreenBuilder* builder = registry_->find(screens::profilePlanTab)) {
-      engine::RouterState state = context_.router().state();
-      return (*builder)(context_.router(), state);
-    }
+    if (const ScreenBuilder* builder = registry_->find(key)) return (*builder)(context_.router(), state);
   }
   auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  widgets::setAutomationId(*empty, "profile.plan.unavailable");
+  widgets::setAutomationId(*empty, missing);
   return empty;
 }
 
+Gtk::Widget* ProfileScreen::planPage() {
+  return registeredScreen(screens::profilePlanTab, context_.router().state(), "profile.plan.unavailable");
+}
+
+Gtk::Widget* ProfileScreen::registeredNumbersSection() {
+  // The section reads the rented number to show first from the state: the purchase this page keeps, alone.
+  engine::RouterState state = context_.router().state();
+  engine::QueryParameters query;
+  if (purchaseId_) query.emplace_back("purchase_id", *purchaseId_);
+  state.uri = engine::RouteLocation(state.uri.segments(), std::move(query), state.uri.fragment());
+  return registeredScreen(screens::registeredNumbersSection, std::move(state), "profile.numbers.unavailable");
+}
+
+Gtk::Widget* ProfileScreen::aiNumbersSection() {
+  return registeredScreen(screens::aiNumbersSection, context_.router().state(),
+                          "profile.ai_numbers.unavailable");
+}
+
 Gtk::Widget* ProfileScreen::overviewPage() {
-  engine::Router& router = context_.router();
-  auto* registered = Gtk::make_managed<RegisteredNumbersSection>(
-      texts_, router, container_,
-      RegisteredNumbersSectionOptions{
-          .requestedPurchaseId = purchaseId_,
-          .onSlotRequired = [target = &router](const ProfileRegisteredNumber& number) {
-            numbersRentalSheet(*target, number);
-          }});
-  auto* ai = Gtk::make_managed<AINumbersSection>(texts_, router, container_);
+  Gtk::Widget* registered = registeredNumbersSection();
+  Gtk::Widget* ai = aiNumbersSection();
   auto* history = Gtk::make_managed<UsageHistorySection>(texts_, container_, modal());
   auto* overview = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   widgets::setAutomationId(*overview, "profile.overview");

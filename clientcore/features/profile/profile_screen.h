@@ -9,7 +9,7 @@
 // The route's "tab" query picks the first compact tab (0 when absent, not a number or outside 0..3; in a
 // wider window 1 is the plan and every other value the overview); "purchase_id" is taken only with tab 2,
 // and then the wide overview shows the numbers with that rented number first. The plan page is the billing
-// feature's screen, built from the screen registry.
+// feature's screen and the numbers sections are the numbers feature's, each built from the screen registry.
 //
 // Showing a page reloads what it shows: the numbers pages the registered numbers (unless they are loading),
 // the dial-in tab (and the overview) the AI numbers and the usage history, the plan the plan's page; the
@@ -102,7 +102,13 @@ class ProfileScreen : public Gtk::Box {
   Gtk::Widget* overviewPage();
   // The daily code section, whose custom password card opens the set-password sheet.
   Gtk::Widget* securitySection();
+  // The page or section another feature registered under `key`, built for `state`; an empty box named
+  // `missing` when none did.
+  Gtk::Widget* registeredScreen(ScreenKey key, engine::RouterState state, const std::string& missing);
   Gtk::Widget* planPage();
+  // The numbers feature's sections (screens::registeredNumbersSection, screens::aiNumbersSection).
+  Gtk::Widget* registeredNumbersSection();
+  Gtk::Widget* aiNumbersSection();
   void refreshTabData(int index);
   void renderProfile(const engine::AsyncValue<BasicProfile>& value);
   void renderHeader();

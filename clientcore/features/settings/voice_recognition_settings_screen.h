@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/services/voice_clip_capture.h"
-#include "clientcore/core/services/voice_clip_playback.h"
 #include "clientcore/core/views/settings_page.h"
+#include "clientcore/core/voice_clips/voice_clip_capture.h"
+#include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "clientcore/features/settings/widgets/voice_clip_views.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"

@@ -25,10 +25,11 @@
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/activity_header.h"
+#include "clientcore/core/views/state/activity_header_layout.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
-#include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "clientcore/core/widgets/velmora_logo.h"
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screen.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -299,14 +300,14 @@ TEST(AdaptiveScaffold, TheCompactLayoutPublishesTheFootprintAndCarriesEachTabsTo
   EXPECT_EQ(scaffold.bottomBarFootprint(), 12 + 61);
   EXPECT_EQ(widgets::NavBarFootprintScope::maybeOf(*buildPage), 12 + 61);
   EXPECT_TRUE(widgets::hasBottomBarTools(*buildPage));
-  EXPECT_FALSE(widgets::hasDuoBar(*buildPage));
+  EXPECT_FALSE(widgets::hasDualScreenBar(*buildPage));
 
   int chosen = 0;
-  auto* tools = Gtk::make_managed<widgets::DuoBarActions>(
-      widgets::DuoBarActionList{widgets::DuoBarAction{.icon = widgets::Glyph::gear,
-                                                      .label = "Choose workflows",
-                                                      .id = "build.chooseWorkflows",
-                                                      .onPressed = [&] { ++chosen; }}},
+  auto* tools = Gtk::make_managed<widgets::TrayActions>(
+      widgets::TrayActionList{widgets::TrayAction{.icon = widgets::Glyph::gear,
+                                                  .label = "Choose workflows",
+                                                  .id = "build.chooseWorkflows",
+                                                  .onPressed = [&] { ++chosen; }}},
       true);
   dynamic_cast<Gtk::Container&>(*buildPage).add(*tools);
   window.settle();
@@ -497,9 +498,9 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
     window.settle();
     activity::ActivityScreen* host = window.scaffold().activity();
     ASSERT_NE(host, nullptr);
-    auto headers = testing::findAllOf<activity::ActivityHeader>(*host->viewRoot(1));
+    auto headers = testing::findAllOf<widgets::ActivityHeader>(*host->viewRoot(1));
     ASSERT_EQ(headers.size(), 1u);
-    activity::ActivityHeader& header = *headers.front();
+    widgets::ActivityHeader& header = *headers.front();
     EXPECT_EQ(header.toolsShown(), c.tools) << "a compact window's tools go to the bottom bar";
     if (!c.tools) continue;
     EXPECT_EQ(testing::accessibleId(header.search()), "activity.search");
@@ -509,15 +510,15 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
     EXPECT_EQ(header.filterBadge(), "") << "no filters on: no badge";
     int minimum = 0, natural = 0;
     host->switcher().get_preferred_width(minimum, natural);
-    EXPECT_EQ(header.oneRow(), activity::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
+    EXPECT_EQ(header.oneRow(), widgets::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
   }
   // Narrowing the window moves the tools above the switcher and then into the bottom bar; widening puts
   // them back into one row.
   ScaffoldWindow window(1200);
   window.router().go("/actions");
   window.settle();
-  activity::ActivityHeader& header =
-      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  widgets::ActivityHeader& header =
+      *testing::findAllOf<widgets::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
   EXPECT_TRUE(header.oneRow());
   window.resize(640);
   EXPECT_EQ(window.window().get_width(), 640) << "the header never holds the window wider";
@@ -542,8 +543,8 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     std::vector<std::string> ran;
     Gtk::Window window;
     window.set_default_size(1200, 200);
-    auto* header = Gtk::make_managed<activity::ActivityHeader>(
-        *texts, activity::ActivityHeaderOptions{
+    auto* header = Gtk::make_managed<widgets::ActivityHeader>(
+        *texts, widgets::ActivityHeaderOptions{
                     .view = 1,
                     .onSearch = [&] { ran.push_back("search"); },
                     .onShortcut = [&] { ran.push_back("shortcut"); },
@@ -587,9 +588,9 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     testing::drainMainLoop();
     EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter", "select"}));
     // The same entry in the tools tray (a compact window's) leads to the same place.
-    const widgets::DuoBarActionList& tray = header->trayActions();
+    const widgets::TrayActionList& tray = header->trayActions();
     ASSERT_EQ(tray.size(), 4u);
-    const widgets::DuoBarAction& more = tray.back();
+    const widgets::TrayAction& more = tray.back();
     EXPECT_EQ(more.id, "activity.more");
     ASSERT_TRUE(more.isMenu());
     ASSERT_EQ(more.items->size(), 1u);
@@ -621,12 +622,12 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     window.router().go(c.location);
     window.settle();
     AdaptiveScaffold& scaffold = window.scaffold();
-    activity::ActivityHeader& header =
-        *testing::findAllOf<activity::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
+    widgets::ActivityHeader& header =
+        *testing::findAllOf<widgets::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
     EXPECT_FALSE(header.toolsShown()) << "only the switcher stays in the header";
-    const widgets::DuoBarActionList& published = scaffold.toolsController()->actionsFor(activityTab);
+    const widgets::TrayActionList& published = scaffold.toolsController()->actionsFor(activityTab);
     std::vector<std::string> ids;
-    for (const widgets::DuoBarAction& action : published) ids.push_back(action.id);
+    for (const widgets::TrayAction& action : published) ids.push_back(action.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"activity.shortcut", "activity.search", "activity.filter",
                                              "activity.more"}));
     ASSERT_FALSE(published.empty());
@@ -636,7 +637,7 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     widgets::BottomBar& bar = scaffold.bottomBar();
     bar.toggle();
     window.settle();
-    for (const widgets::DuoBarAction& action : published) {
+    for (const widgets::TrayAction& action : published) {
       // A menu without entries (the placeholder views have none) shows no button.
       const bool shown = !action.isMenu() || !action.items->empty();
       EXPECT_EQ(bar.tool(action.id) != nullptr, shown) << action.id;
@@ -647,8 +648,8 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
   window.resize(1200);
   EXPECT_TRUE(window.scaffold().toolsController()->actionsFor(activityTab).empty())
       << "no tray in the rail layout";
-  activity::ActivityHeader& header =
-      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  widgets::ActivityHeader& header =
+      *testing::findAllOf<widgets::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
   EXPECT_TRUE(header.toolsShown());
 }
 

@@ -153,8 +153,8 @@ TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
     EXPECT_TRUE(table.named.contains(key)) << key.name() << " is listed, but no route shows it";
   }
   EXPECT_EQ(table.keyless, std::vector<std::string>{"/call"}) << "only the call placeholder shows no screen";
-  EXPECT_EQ(table.named.size(), 73u);
-  EXPECT_EQ(registry->keys().size(), 73u);
+  EXPECT_EQ(table.named.size(), 75u);
+  EXPECT_EQ(registry->keys().size(), 75u);
 }
 
 TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {

@@ -14,9 +14,9 @@
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/events/sse_service_provider.h"
-#include "clientcore/core/providers/voip_state_provider.h"
-#include "clientcore/features/dashboard/state/conversations_notifier.h"
+#include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"

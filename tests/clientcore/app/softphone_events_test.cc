@@ -12,8 +12,8 @@
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
-#include "clientcore/core/providers/voip_state_provider.h"
-#include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
 

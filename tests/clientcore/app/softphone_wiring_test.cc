@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/top_up_over_call.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora {

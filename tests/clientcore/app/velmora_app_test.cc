@@ -18,7 +18,7 @@
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
-#include "clientcore/features/activity/activity_views.h"
+#include "clientcore/features/activity/state/activity_views.h"
 #include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/calls/webrtc_call_service.h"
 #include "clientcore/core/events/call_events.h"
-#include "clientcore/core/events/call_signalling.h"
 #include "clientcore/core/events/sse_service.h"
-#include "clientcore/core/services/webrtc_call_service.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"

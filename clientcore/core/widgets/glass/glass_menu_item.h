@@ -1,6 +1,6 @@
 #pragma once
 
-// GlassMenuItem: one item of a glass menu (the activity header's tools, the duo bar's overflow, the
+// GlassMenuItem: one item of a glass menu (the activity header's tools, the tools tray's overflow, the
 // sidebar's account menu). On this desktop such menus are shown with the toolkit's popup menu:
 // materialMenuEntries turns the items into its entries (a divider between sections, a check entry for an
 // item with a check state, titles only), and makeGlassPopupMenu builds the menu that reports the chosen id.

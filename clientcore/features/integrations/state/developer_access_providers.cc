@@ -1,7 +1,7 @@
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 
 #include "clientcore/core/providers/connected_tools_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
 
 namespace velmora {
 

@@ -5,16 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "clientcore/core/utils/text_trim.h"
+
 namespace velmora {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return std::string(text.substr(start, end - start));
-}
 
 // Lower case by Unicode rules, so that a search for "ü" finds "Ü".
 std::string folded(std::string_view text) {
@@ -39,7 +33,7 @@ bool matches(const McpCatalogProvider& entry, const std::string& query) {
 
 std::vector<const McpCatalogProvider*> filterCatalog(const std::vector<McpCatalogProvider>& entries,
                                                      std::string_view query, std::string_view category) {
-  const std::string needle = folded(trimmed(query));
+  const std::string needle = folded(utils::trimmedCopy(query));
   std::vector<const McpCatalogProvider*> available;
   std::vector<const McpCatalogProvider*> unavailable;
   for (const McpCatalogProvider& entry : entries) {
@@ -58,9 +52,10 @@ McpConnectCheck checkConnectSheet(const McpCatalogProvider& entry,
   for (const McpCatalogInput& input : entry.inputs) {
     if (!input.required) continue;
     const auto found = inputs.find(input.key);
-    if (found == inputs.end() || trimmed(found->second).empty()) check.missingInputs.insert(input.key);
+    if (found == inputs.end() || utils::trimmedCopy(found->second).empty())
+      check.missingInputs.insert(input.key);
   }
-  check.tokenMissing = entry.needsToken() && trimmed(token).empty();
+  check.tokenMissing = entry.needsToken() && utils::trimmedCopy(token).empty();
   return check;
 }
 
@@ -72,11 +67,11 @@ McpConnectPayload connectPayload(const McpCatalogProvider& entry,
   for (const McpCatalogInput& input : entry.inputs) {
     const auto found = inputs.find(input.key);
     if (found == inputs.end()) continue;
-    std::string value = trimmed(found->second);
+    std::string value = utils::trimmedCopy(found->second);
     if (!value.empty()) given[input.key] = std::move(value);
   }
   if (!given.empty()) payload.inputs = std::move(given);
-  if (entry.needsToken()) payload.token = trimmed(token);
+  if (entry.needsToken()) payload.token = utils::trimmedCopy(token);
   if (!entry.availableScopes.empty()) payload.scopes = scopes;
   return payload;
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
 
 namespace velmora {
 

@@ -4,16 +4,10 @@
 
 #include <cctype>
 
+#include "clientcore/core/utils/text_trim.h"
+
 namespace velmora {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return std::string(text.substr(start, end - start));
-}
 
 bool isThisMachine(std::string host) {
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,7 +34,7 @@ bool isThisMachine(std::string host) {
 }  // namespace
 
 std::optional<McpUrlProblem> mcpServerUrlProblem(std::string_view text) {
-  const std::string url = trimmed(text);
+  const std::string url = utils::trimmedCopy(text);
   if (url.empty() || url.find('\0') != std::string::npos) return McpUrlProblem::malformed;
   GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!parsed) return McpUrlProblem::malformed;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/mcp_server.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
 
 namespace velmora {
 

@@ -9,19 +9,12 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "engine/http/http_error.h"
 
 namespace velmora {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return std::string(text.substr(start, end - start));
-}
 
 std::optional<int> statusOf(const std::exception_ptr& error) {
   try {
@@ -44,7 +37,7 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 }  // namespace
 
 std::optional<std::string> apiKeyNameProblem(const std::string& name, const AppLocalizations& texts) {
-  const std::string text = trimmed(name);
+  const std::string text = utils::trimmedCopy(name);
   if (text.empty()) return texts.developerNewKeyNameRequired();
   const std::size_t length = g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)
                                  ? static_cast<std::size_t>(g_utf8_strlen(text.c_str(), -1))

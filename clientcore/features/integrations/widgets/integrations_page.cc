@@ -40,7 +40,10 @@ IntegrationsPage::IntegrationsPage(const AppLocalizations& texts, RouteContext c
     actions.insert(actions.begin(), refresh);
   }
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(
-      texts, widgets::AppPageHeaderOptions{.title = title, .leading = back, .actions = std::move(actions)});
+      texts, widgets::AppPageHeaderOptions{.title = title,
+                                           .leading = back,
+                                           .actions = std::move(actions),
+                                           .maxWidth = widgets::ConstrainedContent::kPageWidth});
   pack_start(*header, Gtk::PACK_SHRINK);
 
   column_.set_margin_start(16);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

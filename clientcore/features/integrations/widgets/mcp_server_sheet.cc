@@ -7,6 +7,7 @@
 
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 
 namespace velmora {
@@ -19,13 +20,6 @@ int modeIndex(const std::string& mode) {
     if (mode == kModes[i]) return static_cast<int>(i);
   }
   return -1;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return {};
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(start, end - start + 1);
 }
 
 }  // namespace
@@ -181,13 +175,13 @@ std::optional<McpServerPayload> McpServerSheet::submit() {
     tokenUrl_->setError(std::nullopt);
   }
   if (!valid) return std::nullopt;
-  return McpServerPayload{.name = trimmed(name_->text()),
-                          .url = trimmed(url_->text()),
+  return McpServerPayload{.name = utils::trimmedCopy(name_->text()),
+                          .url = utils::trimmedCopy(url_->text()),
                           .authMode = mode_,
                           .token = tokenText_->text(),
-                          .authorizationUrl = trimmed(authorizationUrl_->text()),
-                          .tokenUrl = trimmed(tokenUrl_->text()),
-                          .clientId = trimmed(clientId_->text()),
+                          .authorizationUrl = utils::trimmedCopy(authorizationUrl_->text()),
+                          .tokenUrl = utils::trimmedCopy(tokenUrl_->text()),
+                          .clientId = utils::trimmedCopy(clientId_->text()),
                           .clientSecret = clientSecret_->text(),
                           .scopes = parseMcpScopes(scopes_->text())};
 }

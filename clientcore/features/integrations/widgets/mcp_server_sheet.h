@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/mcp_server.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/text_controller.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "engine/router/view/dialog_handle.h"
 

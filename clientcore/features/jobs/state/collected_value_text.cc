@@ -6,17 +6,11 @@
 
 #include "clientcore/core/i18n/formatter_cache.h"
 #include "clientcore/core/i18n/message_runtime.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/json/bounded_parse.h"
 
 namespace velmora {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string formatNumber(double value, std::string_view localeTag) {
   const icu::number::LocalizedNumberFormatter* decimal =
@@ -41,7 +35,7 @@ std::optional<std::string> textAt(const nlohmann::json& value, std::string_view 
     return i18n::formatDecimal(localeTag, value.get<std::int64_t>());
   if (value.is_number()) return formatNumber(value.get<double>(), localeTag);
   if (value.is_string()) {
-    std::string text = trimmed(value.get_ref<const std::string&>());
+    std::string text = utils::trimmedCopy(value.get_ref<const std::string&>());
     if (text.empty()) return std::nullopt;
     return text;
   }

@@ -7,18 +7,12 @@
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
 namespace velmora {
 namespace {
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -279,7 +273,7 @@ std::optional<DraftFailure> checkRecipients(const AppLocalizations& t, const Cre
       draft.selectedTemplate->targetSchema->minTargets) {
     minimum = *draft.selectedTemplate->targetSchema->minTargets;
   }
-  const bool pasted = !trimmed(draft.bulkNumbers).empty();
+  const bool pasted = !utils::trimmedCopy(draft.bulkNumbers).empty();
   if (count >= 1 && count <= limit && count >= minimum && !pasted) return std::nullopt;
   DraftFailure failure{.kind = DraftFailureKind::people};
   if (count > limit) {
@@ -296,13 +290,13 @@ std::optional<DraftFailure> checkRecipients(const AppLocalizations& t, const Cre
 
 std::optional<DraftFailure> validateDraft(const AppLocalizations& t, const CreateJobDraft& draft,
                                           bool rehearsal) {
-  if (trimmed(draft.objective).empty()) {
+  if (utils::trimmedCopy(draft.objective).empty()) {
     return DraftFailure{.kind = DraftFailureKind::objective, .message = t.jobsCreateJobObjectiveRequired()};
   }
   for (const std::string& key : sharedKeys(draft)) {
     if (!needsValue(draft, key)) continue;
     const auto found = draft.variableValues.find(key);
-    if (found != draft.variableValues.end() && !trimmed(found->second).empty()) continue;
+    if (found != draft.variableValues.end() && !utils::trimmedCopy(found->second).empty()) continue;
     return DraftFailure{.kind = DraftFailureKind::details,
                         .message = t.jobsCreateJobFillDynamicInfo(keyLabel(draft.selectedTemplate, key)),
                         .key = key};
@@ -340,10 +334,10 @@ std::optional<DraftFailure> validateDraft(const AppLocalizations& t, const Creat
 
 JobMissionRequest composedMission(const CreateJobDraft& draft) {
   JobMissionRequest mission;
-  mission.objective = trimmed(draft.objective);
-  mission.context = nonEmpty(trimmed(draft.context));
+  mission.objective = utils::trimmedCopy(draft.objective);
+  mission.context = nonEmpty(utils::trimmedCopy(draft.context));
   mission.tone = draft.tone;
-  mission.persona = nonEmpty(trimmed(draft.persona));
+  mission.persona = nonEmpty(utils::trimmedCopy(draft.persona));
   if (!draft.questions.empty()) mission.questions = draft.questions;
   if (!draft.dataFields.empty()) mission.dataToCollect = draft.dataFields;
   if (!draft.variableKeys.empty()) mission.dynamicInfoKeys = draft.variableKeys;
@@ -495,8 +489,8 @@ JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveCho
   JobTemplate out;
   const JobTemplate* chosen = draft.selectedTemplate ? &*draft.selectedTemplate : nullptr;
   if (savesAsUpdate(draft, choice)) out.templateId = chosen->templateId;
-  out.name = trimmed(choice.name);
-  out.description = choice.description ? nonEmpty(trimmed(*choice.description)) : std::nullopt;
+  out.name = utils::trimmedCopy(choice.name);
+  out.description = choice.description ? nonEmpty(utils::trimmedCopy(*choice.description)) : std::nullopt;
   out.icon = choice.icon;
   out.category = choice.category;
   out.isSystem = false;
@@ -508,10 +502,10 @@ JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveCho
     out.tags = chosen->tags;
   }
   MissionTemplate mission;
-  mission.objective = trimmed(draft.objective);
-  mission.context = trimmed(draft.context);
+  mission.objective = utils::trimmedCopy(draft.objective);
+  mission.context = utils::trimmedCopy(draft.context);
   mission.tone = draft.tone;
-  mission.persona = nonEmpty(trimmed(draft.persona));
+  mission.persona = nonEmpty(utils::trimmedCopy(draft.persona));
   if (chosen && chosen->missionTemplate) mission.staticInfo = chosen->missionTemplate->staticInfo;
   mission.dynamicInfoKeys = draft.variableKeys;
   mission.dataToCollect = draft.dataFields;
@@ -538,7 +532,7 @@ std::string extrasSignature(const CreateJobDraft& draft) {
     return list;
   };
   nlohmann::ordered_json out;
-  out["persona"] = trimmed(draft.persona);
+  out["persona"] = utils::trimmedCopy(draft.persona);
   out["questions"] = listOf(draft.questions);
   out["outcomes"] = listOf(draft.outcomes);
   out["data"] = listOf(draft.dataFields);
@@ -554,8 +548,8 @@ std::string extrasSignature(const CreateJobDraft& draft) {
 
 std::string fullSignature(const CreateJobDraft& draft) {
   nlohmann::ordered_json out;
-  out["objective"] = trimmed(draft.objective);
-  out["context"] = trimmed(draft.context);
+  out["objective"] = utils::trimmedCopy(draft.objective);
+  out["context"] = utils::trimmedCopy(draft.context);
   out["tone"] = draft.tone;
   out["extras"] = extrasSignature(draft);
   return out.dump();
@@ -581,8 +575,8 @@ DraftSeed reseeded(const CreateJobDraft& draft, const DraftSeed& seed) {
 
 bool draftIsDirty(const CreateJobDraft& draft, const DraftSeed& seed) {
   if (targetsSignature(draft) != seed.targets) return true;
-  return !(fullSignature(draft) == seed.full && !draft.scheduledAt && trimmed(draft.bulkNumbers).empty() &&
-           !draft.callerId);
+  return !(fullSignature(draft) == seed.full && !draft.scheduledAt &&
+           utils::trimmedCopy(draft.bulkNumbers).empty() && !draft.callerId);
 }
 
 }  // namespace velmora

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "clientcore/core/models/ai_model_options.h"
-#include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_template.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

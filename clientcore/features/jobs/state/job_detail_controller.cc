@@ -8,11 +8,11 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/job_summary.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -67,7 +67,7 @@ JobDetailController::JobDetailController(engine::ProviderContainer& container, s
       statusReloads_("job detail status event", [this] { return load(true, false); }) {}
 
 JobDetailController::~JobDetailController() {
-  ++generation_;
+  loads_.reset();
   poll_.stop();
 }
 
@@ -127,7 +127,7 @@ void JobDetailController::syncPolling() {
 }
 
 void JobDetailController::clearLoadedJob() {
-  ++generation_;
+  loads_.reset();
   poll_.stop();
   state_.job.reset();
   lastQuoteSignature_.reset();
@@ -168,14 +168,14 @@ std::string JobDetailController::quoteSignature(const JobResponse& job) {
 
 engine::Task<void> JobDetailController::load(bool background, bool userInitiated) {
   const bool silent = background && state_.job && state_.job->jobId == jobId_;
-  const std::uint64_t generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   state_.isLoading = !silent;
   state_.isRefreshing = silent;
   state_.loadError = nullptr;
   changed();
   engine::Task<nlohmann::json> fetching = api_->getJob(jobId_);
   engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(fetching));
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   std::exception_ptr failure;
   std::optional<JobResponse> job;
   if (answer.failed()) {

@@ -11,8 +11,8 @@
 //   detail.start();
 //   co_await detail.act("pause");                 // throws the request's failure; nothing changed locally
 //
-// Only the latest load lands: each load takes a generation, and a load overtaken by a later one, by the
-// sign-out or by the controller's end is dropped. A failed first load is the page's error; a failed load
+// Only the latest load lands: each load takes a LatestWins ticket, and a load overtaken by a later one, by
+// the sign-out or by the controller's end is dropped. A failed first load is the page's error; a failed load
 // the user asked for shows above the loaded job; a failed poll changes nothing. A job whose id is not the
 // page's fails as "Mismatched saved job". HTTP 401 forgets the job. Destroying the controller (the page
 // goes) stops the polling and drops every load in flight.
@@ -27,10 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_response.h"
+#include "clientcore/features/jobs/records/job_requests.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalescing_refresh.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
@@ -111,7 +112,7 @@ class JobDetailController {
   std::function<void()> changed_;
   std::shared_ptr<ApiClient> api_;
   JobDetailState state_;
-  std::uint64_t generation_ = 0;
+  engine::LatestWins loads_;
   std::optional<std::string> lastQuoteSignature_;
   bool forceQuoteRefresh_ = false;
   bool foreground_ = true;

@@ -42,8 +42,7 @@ JobTargetBudget::JobTargetBudget(engine::ProviderContainer& container, std::stri
       return;
     }
     refresh_.cancel();
-    if (cancel_) cancel_->cancel();
-    ++generation_;
+    checks_.reset();
     checking_ = false;
   });
   const std::shared_ptr<SessionPresence> session = container_.read(sessionPresenceProvider);
@@ -67,8 +66,7 @@ JobTargetBudget::JobTargetBudget(engine::ProviderContainer& container, std::stri
 }
 
 JobTargetBudget::~JobTargetBudget() {
-  ++generation_;
-  if (cancel_) cancel_->cancel();
+  checks_.reset();
   refresh_.cancel();
   ticker_.stop();
 }
@@ -108,8 +106,7 @@ void JobTargetBudget::check() {
 engine::Task<void> JobTargetBudget::runCheck() {
   if (!foreground_ || !allowed() || checking_) co_return;
   refresh_.cancel();
-  const std::uint64_t generation = ++generation_;
-  cancel_.emplace();
+  const engine::LatestWins::Ticket ticket = checks_.begin();
   const engine::Clock::TimePoint started = engine::Clock::current().now();
   lastCheckStart_ = started;
   checking_ = true;
@@ -118,9 +115,9 @@ engine::Task<void> JobTargetBudget::runCheck() {
   try {
     const JobBudgetTarget target = JobBudgetTarget::create(jobId_, targetId_);
     const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<JobBudgetStatus> reading = api->getJobBudget(target, *cancel_);
+    engine::Task<JobBudgetStatus> reading = api->getJobBudget(target, ticket.cancelToken());
     engine::JobOutcome<JobBudgetStatus> answer = co_await engine::settle(std::move(reading));
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     if (answer.failed()) std::rethrow_exception(answer.error());
     if (allowed()) {
       const JobBudgetStatus next = answer.take();
@@ -137,7 +134,7 @@ engine::Task<void> JobTargetBudget::runCheck() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   if (failure) {
     devWarn("Job budget check failed", kLog, nullptr, engine::describeException(failure));
     unavailable_ = true;
@@ -202,8 +199,7 @@ void JobTargetBudget::tick() {
 }
 
 void JobTargetBudget::clear() {
-  ++generation_;
-  if (cancel_) cancel_->cancel();
+  checks_.reset();
   refresh_.cancel();
   status_.reset();
   remainingAtAnchor_ = 0;

@@ -23,8 +23,8 @@
 
 #include "clientcore/core/models/job_budget.h"
 #include "engine/async/alive_token.h"
-#include "engine/async/cancel_token.h"
 #include "engine/async/clock.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
@@ -77,8 +77,9 @@ class JobTargetBudget {
   std::int64_t remainingAtAnchor_ = 0;
   engine::Clock::TimePoint anchor_{};
   std::optional<engine::Clock::TimePoint> lastCheckStart_;
-  std::uint64_t generation_ = 0;
-  std::optional<engine::CancelToken> cancel_;
+  // The check in flight: a newer check, the app going to the background, the sign-out and the holder's end
+  // each end its round, which drops its answer and cancels its request.
+  engine::LatestWins checks_;
   bool checking_ = false;
   bool unavailable_ = false;
   bool foreground_ = true;

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "clientcore/core/utils/text_trim.h"
+
 namespace velmora {
 namespace {
 
@@ -25,13 +27,6 @@ std::optional<std::string> lookUp(const AppLocalizations& t, std::string_view co
 
 bool isOneOf(std::string_view code, std::initializer_list<std::string_view> codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ std::optional<std::string> jobAttemptFailureMessage(const AppLocalizations& t, c
     if (auto message = jobDialFailureMessage(t, *attempt.failureCode)) return message;
   }
   if (attempt.failureReason) {
-    std::string reason = trimmed(*attempt.failureReason);
+    std::string reason = utils::trimmedCopy(*attempt.failureReason);
     if (!reason.empty()) return reason;
   }
   return std::nullopt;

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/job_summary.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "engine/async/clock.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "clientcore/core/models/job_summary.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

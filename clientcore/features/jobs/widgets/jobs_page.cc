@@ -106,7 +106,8 @@ void JobsPage::buildHeader(std::vector<widgets::AppHeaderAction> overflow, const
                                             .leading = back,
                                             .actions = std::move(actions),
                                             .bottom = bottom,
-                                            .overflowActions = std::move(overflow)});
+                                            .overflowActions = std::move(overflow),
+                                            .maxWidth = widgets::ConstrainedContent::kPageWidth});
   widgets::setAutomationId(*header_, id + ".header");
   pack_start(*header_, Gtk::PACK_SHRINK);
   reorder_child(*header_, 0);
@@ -121,8 +122,11 @@ void JobsPage::setCustomHeader(const std::string& title, Gtk::Widget* leading,
   widgets::markHeading(*shown);
   if (header_) gtk_widget_destroy(GTK_WIDGET(header_->gobj()));
   header_ = Gtk::make_managed<widgets::AppPageHeader>(
-      texts_, widgets::AppPageHeaderOptions{
-                  .title = shown, .leading = leading, .actions = std::move(actions), .localBack = true});
+      texts_, widgets::AppPageHeaderOptions{.title = shown,
+                                            .leading = leading,
+                                            .actions = std::move(actions),
+                                            .localBack = true,
+                                            .maxWidth = widgets::ConstrainedContent::kPageWidth});
   widgets::setAutomationId(*header_, options_.automationId + ".header");
   pack_start(*header_, Gtk::PACK_SHRINK);
   reorder_child(*header_, 0);

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/services/voice_clip_capture.h"
-#include "clientcore/core/services/voice_clip_playback.h"
+#include "clientcore/core/voice_clips/voice_clip_capture.h"
+#include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

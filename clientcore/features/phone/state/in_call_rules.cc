@@ -13,6 +13,7 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
 namespace {
@@ -28,15 +29,6 @@ std::string lowerAscii(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
   return out;
-}
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 // The first grapheme cluster of a word that holds a letter, or empty.
@@ -129,7 +121,7 @@ std::optional<VelmoraCapability> inCallCapability(VoIPCallExperience experience,
     case VoIPCallExperience::voiceMemo:
       return VelmoraCapability::meetingRecorder;
     case VoIPCallExperience::agentTest:
-      return remoteNumber && lowerAscii(trimmed(*remoteNumber)) == "job_test"
+      return remoteNumber && lowerAscii(utils::trimmedCopy(*remoteNumber)) == "job_test"
                  ? VelmoraCapability::recruitingOutreach
                  : VelmoraCapability::aiReceptionist;
   }

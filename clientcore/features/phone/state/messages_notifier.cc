@@ -123,7 +123,7 @@ engine::Task<void> MessagesNotifier::selectConversation(std::string phone) {
 }
 
 void MessagesNotifier::closeConversation() {
-  ++threadGeneration_;
+  threadLoads_.reset();
   MessagesState next = state();
   next.selectedPhone.reset();
   next.messages.clear();
@@ -141,12 +141,12 @@ engine::Task<void> MessagesNotifier::loadMessages(std::string phone, bool loadMo
   loading.isLoadingMessages = true;
   loading.messagesError = nullptr;
   setState(std::move(loading));
-  const std::uint64_t generation = ++threadGeneration_;
+  const engine::LatestWins::Ticket ticket = threadLoads_.begin();
   devLog("Loading messages", kLog);
   std::optional<std::string> cursor = loadMore ? state().messagesCursor : std::nullopt;
   engine::Task<nlohmann::json> request = api_->getSMSMessages(phone, std::move(cursor));
   const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
-  if (generation != threadGeneration_ || state().selectedPhone != phone) co_return;
+  if (!ticket.current() || state().selectedPhone != phone) co_return;
   std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
   SMSMessagesPage page;
   if (!failure) {

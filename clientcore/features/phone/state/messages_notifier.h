@@ -9,7 +9,7 @@
 // either way. Loads that fail keep what is shown and record their error for the views.
 //
 // One list load and one thread load at a time; a thread load whose thread was closed or reopened meanwhile
-// is dropped (thread generation); one receipt check per request at a time.
+// is dropped (a LatestWins ticket); one receipt check per request at a time.
 //
 // What events and pages fill is bounded: the list keeps the kMaxConversations with the newest activity and
 // the open thread its kMaxThreadMessages newest messages (a flood of texts to the open thread drops the
@@ -27,6 +27,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/features/phone/records/sms_records.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
@@ -83,7 +84,7 @@ class MessagesNotifier : public engine::Notifier<MessagesState> {
 
   std::shared_ptr<ApiClient> api_;
   std::set<std::string> checking_;
-  std::uint64_t threadGeneration_ = 0;
+  engine::LatestWins threadLoads_;
   // The stop rules of the open thread's pages, from its first page on.
   engine::PageGuard<std::string> threadPages_{"SMS thread",
                                               {.pages = kMaxThreadPages, .items = kMaxThreadMessages}};

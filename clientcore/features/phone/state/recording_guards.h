@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/services/voip_service.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/voip_call_experience.h"
-#include "clientcore/core/models/voip_state.h"
+#include "clientcore/core/calls/voip_state.h"
+#include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

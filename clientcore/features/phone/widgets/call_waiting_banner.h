@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/voip_state.h"
+#include "clientcore/core/calls/voip_state.h"
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -463,15 +464,13 @@ engine::Task<void> ContactsView::remove(CachedContact contact) {
   engine::Task<void> deleting =
       actions_.container->read(contactsCacheProvider.notifier()).deleteContact(contact.id());
   const engine::JobOutcome<void> answer = co_await engine::settle(std::move(deleting));
-  try {
-    if (answer.failed()) std::rethrow_exception(answer.error());
-    widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception& error) {
-    devLog("Failed to delete contact", kLog, {.level = LogLevel::warn, .error = error.what()});
+  if (answer.failed()) {
+    devLog("Failed to delete contact", kLog,
+           {.level = LogLevel::warn, .error = engine::describeException(answer.error())});
     widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewFailedToDeleteContact(), true);
+    co_return;
   }
+  widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);
 }
 
 }  // namespace velmora

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/voip_call_experience.h"
-#include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/features/phone/widgets/in_call_controls.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"

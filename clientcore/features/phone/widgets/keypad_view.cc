@@ -12,6 +12,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
+#include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -22,7 +23,6 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
-#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/call_quote_preview.h"
@@ -41,6 +41,7 @@
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 #include "clientcore/features/phone/widgets/paste_area.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -476,12 +477,10 @@ void KeypadView::chooseCallerId(const std::string& number) {
   engine::spawn(
       [](std::shared_ptr<ApiClient> api, std::string id) -> engine::Task<void> {
         engine::Task<void> sync = api->setPrimaryNumber(id);
-        try {
-          co_await std::move(sync);
-        } catch (const engine::CancelledError&) {
-          throw;
-        } catch (const std::exception& error) {
-          devLog("Failed to sync primary number to backend", kLog, {.payload = {{"error", error.what()}}});
+        const engine::JobOutcome<void> synced = co_await engine::settle(std::move(sync));
+        if (synced.failed()) {
+          devLog("Failed to sync primary number to backend", kLog,
+                 {.payload = {{"error", engine::describeException(synced.error())}}});
         }
       }(container_.read(apiClientProvider), number),
       alive_, "primary number");
@@ -607,7 +606,7 @@ void KeypadView::renderEstimate() {
 
 void KeypadView::updateRate() {
   rateTimer_.cancel();
-  const std::uint64_t generation = ++rateGeneration_;
+  const engine::LatestWins::Ticket ticket = rateLoads_.begin();
   ratePerMinute_.reset();
   rateLoading_ = false;
   renderEstimate();
@@ -616,7 +615,7 @@ void KeypadView::updateRate() {
   if (!data || data->billingWallet) return;
   const std::string number = number_;
   const std::optional<std::string> source = selectedCallerId_;
-  rateTimer_.start(std::chrono::milliseconds(500), [this, number, source, generation] {
+  rateTimer_.start(std::chrono::milliseconds(500), [this, number, source, ticket] {
     const std::string digits = PhoneNumberService::extractDigitsForRate(number);
     if (digits.size() < 7) {
       ratePerMinute_.reset();
@@ -627,14 +626,14 @@ void KeypadView::updateRate() {
     renderEstimate();
     engine::spawn(
         [](KeypadView* self, std::shared_ptr<ApiClient> api, std::string digits,
-           std::optional<std::string> source, std::uint64_t generation) -> engine::Task<void> {
+           std::optional<std::string> source, engine::LatestWins::Ticket ticket) -> engine::Task<void> {
           engine::Task<std::optional<double>> asked = api->getRate(std::move(digits), std::move(source));
           const std::optional<double> rate = co_await std::move(asked);
-          if (generation != self->rateGeneration_) co_return;
+          if (!ticket.current()) co_return;
           self->ratePerMinute_ = rate;
           self->rateLoading_ = false;
           self->renderEstimate();
-        }(this, container_.read(apiClientProvider), digits, source, generation),
+        }(this, container_.read(apiClientProvider), digits, source, ticket),
         alive_, "call rate");
   });
 }

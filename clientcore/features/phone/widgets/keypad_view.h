@@ -26,6 +26,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/timer.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -84,7 +85,7 @@ class KeypadView : public Gtk::Box {
   bool loadingPreferred_ = false;
   std::optional<double> ratePerMinute_;
   bool rateLoading_ = false;
-  std::uint64_t rateGeneration_ = 0;
+  engine::LatestWins rateLoads_;
   engine::Timer rateTimer_;
 
   Gtk::Box callerId_{Gtk::ORIENTATION_VERTICAL};

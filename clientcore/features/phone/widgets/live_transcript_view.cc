@@ -12,6 +12,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/transcript_tool_activity_line.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
@@ -71,12 +72,8 @@ std::optional<std::string> speakerLabel(const AppLocalizations& texts,
   if (tag == "1" || tag == "user") return texts.callShareSpeakerYou();
   if (tag == "assistant" || tag == "model") return texts.callShareSpeakerAi();
   if (tag == "2") {
-    if (otherSpeakerLabel && !lowerTrimmed(*otherSpeakerLabel).empty()) {
-      std::string label = *otherSpeakerLabel;
-      label.erase(0, label.find_first_not_of(" \t"));
-      label.erase(label.find_last_not_of(" \t") + 1);
-      return label;
-    }
+    if (otherSpeakerLabel && !utils::trimWhiteSpace(*otherSpeakerLabel).empty())
+      return utils::trimmedCopy(*otherSpeakerLabel);
     return texts.speakerLabelThem();
   }
   return std::nullopt;

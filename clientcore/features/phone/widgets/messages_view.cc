@@ -31,7 +31,7 @@
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
-#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"

@@ -21,7 +21,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/phone/state/phone_texts.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "engine/async/spawn.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/services/voice_clip_capture.h"
-#include "clientcore/core/services/voice_clip_playback.h"
+#include "clientcore/core/voice_clips/voice_clip_capture.h"
+#include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 

@@ -20,9 +20,9 @@
 #include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/theme/design_tokens.h"
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
+#include "clientcore/core/widgets/tools_tray.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -396,10 +396,10 @@ TEST(BottomBarTray, DragReleaseAndStretchRules) {
   EXPECT_EQ(maxTrayHeight(720, 0, 12, 61), 720 - 96 - 12 - 61 - 8);
   EXPECT_EQ(maxTrayHeight(100, 0, 12, 61), 0);
 
-  DuoBarAction badged{.label = "Filter", .id = "a.filter", .badge = 3};
-  DuoBarAction on{.label = "Unread", .id = "a.unread", .active = true, .countsAsFilter = true};
-  DuoBarAction onButNotFilter{.label = "Pin", .id = "a.pin", .active = true};
-  DuoBarAction offFilter{.label = "Done", .id = "a.done", .countsAsFilter = true};
+  TrayAction badged{.label = "Filter", .id = "a.filter", .badge = 3};
+  TrayAction on{.label = "Unread", .id = "a.unread", .active = true, .countsAsFilter = true};
+  TrayAction onButNotFilter{.label = "Pin", .id = "a.pin", .active = true};
+  TrayAction offFilter{.label = "Done", .id = "a.done", .countsAsFilter = true};
   EXPECT_EQ(activeFilters({badged, on, onButNotFilter, offFilter}), 4);
   EXPECT_EQ(activeFilters({}), 0);
 
@@ -411,14 +411,14 @@ TEST(BottomBarTray, DragReleaseAndStretchRules) {
   }
 }
 
-TEST(DuoBarController, TheLastPublisherOfATabOwnsItsEntry) {
-  DuoBarController controller;
+TEST(TrayController, TheLastPublisherOfATabOwnsItsEntry) {
+  TrayController controller;
   int notified = 0;
   engine::Subscription s = controller.listen([&] { ++notified; });
-  const auto a = DuoBarController::newOwner();
-  const auto b = DuoBarController::newOwner();
-  controller.set(1, a, {DuoBarAction{.label = "A", .id = "a"}});
-  controller.set(1, b, {DuoBarAction{.label = "B", .id = "b"}});
+  const auto a = TrayController::newOwner();
+  const auto b = TrayController::newOwner();
+  controller.set(1, a, {TrayAction{.label = "A", .id = "a"}});
+  controller.set(1, b, {TrayAction{.label = "B", .id = "b"}});
   EXPECT_EQ(controller.actionsFor(1).at(0).id, "b");
   controller.clear(1, a);
   EXPECT_EQ(controller.actionsFor(1).size(), 1u) << "a replaced publisher withdraws nothing";
@@ -428,38 +428,38 @@ TEST(DuoBarController, TheLastPublisherOfATabOwnsItsEntry) {
   EXPECT_TRUE(controller.actionsFor(7).empty());
   EXPECT_EQ(notified, 3);
   controller.dispose();
-  controller.set(1, a, {DuoBarAction{.label = "A", .id = "a"}});
+  controller.set(1, a, {TrayAction{.label = "A", .id = "a"}});
   EXPECT_TRUE(controller.actionsFor(1).empty());
   EXPECT_EQ(notified, 3);
 }
 
-TEST(DuoBarButtons, CompressKeepsWhatFitsAndMovesTheRestIntoMore) {
+TEST(TrayButtons, CompressKeepsWhatFitsAndMovesTheRestIntoMore) {
   std::vector<std::string> ran;
   auto plain = [&](const std::string& id, int badge = 0, bool active = false) {
-    return DuoBarAction{.label = id,
-                        .id = id,
-                        .onPressed = [&ran, id] { ran.push_back(id); },
-                        .active = active,
-                        .badge = badge};
+    return TrayAction{.label = id,
+                      .id = id,
+                      .onPressed = [&ran, id] { ran.push_back(id); },
+                      .active = active,
+                      .badge = badge};
   };
-  DuoBarAction menu{.label = "C", .id = "C"};
+  TrayAction menu{.label = "C", .id = "C"};
   menu.items = std::vector<GlassMenuItem>{{.id = "x", .title = "X", .section = 0},
                                           {.id = "y", .title = "Y", .section = 1}};
   menu.onSelected = [&](const std::string& item) { ran.push_back("C:" + item); };
-  const DuoBarActionList actions = {plain("A"), plain("B", 2), menu, plain("D", 1, true)};
+  const TrayActionList actions = {plain("A"), plain("B", 2), menu, plain("D", 1, true)};
 
-  EXPECT_EQ(compressDuoBarActions(actions, 4, "More").size(), 4u);
-  EXPECT_TRUE(compressDuoBarActions(actions, 0, "More").empty());
-  const DuoBarActionList one = compressDuoBarActions(actions, 1, "More");
+  EXPECT_EQ(compressTrayActions(actions, 4, "More").size(), 4u);
+  EXPECT_TRUE(compressTrayActions(actions, 0, "More").empty());
+  const TrayActionList one = compressTrayActions(actions, 1, "More");
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].badge, 3);
 
-  const DuoBarActionList three = compressDuoBarActions(actions, 3, "More");
+  const TrayActionList three = compressTrayActions(actions, 3, "More");
   ASSERT_EQ(three.size(), 3u);
   EXPECT_EQ(three[0].id, "A");
   EXPECT_EQ(three[1].id, "B");
-  const DuoBarAction& more = three[2];
-  EXPECT_EQ(more.id, "duoBar.more");
+  const TrayAction& more = three[2];
+  EXPECT_EQ(more.id, "dualScreenBar.more");
   EXPECT_EQ(more.label, "More");
   EXPECT_TRUE(more.active);
   EXPECT_EQ(more.badge, 1);
@@ -503,43 +503,43 @@ struct ScopedPage {
     window.settle();
   }
   KitTestWindow& window;
-  std::shared_ptr<DuoBarController> controller = std::make_shared<DuoBarController>();
+  std::shared_ptr<TrayController> controller = std::make_shared<TrayController>();
   Gtk::Box holder;
 };
 
-TEST(DuoBarActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGone) {
+TEST(TrayActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGone) {
   KitTestWindow window(400, 600);
   ScopedPage scoped(window);
-  const DuoBarActionList list = {DuoBarAction{.label = "Search", .id = "activity.search"}};
+  const TrayActionList list = {TrayAction{.label = "Search", .id = "activity.search"}};
 
-  auto* outside = Gtk::make_managed<DuoBarActions>(list, true);
+  auto* outside = Gtk::make_managed<TrayActions>(list, true);
   scoped.holder.pack_start(*outside);
   scoped.settle();
   EXPECT_FALSE(hasBottomBarTools(*outside));
-  EXPECT_FALSE(hasDuoBar(*outside));
+  EXPECT_FALSE(hasDualScreenBar(*outside));
   for (int tab = 0; tab < 4; ++tab)
     EXPECT_TRUE(scoped.controller->actionsFor(tab).empty()) << "no tab, no entry";
 
   duo_scopes::setTab(scoped.holder, 1);
   scoped.settle();
   EXPECT_TRUE(hasBottomBarTools(*outside));
-  EXPECT_FALSE(hasDuoBar(*outside));
+  EXPECT_FALSE(hasDualScreenBar(*outside));
   ASSERT_EQ(scoped.controller->actionsFor(1).size(), 1u);
 
-  outside->setActions({DuoBarAction{.label = "Search", .id = "activity.search", .badge = 2}});
+  outside->setActions({TrayAction{.label = "Search", .id = "activity.search", .badge = 2}});
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).badge, 0) << "nothing is published before the frame";
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).badge, 2);
 
   auto* dutyOnly =
-      Gtk::make_managed<DuoBarActions>(DuoBarActionList{DuoBarAction{.id = "phone.addContact"}}, false);
+      Gtk::make_managed<TrayActions>(TrayActionList{TrayAction{.id = "phone.addContact"}}, false);
   scoped.holder.pack_start(*dutyOnly);
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "activity.search")
       << "duo-only actions stay off the tray";
 
   // Two publishers of one tab: the last wins; the one replaced withdraws nothing.
-  auto* second = Gtk::make_managed<DuoBarActions>(DuoBarActionList{DuoBarAction{.id = "second"}}, true);
+  auto* second = Gtk::make_managed<TrayActions>(TrayActionList{TrayAction{.id = "second"}}, true);
   scoped.holder.pack_start(*second);
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "second");
@@ -586,7 +586,7 @@ class BarHarness {
   void settle() {
     for (int i = 0; i < 3; ++i) window.settle();
   }
-  void publish(int tab, DuoBarActionList actions) {
+  void publish(int tab, TrayActionList actions) {
     controller->set(tab, owner, std::move(actions));
     settle();
   }
@@ -596,42 +596,42 @@ class BarHarness {
   }
 
   KitTestWindow window;
-  std::shared_ptr<DuoBarController> controller = std::make_shared<DuoBarController>();
-  DuoBarController::Owner owner = DuoBarController::newOwner();
+  std::shared_ptr<TrayController> controller = std::make_shared<TrayController>();
+  TrayController::Owner owner = TrayController::newOwner();
   std::vector<GlassTabItem> items;
   BottomBar* bar = nullptr;
   std::vector<int> taps;
   double reported = -1;
 };
 
-DuoBarActionList activityTools(std::vector<std::string>& ran, int filterBadge = 0) {
-  DuoBarAction more{.icon = Glyph::dotsThree, .label = "More", .id = "activity.more"};
+TrayActionList activityTools(std::vector<std::string>& ran, int filterBadge = 0) {
+  TrayAction more{.icon = Glyph::dotsThree, .label = "More", .id = "activity.more"};
   more.items =
       std::vector<GlassMenuItem>{{.id = "newest", .title = "Newest first", .section = 0, .checked = true},
                                  {.id = "oldest", .title = "Oldest first", .section = 0, .checked = false},
                                  {.id = "clear", .title = "Clear all", .destructive = true, .section = 1}};
   more.onSelected = [&ran](const std::string& id) { ran.push_back("more:" + id); };
   more.closesTools = true;
-  DuoBarAction empty{.label = "Nothing", .id = "activity.nothing"};
+  TrayAction empty{.label = "Nothing", .id = "activity.nothing"};
   empty.items = std::vector<GlassMenuItem>{};
   return {
-      DuoBarAction{.icon = Glyph::listChecks,
-                   .label = "Shortcut",
-                   .id = "activity.shortcut",
-                   .onPressed = [&ran] { ran.push_back("shortcut"); }},
-      DuoBarAction{.icon = Glyph::magnifyingGlass,
-                   .label = "Search",
-                   .id = "activity.search",
-                   .hint = std::string("Search the activity"),
-                   .onPressed = [&ran] { ran.push_back("search"); },
-                   .closesTools = true},
-      DuoBarAction{.icon = Glyph::funnelSimple,
-                   .label = "Filter",
-                   .id = "activity.filter",
-                   .onPressed = [&ran] { ran.push_back("filter"); },
-                   .active = filterBadge > 0,
-                   .badge = filterBadge,
-                   .countsAsFilter = true},
+      TrayAction{.icon = Glyph::listChecks,
+                 .label = "Shortcut",
+                 .id = "activity.shortcut",
+                 .onPressed = [&ran] { ran.push_back("shortcut"); }},
+      TrayAction{.icon = Glyph::magnifyingGlass,
+                 .label = "Search",
+                 .id = "activity.search",
+                 .hint = std::string("Search the activity"),
+                 .onPressed = [&ran] { ran.push_back("search"); },
+                 .closesTools = true},
+      TrayAction{.icon = Glyph::funnelSimple,
+                 .label = "Filter",
+                 .id = "activity.filter",
+                 .onPressed = [&ran] { ran.push_back("filter"); },
+                 .active = filterBadge > 0,
+                 .badge = filterBadge,
+                 .countsAsFilter = true},
       more,
       empty,
   };
@@ -889,7 +889,7 @@ TEST(BottomBar, TabChangesKeepTheOldToolsWhileTheTrayClosesAndCountFilters) {
   BarHarness h;
   std::vector<std::string> ran;
   h.publish(1, activityTools(ran, 3));
-  h.publish(2, {DuoBarAction{.label = "New message", .id = "phone.newMessage"}});
+  h.publish(2, {TrayAction{.label = "New message", .id = "phone.newMessage"}});
 
   // Closed tray: a tab change shows the new tab's tools at once.
   h.bar->setCurrentIndex(1);

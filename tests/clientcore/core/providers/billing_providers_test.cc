@@ -15,9 +15,9 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/providers/billing_live_events.h"
-#include "clientcore/core/providers/catalogue_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/billing/state/catalogue_providers.h"
 #include "engine/async/subscription.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 

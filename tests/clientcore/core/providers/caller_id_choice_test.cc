@@ -47,13 +47,10 @@ TEST(CallerIdChoice, candidatesAndTheSameNumber) {
     bool usable;
   };
   const Usable usable[] = {
-      {std::nullopt, false},
-      {"", false},
-      {"   \t", false},
-      {"gencred", false},
-      {"gencred_+14155550100", false},
-      {"+14155550100", true},
-      {" gencred", true},  // only a leading prefix marks a generated credential
+      {std::nullopt, false},         {"", false},        {"   \t", false},
+      {"\u00A0\u3000\u2003", false}, {"gencred", false}, {"gencred_+14155550100", false},
+      {"+14155550100", true},        {" gencred", true},  // only a leading prefix marks a generated
+                                                          // credential
   };
   for (const Usable& c : usable)
     EXPECT_EQ(isUsableCallerIdCandidate(c.candidate), c.usable) << c.candidate.value_or("(none)");

@@ -13,11 +13,11 @@
 #include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/catalogue_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/features/billing/state/catalogue_providers.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 

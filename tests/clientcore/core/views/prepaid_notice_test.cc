@@ -15,9 +15,9 @@
 #include "clientcore/core/models/billing_json.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/views/phone_rental_offer_gate.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/billing/widgets/phone_rental_offer_gate.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/themed_window.h"
 

@@ -224,6 +224,42 @@ TEST(RecoveryErrorView, ShowsThePublicTextAndRetriesFromTheButtonAndTheKeyboard)
   }
 }
 
+// The inline block stands in a page's column: the retry button's icon starts where the title and the message
+// start, in both directions of writing.
+TEST(RecoveryErrorView, TheRetryStartsAtTheTextsEdge) {
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    const bool ltr = direction == Gtk::TEXT_DIR_LTR;
+    SCOPED_TRACE(ltr ? "ltr" : "rtl");
+    const Gtk::TextDirection before = Gtk::Widget::get_default_direction();
+    Gtk::Widget::set_default_direction(direction);
+    {
+      PageTestWindow window(600, 400);
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      column->set_margin_start(16);
+      column->set_margin_end(16);
+      auto* view = Gtk::make_managed<RecoveryErrorView>(
+          std::make_exception_ptr(engine::TimeoutError()), [] {}, window.texts(),
+          RecoveryErrorOptions{.errorTitle = std::string("Couldn’t load your keys")});
+      column->pack_start(*view, Gtk::PACK_SHRINK);
+      window.show(column);
+      auto edge = [&](Gtk::Widget& w) {
+        int x = 0, y = 0;
+        w.translate_coordinates(*column, 0, 0, x, y);
+        return ltr ? x : column->get_allocated_width() - (x + w.get_allocated_width());
+      };
+      const auto icons = findAllOf<Gtk::Image>(view->retryButton());
+      ASSERT_EQ(icons.size(), 1u);
+      ASSERT_NE(view->title(), nullptr);
+      EXPECT_EQ(edge(*view->title()), 0);
+      EXPECT_EQ(edge(view->message()), 0);
+      EXPECT_EQ(edge(*icons.front()), 0);
+      testing::writeScreenshot(window.window(), "kit",
+                               std::string("recovery-inline-") + (ltr ? "ltr" : "rtl"));
+    }
+    Gtk::Widget::set_default_direction(before);
+  }
+}
+
 TEST(RecoverableWhen, ChoosesLoadingDataOrTheBlockAndKeepsOldDataUnderAFailure) {
   enum class Shown { loading, data, block, blockAboveData };
   const auto failure = std::make_exception_ptr(engine::TimeoutError());

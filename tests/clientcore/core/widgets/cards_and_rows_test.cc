@@ -9,9 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -19,6 +22,8 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/column_start_button.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
@@ -376,6 +381,31 @@ TEST(AppPageHeader, TheBackButtonAppearsWhenTheWindowBecomesCompact) {
   EXPECT_EQ(header.leadingView()->get_tooltip_text(), "Back");
 }
 
+// With the page column's width, the title and the view under the bar keep to the column in a wide window
+// (no back button there), the actions end at its end, and the surface spans the page.
+TEST(AppPageHeader, KeepsToTheColumnsWidthInAWideWindow) {
+  KitTestWindow window(1920, 400);
+  auto* bottom = Gtk::make_managed<Gtk::Label>("3 of 12 calls made");
+  bottom->set_xalign(0);
+  bottom->set_margin_start(16);
+  auto* refresh = Gtk::make_managed<Gtk::Button>("Refresh");
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("Jobs"),
+                                           .actions = {refresh},
+                                           .bottom = bottom,
+                                           .maxWidth = 600}));
+  auto x = [&](Gtk::Widget& w) {
+    int left = 0, top = 0;
+    w.translate_coordinates(header, 0, 0, left, top);
+    return left;
+  };
+  const int column = (header.get_allocated_width() - 600) / 2;
+  EXPECT_EQ(header.get_allocated_width(), 1920);
+  EXPECT_EQ(x(*testing::findByText(header, "Jobs")), column + 16);
+  EXPECT_EQ(x(*bottom), column + 16);
+  EXPECT_EQ(x(*refresh) + refresh->get_allocated_width(), column + 600 - 8);
+}
+
 TEST(AppPageHeader, OverflowActionsWithoutCallbackAreListedButDisabled) {
   KitTestWindow window(420, 600);
   std::vector<std::string> chosen;
@@ -495,6 +525,76 @@ TEST(AppSectionHeader, TheHeaderTheCardAndTheFooterShareTheColumnsEdge) {
     testing::writeScreenshot(
         window.window(), "kit",
         std::string("section-edges-") + (direction == Gtk::TEXT_DIR_LTR ? "ltr" : "rtl"));
+  }
+}
+
+// A text button alone in a column starts what it shows (its label, or the icon before it) at the column's
+// edge, where the section header and the card start, in both directions of writing; its face, which reaches
+// into the column's gutter for that, stays inside the gutter with its focus ring, keeps the 48-px height and
+// takes a click on the part that lies in the gutter.
+TEST(ColumnStartButton, TheButtonsContentStartsAtTheColumnsEdge) {
+  struct Case {
+    const char* name;
+    std::optional<Glyph> glyph;
+    const char* label;
+  };
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    for (const Case& c :
+         {Case{"label", std::nullopt, "Regenerate secret"},
+          Case{"icon and label", Glyph::plus, "Add a service"}, Case{"short", std::nullopt, "Edit"}}) {
+      const bool ltr = direction == Gtk::TEXT_DIR_LTR;
+      SCOPED_TRACE(std::string(c.name) + (ltr ? " ltr" : " rtl"));
+      KitTestWindow window(600, 500);
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      column->set_margin_start(16);
+      column->set_margin_end(16);
+      auto* header = Gtk::make_managed<AppSectionHeader>("Webhook");
+      auto* card = Gtk::make_managed<AppCard>(*Gtk::make_managed<Gtk::Label>("Signed with the secret"));
+      auto* button = Gtk::make_managed<Gtk::Button>();
+      theme::setCssClass(*button, theme::css::kTextButton);
+      if (c.glyph) {
+        setGlyphAndLabel(*button, *c.glyph, 16, c.label);
+      } else {
+        button->add(*Gtk::make_managed<Gtk::Label>(c.label));
+      }
+      int clicks = 0;
+      button->signal_clicked().connect([&] { ++clicks; });
+      auto* holder = Gtk::make_managed<ColumnStartButton>(*button);
+      for (Gtk::Widget* w : std::vector<Gtk::Widget*>{header, card, holder})
+        column->pack_start(*w, Gtk::PACK_SHRINK);
+      for (Gtk::Widget* w : testing::findAll(*column, [](Gtk::Widget&) { return true; }))
+        w->set_direction(direction);
+      window.place(column);
+      // The start edge of a widget in the column; negative past it, in the gutter.
+      auto edge = [&](Gtk::Widget& w) {
+        int x = 0, y = 0;
+        w.translate_coordinates(*column, 0, 0, x, y);
+        return ltr ? x : column->get_allocated_width() - (x + w.get_allocated_width());
+      };
+      ASSERT_NE(button->get_child(), nullptr);
+      EXPECT_EQ(edge(*card), 0);
+      EXPECT_EQ(edge(header->titleView()), 0);
+      EXPECT_EQ(edge(*button->get_child()), 0) << "the content starts at the column's edge";
+      EXPECT_EQ(edge(*button), -holder->reach());
+      // The face and the 4 px of its focus ring (2 px off the face, 2 px wide) stay in the 16-px gutter.
+      EXPECT_GT(holder->reach(), 0);
+      EXPECT_LE(holder->reach() + 4, 16);
+      EXPECT_GE(button->get_allocated_height(), 48);
+      // A click on the face where it lies in the gutter, before the content's start.
+      const int inGutter = ltr ? 2 : button->get_allocated_width() - 3;
+      testing::clickAt(*button, inGutter, button->get_allocated_height() / 2);
+      window.settle();
+      EXPECT_EQ(clicks, 1);
+      if (c.glyph) {
+        // With its focus ring, as the keyboard shows it.
+        activate(window);
+        window.window().set_focus_visible(true);
+        button->grab_focus();
+        window.settle();
+        testing::writeScreenshot(window.window(), "kit",
+                                 std::string("column-start-button-") + (ltr ? "ltr" : "rtl"));
+      }
+    }
   }
 }
 

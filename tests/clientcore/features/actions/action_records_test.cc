@@ -12,7 +12,7 @@
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/models/recurrence_config.h"
-#include "clientcore/features/activity/state/recurring_grouper.h"
+#include "clientcore/features/actions/state/recurring_grouper.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 
@@ -248,10 +248,12 @@ TEST(RecurringGrouping, groupsSeriesAndKeepsOrder) {
 TEST(OutcomeFormat, wordsCategoriesActorsAndDays) {
   const std::unique_ptr<AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::Locale{"en"});
   EXPECT_EQ(categoryDisplayName("  Work ", *texts), "Work");
-  for (const std::optional<std::string>& name : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                                 std::optional<std::string>{"Uncategorized"}})
+  EXPECT_EQ(categoryDisplayName("\u00A0Work\u3000", *texts), "Work");
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>{}, std::optional<std::string>{""},
+        std::optional<std::string>{"Uncategorized"}, std::optional<std::string>{"\u2003Uncategorized\u00A0"}})
     EXPECT_EQ(categoryDisplayName(name, *texts), "Uncategorized");
-  for (const char* personal : {"personal", "PERSONAL", "   "})
+  for (const char* personal : {"personal", "PERSONAL", "   ", "\u00A0\u3000"})
     EXPECT_TRUE(isPersonalActor(personal)) << personal;
   EXPECT_TRUE(isPersonalActor(std::nullopt));
   for (const char* other : {" Personal", "Personal ", "Ann"}) EXPECT_FALSE(isPersonalActor(other)) << other;

@@ -4,7 +4,7 @@
 // on a category header, the search results, the item sheet and the categories editor, with pictures in both
 // palettes, compact and wide, and in Arabic and Japanese (build/screenshots/actions/).
 
-#include "clientcore/features/activity/actions_screen.h"
+#include "clientcore/features/actions/actions_screen.h"
 
 #include <cairomm/context.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -33,18 +34,17 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/contact_avatar.h"
-#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/activity/actions_hooks.h"
-#include "clientcore/features/activity/activity_screens.h"
-#include "clientcore/features/activity/state/actions_search_notifier.h"
-#include "clientcore/features/activity/state/selected_action.h"
-#include "clientcore/features/activity/widgets/drag_image.h"
-#include "clientcore/features/activity/widgets/outcome_contact_meta.h"
+#include "clientcore/features/actions/actions_hooks.h"
+#include "clientcore/features/actions/actions_screens.h"
+#include "clientcore/features/actions/state/actions_search_notifier.h"
+#include "clientcore/features/actions/state/selected_action.h"
+#include "clientcore/features/actions/widgets/drag_image.h"
+#include "clientcore/features/actions/widgets/outcome_contact_meta.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -70,7 +70,7 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
         [this](const RecordedRequest& request, FakeReply& reply) { return !gate || gate(request, reply); });
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    activity::registerActivityScreens(*screens);
+    actions::registerActionsScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -91,7 +91,10 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
                 std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
             engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
             engine::overrideWithValue(widgets::toolItemSheetsProvider,
-                                      activity::withActionSheet({}, [this] { return &wired.container; }))};
+                                      actions::withActionSheet({}, [this] { return &wired.container; })),
+            // The detail pane's forms and the calendar's following of changes, as in the app.
+            engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                      featureActionItemViews([this] { return &wired.container; }))};
   }
 
   ThemedWindow& drivenWindow() override { return frame_; }
@@ -129,8 +132,8 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
     settle();
   }
   static Gtk::Widget* byNameIn(Gtk::Widget& root, const std::string& name) { return findByName(root, name); }
-  activity::ActionsScreen& screen() {
-    auto* found = dynamic_cast<activity::ActionsScreen*>(byName("actions.screen"));
+  actions::ActionsScreen& screen() {
+    auto* found = dynamic_cast<actions::ActionsScreen*>(byName("actions.screen"));
     EXPECT_NE(found, nullptr);
     return *found;
   }
@@ -215,7 +218,7 @@ TEST_F(ActionsScreenTest, aCallsHeaderShowsItsWholeNumberInTheOneDisplayForm) {
 
 TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
   openActions();
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   EXPECT_NE(byName("actions.category.Home"), nullptr);
   pictures("categorized");
@@ -256,7 +259,7 @@ TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
 }
 
 // The colour of the drag image's pixel (x, y) of its layout, alpha first (the surface is premultiplied).
-std::uint32_t pixelOf(const activity::DragImage& image, double x, double y) {
+std::uint32_t pixelOf(const actions::DragImage& image, double x, double y) {
   const Cairo::RefPtr<Cairo::ImageSurface>& surface = image.surface;
   surface->flush();
   const int px = static_cast<int>(x + image.margin), py = static_cast<int>(y + image.margin);
@@ -270,7 +273,7 @@ bool near(std::uint32_t pixel, theme::Argb color) {
 }
 
 // Writes the drag image over the window's background to build/screenshots/actions/<name>.png.
-void dragPicture(const activity::DragImage& image, const theme::AppColors& colors, const std::string& name) {
+void dragPicture(const actions::DragImage& image, const theme::AppColors& colors, const std::string& name) {
   const Cairo::RefPtr<Cairo::ImageSurface> shown = Cairo::ImageSurface::create(
       Cairo::FORMAT_ARGB32, image.surface->get_width() + 40, image.surface->get_height() + 40);
   const Cairo::RefPtr<Cairo::Context> cr = Cairo::Context::create(shown);
@@ -292,7 +295,7 @@ void dragPicture(const activity::DragImage& image, const theme::AppColors& color
 
 TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearTheWindowsEdges) {
   openActions();
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   screen().enterSelectMode();
   screen().toggleSelected("ac-01-demo");
@@ -306,7 +309,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
     frame_.setPalette(mode);
     settle();
     const theme::AppColors& colors = theme::AppTheme::colorsOf(*row);
-    const activity::DragImage two = activity::drawDragImage(*row, *texts, 2, 40, 20);
+    const actions::DragImage two = actions::drawDragImage(*row, *texts, 2, 40, 20);
     ASSERT_TRUE(two.layout.countPill.has_value());
     const actions::Rect pill = *two.layout.countPill;
     EXPECT_GT(pill.x, two.layout.card.x + two.layout.card.width / 2) << "the count stands at the end";
@@ -320,7 +323,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
     cairo_surface_get_device_offset(two.surface->cobj(), &dx, &dy);
     EXPECT_EQ(dx, -(two.margin + two.layout.card.x + 40)) << "held where the row was grabbed";
     EXPECT_EQ(dy, -(two.margin + two.layout.card.y + 20));
-    const activity::DragImage one = activity::drawDragImage(*row, *texts, 1, 40, 20);
+    const actions::DragImage one = actions::drawDragImage(*row, *texts, 1, 40, 20);
     EXPECT_FALSE(one.layout.countPill.has_value());
     EXPECT_EQ(pixelOf(one, one.layout.width - 6, 4) >> 24, 0u) << "no count for one item";
     dragPicture(two, colors,
@@ -596,7 +599,7 @@ TEST_F(ActionsScreenTest, aChangeBuildsOnlyTheTilesItTouches) {
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   openActions();
   wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
   EXPECT_FALSE(showsText("Sam Carter"));
   // Until then the number shows in the one display form of numbers, not as the service stores it, in a
@@ -616,7 +619,7 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
   // The row's line of who it is about follows the cache in place: the contact's initials in a 16-px avatar.
   bool samShown = false;
-  for (widgets::OutcomeContactMeta* meta : findAllOf<widgets::OutcomeContactMeta>(frame_.window())) {
+  for (actions::OutcomeContactMeta* meta : findAllOf<actions::OutcomeContactMeta>(frame_.window())) {
     if (meta->displayText() != "Sam Carter") continue;
     samShown = true;
     EXPECT_EQ(meta->avatar().diameter(), 16);
@@ -653,32 +656,6 @@ TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
   waitFor([&] { return byName("actions.sheet") != nullptr && showsText("Edit action item"); }, "the sheet");
   clickName("actions.sheet.cancel");
   waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
-}
-
-TEST_F(ActionsScreenTest, theRecurrencePickerEditsTheRuleAndReportsEachEdit) {
-  std::vector<RecurrenceConfig> reported;
-  const auto jan31 = i18n::localTime({.year = 2024, .month = 1, .day = 31, .hour = 10});
-  auto* picker = Gtk::make_managed<widgets::RecurrencePicker>(
-      texts, router->rootNavigator(), RecurrenceConfig{}, jan31,
-      [&reported](const RecurrenceConfig& rule) { reported.push_back(rule); });
-  EXPECT_EQ(byNameIn(*picker, "recurrence.interval"), nullptr)
-      << "a rule that does not repeat has no interval";
-  picker->chooseFrequency(RecurrenceFrequency::monthly);
-  EXPECT_EQ(picker->rule().byMonthDay, 31);
-  picker->chooseFrequency(RecurrenceFrequency::weekly);
-  picker->toggleDay(5);
-  picker->toggleDay(1);
-  EXPECT_EQ(picker->rule().byDay, (std::vector<int>{1, 5}));
-  picker->setUntil(jan31 + std::chrono::hours(24 * 60));
-  picker->setCount(3);
-  EXPECT_FALSE(picker->rule().until) << "a count clears the end date";
-  EXPECT_EQ(reported.size(), 6u);
-  auto* summary = dynamic_cast<Gtk::Label*>(byNameIn(*picker, "recurrence.summary"));
-  ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(std::string(summary->get_text()), "Weekly on Mon, Fri, 3 times");
-  picker->setNever();
-  EXPECT_FALSE(picker->rule().count || picker->rule().until);
-  delete picker;
 }
 
 TEST_F(ActionsScreenTest, theFilterSheetNarrowsTheListsAndARecurringDeleteAsksItsScope) {
@@ -746,7 +723,7 @@ class ActionsScreenInJapanese : public ActionsScreenTest {
 TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   openActions();
   picture("timeline-ar-wide-light");
-  screen().selectView(activity::ActionsViewMode::categorized);
+  screen().selectView(actions::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   picture("categorized-ar-wide-light");
 
@@ -757,7 +734,7 @@ TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   settle();
   Gtk::Widget* row = byName("actions.item.ac-01-demo");
   ASSERT_NE(row, nullptr);
-  const activity::DragImage image = activity::drawDragImage(*row, *texts, 2, 40, 20);
+  const actions::DragImage image = actions::drawDragImage(*row, *texts, 2, 40, 20);
   ASSERT_TRUE(image.layout.countPill.has_value());
   EXPECT_LT(image.layout.countPill->x, image.layout.badge.x);
   dragPicture(image, theme::AppTheme::colorsOf(*row), "drag-image-ar-light");

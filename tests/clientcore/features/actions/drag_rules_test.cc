@@ -1,6 +1,6 @@
 // Dragging items onto a category: the speed of the drop-target list's own scroll near the window's edges,
 // each tick's move, and where the parts of the drag image go.
-#include "clientcore/features/activity/state/drag_rules.h"
+#include "clientcore/features/actions/state/drag_rules.h"
 
 #include <gtest/gtest.h>
 

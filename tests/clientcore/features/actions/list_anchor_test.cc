@@ -1,5 +1,5 @@
 // The activity lists' anchor: which rows a hold keeps and how far the list scrolls after the change.
-#include "clientcore/features/activity/state/list_anchor.h"
+#include "clientcore/features/actions/state/list_anchor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Activity tab's views: which location selects which view and back, the switcher's tabs in English and
-// the pseudo-locale, what a switcher choice opens, the views built once, and the header's one-row rule.
-#include "clientcore/features/activity/activity_views.h"
+// the pseudo-locale, what a switcher choice opens and the views built once.
+#include "clientcore/features/activity/state/activity_views.h"
 
 #include <gtest/gtest.h>
 
@@ -66,21 +66,6 @@ TEST(ActivityViews, AViewIsBuiltWhenFirstSelectedAndKept) {
   EXPECT_TRUE(loaded.select(0));
   EXPECT_FALSE(loaded.select(2)) << "kept, not built again";
   EXPECT_EQ(loaded.views(), (std::set<int>{0, 2}));
-}
-
-TEST(ActivityViews, TheToolsSitBesideTheSwitcherOnlyWhenAllFits) {
-  EXPECT_EQ(kActivityToolsWidth, 204);
-  struct Case {
-    int switcher, gap, available;
-    bool oneRow;
-  };
-  for (const Case& c : std::vector<Case>{{300, 16, 520, true},
-                                         {300, 16, 519, false},
-                                         {300, 60, 564, true},
-                                         {0, 16, 220, true},
-                                         {400, 16, 500, false}}) {
-    EXPECT_EQ(activityHeaderFitsOneRow(c.switcher, c.gap, c.available), c.oneRow) << c.available;
-  }
 }
 
 }  // namespace

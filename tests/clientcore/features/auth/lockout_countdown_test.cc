@@ -1,5 +1,5 @@
 // The sign-in lockout's countdown on a fake clock.
-#include "clientcore/features/auth/lockout_countdown.h"
+#include "clientcore/features/auth/state/lockout_countdown.h"
 
 #include <gtest/gtest.h>
 

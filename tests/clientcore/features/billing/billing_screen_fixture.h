@@ -3,8 +3,9 @@
 // The billing screens and sheets in a real window on the app's route table: the screens
 // registerBillingScreens adds, the real REST client of a container wired like the start-up's
 // (AuthTestContainer) against the fake service on loopback, the recording URL launcher in place of the
-// desktop's, the notification host around the router's view, and the app's theme in the palette a test
-// asks for. Screenshots go to build/screenshots/billing/.
+// desktop's, the numbers feature's keep sheet for the plan changes that take number slots away, the
+// notification host around the router's view, and the app's theme in the palette a test asks for.
+// Screenshots go to build/screenshots/billing/.
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -23,7 +24,8 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/features/billing/billing_screens.h"
-#include "clientcore/features/billing/plan_change_sheet.h"
+#include "clientcore/features/billing/widgets/plan_change_sheet.h"
+#include "clientcore/features/numbers/widgets/number_keep_sheet.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -39,12 +41,15 @@ class BillingScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   explicit BillingScreensTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(
-                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+        wired(service,
+              {engine::overrideWithValue(apiClientSettingsProvider,
+                                         std::make_shared<const ApiClientSettings>(
+                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
+               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+               engine::overrideWithValue(urlLauncherProvider,
+                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+               // The plan change asks the numbers feature's sheet which numbers stay, as in the app.
+               engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser())}) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerBillingScreens(*screens);

@@ -1,6 +1,6 @@
 // The billing screen in a real window against the fake service: its two sections, each loading and failing
-// on its own, the card actions, the card setup and invoice links through the Stripe-link check, the
-// overlapping plans announcement, and the pictures in both palettes and directions.
+// on its own, the card actions and their refusals, the card setup and invoice links through the Stripe-link
+// check, the overlapping plans announcement, and the pictures in both palettes and directions.
 
 #include "clientcore/features/billing/billing_screen.h"
 
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/features/billing/overlapping_plans_notice.h"
+#include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
 namespace velmora {
@@ -185,6 +185,34 @@ TEST_F(BillingScreenTest, CardActionsReloadTheListAndReportFailures) {
   waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/purchases/stripe/payment-methods/pm_2").empty(); });
   waitFor([&] { return !notices().empty(); });
   EXPECT_TRUE(showsText("Card ····4242"));
+}
+
+// A refused default card and a refused card setup reach the user with the service's text; the list is not
+// read again and the controls are usable again.
+TEST_F(BillingScreenTest, ARefusedDefaultCardOrCardSetupIsReported) {
+  serve();
+  service.onPatch("/api/v1/me/purchases/stripe/default-payment-method",
+                  [](const RecordedRequest&, FakeReply& reply) {
+                    reply.json({{"error", "Card declined"}}, 402);
+                  });
+  service.onPost("/api/v1/me/purchases/stripe/payment-methods/setup-session",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"error", "Setup is down"}}, 503);
+                 });
+  open("/settings/billing");
+  waitFor([&] { return showsText("Card ····4242"); });
+  const std::size_t loads = requestsTo("GET", kMethods).size();
+
+  menuEntry("pm_2", "default")->activate();
+  waitFor([&] { return noticed("Card declined"); });
+  EXPECT_EQ(requestsTo("GET", kMethods).size(), loads);
+  EXPECT_NE(menuEntry("pm_2", "default"), nullptr);
+
+  clickName("billing.payment_methods.add");
+  waitFor([&] { return noticed("Setup is down"); });
+  waitFor([&] { return sensitive("billing.payment_methods.add"); });
+  EXPECT_TRUE(launcher->launched().empty());
+  EXPECT_EQ(requestsTo("GET", kMethods).size(), loads);
 }
 
 TEST_F(BillingScreenTest, OpensOnlyStripePagesForCardSetupAndInvoices) {

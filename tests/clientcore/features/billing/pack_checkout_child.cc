@@ -16,7 +16,7 @@
 #include <string>
 
 #include "clientcore/core/storage/sqlite_record_storage.h"
-#include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "engine/http/http_client.h"
 #include "tests/support/run_until_done.h"
 

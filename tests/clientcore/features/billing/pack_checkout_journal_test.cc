@@ -2,7 +2,7 @@
 // name and address rules, records that cannot be read (listed until the user discards them), finish(), the
 // keys, and one checkout run through the real API client against the fake service.
 
-#include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/state/pack_checkout_journal.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 
 #include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
-#include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"

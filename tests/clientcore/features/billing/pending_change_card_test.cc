@@ -1,14 +1,14 @@
 // The pending change card and the overlapping plans card as widgets: what each says for a subscription's
 // scheduled change or overlapping plans, and which step it offers on this desktop.
 
-#include "clientcore/features/billing/pending_change_card.h"
+#include "clientcore/features/billing/widgets/pending_change_card.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/billing/overlapping_plans_notice.h"
+#include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "tests/support/gtk_input.h"
 
 namespace velmora::billing {

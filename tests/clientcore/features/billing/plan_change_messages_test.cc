@@ -1,7 +1,7 @@
 // The texts and tones of plan change outcomes in English, as tables of answers, attempt states, refusals
 // and reason codes.
 
-#include "clientcore/features/billing/plan_change_messages.h"
+#include "clientcore/features/billing/state/plan_change_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What plan tiles stand for and what the restriction of a subscription group allows, as tables of the
 // options, current plans and platforms they decide on.
 
-#include "clientcore/features/billing/plan_change_policy.h"
+#include "clientcore/features/billing/state/plan_change_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and resume with their refusals, and a followed change attempt polled on a fake clock to each of its end
 // states, with the hosted invoice opened once and a wake that cuts a delay short.
 
-#include "clientcore/features/billing/plan_change_runner.h"
+#include "clientcore/features/billing/state/plan_change_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/widgets/modal_layer.h"
-#include "clientcore/features/billing/plan_change_preview_view.h"
+#include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 #include "tests/support/gtk_input.h"
 

@@ -2,7 +2,7 @@
 // the credits the hero shows, the best-value credit pack, the number plans the rental sheet lists, the dates
 // and in-place texts of the Stripe answers, and the dollar format.
 
-#include "clientcore/features/billing/plan_tab_rules.h"
+#include "clientcore/features/billing/state/plan_tab_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/billing/credit_pack_rules.h"
-#include "clientcore/features/billing/number_rental_rules.h"
-#include "clientcore/features/billing/plan_card_rules.h"
-#include "clientcore/features/billing/plan_change_runner.h"
+#include "clientcore/features/billing/state/credit_pack_rules.h"
+#include "clientcore/features/billing/state/number_rental_rules.h"
+#include "clientcore/features/billing/state/plan_card_rules.h"
+#include "clientcore/features/billing/state/plan_change_runner.h"
 
 namespace velmora::billing {
 namespace {

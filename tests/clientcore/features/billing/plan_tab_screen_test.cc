@@ -31,12 +31,12 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/billing/credit_pack_rules.h"
-#include "clientcore/features/billing/pack_checkout_journal.h"
-#include "clientcore/features/billing/plan_card_rules.h"
-#include "clientcore/features/billing/plan_card_view.h"
+#include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/billing/plan_tab_page.h"
-#include "clientcore/features/billing/plan_tab_screens.h"
+#include "clientcore/features/billing/state/credit_pack_rules.h"
+#include "clientcore/features/billing/state/pack_checkout_journal.h"
+#include "clientcore/features/billing/state/plan_card_rules.h"
+#include "clientcore/features/billing/widgets/plan_card_view.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -144,7 +144,7 @@ class PlanTabScreenTest : public ::testing::Test {
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerPlanTabScreens(*screens);
+    registerBillingScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);

@@ -1,7 +1,7 @@
 // The provider switch sheet against the fake service: its three steps, the poll that moves it on, the
 // refusal that brings back the first step, the checkout it ends in; and the rules it is built on.
 
-#include "clientcore/features/billing/provider_switch_sheet.h"
+#include "clientcore/features/billing/widgets/provider_switch_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "clientcore/features/billing/plan_change_sheet.h"
-#include "clientcore/features/billing/provider_switch_sheet.h"
+#include "clientcore/features/billing/widgets/plan_change_sheet.h"
+#include "clientcore/features/billing/widgets/provider_switch_sheet.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 

@@ -1,7 +1,7 @@
 // The app stores on this desktop: every purchase, plan-change purchase, manage request and restore gives
 // the store's "unavailable" answer (or "invalid route") with its message, without a store being asked.
 
-#include "clientcore/features/billing/store_adapters.h"
+#include "clientcore/features/billing/state/store_adapters.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/features/billing/stripe_return.h"
+#include "clientcore/features/billing/state/stripe_return.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 

@@ -199,6 +199,10 @@ TEST_F(StripeSwitchApiTest, APayingUserGetsNoFirstOfferAFreePlanDoes) {
   wired.container.invalidate(subscriptionsProvider);
   wired.container.invalidate(billing::stripeFirstPricesProvider);
   EXPECT_EQ(runUntilDone(wired.container.future(billing::stripeFirstPricesProvider("u-1"))).size(), 1u);
+  plan = "\u00A0ai_talk_free\u3000";
+  wired.container.invalidate(subscriptionsProvider);
+  wired.container.invalidate(billing::stripeFirstPricesProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(billing::stripeFirstPricesProvider("u-1"))).size(), 1u);
   EXPECT_TRUE(runUntilDone(wired.container.future(billing::stripeFirstPricesProvider(""))).empty())
       << "no user, no offer";
 }

@@ -13,13 +13,13 @@
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/models/developer_access.h"
-#include "clientcore/core/models/mcp_catalog.h"
-#include "clientcore/core/models/mcp_server.h"
-#include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/features/integrations/records/mcp_catalog.h"
+#include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "clientcore/features/integrations/state/new_api_key.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, McpServerAddress,
     ::testing::Values(UrlCase{"https://tools.example.com/mcp", std::nullopt},
                       UrlCase{"  HTTPS://tools.example.com/mcp  ", std::nullopt},
+                      UrlCase{"\u00A0https://tools.example.com/mcp\u3000", std::nullopt},
                       UrlCase{"http://localhost:8080/mcp", std::nullopt},
                       UrlCase{"http://127.0.0.1/mcp", std::nullopt},
                       UrlCase{"http://127.12.0.3:9000/mcp", std::nullopt},
@@ -217,6 +218,7 @@ TEST(McpMarketplaceRules, FiltersByQueryAndCategoryAvailableFirst) {
   };
   EXPECT_EQ(ids(filterCatalog(entries, "", "")), (std::vector<std::string>{"gh", "lin", "no", "off"}));
   EXPECT_EQ(ids(filterCatalog(entries, "  MICROSOFT ", "")), std::vector<std::string>{"gh"});
+  EXPECT_EQ(ids(filterCatalog(entries, "\u3000MICROSOFT\u00A0", "")), std::vector<std::string>{"gh"});
   EXPECT_EQ(ids(filterCatalog(entries, "linear", "")), (std::vector<std::string>{"lin", "off"}));
   EXPECT_EQ(ids(filterCatalog(entries, "", "Docs")), std::vector<std::string>{"no"});
   EXPECT_TRUE(filterCatalog(entries, "notion", "Dev").empty());
@@ -230,11 +232,18 @@ TEST(McpMarketplaceRules, TheConnectSheetChecksAndSendsOnlyWhatWasGiven) {
   EXPECT_EQ(check.missingInputs, std::set<std::string>{"site"});
   EXPECT_TRUE(check.tokenMissing);
   EXPECT_TRUE(checkConnectSheet(token, {{"site", "acme"}}, "k").valid());
+  check = checkConnectSheet(token, {{"site", "\u00A0\u2003"}}, "\u3000");
+  EXPECT_EQ(check.missingInputs, std::set<std::string>{"site"});
+  EXPECT_TRUE(check.tokenMissing);
   const McpConnectPayload payload = connectPayload(token, {{"site", " acme "}, {"team", " "}}, " k ", {});
   EXPECT_EQ(payload.inputs, (std::map<std::string, std::string>{{"site", "acme"}}));
   EXPECT_EQ(payload.token, "k");
   EXPECT_FALSE(payload.scopes);
   EXPECT_FALSE(connectPayload(token, {{"team", ""}}, "k", {}).inputs);
+  const McpConnectPayload wide =
+      connectPayload(token, {{"site", "\u00A0acme\u3000"}, {"team", "\u2003"}}, "\u00A0k\u2003", {});
+  EXPECT_EQ(wide.inputs, (std::map<std::string, std::string>{{"site", "acme"}}));
+  EXPECT_EQ(wide.token, "k");
 
   const McpCatalogProvider scoped =
       entry({{"oauth", {{"available_scopes", json::array({{{"value", "r"}}})}}}});
@@ -311,6 +320,8 @@ TEST(ApiKeyScopes, ListLabelsGroupsAndNameRule) {
   EXPECT_EQ(apiKeyNameProblem(std::string(80, 'a'), texts()), std::nullopt);
   EXPECT_EQ(apiKeyNameProblem(std::string(81, 'a'), texts()), texts().developerNewKeyNameTooLong());
   EXPECT_EQ(apiKeyNameProblem(" " + std::string(80, 'a') + " ", texts()), std::nullopt);
+  EXPECT_EQ(apiKeyNameProblem("\u00A0\u3000\u2003", texts()), texts().developerNewKeyNameRequired());
+  EXPECT_EQ(apiKeyNameProblem("\u3000" + std::string(80, 'a') + "\u00A0", texts()), std::nullopt);
   EXPECT_ANY_THROW(revealedKeyOf({{"key", "vk_1"}}));
   EXPECT_EQ(revealedKeyOf({{"key", "vk_1"}, {"name", "n"}}).key, "vk_1");
 }

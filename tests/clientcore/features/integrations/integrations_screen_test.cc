@@ -6,9 +6,9 @@
 #include <gtkmm/entry.h>
 
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/features/integrations/state/mcp_providers.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 
@@ -226,7 +226,7 @@ TEST_F(McpServerSheetTest, TheAddressRuleKeepsTheSheetOpenAndAValidServerIsSent)
   clickName("integrations.add-server");
   waitFor([this] { return byName("mcp.server.sheet") != nullptr; });
   screenshot("mcp-server-sheet");
-  type("mcp.server.name", "Wiki");
+  type("mcp.server.name", "\u00A0Wiki\u3000");
   for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
            {"ftp://wiki.example.com/mcp",
             "Enter a valid URL that starts with \u2066http://\u2069 or \u2066https://\u2069."},
@@ -237,7 +237,7 @@ TEST_F(McpServerSheetTest, TheAddressRuleKeepsTheSheetOpenAndAValidServerIsSent)
     EXPECT_NE(byName("mcp.server.sheet"), nullptr);
   }
   EXPECT_TRUE(requestsTo("POST", "/api/v1/me/mcp-servers").empty());
-  type("mcp.server.url", "  https://wiki.example.com/mcp ");
+  type("mcp.server.url", "\u2003 https://wiki.example.com/mcp\u00A0");
   clickName("mcp.server.mode.none");
   clickName("mcp.server.submit");
   waitFor([this] { return !requestsTo("POST", "/api/v1/me/mcp-servers").empty(); });

@@ -116,6 +116,7 @@ TEST(CreateJobDraft, RecipientChecksInOrderOfPrecedence) {
        "A call task can include up to 1 recipients. Create another call task for the rest."},
       {"below the template's minimum", several, 2, "", "Add at least 3 recipients for this template."},
       {"at the minimum", several, 3, "  \n", std::nullopt},
+      {"wide blanks are no pasted numbers", several, 3, "\u00A0\u3000", std::nullopt},
   };
   for (const Row& row : rows) {
     CreateJobDraft draft;
@@ -226,11 +227,14 @@ TEST(CreateJobDraft, TheVoiceFollowsANewModel) {
 
 TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   CreateJobDraft draft;
-  draft.objective = "  \n";
+  for (const char* blankObjective : {"  \n", "\u00A0\u3000\u2003"}) {
+    draft.objective = blankObjective;
+    auto blankFailure = validateDraft(t(), draft, false);
+    ASSERT_TRUE(blankFailure) << blankObjective;
+    EXPECT_EQ(blankFailure->kind, DraftFailureKind::objective);
+    EXPECT_EQ(blankFailure->message, "Add an objective");
+  }
   auto failure = validateDraft(t(), draft, false);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, DraftFailureKind::objective);
-  EXPECT_EQ(failure->message, "Add an objective");
 
   // An undeclared token in the context blocks until it has a value; a blank value is no value.
   draft.objective = "Call back";
@@ -309,6 +313,16 @@ TEST(CreateJobDraft, TheRequestBody) {
   const Row rows[] = {
       {"a blank draft",
        blank,
+       {{"request_id", kId},
+        {"job_type", "single"},
+        {"targets", {{{"phone", "+14155550100"}, {"name", "Trattoria"}}}},
+        {"mission", {{"objective", "Book a table"}, {"tone", "professional"}}}}},
+      {"wide blanks around the texts",
+       [&](CreateJobDraft& draft) {
+         blank(draft);
+         draft.objective = "\u00A0Book a table\u3000";
+         draft.context = "\u2003";
+       },
        {{"request_id", kId},
         {"job_type", "single"},
         {"targets", {{{"phone", "+14155550100"}, {"name", "Trattoria"}}}},

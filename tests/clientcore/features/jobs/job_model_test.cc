@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_response.h"
-#include "clientcore/core/models/job_summary.h"
 #include "clientcore/features/jobs/records/dnc_entry.h"
+#include "clientcore/features/jobs/records/job_requests.h"
+#include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_detail_controller.h"
 
 namespace velmora::testing {

@@ -1,7 +1,8 @@
 // A recipient's credit limit against the fake service on a fake clock: the first reading of a call in
 // progress, the local countdown, polling every 6 s that never raises the countdown of one execution, budget
 // hints (this target's lower it at once; another target's change nothing), a reading again after the stream
-// reconnects, a failed check that keeps the held status, and nothing at all without a billing wallet.
+// reconnects, a failed check that keeps the held status, a check called off when the app leaves the
+// foreground, and nothing at all without a billing wallet.
 
 #include "clientcore/features/jobs/state/job_target_budget.h"
 
@@ -14,6 +15,7 @@
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/events/stream_events.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/views/state/app_lifecycle.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
@@ -50,6 +52,11 @@ class JobBudgetTest : public ApiClientTest {
     });
     service.onGet(kBudgetPath, [this](const RecordedRequest&, FakeReply& reply) {
       ++readings;
+      if (holdNext) {
+        holdNext = false;
+        reply.delay(std::chrono::seconds(60)).json(activeJobBudgetReading());
+        return;
+      }
       if (failNext) {
         failNext = false;
         reply.json({{"code", "unavailable"}}, 503);
@@ -71,6 +78,8 @@ class JobBudgetTest : public ApiClientTest {
   engine::Subscription account;
   bool wallet = true;
   bool failNext = false;
+  // The next reading is answered only after a minute (of real time): a check that stays in flight.
+  bool holdNext = false;
   int readings = 0;
   int changes = 0;
 };
@@ -122,6 +131,29 @@ TEST_F(JobBudgetTest, AFailedCheckKeepsTheStatusAndSaysSo) {
   EXPECT_TRUE(budget.status()) << "kept";
   budget.check();
   ASSERT_TRUE(runMainLoopUntil([&] { return readings == 3 && !budget.checking(); }));
+  EXPECT_FALSE(budget.unavailable());
+}
+
+TEST_F(JobBudgetTest, ACheckInFlightWhenTheAppLeavesTheForegroundIsCancelledAndChangesNothing) {
+  loadAccount();
+  JobTargetBudget budget(wired.container, "job-1", "target-1", false, [] {});
+  const std::shared_ptr<AppLifecycle> lifecycle = wired.container.read(appLifecycleProvider);
+  holdNext = true;
+  budget.check();
+  ASSERT_TRUE(runMainLoopUntil([&] { return readings == 1; }));
+  EXPECT_TRUE(budget.checking());
+  lifecycle->set(AppLifecycleState::hidden);
+  EXPECT_FALSE(budget.checking());
+  ASSERT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; })) << "its request is called off";
+  drainMainLoop();
+  EXPECT_FALSE(budget.status());
+  EXPECT_FALSE(budget.unavailable()) << "a check called off is no failure";
+
+  // Back in front, the next check runs on a fresh round and lands.
+  lifecycle->set(AppLifecycleState::resumed);
+  budget.check();
+  ASSERT_TRUE(runMainLoopUntil([&] { return budget.status() && !budget.checking(); }));
+  EXPECT_EQ(readings, 2);
   EXPECT_FALSE(budget.unavailable());
 }
 

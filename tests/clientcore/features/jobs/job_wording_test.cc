@@ -68,6 +68,8 @@ TEST(JobWording, AttemptFailures) {
       {"unknown", std::nullopt, t().jobsResultFailedNoReason()},
       {"sip_503", "  SIP 503 \n", "SIP 503"},
       {"sip_503", "   ", std::nullopt},
+      {"sip_503", "\u00A0SIP 503\u3000", "SIP 503"},
+      {"sip_503", "\u2003\u00A0", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -127,6 +129,8 @@ TEST(JobWording, CollectedValues) {
   EXPECT_EQ(formatCollectedValue(t(), json(2.0 / 3.0), "en"), "0.667");
   EXPECT_EQ(formatCollectedValue(t(), json(12000), "en"), "12,000");
   EXPECT_EQ(formatCollectedValue(t(), json("   "), "en"), std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json("\u00A0\u3000"), "en"), std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json("\u2003Friday\u00A0"), "en"), "Friday");
   EXPECT_EQ(formatCollectedValue(t(), json::array({"a", nullptr, 2}), "en"), "a, 2");
   EXPECT_EQ(formatCollectedValue(t(), json::array(), "en"), std::nullopt);
   EXPECT_EQ(formatCollectedValue(t(), json({{"a", "x"}, {"b", 3}}), "en"), "x, 3");

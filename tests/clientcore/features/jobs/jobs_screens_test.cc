@@ -479,7 +479,7 @@ TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
   auto* renamed = dynamic_cast<widgets::AppTextField*>(byName("jobs.detail.edit.target.s2"));
   ASSERT_TRUE(objective && renamed);
   objective->textView()->get_buffer()->set_text("  Remind Saturday clients  ");
-  renamed->entry()->set_text("  Chloe R.  ");
+  renamed->entry()->set_text("\u00A0 Chloe R.\u3000");
   clickName("jobs.detail.edit.tone.warm");
   // Back to "Now": the scheduled start is cleared.
   std::vector<widgets::AppCapsuleTabs*> tabs = findAllOf<widgets::AppCapsuleTabs>(frame());
@@ -796,7 +796,11 @@ TEST_F(JobsScreensTest, BlockedNumbersUnblockByKeyboardAloneAndBlockANumber) {
   clickName("blocked_numbers.add.submit");
   EXPECT_TRUE(showsText(texts->blockedNumbersInvalidPhone())) << "too few digits: refused at once";
   pictures("blocked-numbers-add");
-  phone->entry()->set_text("+1 415-555-0177");
+  // Blanks of any kind around the number and a note of blanks alone are no text.
+  phone->entry()->set_text("\u00A0+1 415-555-0177\u3000");
+  auto* note = dynamic_cast<widgets::AppTextField*>(byName("blocked_numbers.add.note"));
+  ASSERT_NE(note, nullptr);
+  note->entry()->set_text("\u2003\u00A0");
   clickName("blocked_numbers.add.submit");
   waitFor([&] { return byName("blocked_numbers.row.+14155550177") != nullptr; });
   ASSERT_EQ(count("POST", "/api/v1/me/dnc"), 1u);

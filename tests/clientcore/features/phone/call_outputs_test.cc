@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/providers/voip_state_provider.h"
-#include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "engine/state/provider_container.h"
 #include "tests/support/run_until_done.h"
 

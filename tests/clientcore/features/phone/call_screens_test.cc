@@ -14,6 +14,7 @@
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/events/transcript_events.h"
@@ -21,7 +22,6 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/top_up_over_call.h"
-#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/views/ask_ai_chat_panel.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/phone/active_call_view.h"

@@ -286,6 +286,27 @@ TEST(InCallRules, TheRecordControlFollowsTheRecordingState) {
   }
 }
 
+TEST(InCallRules, TheCapabilityOfATestCallFollowsItsNumber) {
+  const struct {
+    VoIPCallExperience experience;
+    std::optional<std::string> number;
+    std::optional<VelmoraCapability> capability;
+  } cases[] = {
+      {VoIPCallExperience::phone, "job_test", std::nullopt},
+      {VoIPCallExperience::aiAssistant, std::nullopt, VelmoraCapability::aiAssistant},
+      {VoIPCallExperience::voiceMemo, std::nullopt, VelmoraCapability::meetingRecorder},
+      {VoIPCallExperience::agentTest, std::nullopt, VelmoraCapability::aiReceptionist},
+      {VoIPCallExperience::agentTest, "+14155550100", VelmoraCapability::aiReceptionist},
+      {VoIPCallExperience::agentTest, "job_test", VelmoraCapability::recruitingOutreach},
+      {VoIPCallExperience::agentTest, " JOB_TEST\t", VelmoraCapability::recruitingOutreach},
+      {VoIPCallExperience::agentTest, "\u00A0job_test\u3000", VelmoraCapability::recruitingOutreach},
+      {VoIPCallExperience::agentTest, "job test", VelmoraCapability::aiReceptionist},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(inCallCapability(c.experience, c.number), c.capability) << c.number.value_or("(none)");
+  }
+}
+
 TEST(InCallRules, TonesGridAndRefusals) {
   const auto texts = english();
   EXPECT_EQ(sendTonesLabel(*texts, std::nullopt), texts->phoneActivecallviewSendTones());

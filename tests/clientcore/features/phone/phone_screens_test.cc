@@ -38,7 +38,7 @@
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
-#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"
 #include "clientcore/features/phone/widgets/paste_area.h"

@@ -23,7 +23,8 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/billing/plan_tab_screens.h"
+#include "clientcore/features/billing/billing_screens.h"
+#include "clientcore/features/numbers/numbers_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
@@ -97,7 +98,8 @@ std::shared_ptr<engine::platform::FileSelector> freshFiles() {
 
 void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
-  registerPlanTabScreens(registry);
+  registerBillingScreens(registry);
+  numbers::registerNumbersScreens(registry);
 }
 
 class ProfileScreenTest : public testing::SecurityScreensTest {
@@ -299,6 +301,7 @@ TEST_F(ProfileScreenTest, WideOverviewShowsNumbersAndHistoryAndSwitchesToThePlan
   EXPECT_EQ(historyRowSubtitle(t, history["items"][2]), "Other");
   EXPECT_NE(historyRowSubtitle(t, history["items"][1]).find("2024"), std::string::npos);
   EXPECT_EQ(historyRowSubtitle(t, history["items"][0]).find(thisYear("").substr(0, 4)), std::string::npos);
+  waitFor([&] { return shows("numbers.registered") && shows("numbers.ai.row.12125550180"); });
   pictures("profile-overview");
 
   frame()->goToTab(2);  // the wide layout has two pages
@@ -381,6 +384,27 @@ TEST_F(ProfileScreenTest, CompactTabsAndTheHistoryFilter) {
   EXPECT_GT(requestsTo("GET", "/api/v1/me/history").size(), before + 2)
       << "the dial-in tab reloads the history";
   resize(1024, 720);
+}
+
+// The numbers sections are the numbers feature's, built from the screen registry: the numbers tab shows the
+// registered numbers with the route's rented number first (here one no longer on the account), the dial-in
+// tab the AI numbers, the wide overview both.
+TEST_F(ProfileScreenTest, TheNumbersSectionsComeFromTheNumbersFeature) {
+  resize(420, 900);
+  // The numbers tab loads no history: the profile is open once its header shows.
+  router->go("/profile?tab=2&purchase_id=pur_gone");
+  waitFor([&] { return frame() && frame()->tabs() && showsText("Ada Lovelace"); });
+  ASSERT_TRUE(frame()->compact());
+  EXPECT_EQ(frame()->currentIndex(), 2);
+  waitFor([&] { return shows("numbers.registered.unavailable"); });
+  EXPECT_TRUE(shows("numbers.registered"));
+  EXPECT_FALSE(shows("profile.numbers.unavailable"));
+  frame()->goToTab(0);
+  settle();
+  waitFor([&] { return shows("numbers.ai.row.12125550180"); });
+  resize(1024, 720);
+  waitFor([&] { return shows("profile.overview"); });
+  waitFor([&] { return shows("numbers.registered") && shows("numbers.ai.row.12125550180"); });
 }
 
 TEST_F(ProfileScreenTest, TheTabsWorkByKeyboardAlone) {

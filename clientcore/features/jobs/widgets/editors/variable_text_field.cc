@@ -11,6 +11,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/clear_children.h"
@@ -433,7 +434,7 @@ void VariableTextField::renderPreview() {
   const std::string& text = controllerPtr_->text();
   if (!options_.variableValues.empty() && !marks_.marks().empty()) {
     const std::string filled = substituteVariables(text, options_.variableValues);
-    const bool blank = filled.find_first_not_of(" \t\n\r") == std::string::npos;
+    const bool blank = utils::trimWhiteSpace(filled).empty();
     if (filled != text && !blank) previewText_ = filled;
   }
   previewLabel_->set_text(previewText_);

@@ -1,0 +1,767 @@
+#include "clientcore/core/calls/webrtc_call_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/funded_request_options.h"
+#include "clientcore/core/api/incoming_call_budget.h"
+#include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/events/call_events.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/uuid.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/async/with_timeout.h"
+#include "engine/http/http_error.h"
+#include "engine/http/uri_encoding.h"
+
+namespace velmora {
+
+using engine::platform::IceCandidate;
+using engine::platform::IceConnectionState;
+using engine::platform::LocalAudioStream;
+using engine::platform::PeerConnection;
+using engine::platform::PeerConnectionState;
+using engine::platform::SessionDescription;
+
+namespace {
+
+constexpr const char* kComponent = WebRTCCallService::kComponent;
+constexpr const char* kBusy = "A call is already active or being created";
+constexpr const char* kEndedDuringSetup = "Call ended before setup completed";
+
+void log(const std::string& message) { devLog(message, kComponent); }
+void warn(const std::string& message) { devWarn(message, kComponent); }
+
+// The kind of a failure, for log lines: never its message, which may quote what the service sent.
+std::string errorType(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const engine::http::HttpError&) {
+    return "HttpError";
+  } catch (const engine::TimeoutError&) {
+    return "TimeoutError";
+  } catch (const engine::CancelledError&) {
+    return "CancelledError";
+  } catch (const FormatError&) {
+    return "FormatError";
+  } catch (const StateError&) {
+    return "StateError";
+  } catch (const engine::platform::WebRTCError&) {
+    return "WebRTCError";
+  } catch (const nlohmann::json::exception&) {
+    return "JsonError";
+  } catch (const std::exception&) {
+    return "Error";
+  } catch (...) {
+    return "Unknown";
+  }
+}
+
+bool isHangupId(const std::string& id) {
+  if (id.empty() || id.size() > 256) return false;
+  return std::all_of(id.begin(), id.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '.' || c == ':' || c == '-';
+  });
+}
+
+std::vector<engine::platform::IceServer> iceServersOf(const nlohmann::json& list,
+                                                      const std::string& fallback) {
+  std::vector<engine::platform::IceServer> servers;
+  if (list.is_array()) {
+    for (const auto& entry : list) {
+      if (!entry.is_object()) continue;
+      engine::platform::IceServer server;
+      const auto urls = entry.find("urls");
+      if (urls != entry.end() && urls->is_string()) server.urls.push_back(urls->get<std::string>());
+      if (urls != entry.end() && urls->is_array())
+        for (const auto& url : *urls)
+          if (url.is_string()) server.urls.push_back(url.get<std::string>());
+      if (const auto user = entry.find("username"); user != entry.end() && user->is_string())
+        server.username = user->get<std::string>();
+      if (const auto secret = entry.find("credential"); secret != entry.end() && secret->is_string())
+        server.credential = secret->get<std::string>();
+      if (!server.urls.empty()) servers.push_back(std::move(server));
+    }
+  }
+  if (servers.empty()) servers.push_back({{fallback}, {}, {}});
+  return servers;
+}
+
+std::optional<std::string> idOf(const nlohmann::json& body, const char* key) {
+  const auto found = body.find(key);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// A call's endpoint: the id is always one encoded path segment, whatever the service sent.
+std::string callPath(const std::string& callId, const char* endpoint) {
+  return "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + endpoint;
+}
+
+engine::http::HttpOptions hangupOptions() {
+  engine::http::HttpOptions options;
+  options.sendTimeout = std::chrono::seconds(3);
+  options.receiveTimeout = std::chrono::seconds(3);
+  return options;
+}
+
+}  // namespace
+
+std::string toString(WebRTCCallState state) {
+  switch (state) {
+    case WebRTCCallState::connecting:
+      return "WebRTCCallState.connecting";
+    case WebRTCCallState::ringing:
+      return "WebRTCCallState.ringing";
+    case WebRTCCallState::connected:
+      return "WebRTCCallState.connected";
+    case WebRTCCallState::disconnected:
+      return "WebRTCCallState.disconnected";
+  }
+  return "WebRTCCallState.disconnected";
+}
+
+bool WebRTCCall::isPSTNCall() const {
+  return !destination.empty() &&
+         (destination.front() == '+' || std::isdigit(static_cast<unsigned char>(destination.front())));
+}
+
+WebRTCCallService::WebRTCCallService(std::shared_ptr<ApiClient> api,
+                                     std::shared_ptr<engine::platform::WebRTCStack> stack,
+                                     engine::ProviderContainer& events, WebRTCCallServiceOptions options)
+    : api_(std::move(api)),
+      stack_(std::move(stack)),
+      events_(events),
+      options_(std::move(options)),
+      processing_(stack_),
+      reporter_(processing_),
+      budget_(budgetHooks()) {
+  budgetSubscriptions_.push_back(budgetEvents(events_, [this](const BudgetEventPayload& event) {
+    if (!disposed_) budget_.acceptEvent(event);
+  }));
+}
+
+WebRTCCallService::~WebRTCCallService() { dispose(); }
+
+void WebRTCCallService::publish(WebRTCCallState state) {
+  if (!disposed_) states_.emit(state);
+}
+
+WebRTCCallService::SetupEnds::~SetupEnds() {
+  // Reached with the set-up still marked only when its chain was torn down mid-way (whoever awaited it went):
+  // the set-up is over all the same, and what it had taken is let go of, or every later call would be
+  // refused.
+  if (!calls.startingCall_ || calls.disposed_) return;
+  calls.startingCall_ = false;
+  engine::spawn(calls.cleanup(), calls.alive_, "clean-up after an abandoned set-up");
+}
+
+engine::LatestWins::Ticket WebRTCCallService::beginCallSetup() {
+  if (disposed_ || call_ || startingCall_ || cleanupRunning_ || cleanupUnconfirmed_ || !pendingSteps_.empty())
+    throw StateError(kBusy);
+  startingCall_ = true;
+  budget_.beginSetUp();
+  return setups_.begin();
+}
+
+void WebRTCCallService::requireCallSetup(const engine::LatestWins::Ticket& setup) {
+  const bool funded = budget_.checkpoint();
+  if (disposed_ || !setup.current() || cleanupRunning_ || !funded) throw StateError(kEndedDuringSetup);
+}
+
+engine::Task<std::shared_ptr<LocalAudioStream>> WebRTCCallService::getUserMedia() {
+  processing_.ensureWebRTCInitialized();
+  nlohmann::json extra = nlohmann::json::object();
+  extra["sampleRate"]["ideal"] = 48000;
+  const nlohmann::json constraints = buildCallAudioConstraints(processing_.policy(), extra);
+  co_return co_await stack_->getUserMedia(constraints);
+}
+
+void WebRTCCallService::logTracks(const LocalAudioStream& stream) {
+  for (const auto& track : stream.tracks()) {
+    log("[diag] getUserMedia track: id=" + track.id + " label=" + track.label +
+        " enabled=" + (track.enabled ? "true" : "false") + " muted=" + (track.muted ? "true" : "false") +
+        " kind=" + track.kind);
+  }
+}
+
+void WebRTCCallService::logTransceivers(const char* prefix) {
+  std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : peerConnection_;
+  if (!peer) return;
+  for (const auto& line : peer->transceivers()) log(std::string(prefix) + line);
+}
+
+std::shared_ptr<PeerConnection> WebRTCCallService::createPeerConnection(const nlohmann::json& iceServers) {
+  engine::platform::PeerConnectionConfig config;
+  config.iceServers = iceServersOf(iceServers, options_.fallbackStunUrl);
+  config.bundleMax = true;
+  config.tcpCandidates = false;
+  processing_.ensureWebRTCInitialized();
+  std::shared_ptr<PeerConnection> peer = stack_->createPeerConnection(config);
+  const engine::LatestWins::Ticket setup = setups_.join();
+  peerSubscriptions_.push_back(peer->localCandidates().listen([this, setup](const IceCandidate& candidate) {
+    if (disposed_ || !setup.current()) return;
+    if (!call_) {
+      pendingLocalCandidates_.push_back(candidate);
+    } else {
+      engine::spawn(sendICECandidate(call_->callId, candidate), alive_, "send ICE candidate");
+    }
+  }));
+  peerSubscriptions_.push_back(peer->connectionStates().listen(
+      [this, setup](const PeerConnectionState& state) { onConnectionState(setup, state); }));
+  peerSubscriptions_.push_back(
+      peer->iceConnectionStates().listen([this, setup](const IceConnectionState& state) {
+        if (disposed_ || !setup.current()) return;
+        log(std::string("WebRTC ICE state: ") + engine::platform::stateName(state));
+      }));
+  peerSubscriptions_.push_back(peer->remoteTracks().listen([this, setup](const std::string& kind) {
+    if (disposed_ || !setup.current()) return;
+    log("WebRTC remote track received: " + kind);
+  }));
+  return peer;
+}
+
+void WebRTCCallService::onConnectionState(const engine::LatestWins::Ticket& setup,
+                                          PeerConnectionState state) {
+  if (disposed_ || !setup.current()) return;
+  log(std::string("WebRTC connection state: ") + engine::platform::stateName(state));
+  switch (state) {
+    case PeerConnectionState::disconnected:
+      // A brief loss (a Wi-Fi hand-over, a suspended laptop waking) often recovers by itself: the call ends
+      // only when the connection is still not back after the grace period.
+      if (!iceGrace_.pending()) {
+        log("WebRTC connection lost; waiting for it to recover");
+        iceGrace_.start(options_.iceDisconnectGrace, [this, setup] {
+          if (disposed_ || !setup.current()) return;
+          endCall("the connection did not recover");
+        });
+      }
+      break;
+    case PeerConnectionState::failed:
+    case PeerConnectionState::closed:
+      iceGrace_.cancel();
+      endCall(state == PeerConnectionState::failed ? "the connection failed" : "the connection closed");
+      break;
+    case PeerConnectionState::connected: {
+      if (iceGrace_.pending()) {
+        iceGrace_.cancel();
+        log("WebRTC connection recovered");
+        break;
+      }
+      if (!call_ || !call_->isPSTNCall()) publish(WebRTCCallState::connected);
+      std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : peerConnection_;
+      if (peer) startLevelPolling(peer);
+      engine::spawn(reporter_.reportCallStart([this, setup]() -> std::optional<CallAudioReportTarget> {
+        if (disposed_ || !setup.current() || !call_) return std::nullopt;
+        const auto stream = call_->localStream ? call_->localStream : localStream_;
+        return CallAudioReportTarget{call_->callId, call_->isPSTNCall(), stream && !stream->tracks().empty()};
+      }),
+                    alive_, "audio processing report");
+      break;
+    }
+    case PeerConnectionState::fresh:
+    case PeerConnectionState::connecting:
+      break;
+  }
+}
+
+void WebRTCCallService::endCall(const char* why) {
+  log(std::string("WebRTC call ends: ") + why);
+  publish(WebRTCCallState::disconnected);
+  engine::spawn(cleanup(), alive_, "WebRTC cleanup");
+}
+
+void WebRTCCallService::applyRemoteCandidate(const nlohmann::json& payload, const char* logLine) {
+  std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : nullptr;
+  if (!peer) return;
+  // Read by the one reader of the service's candidates; a bad one is dropped and the call goes on.
+  const std::optional<IceCandidatePayload> read = readSignalling<IceCandidatePayload>("webrtc_ice", payload);
+  if (!read || !read->candidate) {
+    warn(std::string("WebRTC dropped a server ICE candidate (") + (read ? "no candidate" : "FormatError") +
+         ")");
+    return;
+  }
+  try {
+    peer->addIceCandidate(IceCandidate{*read->candidate, read->sdpMid, read->sdpMLineIndex});
+    log(logLine);
+  } catch (...) {
+    warn("WebRTC dropped a server ICE candidate (" + errorType(std::current_exception()) + ")");
+  }
+}
+
+void WebRTCCallService::addServerICECandidate(const nlohmann::json& payload) {
+  applyRemoteCandidate(payload, "Added server ICE candidate");
+}
+
+void WebRTCCallService::installSetupIce(const engine::LatestWins::Ticket& setup) {
+  callSubscriptions_.push_back(
+      live::callEvents.on<live::WebRTCIce>(events_, [this, setup](const live::WebRTCIce& event) {
+        if (disposed_ || !setup.current()) return;
+        if (!call_ || !event.callId || *event.callId != call_->callId) {
+          // Until the call record exists every candidate is held (a candidate of another call stays there
+          // and is dropped with the buffer); the record's own are applied from it.
+          if (call_) return;
+          if (setupIceBuffer_.size() < kMaxSetupCandidates) {
+            setupIceBuffer_.push_back(event.body);
+          } else if (!std::exchange(setupIceOverflowLogged_, true)) {
+            warn("WebRTC dropped server ICE candidates past the most held during set-up");
+          }
+          return;
+        }
+        applyRemoteCandidate(event.body, "Added server ICE candidate");
+      }));
+}
+
+void WebRTCCallService::takeCallEvents(const std::string& callId, const engine::LatestWins::Ticket& setup) {
+  const auto current = [this, setup, callId](const std::optional<std::string>& named) {
+    return !disposed_ && setup.current() && call_ && named && *named == callId;
+  };
+  callSubscriptions_.push_back(
+      live::callEvents.on<live::CallRinging>(events_, [this, current](const live::CallRinging& event) {
+        if (current(idOf(event.body, "call_id"))) publish(WebRTCCallState::ringing);
+      }));
+  callSubscriptions_.push_back(
+      live::callEvents.on<live::CallConnected>(events_, [this, current](const live::CallConnected& event) {
+        if (current(idOf(event.body, "call_id"))) publish(WebRTCCallState::connected);
+      }));
+  callSubscriptions_.push_back(
+      live::callEvents.on<live::CallEnded>(events_, [this, current](const live::CallEnded& event) {
+        if (current(idOf(event.body, "call_session_id"))) endCall("the service ended the call");
+      }));
+}
+
+void WebRTCCallService::postPendingLocalCandidates(const std::string& callId) {
+  std::vector<IceCandidate> pending = std::exchange(pendingLocalCandidates_, {});
+  if (!pending.empty()) log("Sending " + std::to_string(pending.size()) + " held local ICE candidates");
+  for (auto& candidate : pending)
+    engine::spawn(sendICECandidate(callId, std::move(candidate)), alive_, "send ICE");
+}
+
+engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
+                                                       std::string destination,
+                                                       std::optional<std::string> inboundAgentId,
+                                                       std::optional<nlohmann::json> jobTest) {
+  const engine::LatestWins::Ticket setup = beginCallSetup();
+  const SetupEnds setupEnds{*this};
+  publish(WebRTCCallState::connecting);
+  std::optional<std::string> callId;
+  std::exception_ptr failure;
+  const bool preview = destination == "inbound_agent_test";
+  std::optional<ReceptionistPreviewReference> journaled;
+  try {
+    if (preview) {
+      // Journaled before anything else, so that a test call is never sent twice and its result can be found
+      // again after the app was closed. A failure here fails the call before anything was sent.
+      if (!previewJournal_.store || !previewJournal_.userId)
+        throw StateError("A signed-in account is required.");
+      engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
+      const std::optional<std::string> user = co_await std::move(reading);
+      requireCallSetup(setup);
+      if (!user || user->empty()) throw StateError("A signed-in account is required.");
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      journaled = ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(),
+                                                       now.count());
+      engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
+      co_await std::move(preparing);
+      requireCallSetup(setup);
+    }
+    engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
+    const engine::http::HttpResponse servers = co_await std::move(asking);
+    requireCallSetup(setup);
+    nlohmann::json iceServers = nlohmann::json::array();
+    if (servers.json().is_object() && servers.json().contains("ice_servers") &&
+        servers.json()["ice_servers"].is_array())
+      iceServers = servers.json()["ice_servers"];
+
+    localStream_ = co_await getUserMedia();
+    requireCallSetup(setup);
+    logTracks(*localStream_);
+    peerConnection_ = createPeerConnection(iceServers);
+    requireCallSetup(setup);
+    peerConnection_->addStream(localStream_);
+    requireCallSetup(setup);
+
+    const SessionDescription offer = co_await peerConnection_->createOffer();
+    requireCallSetup(setup);
+    co_await peerConnection_->setLocalDescription(offer);
+    requireCallSetup(setup);
+    installSetupIce(setup);
+
+    nlohmann::json body = nlohmann::json::object();
+    body["sdp"] = offer.sdp;
+    body["sdp_type"] = "offer";
+    body["destination"] = destination;
+    if (callerId && !preview) body["caller_id"] = *callerId;
+    if (jobTest) body["job_test"] = *jobTest;
+    if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
+    if (journaled) {
+      // Marked sent immediately before the post, and posted only once that is on record.
+      engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
+      co_await std::move(marking);
+      requireCallSetup(setup);
+    }
+    // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
+    engine::http::HttpOptions options = fundedRequestOptions();
+    if (journaled) options = fundedRequestOptions(journaled->requestId());
+    engine::Task<engine::http::HttpResponse> creating =
+        api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+    const engine::http::HttpResponse created = co_await std::move(creating);
+    const nlohmann::json& answer = created.json();
+    if (!answer.is_object()) throw FormatError("The call answer is not an object");
+    const auto id = idOf(answer, "call_id");
+    if (!id || id->empty()) throw FormatError("The call answer has no call id");
+    callId = *id;
+    requireCallSetup(setup);
+
+    std::optional<CallBudget> budget = CallBudget::fromJson(answer);
+    if (!budget) throw FormatError("Missing server call budget");
+    budget_.install(*callId, std::move(budget));
+    requireCallSetup(setup);
+
+    const auto sdp = idOf(answer, "sdp");
+    const auto sdpType = idOf(answer, "sdp_type");
+    if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
+    SessionDescription remote;
+    remote.type = *sdpType;
+    remote.sdp = *sdp;
+    co_await peerConnection_->setRemoteDescription(std::move(remote));
+    requireCallSetup(setup);
+
+    call_ = WebRTCCall{*callId, destination, peerConnection_, localStream_};
+    for (const auto& held : std::exchange(setupIceBuffer_, {})) {
+      const auto heldId = idOf(held, "call_id");
+      if (heldId && *heldId == *callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
+    }
+    for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
+      co_await sendICECandidate(*callId, std::move(candidate));
+    takeCallEvents(*callId, setup);
+    requireCallSetup(setup);
+    log("WebRTC outbound call created: " + *callId);
+    startingCall_ = false;
+    co_return *callId;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (callId) engine::spawn(notifyBackendHangup(*callId), alive_, "hang-up after a failed set-up");
+  log("WebRTC startCall failed (" + errorType(failure) + ")");
+  publish(WebRTCCallState::disconnected);
+  co_await cleanup();
+  startingCall_ = false;
+  std::rethrow_exception(failure);
+}
+
+engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
+                                                         std::string sdp) {
+  const engine::LatestWins::Ticket setup = beginCallSetup();
+  const SetupEnds setupEnds{*this};
+  publish(WebRTCCallState::connecting);
+  std::exception_ptr failure;
+  try {
+    std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
+    requireCallSetup(setup);
+    budget_.install(callId, std::move(budget));
+    requireCallSetup(setup);
+
+    localStream_ = co_await getUserMedia();
+    requireCallSetup(setup);
+    logTracks(*localStream_);
+    peerConnection_ = createPeerConnection(iceServers);
+    requireCallSetup(setup);
+    SessionDescription remote;
+    remote.type = "offer";
+    remote.sdp = sdp;
+    co_await peerConnection_->setRemoteDescription(std::move(remote));
+    requireCallSetup(setup);
+    peerConnection_->addStream(localStream_);
+    requireCallSetup(setup);
+    logTransceivers("[diag] transceivers after setRemoteDescription: ");
+
+    const SessionDescription answer = co_await peerConnection_->createAnswer();
+    requireCallSetup(setup);
+    co_await peerConnection_->setLocalDescription(answer);
+    requireCallSetup(setup);
+    logTransceivers("[diag] transceivers after setLocalDescription: ");
+
+    nlohmann::json answerBody = nlohmann::json::object();
+    answerBody["sdp"] = answer.sdp;
+    answerBody["sdp_type"] = "answer";
+    co_await postJson(callPath(callId, "/answer"), std::move(answerBody));
+    requireCallSetup(setup);
+
+    call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
+    postPendingLocalCandidates(callId);
+    installSetupIce(setup);
+    takeCallEvents(callId, setup);
+    log("WebRTC incoming call answered: " + callId);
+    startingCall_ = false;
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  engine::spawn(notifyBackendHangup(callId), alive_, "hang-up after a failed answer");
+  log("WebRTC answerIncomingCall failed: " + errorType(failure));
+  publish(WebRTCCallState::disconnected);
+  co_await cleanup();
+  startingCall_ = false;
+  std::rethrow_exception(failure);
+}
+
+engine::Task<void> WebRTCCallService::postJson(std::string path, nlohmann::json body) {
+  engine::Task<engine::http::HttpResponse> posting =
+      api_->httpClient().post(std::move(path), std::move(body));
+  (void)co_await std::move(posting);
+}
+
+engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCandidate candidate) {
+  nlohmann::json body = nlohmann::json::object();
+  body["candidate"] = candidate.candidate;
+  body["sdp_mid"] = candidate.sdpMid ? nlohmann::json(*candidate.sdpMid) : nlohmann::json();
+  body["sdp_mline_index"] =
+      candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
+  engine::Task<void> posting = postJson(callPath(callId, "/ice"), std::move(body));
+  const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
+  if (posted.failed()) warn("Failed to send ICE candidate: " + errorType(posted.error()));
+}
+
+engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
+  if (!isHangupId(callId)) co_return;
+  engine::Task<engine::http::HttpResponse> telling =
+      api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
+  const engine::JobOutcome<engine::http::HttpResponse> told = co_await engine::settle(std::move(telling));
+  if (told.failed()) warn("WebRTC hangup notification failed: " + errorType(told.error()));
+}
+
+engine::Task<void> WebRTCCallService::hangup() {
+  if (call_) {
+    const std::string callId = call_->callId;
+    log("WebRTC hangup: " + callId);
+    publish(WebRTCCallState::disconnected);
+    co_await cleanup();
+    // The microphone and the connection are let go of before the service is told.
+    co_await notifyBackendHangup(callId);
+    co_return;
+  }
+  if (startingCall_ || cleanupRunning_ || !pendingSteps_.empty()) co_await cleanup();
+}
+
+void WebRTCCallService::cleanupResources() {
+  engine::spawn(cleanup(), alive_, "WebRTC cleanup");
+  publish(WebRTCCallState::disconnected);
+}
+
+void WebRTCCallService::setMicrophoneMuted(bool muted) {
+  if (!call_ || !call_->localStream) return;
+  for (const auto& track : call_->localStream->tracks()) call_->localStream->setEnabled(track.id, !muted);
+}
+
+engine::Task<void> WebRTCCallService::sendDTMF(std::string digits) {
+  if (!call_) co_return;
+  const std::string callId = call_->callId;
+  nlohmann::json body = nlohmann::json::object();
+  body["digits"] = digits;
+  engine::Task<void> posting = postJson(callPath(callId, "/dtmf"), std::move(body));
+  const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
+  if (posted.failed()) warn("WebRTC DTMF failed (" + errorType(posted.error()) + ")");
+}
+
+void WebRTCCallService::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  budgetSubscriptions_.clear();
+  budget_.dispose();
+  iceGrace_.cancel();
+  // The clean-up of a disposed service runs to its end in the background; it publishes nothing but the
+  // zero levels. It must not outlive the service's members, so it is run inline up to its first wait and
+  // given no owner that the destructor would cancel midway.
+  if (call_ || peerConnection_ || localStream_ || !pendingSteps_.empty()) {
+    std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : peerConnection_;
+    std::shared_ptr<LocalAudioStream> stream = call_ ? call_->localStream : localStream_;
+    call_.reset();
+    peerConnection_.reset();
+    localStream_.reset();
+    peerSubscriptions_.clear();
+    callSubscriptions_.clear();
+    stopLevelPolling();
+    levels_.emit(AudioLevels{});
+    engine::spawn(
+        [](std::shared_ptr<LocalAudioStream> s, std::shared_ptr<PeerConnection> p) -> engine::Task<void> {
+          if (s) co_await s->dispose();
+          if (p) co_await p->close();
+        }(std::move(stream), std::move(peer)),
+        "WebRTC release at dispose");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clean-up.
+
+engine::Task<void> WebRTCCallService::cleanup() {
+  return cleanupFlight_.run([this] { return cleanupOnce(); });
+}
+
+engine::Task<void> WebRTCCallService::cleanupOnce() {
+  iceGrace_.cancel();
+  setups_.reset();
+  cleanupRunning_ = true;
+  try {
+    co_await runCleanup();
+  } catch (...) {
+    cleanupUnconfirmed_ = true;
+    warn("WebRTC cleanup unconfirmed: " + errorType(std::current_exception()));
+  }
+  cleanupRunning_ = false;
+}
+
+engine::Task<void> WebRTCCallService::runCleanup() {
+  for (auto& step : std::exchange(pendingSteps_, {}))
+    co_await cleanupStep(step.label, step.run, step.bounded);
+  do {
+    co_await cleanupOwnedResources();
+  } while (call_ || peerConnection_ || localStream_);
+}
+
+engine::Task<void> WebRTCCallService::cleanupStep(std::string label, std::function<engine::Task<void>()> run,
+                                                  bool bounded) {
+  try {
+    if (bounded) {
+      co_await engine::withTimeout(run(), options_.cleanupStepLimit);
+    } else {
+      co_await run();
+    }
+  } catch (...) {
+    pendingSteps_.push_back({bounded, label, run});
+    warn("WebRTC " + label + " unconfirmed: " + errorType(std::current_exception()));
+  }
+}
+
+engine::Task<void> WebRTCCallService::stopLocalTracks(std::shared_ptr<LocalAudioStream> stream) {
+  for (const auto& track : stream->tracks()) {
+    const std::string id = track.id;
+    std::function<engine::Task<void>()> stop = [stream, id] { return stream->stopTrack(id); };
+    co_await cleanupStep("stop track", std::move(stop));
+  }
+}
+
+engine::Task<void> WebRTCCallService::closePeer(std::shared_ptr<PeerConnection> peer) {
+  co_await peer->close();
+  log("cleanup: peer connection closed");
+}
+
+engine::Task<void> WebRTCCallService::disposePeer(std::shared_ptr<PeerConnection> peer) {
+  peer.reset();
+  log("cleanup: peer connection disposed");
+  co_return;
+}
+
+engine::Task<void> WebRTCCallService::cleanupOwnedResources() {
+  std::optional<WebRTCCall> record = std::exchange(call_, std::nullopt);
+  std::shared_ptr<PeerConnection> peer = record ? record->peerConnection : peerConnection_;
+  std::shared_ptr<LocalAudioStream> stream = record ? record->localStream : localStream_;
+  if (budget_.currentBudget() && !budget_.currentBudget()->isStopped())
+    budget_.cleanUp(record ? std::optional<std::string>(record->callId) : std::nullopt);
+  stopLevelPolling();
+  levels_.emit(AudioLevels{});
+  peerConnection_.reset();
+  localStream_.reset();
+  pendingLocalCandidates_.clear();
+  setupIceBuffer_.clear();
+  setupIceOverflowLogged_ = false;
+  callSubscriptions_.clear();
+  if (peer) peerSubscriptions_.clear();
+  log(std::string("cleanup: start hasCall=") + (record ? "true" : "false") +
+      " hasStream=" + (stream ? "true" : "false") + " hasPeerConnection=" + (peer ? "true" : "false") +
+      " nativeLoopback=false");
+  if (peer || stream) {
+    if (stream) {
+      std::function<engine::Task<void>()> stopTracks = [this, stream] { return stopLocalTracks(stream); };
+      co_await cleanupStep("stop local tracks", std::move(stopTracks), false);
+      std::function<engine::Task<void>()> disposeStream = [stream] { return stream->dispose(); };
+      co_await cleanupStep("dispose local stream", std::move(disposeStream));
+    }
+    if (peer) {
+      std::function<engine::Task<void>()> close = [peer] { return closePeer(peer); };
+      co_await cleanupStep("close peer", std::move(close));
+      std::function<engine::Task<void>()> dispose = [peer] { return disposePeer(peer); };
+      co_await cleanupStep("dispose peer", std::move(dispose));
+    }
+  }
+  log("cleanup: complete");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Budget.
+
+CallBudgetKeeperHooks WebRTCCallService::budgetHooks() {
+  CallBudgetKeeperHooks hooks;
+  hooks.isStartingCall = [this] { return startingCall_; };
+  hooks.callRecordId = [this]() -> std::optional<std::string> {
+    if (!call_) return std::nullopt;
+    return call_->callId;
+  };
+  hooks.stopCall = [this](const std::string&) {
+    log("WebRTC call budget stopped");
+    stopForBudget(false);
+  };
+  hooks.expireCall = [this](const std::string&) {
+    log("WebRTC call budget expired");
+    stopForBudget(true);
+  };
+  return hooks;
+}
+
+void WebRTCCallService::stopForBudget(bool hangUp) {
+  if (call_) {
+    publish(WebRTCCallState::disconnected);
+    engine::spawn(
+        [](WebRTCCallService* self, std::string id, bool notify) -> engine::Task<void> {
+          co_await self->cleanup();
+          if (notify) co_await self->notifyBackendHangup(id);
+        }(this, call_->callId, hangUp),
+        alive_, "WebRTC budget stop");
+  }
+  // During set-up the next checkpoint fails.
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Levels.
+
+void WebRTCCallService::startLevelPolling(std::shared_ptr<PeerConnection> connection) {
+  stopLevelPolling();
+  std::weak_ptr<PeerConnection> weak = connection;
+  levelPoll_.start(options_.levelInterval, [this, weak] {
+    auto peer = weak.lock();
+    if (!peer) return;
+    engine::spawn(
+        [](WebRTCCallService* self, std::shared_ptr<PeerConnection> p) -> engine::Task<void> {
+          engine::Task<std::vector<engine::platform::StatsReport>> reading = p->stats();
+          const engine::JobOutcome<std::vector<engine::platform::StatsReport>> reports =
+              co_await engine::settle(std::move(reading));
+          // One tick's statistics failed; the next one tries again.
+          if (reports.failed()) co_return;
+          AudioLevels levels;
+          for (const auto& report : reports.value()) {
+            if (report.kind != "audio") continue;
+            if (report.type == "media-source")
+              levels.micLevel = std::max(levels.micLevel, report.audioLevel.value_or(0));
+            if (report.type == "inbound-rtp")
+              levels.speakerLevel = std::max(levels.speakerLevel, report.audioLevel.value_or(0));
+          }
+          if (self->levelPoll_.running()) self->levels_.emit(levels);
+        }(this, std::move(peer)),
+        alive_, "audio levels");
+  });
+}
+
+void WebRTCCallService::stopLevelPolling() { levelPoll_.stop(); }
+
+}  // namespace velmora

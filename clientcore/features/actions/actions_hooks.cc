@@ -1,0 +1,134 @@
+#include "clientcore/features/actions/actions_hooks.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/widgets/action_item_sheet.h"
+#include "clientcore/features/actions/widgets/action_item_tile.h"
+#include "clientcore/features/actions/widgets/outcome_contact_meta.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::actions {
+
+namespace {
+
+constexpr std::string_view kLog = "ActionItem";
+
+}  // namespace
+
+void refreshActionLists(engine::ProviderContainer& container) {
+  if (container.holds(actionsFeedProvider)) {
+    ActionsFeedNotifier& feed = container.read(actionsFeedProvider.notifier());
+    engine::spawn(feed.refresh(), "ActionsFeed.refresh");
+  }
+  if (container.holds(categorizedActionsProvider)) {
+    CategorizedActionsNotifier& lists = container.read(categorizedActionsProvider.notifier());
+    engine::spawn(lists.refresh(), "CategorizedActions.refresh");
+  }
+}
+
+widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, widgets::ContainerOf container) {
+  sheets.actionSheet = [container](const widgets::ModalContext& context,
+                                   nlohmann::json record) -> engine::Task<void> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return;
+    std::optional<ActionResponse> item;
+    try {
+      item = ActionResponse::fromJson(engine::JsonReader(record));
+    } catch (const std::exception& error) {
+      devWarn("Unreadable action item not shown", kLog, nullptr, error.what());
+      co_return;
+    }
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), item, std::nullopt, std::nullopt);
+    if (co_await std::move(sheet)) refreshActionLists(*held);
+  };
+  return sheets;
+}
+
+widgets::ActionItemViews actionItemViews(widgets::ContainerOf container) {
+  widgets::ActionItemViews views;
+  views.tile = [container](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
+                           widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+    engine::ProviderContainer* held = container();
+    std::function<Gtk::Widget*(const std::string&)> contactMeta;
+    if (held) {
+      contactMeta = [held](const std::string& actor) -> Gtk::Widget* {
+        return Gtk::make_managed<OutcomeContactMeta>(*held, actor);
+      };
+    }
+    return Gtk::make_managed<ActionItemTile>(
+        std::move(texts), item,
+        ActionItemTileOptions{.contactMeta = std::move(contactMeta),
+                              .onTap = std::move(hooks.onTap),
+                              .onStatusToggle = std::move(hooks.onStatusToggle),
+                              .onDelete = std::move(hooks.onDelete)});
+  };
+  views.sheet = [container](const widgets::ModalContext& context, std::optional<ActionResponse> item,
+                            std::optional<std::string> callSid,
+                            std::optional<std::string> defaultActor) -> engine::Task<bool> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return false;
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), item, callSid, defaultActor);
+    co_return co_await std::move(sheet);
+  };
+  views.itemForm = [container](const widgets::ModalContext& context, ActionResponse item,
+                               widgets::ItemFormCallbacks callbacks) -> Gtk::Widget* {
+    engine::ProviderContainer* held = container();
+    if (!held) return nullptr;
+    const std::string id = item.id;
+    return makeActionItemDetailSheetContent(
+        context, engine::Ref(*held), std::move(item),
+        ActionItemSheetCallbacks{.onSaved = std::move(callbacks.onSaved),
+                                 .onDeleted =
+                                     [onDeleted = std::move(callbacks.onDeleted), id] {
+                                       if (onDeleted) onDeleted({id});
+                                     },
+                                 .onClose = std::move(callbacks.onClose)});
+  };
+  views.setStatus = [container](ActionResponse item, std::string status) -> engine::Task<std::exception_ptr> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return std::make_exception_ptr(std::logic_error("no container for the action's status"));
+    ActionItemOperations operations(*held);
+    engine::Task<std::exception_ptr> request =
+        operations.setStatus(std::move(item), std::move(status), false);
+    co_return co_await std::move(request);
+  };
+  views.deleteItem = [container](
+                         ActionResponse item,
+                         std::optional<RecurrenceEditScope> scope) -> engine::Task<widgets::DeletedItems> {
+    engine::ProviderContainer* held = container();
+    if (!held)
+      co_return widgets::DeletedItems{
+          .failure = std::make_exception_ptr(std::logic_error("no container for the delete"))};
+    ActionItemOperations operations(*held);
+    engine::Task<ActionItemOperations::Deleted> request = operations.deleteItem(std::move(item), scope);
+    ActionItemOperations::Deleted deleted = co_await std::move(request);
+    co_return widgets::DeletedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
+  };
+  return views;
+}
+
+QuickItemSheet quickActionItemSheet(engine::ProviderContainer& container, engine::Router& router,
+                                    std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from) {
+  engine::ProviderContainer* held = &container;
+  engine::Router* shown = &router;
+  Gtk::Widget* anchor = &from;
+  return [held, shown, texts, anchor](
+             bool actionItem, std::optional<std::string> callSid,
+             std::optional<std::string> defaultActor) -> engine::Task<std::optional<std::any>> {
+    if (!actionItem) co_return std::nullopt;
+    const widgets::ModalContext context{shown->rootNavigator(), texts, *anchor};
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), std::nullopt, callSid, defaultActor);
+    if (!co_await std::move(sheet)) co_return std::nullopt;
+    co_return std::optional<std::any>(std::any(true));
+  };
+}
+
+}  // namespace velmora::actions

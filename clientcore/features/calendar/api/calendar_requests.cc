@@ -1,0 +1,122 @@
+#include "clientcore/features/calendar/api/calendar_requests.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "clientcore/core/api/actions_service.h"
+#include "engine/http/uri_encoding.h"
+#include "engine/json/bounded_parse.h"
+
+namespace velmora::calendar {
+namespace {
+
+nlohmann::json people(const std::vector<EventPerson>& attendees) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const EventPerson& one : attendees) list.push_back(one.toJson());
+  return list;
+}
+
+std::string eventPath(const std::string& id) {
+  if (id.empty()) throw std::invalid_argument("an event id is required");
+  return "/me/events/" + engine::http::encodePathSegment(id);
+}
+
+}  // namespace
+
+nlohmann::json EventDraft::createBody() const {
+  nlohmann::json body{{"title", title},
+                      {"category", category.empty() ? std::string(kUncategorized) : category},
+                      {"event_time", eventTime},
+                      {"actor", actor.value_or("Personal")},
+                      {"sync_to_external", syncToExternal}};
+  if (durationMinutes && !allDay) body["duration_minutes"] = *durationMinutes;
+  if (callSid) body["call_sid"] = *callSid;
+  if (!description.empty()) body["description"] = description;
+  if (!location.empty()) body["location"] = location;
+  if (!conferenceLink.empty()) body["conference_link"] = conferenceLink;
+  if (allDay) body["all_day"] = true;
+  if (!attendees.empty()) body["attendees"] = people(attendees);
+  body.update(ActionsService::recurrenceFields(recurrence));
+  if (timezone && !timezone->empty()) body["timezone"] = *timezone;
+  return body;
+}
+
+nlohmann::json EventDraft::updateBody(const std::optional<std::string>& scope) const {
+  nlohmann::json body{{"title", title},
+                      {"event_time", eventTime},
+                      {"all_day", allDay},
+                      {"sync_to_external", syncToExternal},
+                      {"category", category},
+                      {"description", description},
+                      {"location", location},
+                      {"conference_link", conferenceLink},
+                      {"attendees", people(attendees)}};
+  if (durationMinutes && !allDay) body["duration_minutes"] = *durationMinutes;
+  if (actor) body["actor"] = *actor;
+  if (scope) body["update_scope"] = *scope;
+  return body;
+}
+
+EventDraft EventDraft::of(const CalendarSource& event) {
+  EventDraft draft;
+  draft.title = event.title;
+  draft.category = event.category;
+  draft.eventTime = event.eventTime.value_or(0);
+  draft.durationMinutes = event.durationMinutes;
+  draft.allDay = event.allDay.value_or(false);
+  draft.actor = event.actor;
+  draft.description = event.description.value_or("");
+  draft.location = event.location.value_or("");
+  draft.conferenceLink = event.conferenceLink.value_or("");
+  draft.attendees = event.attendees;
+  draft.syncToExternal = event.syncToExternal.value_or(true);
+  if (!event.callSid.empty()) draft.callSid = event.callSid;
+  return draft;
+}
+
+engine::Task<CalendarSource> createCalendarEvent(std::shared_ptr<ApiClient> api, EventDraft draft) {
+  engine::Task<engine::http::HttpResponse> request = api->post("/me/events", draft.createBody());
+  const engine::http::HttpResponse response = co_await std::move(request);
+  nlohmann::json body = response.json();
+  // An answer that came as text holding JSON is read with the same nesting bound as any answer.
+  if (body.is_string())
+    body = engine::parseJsonWithin(body.get_ref<const std::string&>(), engine::http::kMaxJsonDepth).value;
+  if (!body.is_object()) throw std::runtime_error("Failed to create event");
+  co_return CalendarSource::fromJson(body, "event");
+}
+
+engine::Task<void> updateCalendarEvent(std::shared_ptr<ApiClient> api, std::string id, EventDraft draft,
+                                       std::optional<std::string> scope) {
+  engine::Task<engine::http::HttpResponse> request = api->put(eventPath(id), draft.updateBody(scope));
+  co_await std::move(request);
+}
+
+engine::Task<std::vector<std::string>> deleteCalendarEvent(std::shared_ptr<ApiClient> api, std::string id,
+                                                           std::optional<std::string> scope) {
+  engine::http::QueryParameters query;
+  if (scope) query.emplace_back("delete_scope", *scope);
+  engine::Task<engine::http::HttpResponse> request = api->del(eventPath(id), std::move(query));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  std::vector<std::string> ids;
+  const nlohmann::json& body = response.json();
+  if (body.is_object()) {
+    const auto found = body.find("deleted_event_ids");
+    if (found != body.end() && found->is_array()) {
+      for (const nlohmann::json& one : *found) {
+        if (one.is_string()) ids.push_back(one.get<std::string>());
+      }
+      co_return ids;
+    }
+  }
+  ids.push_back(id);
+  co_return ids;
+}
+
+engine::Task<void> updateActionStatus(std::shared_ptr<ApiClient> api, std::string id, std::string status) {
+  if (id.empty()) throw std::invalid_argument("an action id is required");
+  engine::Task<engine::http::HttpResponse> request =
+      api->put("/me/actions/" + engine::http::encodePathSegment(id), nlohmann::json{{"status", status}});
+  co_await std::move(request);
+}
+
+}  // namespace velmora::calendar

@@ -1,0 +1,79 @@
+#pragma once
+
+// AiChatScreen ("/chat"): the chat with the AI assistant. It shows the newest chat of the account (older
+// turns on request), sends what the user writes and renders the replies as Markdown with their notes on
+// paid work; a failed reply is an error row with its actions (Retry, "Add credits", "View plans"). The header
+// clears the chat after a confirmation. While the service's AI text work is unavailable the composer gives
+// way to a notice. The state is AiChatController's (state/ai_chat_controller.h); nothing is kept between
+// visits.
+//
+// Keyboard: Enter in the composer sends, Shift+Enter starts a new line; every action is a button.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <memory>
+#include <string>
+
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/features/conversations/state/ai_chat_controller.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::widgets {
+class AppTextField;
+}
+
+namespace velmora::chat {
+
+class AiChatScreen : public Gtk::Box {
+ public:
+  AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+               engine::ProviderContainer& container);
+  ~AiChatScreen() override;
+
+  AiChatController& controller() { return *controller_; }
+  widgets::AppTextField& composer() { return *field_; }
+  // What the Send button does.
+  void sendComposer();
+
+ private:
+  bool available() const;
+  void render();
+  void renderHeader();
+  void renderBody();
+  void renderBottom();
+  Gtk::Widget* emptyState();
+  Gtk::Widget* messageList();
+  Gtk::Widget* rowView(const ChatMessage& message, bool last);
+  void updateComposer();
+  void scrollToNewest();
+  void copyReply(const std::string& text);
+  void openLink(const std::string& url);
+  engine::Task<void> confirmClear();
+  void goBack();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  RouteContext context_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Box header_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::ScrolledWindow* scroller_ = nullptr;
+  Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Box composerRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  widgets::AppTextField* field_ = nullptr;
+  Gtk::Button* sendButton_ = nullptr;
+  Gtk::Label counter_;
+  Gtk::Box unavailable_{Gtk::ORIENTATION_VERTICAL, 0};
+  int composerHeight_ = 0;
+  std::unique_ptr<AiChatController> controller_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::chat

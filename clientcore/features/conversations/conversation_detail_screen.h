@@ -1,0 +1,143 @@
+#pragma once
+
+// ConversationDetailScreen: one conversation: a header with its title and date, the summary with copy and
+// share, the receptionist's captured details, the recording player, the action items and events of the call
+// (their rows, sheets and operations are the actions feature's, handed in through actionItemViewsProvider),
+// and the transcript, live while the call runs. Opened by "/conversation/:id", pushed by the feed on narrow
+// windows, or embedded in the feed's detail pane.
+//
+// A record that already has "Title" (a feed row) shows at once while the full record is fetched, and a
+// failed fetch then shows nothing; a record of only its id shows the loading view, and a failure the error
+// view with a retry. The record follows the conversation's detail state (live updates, the final
+// transcript); the action items are fetched again when conversationActionsChangedProvider names its call.
+// From the expanded width on, the overflow menu asks the AI and adds action items and events; narrower
+// windows carry these on the app's quick-actions button bound to the call (ConversationDetailHooks). A toggle
+// or a delete shows at once and is put back, with a message, when the service refuses it.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/conversations/widgets/transcript_view.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::conversations {
+
+class RecordingPlayerCard;
+
+// What the app adds to the detail from its own chrome: on windows narrower than expanded, the quick-actions
+// button bound to the call (new action item, new event, ask the AI about this conversation). `onAskAi` enters
+// the ask-AI mode; `onCreated` gets what the button created (nothing: fetch the actions again). Empty in the
+// tests of the feature alone.
+struct ConversationQuickActionsFor {
+  std::string callId;
+  std::string actor;
+  std::function<void()> onAskAi;
+  std::function<void(std::optional<ActionResponse> created)> onCreated;
+};
+struct ConversationDetailHooks {
+  std::function<Gtk::Widget*(ConversationQuickActionsFor call)> quickActions;
+};
+inline const engine::Provider<ConversationDetailHooks> conversationDetailHooksProvider{
+    "conversationDetailHooksProvider", [](engine::Ref&) { return ConversationDetailHooks{}; }};
+
+struct ConversationDetailOptions {
+  bool embedded = false;
+  std::function<void()> onBack;
+  std::function<void()> onDeleted;
+};
+
+class ConversationDetailScreen : public Gtk::Box {
+ public:
+  ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                           engine::ProviderContainer& container, nlohmann::json conversation,
+                           ConversationDetailOptions options = {});
+  ~ConversationDetailScreen() override;
+
+  const std::string& conversationId() const { return id_; }
+  const nlohmann::json& record() const { return record_; }
+  bool loading() const { return loading_; }
+  TranscriptView* transcript() const { return transcript_; }
+  RecordingPlayerCard* player() const { return player_; }
+  // Asks to delete the conversation (the overflow menu and the Delete key).
+  void confirmDelete();
+  void copyConversation();
+  // Hands the conversation as text to the desktop's mail composer.
+  engine::Task<void> shareConversation();
+  // The ask-AI mode: the content shows the questions about this conversation instead of the details; the
+  // header stays and its back leaves the mode.
+  void enterAskAiMode();
+  void exitAskAiMode();
+  bool askAiMode() const { return askPanel_ != nullptr; }
+  // The action items and events of the call, as shown.
+  const std::vector<ActionResponse>& actions() const { return actions_; }
+  bool actionsLoaded() const { return actionsLoaded_; }
+  // What the rows and the overflow menu do; each completes when its sheet, question or request is done.
+  engine::Task<void> fetchActions();
+  engine::Task<void> toggleItem(std::string id);
+  engine::Task<void> deleteItem(std::string id);
+  engine::Task<void> openItem(std::string id);
+  engine::Task<void> newActionItem();
+  engine::Task<void> newEvent();
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void render();
+  void renderHeader();
+  Gtk::Widget* summarySection();
+  Gtk::Widget* collectedDataSection();
+  Gtk::Widget* actionsSection();
+  void actionsChanged();
+  void placeQuickActions();
+  widgets::ModalContext modal();
+  engine::Task<void> fetchDetails();
+  engine::Task<void> deleteConversation();
+  void goBack();
+  const nlohmann::json& shownRecord() const;
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  RouteContext context_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  ConversationDetailOptions options_;
+  nlohmann::json record_;
+  std::string id_;
+  std::string callId_;
+  bool loading_ = true;
+  std::exception_ptr error_;
+  Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Overlay body_;
+  Gtk::ScrolledWindow scroller_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};
+  TranscriptView* transcript_ = nullptr;
+  RecordingPlayerCard* player_ = nullptr;
+  Gtk::Box askSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Widget* askPanel_ = nullptr;
+  std::vector<ActionResponse> actions_;
+  bool actionsLoaded_ = false;
+  std::uint64_t actionsVersion_ = 0;
+  engine::LatestWins actionFetches_;
+  Gtk::Widget* quickActions_ = nullptr;
+  bool wide_ = false;
+  std::string renderedKey_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::conversations

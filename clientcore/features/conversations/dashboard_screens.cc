@@ -1,0 +1,45 @@
+#include "clientcore/features/conversations/dashboard_screens.h"
+
+#include <nlohmann/json.hpp>
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/conversations/ai_chat_screen.h"
+#include "clientcore/features/conversations/conversation_detail_screen.h"
+#include "clientcore/features/conversations/dashboard_screen.h"
+#include "clientcore/features/conversations/records/conversation_record.h"
+
+namespace velmora::conversations {
+
+void registerDashboardScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::dashboard,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<DashboardScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                           RouteContext(router, state), container,
+                                                           FirstResultHandoff::fromUri(state.location()),
+                                                           state.queryParameter("source"));
+               });
+  registry.add(screens::conversationDetail,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 const std::string id = state.pathParameter("id");
+                 nlohmann::json record = {{"ConversationId", id}};
+                 // The record given along, when it is this conversation's.
+                 if (const auto* given = state.extraAs<nlohmann::json>()) {
+                   if (given->is_object() &&
+                       (textAt(*given, "ConversationId") == id || textAt(*given, "CallSid") == id))
+                     record = *given;
+                 }
+                 return Gtk::make_managed<ConversationDetailScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container, std::move(record));
+               });
+  registry.add(screens::aiChat,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<chat::AiChatScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container);
+               });
+}
+
+}  // namespace velmora::conversations

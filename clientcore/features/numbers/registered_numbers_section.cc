@@ -1,0 +1,455 @@
+#include "clientcore/features/numbers/registered_numbers_section.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/theme/app_icon_tone.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/number_receptionist_line.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/numbers/caller_id_verification_dialogs.h"
+#include "clientcore/features/numbers/number_release_dialogs.h"
+#include "clientcore/features/numbers/state/registered_numbers_rules.h"
+#include "clientcore/features/numbers/widgets/numbers_skeletons.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora::numbers {
+
+namespace {
+
+namespace css = theme::css;
+
+constexpr std::string_view kLogger = "RegisteredNumbers";
+
+Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view color) {
+  return widgets::makeDomainLabel(value, role, color);
+}
+
+Gtk::Button* textButton(const std::string& label, const std::string& name) {
+  auto* made = Gtk::make_managed<Gtk::Button>(label);
+  made->get_style_context()->add_class(std::string(css::kTextButton));
+  made->set_halign(Gtk::ALIGN_START);
+  made->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAutomationId(*made, name);
+  return made;
+}
+
+Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& name) {
+  auto* made = Gtk::make_managed<Gtk::Button>();
+  made->add(*widgets::makeGlyph(glyph, 20));
+  made->get_style_context()->add_class(std::string(css::kIconButton));
+  made->set_tooltip_text(tooltip);
+  widgets::setAccessibleName(*made, tooltip);
+  widgets::setAutomationId(*made, name);
+  made->set_valign(Gtk::ALIGN_CENTER);
+  return made;
+}
+
+// A 20 px icon and a small text in one tone, with an optional action after them.
+Gtk::Box* statusLine(widgets::Glyph glyph, const std::string& value, std::string_view tone,
+                     std::string_view textTone, const std::string& name) {
+  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  Gtk::Image* icon = widgets::makeGlyph(glyph, 20);
+  icon->get_style_context()->add_class(std::string(tone));
+  line->pack_start(*icon, Gtk::PACK_SHRINK);
+  Gtk::Label* label = text(value, theme::TextRole::bodySmall, textTone);
+  label->set_valign(Gtk::ALIGN_CENTER);
+  line->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  widgets::setAutomationId(*line, name);
+  return line;
+}
+
+std::string rowName(const ProfileRegisteredNumber& number) {
+  std::string id;
+  for (const char c : number.purchaseId.value_or(number.number)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) id.push_back(c);
+  }
+  return "numbers.row." + id;
+}
+
+}  // namespace
+
+RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLocalizations> texts,
+                                                   engine::Router& router,
+                                                   engine::ProviderContainer& container,
+                                                   RegisteredNumbersSectionOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      texts_(std::move(texts)),
+      router_(router),
+      container_(container),
+      options_(std::move(options)),
+      ref_(container),
+      runner_(container, texts_,
+              NumberRestoreHooks{.notify =
+                                     [this](const std::string& message) {
+                                       widgets::AppNotificationOverlay::show(*this, message);
+                                     },
+                                 .showError =
+                                     [this](const std::exception_ptr& error) {
+                                       widgets::warnAndShowApiError(*this, *texts_, error,
+                                                                    "Failed to restore number", kLogger);
+                                     },
+                                 .changed = [this] { render(); }}) {
+  widgets::setAutomationId(*this, "numbers.registered");
+  engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<RegisteredNumbersData>&) { render(); });
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability&) { render(); });
+}
+
+void RegisteredNumbersSection::render() {
+  widgets::clear(*this);
+  Gtk::Widget* view = widgets::recoverableWhen<RegisteredNumbersData>(
+      ref_.read(registeredNumbersProvider),
+      {.data = [this](const RegisteredNumbersData& data) { return content(data); },
+       .loading = [this] { return skeleton(); },
+       .retry = [this] { ref_.invalidate(registeredNumbersProvider); }},
+      *texts_);
+  pack_start(*view, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+Gtk::Widget* RegisteredNumbersSection::skeleton() {
+  return Gtk::make_managed<RegisteredNumbersSkeleton>(*texts_);
+}
+
+Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data) {
+  const AppLocalizations& t = *texts_;
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileYourRegisteredNumbers()),
+                  Gtk::PACK_SHRINK);
+  Gtk::Label* status =
+      text(registeredNumbersStatusText(t, data), theme::TextRole::bodySmall, css::kTextSecondary);
+  widgets::setAutomationId(*status, "numbers.registered.status");
+  box->pack_start(*status, Gtk::PACK_SHRINK);
+  const OrderedNumbers ordered = orderRegisteredNumbers(data, options_.requestedPurchaseId);
+  if (ordered.requestedUnavailable) {
+    Gtk::Label* note = text(t.rentalNumberUnavailable(), theme::TextRole::bodyMedium, css::kWarningText);
+    widgets::setAutomationId(*note, "numbers.registered.unavailable");
+    box->pack_start(*note, Gtk::PACK_SHRINK);
+  }
+  if (data.hasRegisteredNumbers()) {
+    std::vector<Gtk::Widget*> rows;
+    for (const ProfileRegisteredNumber* number : ordered.rows) rows.push_back(numberRow(*number));
+    rows.push_back(addRow(data.canAddMore()));
+    auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
+    box->pack_start(*card, Gtk::PACK_SHRINK);
+  } else {
+    widgets::EmptyStateOptions empty{.title = t.profileNoNumbersTitle(),
+                                     .message = t.profileProfilescreenConnectYourPersonalNumbersTo(),
+                                     .padding = {16, 8, 16, 8}};
+    if (data.canAddMore()) {
+      empty.actionLabel = t.profileAddNumberAction();
+      empty.actionIcon = widgets::Glyph::plus;
+      empty.onAction = [this] { engine::spawn(addNumber(), alive_, "add number"); };
+    }
+    auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
+    widgets::setAutomationId(*state, "numbers.registered.empty");
+    box->pack_start(*state, Gtk::PACK_SHRINK);
+  }
+  if (data.remainingDIDSlots() > 0 &&
+      ref_.read(serviceAvailabilityProvider).isAvailable("number_provision")) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+    row->set_border_width(16);
+    Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::phone, 24);
+    icon->get_style_context()->add_class(std::string(css::kTonePrefix) +
+                                         std::string(theme::iconToneName(AppIconTone::blue)));
+    row->pack_start(*icon, Gtk::PACK_SHRINK);
+    auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    lines->pack_start(*text(t.profileGetDedicatedNumber(), theme::TextRole::bodyLarge, css::kTextPrimary),
+                      Gtk::PACK_SHRINK);
+    lines->pack_start(*text(t.profileProfilescreenPurchaseAPhoneNumberForInbou(), theme::TextRole::bodySmall,
+                            css::kTextSecondary),
+                      Gtk::PACK_SHRINK);
+    row->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*widgets::makeGlyph(widgets::Glyph::caretRight, 20), Gtk::PACK_SHRINK);
+    auto* card = Gtk::make_managed<widgets::AppCard>(
+        *row, widgets::AppCardOptions{.padding = widgets::Insets::all(0),
+                                      .onTap = [this] { router_.push(routes::profileSelectNumber); },
+                                      .accessibleName = t.profileGetDedicatedNumber()});
+    card->set_margin_top(8);
+    widgets::setAutomationId(*card, "numbers.registered.get");
+    box->pack_start(*card, Gtk::PACK_SHRINK);
+  }
+  return box;
+}
+
+Gtk::Widget* RegisteredNumbersSection::addRow(bool enabled) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+  row->set_border_width(16);
+  Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::plus, 20);
+  icon->get_style_context()->add_class(std::string(css::kAccentText));
+  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  row->pack_start(*text(texts_->profileAddNumberAction(), theme::TextRole::bodyLarge,
+                        enabled ? css::kAccentText : css::kTextDisabled),
+                  Gtk::PACK_EXPAND_WIDGET);
+  auto* target = Gtk::make_managed<widgets::TapTarget>();
+  target->add(*row);
+  target->setRole(widgets::TapTarget::Role::button);
+  widgets::setAccessibleName(*target, texts_->profileAddNumberAction());
+  widgets::setAutomationId(*target, "numbers.registered.add");
+  target->setOnTap([this] { engine::spawn(addNumber(), alive_, "add number"); });
+  target->setEnabled(enabled);
+  return target;
+}
+
+Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& number) {
+  const AppLocalizations& t = *texts_;
+  const std::string name = rowName(number);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  row->set_border_width(16);
+  widgets::setAutomationId(*row, name);
+
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  titleLine->pack_start(*text(number.displayLabel(t), theme::TextRole::titleMedium, css::kTextPrimary),
+                        Gtk::PACK_SHRINK);
+  if (number.status == "pending") {
+    titleLine->pack_start(*Gtk::make_managed<widgets::AppStatusBadge>(widgets::AppStatusBadgeOptions{
+                              .label = t.profileScreenNumberPendingBadge(),
+                              .color = widgets::ThemeColor::role(&theme::AppColors::warning)}),
+                          Gtk::PACK_SHRINK);
+  } else if (number.isPrimary) {
+    titleLine->pack_start(*Gtk::make_managed<widgets::AppStatusBadge>(
+                              widgets::AppStatusBadgeOptions{.label = t.profileScreenNumberPrimaryBadge()}),
+                          Gtk::PACK_SHRINK);
+  }
+  lines->pack_start(*titleLine, Gtk::PACK_SHRINK);
+  auto* shown = Gtk::make_managed<widgets::PhoneNumberText>(registeredNumberDisplay(number));
+  shown->get_style_context()->add_class(std::string(css::kTextSecondary));
+  widgets::setWidgetCss(*shown, "font-feature-settings: \"tnum\";");
+  lines->pack_start(*shown, Gtk::PACK_SHRINK);
+  head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+  switch (numberRowTrailing(number)) {
+    case NumberRowTrailing::remove: {
+      Gtk::Button* remove =
+          iconButton(widgets::Glyph::trash, t.profileRemoveNumberAction(), name + ".remove");
+      remove->signal_clicked().connect(
+          [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "remove number"); });
+      head->pack_start(*remove, Gtk::PACK_SHRINK);
+      break;
+    }
+    case NumberRowTrailing::checkStatus: {
+      Gtk::Button* check =
+          iconButton(widgets::Glyph::arrowClockwise, t.numberReleaseCheckStatus(), name + ".status");
+      check->signal_clicked().connect(
+          [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "release status"); });
+      head->pack_start(*check, Gtk::PACK_SHRINK);
+      break;
+    }
+    case NumberRowTrailing::none:
+      break;
+  }
+  row->pack_start(*head, Gtk::PACK_SHRINK);
+
+  switch (scheduleRowPart(number)) {
+    case ScheduleRowPart::scheduleAction: {
+      Gtk::Button* schedule = textButton(t.numberScheduleAction(), name + ".schedule");
+      schedule->signal_clicked().connect(
+          [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "schedule release"); });
+      row->pack_start(*schedule, Gtk::PACK_SHRINK);
+      break;
+    }
+    case ScheduleRowPart::scheduledDetails: {
+      row->pack_start(*Gtk::make_managed<NumberReleaseScheduleDetails>(t, *number.releaseSchedule),
+                      Gtk::PACK_SHRINK);
+      if (offersScheduleKeep(number)) {
+        Gtk::Button* keep = textButton(t.rentalKeepNumber(), name + ".keep");
+        keep->set_sensitive(runner_.idle());
+        keep->signal_clicked().connect(
+            [this, number] { engine::spawn(keepScheduled(number), alive_, "keep number"); });
+        row->pack_start(*keep, Gtk::PACK_SHRINK);
+      }
+      break;
+    }
+    case ScheduleRowPart::none:
+      break;
+  }
+  if (number.isReleasing()) {
+    row->pack_start(*text(t.numberReleasePending(), theme::TextRole::bodySmall, css::kWarningText),
+                    Gtk::PACK_SHRINK);
+  }
+  for (const std::string& line : retentionLines(t, number)) {
+    row->pack_start(*text(line, theme::TextRole::bodySmall, css::kTextSecondary), Gtk::PACK_SHRINK);
+  }
+  if (const std::optional<std::string> restore = retentionActionLabel(t, number)) {
+    Gtk::Button* action = textButton(*restore, name + ".restore");
+    action->set_sensitive(runner_.idle());
+    action->signal_clicked().connect(
+        [this, number] { engine::spawn(restoreNumber(number), alive_, "restore number"); });
+    row->pack_start(*action, Gtk::PACK_SHRINK);
+  }
+  if (const std::optional<CallerIdLine> callerId = callerIdLine(number)) {
+    Gtk::Box* line = nullptr;
+    switch (*callerId) {
+      case CallerIdLine::blocked:
+        line = statusLine(widgets::Glyph::warning, t.prepaidCallerIdNotEligibleStatus(), css::kWarningText,
+                          css::kWarningText, name + ".callerid");
+        break;
+      case CallerIdLine::verified:
+        line = statusLine(widgets::Glyph::checkCircle, t.profileOutboundVerified(), css::kSuccessText,
+                          css::kSuccessText, name + ".callerid");
+        break;
+      case CallerIdLine::pending:
+        line = statusLine(widgets::Glyph::clock, t.profileOutboundPending(), css::kTextSecondary,
+                          css::kTextSecondary, name + ".callerid");
+        break;
+      case CallerIdLine::notVerified:
+        line = statusLine(widgets::Glyph::info, t.profileOutboundNotVerified(), css::kTextSecondary,
+                          css::kTextSecondary, name + ".callerid");
+        break;
+    }
+    if (number.outboundStatus == "pending") {
+      Gtk::Button* enter = textButton(t.profileProfilescreenEnterCode(), name + ".entercode");
+      enter->signal_clicked().connect(
+          [this, raw = number.number] { engine::spawn(verifyWithCode(raw), alive_, "enter code"); });
+      line->pack_start(*enter, Gtk::PACK_SHRINK);
+    } else if (number.outboundStatus != "verified") {
+      Gtk::Button* verify = textButton(t.commonVerify(), name + ".verify");
+      verify->signal_clicked().connect(
+          [this, number] { engine::spawn(startOutboundVerification(number), alive_, "verify number"); });
+      line->pack_start(*verify, Gtk::PACK_SHRINK);
+    }
+    row->pack_start(*line, Gtk::PACK_SHRINK);
+  }
+  if (showsReceptionistLine(number)) {
+    // The receptionist feature draws the line unless the page gave its own.
+    Gtk::Widget* line = nullptr;
+    if (options_.receptionistLine) {
+      line = options_.receptionistLine(number.number);
+    } else if (const widgets::NumberReceptionistLineFactory factory =
+                   container_.read(widgets::numberReceptionistLineProvider)) {
+      line = factory(container_, router_, texts_, number.number);
+    }
+    if (line) row->pack_start(*line, Gtk::PACK_SHRINK);
+  }
+  return row;
+}
+
+engine::Task<void> RegisteredNumbersSection::addNumber() {
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, *this};
+  engine::Task<bool> adding = showAddNumberSheet(context, container_);
+  if (co_await std::move(adding)) {
+    widgets::AppNotificationOverlay::show(*this, texts_->profileProfilescreenNumberAddedSuccessfully(), false,
+                                          true);
+  }
+}
+
+engine::Task<void> RegisteredNumbersSection::startOutboundVerification(ProfileRegisteredNumber number) {
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> starting = api->startOutboundVerification(number.number);
+  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(starting));
+  if (outcome.failed()) {
+    widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to start caller ID verification",
+                                 kLogger);
+    co_return;
+  }
+  engine::Task<void> verifying = verifyWithCode(number.number);
+  co_await std::move(verifying);
+}
+
+engine::Task<void> RegisteredNumbersSection::verifyWithCode(std::string number) {
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, *this};
+  engine::Task<std::optional<OutboundVerified>> asking =
+      showVerificationCodeDialog(context, container_, number);
+  const std::optional<OutboundVerified> verified = co_await std::move(asking);
+  if (!verified) co_return;
+  widgets::AppNotificationOverlay::show(*this, texts_->profileProfilescreenNumberVerifiedForOutboundCal(),
+                                        false, true);
+  if (verified->openVoiceRecognitionOnboarding) router_.push(routes::onboardingVoiceRecognition);
+}
+
+engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegisteredNumber number) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, *this};
+  if (number.isPurchasedDid) {
+    std::optional<NumberReleaseTarget> target;
+    try {
+      target = NumberReleaseTarget::create(number.phoneE164.value_or(""), number.purchaseId.value_or(""));
+    } catch (const std::exception&) {
+      widgets::AppNotificationOverlay::show(*this, t.numberReleaseUnqualified(), true);
+      co_return;
+    }
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    if (number.isReleasing()) {
+      NumberReleaseStatusFlow::Status status = [api](NumberReleaseTarget which) {
+        return api->getNumberRelease(std::move(which));
+      };
+      engine::Task<std::optional<bool>> following =
+          showNumberReleaseDialog(context, *target, std::move(status));
+      co_await std::move(following);
+    } else {
+      NumberReleaseScheduleFlow::Preview preview = [api](NumberReleaseTarget which) {
+        return api->getNumberReleaseSchedule(std::move(which));
+      };
+      NumberReleaseScheduleFlow::Confirm confirm = [api](NumberReleaseTarget which,
+                                                         NumberReleaseSchedule shown, std::string requestId) {
+        return api->scheduleNumberRelease(std::move(which), std::move(shown), std::move(requestId));
+      };
+      engine::Task<std::optional<bool>> scheduling =
+          showNumberReleaseScheduleDialog(context, *target, std::move(preview), std::move(confirm));
+      co_await std::move(scheduling);
+    }
+    ref_.invalidate(registeredNumbersProvider);
+    co_return;
+  }
+  // The dialog's texts are named first and set one by one: GCC 12 mishandles temporaries inside an
+  // aggregate initializer in a co_await expression.
+  const std::string shown = PhoneNumberService::ltrIsolate(registeredNumberDisplay(number));
+  widgets::ConfirmDialog question;
+  question.title = t.profileProfilescreenDeleteNumber();
+  question.message = t.profileRemoveNumberBody(shown);
+  question.confirmLabel = t.profileRemoveNumberAction();
+  question.destructive = true;
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(question));
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed) co_return;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<void> removal = api->deleteRegisteredNumber(number.number);
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(removal));
+  if (outcome.failed()) {
+    widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to remove number", kLogger,
+                                 {.prefix = t.profileScreenDeleteNumberErrorPrefix()});
+    co_return;
+  }
+  ref_.invalidate(registeredNumbersProvider);
+  widgets::AppNotificationOverlay::show(*this, t.profileProfilescreenNumberDeleted(), false, true);
+}
+
+engine::Task<void> RegisteredNumbersSection::restoreNumber(ProfileRegisteredNumber number) {
+  engine::Task<bool> restoring = runner_.restoreNumber(number);
+  const bool needsSlot = co_await std::move(restoring);
+  if (needsSlot && options_.onSlotRequired) options_.onSlotRequired(number);
+}
+
+engine::Task<void> RegisteredNumbersSection::keepScheduled(ProfileRegisteredNumber number) {
+  if (!number.releaseSchedule || !number.releaseSchedule->generation()) co_return;
+  engine::Task<bool> keeping = runner_.numberNeedsSlot(number.releaseSchedule->purchaseId(),
+                                                       *number.releaseSchedule->generation(), true);
+  co_await std::move(keeping);
+}
+
+}  // namespace velmora::numbers

@@ -1,0 +1,76 @@
+#pragma once
+
+// RegisteredNumbersSection: the numbers page's list of the account's numbers (the caller-id numbers the
+// user verified and the numbers rented from the service): the limits line, one row per number with its
+// state and actions, the add row, and the way to get a Velmora number. It reads the registered numbers
+// provider and never changes the data itself: each action asks the service and then invalidates the
+// provider, which fetches again. A skeleton while the first load runs; the failure block with Retry on a
+// failure (above the list built from earlier data when there is some).
+//
+// Opened for one rented number (`requestedPurchaseId`), that number's row comes first, or a note says it is
+// no longer on the account. Keep and restore requests run one at a time (NumberRestoreRunner); when a
+// restore needs a rental slot, `onSlotRequired` is called with the number (the plan tab's phone-rental
+// sheet, none yet). The AI receptionist line of a rented number is `receptionistLine` when given, else the
+// receptionist feature's line (numberReceptionistLineProvider).
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/providers/number_release_restore.h"
+#include "engine/async/alive_token.h"
+#include "engine/router/router.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::numbers {
+
+// The row under a rented number that the AI receptionist feature fills in; given the raw number. Null: no
+// line.
+using NumberReceptionistLine = std::function<Gtk::Widget*(const std::string& number)>;
+// The phone-rental sheet of a restore that needs a rental slot; given the number to restore.
+using NumberRentalSheet = std::function<void(const ProfileRegisteredNumber& number)>;
+
+struct RegisteredNumbersSectionOptions {
+  std::optional<std::string> requestedPurchaseId;
+  NumberReceptionistLine receptionistLine;
+  NumberRentalSheet onSlotRequired;
+};
+
+class RegisteredNumbersSection : public Gtk::Box {
+ public:
+  RegisteredNumbersSection(std::shared_ptr<const AppLocalizations> texts, engine::Router& router,
+                           engine::ProviderContainer& container,
+                           RegisteredNumbersSectionOptions options = {});
+
+  NumberRestoreRunner& restoreRunner() { return runner_; }
+
+ private:
+  void render();
+  Gtk::Widget* skeleton();
+  Gtk::Widget* content(const RegisteredNumbersData& data);
+  Gtk::Widget* numberRow(const ProfileRegisteredNumber& number);
+  Gtk::Widget* addRow(bool enabled);
+
+  engine::Task<void> addNumber();
+  engine::Task<void> startOutboundVerification(ProfileRegisteredNumber number);
+  engine::Task<void> verifyWithCode(std::string number);
+  engine::Task<void> confirmDeleteNumber(ProfileRegisteredNumber number);
+  engine::Task<void> restoreNumber(ProfileRegisteredNumber number);
+  engine::Task<void> keepScheduled(ProfileRegisteredNumber number);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::Router& router_;
+  engine::ProviderContainer& container_;
+  RegisteredNumbersSectionOptions options_;
+  engine::Ref ref_;
+  NumberRestoreRunner runner_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::numbers

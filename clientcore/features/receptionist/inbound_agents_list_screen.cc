@@ -1,0 +1,232 @@
+#include "clientcore/features/receptionist/inbound_agents_list_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/switch.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "inbound_agents_list_screen";
+constexpr const char* kBuildPage = "/build/ai_receptionist";
+constexpr const char* kIntegrations = "/settings/integrations";
+
+Gtk::Button* filledButton(const std::string& label, widgets::Glyph icon, const std::string& id) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  content->pack_start(*widgets::makeGlyph(icon, 16), Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+  button->add(*content);
+  widgets::setAccessibleName(*button, label);
+  widgets::setAutomationId(*button, id);
+  return button;
+}
+
+}  // namespace
+
+std::string receptionistTitle(const AppLocalizations& t, const InboundAgent& agent) {
+  if (!agent.businessName().empty()) return agent.businessName();
+  if (agent.hasNumber()) return PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164);
+  return t.inboundAgentDetailTitle();
+}
+
+InboundAgentsListScreen::InboundAgentsListScreen(std::shared_ptr<const AppLocalizations> texts,
+                                                 RouteContext context, engine::ProviderContainer& container)
+    : ReceptionistPage(
+          *texts, context,
+          ReceptionistPageOptions{
+              .title = texts->inboundAgentsTitle(),
+              .automationId = "inbound_agents.list",
+              .fallbackLocation = kBuildPage,
+              .onRefresh = [this] { reload(); },
+              .overflow = {{texts->recordingOptOutsTitle(), widgets::Glyph::record,
+                            [this] { routeContext().router().push(routes::inboundAgentRecordingOptOuts); }},
+                           {texts->mcpServersTitle(), widgets::Glyph::plugs,
+                            [this] { routeContext().router().push(kIntegrations); }}}}),
+      texts_(std::move(texts)),
+      container_(container),
+      ref_(container) {
+  column().set_spacing(16);
+  engine::watchWidget(ref_, inboundAgentsProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<std::vector<InboundAgent>>&) { render(); });
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability&) { render(); });
+  show_all();
+}
+
+void InboundAgentsListScreen::reload() { container_.invalidate(inboundAgentsProvider); }
+
+void InboundAgentsListScreen::openEditor(const std::string& agentId, bool reloadAfter) {
+  engine::Router& router = routeContext().router();
+  const std::string location = routes::inboundAgent(agentId);
+  if (!reloadAfter) {
+    router.push(location);
+    return;
+  }
+  engine::ProviderContainer* container = &container_;
+  engine::spawn(
+      [](engine::Router& router, std::string location,
+         engine::ProviderContainer* container) -> engine::Task<void> {
+        engine::Task<std::optional<bool>> closed = router.pushForResult<bool>(location);
+        co_await std::move(closed);
+        container->invalidate(inboundAgentsProvider);
+      }(router, location, container),
+      alive_, "receptionist editor");
+}
+
+void InboundAgentsListScreen::render() {
+  const AppLocalizations& t = *texts_;
+  const engine::AsyncValue<std::vector<InboundAgent>> value = ref_.read(inboundAgentsProvider);
+  const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist");
+  clearColumn();
+  widgets::clear(footer());
+  Gtk::Box& box = column();
+  if (value.isLoading() && !value.hasValue() && !value.hasError()) {
+    auto* skeleton = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
+        .count = 4,
+        .dividerIndent = 16,
+        .lines = 1,
+        .trailing = [] { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Switch>()); },
+        .semanticsLabel = t.profileAiReceptionistChecking()});
+    widgets::setAutomationId(*skeleton, "inbound_agents.list.loading");
+    box.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  if (value.hasError()) {
+    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+        value.error(), [this] { reload(); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.inboundAgentsLoadError()});
+    widgets::setAutomationId(*error, "inbound_agents.list.error");
+    box.pack_start(*error, Gtk::PACK_SHRINK);
+  }
+  if (const std::vector<InboundAgent>* agents = value.valueOrNull()) {
+    // After a failed reload only the error shows for an empty list: one out of date claims nothing.
+    if (agents->empty() && !value.hasError()) {
+      widgets::EmptyStateOptions empty{.title = t.inboundAgentsEmptyHeadline()};
+      if (available) {
+        empty.message = t.inboundAgentsEmptyBody();
+        empty.actionLabel = t.inboundAgentsAddFromTemplate();
+        empty.actionIcon = widgets::Glyph::plus;
+        empty.onAction = [this] { routeContext().router().push(routes::inboundAgentTemplates); };
+      } else {
+        empty.message = t.prepaidServiceUnavailable();
+      }
+      auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
+      widgets::setAutomationId(*state, "inbound_agents.list.empty");
+      box.pack_start(*state, Gtk::PACK_SHRINK);
+    } else if (!agents->empty()) {
+      std::vector<Gtk::Widget*> rows;
+      std::map<std::string, RowState> kept;
+      for (const InboundAgent& agent : *agents) {
+        RowState state = rows_.count(agent.agentId) ? rows_[agent.agentId] : RowState{};
+        // A new record drops the shown switch value unless a switch-off is still on its way.
+        if (!state.busy && state.shown && !(*state.shown == agent)) state.pending.reset();
+        state.shown = agent;
+        kept[agent.agentId] = state;
+      }
+      rows_ = std::move(kept);
+      for (const InboundAgent& agent : *agents) rows.push_back(row(agent));
+      auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
+      widgets::setAutomationId(*card, "inbound_agents.list.rows");
+      box.pack_start(*card, Gtk::PACK_SHRINK);
+      if (available) {
+        auto* add =
+            filledButton(t.inboundAgentsAddFromTemplate(), widgets::Glyph::plus, "inbound_agents.list.add");
+        add->signal_clicked().connect(
+            [this] { routeContext().router().push(routes::inboundAgentTemplates); });
+        footer().pack_start(*add, Gtk::PACK_SHRINK);
+      }
+    }
+  }
+  box.show_all();
+  footer().show_all();
+}
+
+Gtk::Widget* InboundAgentsListScreen::row(const InboundAgent& agent) {
+  const AppLocalizations& t = *texts_;
+  const RowState& state = rows_[agent.agentId];
+  const std::string title = receptionistTitle(t, agent);
+  const std::string subtitle =
+      agent.hasNumber()
+          ? t.inboundAgentNumberAndRouting(PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164),
+                                           routingLabel(t, agent))
+          : t.inboundAgentNoNumberYet();
+  auto* toggle = Gtk::make_managed<Gtk::Switch>();
+  toggle->set_active(state.pending.value_or(agent.enabled));
+  toggle->set_sensitive(agent.hasNumber() && !state.busy);
+  toggle->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAccessibleName(*toggle, t.inboundAgentsActiveSwitchLabel(title));
+  widgets::setAutomationId(*toggle, "inbound_agents.list.switch." + agent.agentId);
+  const std::string id = agent.agentId;
+  toggle->property_active().signal_changed().connect([this, toggle, agent] {
+    const bool on = toggle->get_active();
+    const RowState& now = rows_[agent.agentId];
+    if (on == now.pending.value_or(agent.enabled) || now.busy) return;
+    if (on) {
+      // Enabling is the editor's: priced and confirmed there. The switch shows the reloaded value.
+      toggle->set_active(false);
+      openEditor(agent.agentId, true);
+      return;
+    }
+    // The rows are rebuilt by the switch-off: not from inside this switch's own signal.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, agent] { engine::spawn(switchOff(agent), alive_, "switch receptionist off"); }, *this));
+  });
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.icon = widgets::Glyph::phone,
+                                     .title = title,
+                                     .subtitle = subtitle,
+                                     .trailing = toggle,
+                                     .onTap = [this, id] { openEditor(id, false); }});
+  widgets::setAutomationId(*tile, "inbound_agents.list.row." + agent.agentId);
+  return tile;
+}
+
+engine::Task<void> InboundAgentsListScreen::switchOff(InboundAgent agent) {
+  rows_[agent.agentId].busy = true;
+  rows_[agent.agentId].pending = false;
+  render();
+  const std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
+  engine::Task<void> sending = api->setInboundAgentEnabled(agent.agentId, false);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
+  if (outcome.failed()) {
+    devError("Request failed", {.name = kComponent, .error = engine::describeException(outcome.error())});
+    rows_[agent.agentId].busy = false;
+    rows_[agent.agentId].pending.reset();
+    render();
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), *texts_), true);
+    co_return;
+  }
+  rows_[agent.agentId].busy = false;
+  reload();
+  render();
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+
+// InboundAgentsListScreen: the account's AI receptionists, one row each with its number, how calls are
+// handled and an on/off switch. Switching on always goes through the editor (where enabling is priced and
+// confirmed); switching off is sent at once and shows off until the reloaded list arrives, or springs back
+// with the error. A failed load shows the error block above the last list; F5 and the refresh button reload.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/features/receptionist/records/inbound_agent.h"
+#include "clientcore/features/receptionist/state/receptionist_setup.h"
+#include "clientcore/features/receptionist/widgets/receptionist_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+// The row title: the business name, else the number, else "Receptionist".
+std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
+
+class InboundAgentsListScreen : public ReceptionistPage {
+ public:
+  InboundAgentsListScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                          engine::ProviderContainer& container);
+
+ private:
+  struct RowState {
+    bool busy = false;
+    std::optional<bool> pending;
+    std::optional<InboundAgent> shown;
+  };
+
+  void render();
+  Gtk::Widget* row(const InboundAgent& agent);
+  void reload();
+  void openEditor(const std::string& agentId, bool reloadAfter);
+  engine::Task<void> switchOff(InboundAgent agent);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::map<std::string, RowState> rows_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

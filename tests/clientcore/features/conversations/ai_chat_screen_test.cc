@@ -1,0 +1,255 @@
+// The assistant chat in a real window on the app's route table against the fake service: the restored
+// chat with older turns, a message sent and a failed reply retried by keyboard alone, the empty state with
+// its prompts, the notice while the AI is unavailable, and pictures light and dark, compact and wide, right
+// to left and in Japanese (build/screenshots/conversations/).
+
+#include "clientcore/features/conversations/ai_chat_screen.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/conversations/dashboard_screens.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+json turn(const std::string& message, const std::string& reply) {
+  return {{"message", message}, {"reply", reply}};
+}
+
+class AiChatScreens : public ::testing::Test, public ScreenDriver {
+ protected:
+  explicit AiChatScreens(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)}) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    conversations::registerDashboardScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"chats", chats}});
+    });
+    service.onGet("/api/v1/me/chats/:id", [](const RecordedRequest& request, FakeReply& reply) {
+      for (const auto& [name, value] : request.query)
+        if (name == "cursor") return void(reply.json({{"turns", {turn("Hello", "Hi! How can I help?")}}}));
+      reply.json(
+          {{"turns",
+            {turn("What meetings do I have today?",
+                  "You have **two meetings** today:\n\n1. *Design review* at 10:00\n2. *Lunch with Sam* "
+                  "at 12:30"),
+             turn("Summarize my unread email",
+                  "- **Dr. Ortiz** asks you to confirm Tuesday.\n- Your booking at "
+                  "[Lucca](https://example.com) is confirmed.")}},
+           {"next_cursor", "older"}});
+    });
+    service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
+      sent.push_back(request);
+      if (failNext) {
+        failNext = false;
+        return void(reply.json({{"code", "insufficient_credits"}}, 402));
+      }
+      reply.json({{"message", "Added **" + request.json().value("message", "") + "** for tomorrow."},
+                  {"chat_id", "chat-1"}});
+    });
+    service.onGet("/api/v1/me/billing/wallet", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"available_credits", 5}, {"service_availability", {{"ai_text", aiText}}}});
+    });
+    frame_.show(*router, 1024, 720, texts);
+    frame_.settle();
+  }
+  ~AiChatScreens() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  chat::AiChatScreen* screen() {
+    const auto found = findAllOf<chat::AiChatScreen>(frame_.window());
+    return found.empty() ? nullptr : found.front();
+  }
+  void typeText(const std::string& text) {
+    for (const char c : text) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  }
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 720);
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        frame_.screenshot("conversations", name + (compact ? "-compact" : "-wide") +
+                                               (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 720);
+  }
+
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  AuthTestContainer wired;
+  std::shared_ptr<engine::Router> router;
+  json chats = json::array({{{"chat_id", "chat-1"}}});
+  std::vector<RecordedRequest> sent;
+  bool failNext = false;
+  bool aiText = true;
+
+ protected:
+  ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+};
+
+TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  EXPECT_TRUE(showsText(texts->profileBundleAiChatIncluded()));
+  EXPECT_TRUE(showsText("What meetings do I have today?"));
+  ASSERT_NE(byName("aiChat.showEarlier"), nullptr);
+  pictures("chat");
+
+  activate();
+  ASSERT_NE(screen(), nullptr);
+  screen()->composer().editable().grab_focus();
+  settle();
+  EXPECT_EQ(focusName(), "aiChat.composer") << "a wide window starts in the composer";
+  failNext = true;
+  typeText("Buy milk");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("aiChat.retry") != nullptr; });
+  EXPECT_TRUE(showsText(texts->prepaidInsufficientCredits()));
+  EXPECT_NE(byName("aiChat.addCredits"), nullptr);
+  EXPECT_TRUE(showsText(texts->aiChatRetryRepeatsNothing()));
+  EXPECT_EQ(screen()->composer().text(), "") << "the composer empties on send";
+  frame_.screenshot("conversations", "chat-error-wide-light");
+
+  // Tab from the composer back to Retry; Enter presses it.
+  const auto onRetry = [&] { return focusName() == "aiChat.retry"; };
+  for (int i = 0; i < 12 && !onRetry(); ++i) key(GDK_KEY_Tab, GDK_SHIFT_MASK);
+  ASSERT_TRUE(onRetry());
+  key(GDK_KEY_Return);
+  waitFor([&] { return sent.size() == 2 && !screen()->controller().state().isReplying; });
+  EXPECT_EQ(byName("aiChat.retry"), nullptr);
+  EXPECT_FALSE(screen()->controller().state().messages.back().isError);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].json().value("message", ""), "Buy milk");
+  EXPECT_NE(sent[0].headers.get("Idempotency-Key"), sent[1].headers.get("Idempotency-Key"))
+      << "a refusal before the work started is retried as a new request";
+
+  // Older turns go above the rows.
+  dynamic_cast<Gtk::Button*>(byName("aiChat.showEarlier"))->clicked();
+  waitFor([&] { return showsText("Hi! How can I help?"); });
+  EXPECT_EQ(byName("aiChat.showEarlier"), nullptr);
+}
+
+// A reply brings the list down to it, though the user had scrolled up to older messages.
+TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
+  resize(420, 480);
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  const auto scroller = [&]() -> Gtk::ScrolledWindow* {
+    Gtk::Widget* list = byName("aiChat.list");
+    for (Gtk::Widget* at = list; at; at = at->get_parent()) {
+      if (auto* found = dynamic_cast<Gtk::ScrolledWindow*>(at)) return found;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(scroller(), nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scroller()->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the chat does not fill the window";
+  adjustment->set_value(0);
+  settle();
+  screen()->composer().controller().setText("Call the dentist");
+  screen()->sendComposer();
+  waitFor([&] { return sent.size() == 1 && !screen()->controller().state().isReplying; });
+  waitFor([&] {
+    Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
+    return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
+  });
+}
+
+TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {
+  chats = json::array();
+  frame_.resize(420, 720);
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.empty") != nullptr; });
+  EXPECT_TRUE(showsText(texts->chatAichatscreenHowCanIHelpYouToday()));
+  auto* prompt = dynamic_cast<Gtk::Button*>(byName("aiChat.prompt.2"));
+  ASSERT_NE(prompt, nullptr);
+  prompt->clicked();
+  settle();
+  EXPECT_EQ(screen()->composer().text(), texts->aiChatPromptWhatMeetingsToday())
+      << "a prompt fills, not sends";
+  EXPECT_TRUE(byName("aiChat.send")->is_sensitive());
+  EXPECT_TRUE(sent.empty());
+  pictures("chat-empty");
+
+  aiText = false;
+  wired.container.invalidate(walletServiceAvailabilityProvider);
+  waitFor([&] {
+    return byName("aiChat.unavailable") != nullptr && showsText(texts->prepaidServiceUnavailable());
+  });
+  EXPECT_FALSE(byName("aiChat.composer")->is_visible());
+  EXPECT_FALSE(byName("aiChat.prompt.0")->is_sensitive()) << "the prompts stay, disabled";
+  frame_.screenshot("conversations", "chat-unavailable-wide-light");
+}
+
+class AiChatScreensRtl : public AiChatScreens {
+ public:
+  AiChatScreensRtl() : AiChatScreens("ar") {}
+};
+
+TEST_F(AiChatScreensRtl, ArabicLaysOutRightToLeft) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  frame_.screenshot("conversations", "chat-ar");
+}
+
+class AiChatScreensJa : public AiChatScreens {
+ public:
+  AiChatScreensJa() : AiChatScreens("ja") {}
+};
+
+TEST_F(AiChatScreensJa, JapaneseFitsTheComposerAndTheRows) {
+  chats = json::array();
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.empty") != nullptr; });
+  frame_.screenshot("conversations", "chat-empty-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,292 @@
+// The assistant chat's state against the fake service: restoring the newest chat and paging back, sending
+// with a new request id and retrying with the same one only where the first attempt may have reached the
+// service, every kind of failed reply as its row, and clearing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/conversations/state/ai_chat_controller.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::testing {
+namespace {
+
+using chat::AiChatController;
+using chat::ChatMessage;
+using nlohmann::json;
+
+json turn(const std::string& message, const std::string& reply) {
+  return {{"message", message}, {"reply", reply}};
+}
+
+class AiChat : public ::testing::Test {
+ protected:
+  AiChat()
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"}))}) {
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"chats", chats}});
+    });
+    service.onGet("/api/v1/me/chats/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      std::string cursor;
+      for (const auto& [name, value] : request.query)
+        if (name == "cursor") cursor = value;
+      if (cursor == "broken") return void(reply.json({{"code", "oops"}}, 500));
+      if (cursor.empty())
+        return void(reply.json({{"turns", {turn("Hi", "Hello!")}}, {"next_cursor", "older"}}));
+      reply.json({{"turns", {turn("First", "Welcome")}}});
+    });
+    service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
+      sent.push_back(request);
+      answer(request, reply);
+    });
+    service.onDelete("/api/v1/me/chats/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      deleted.push_back(request.params.at("id"));
+      reply.json(json::object(), deleteStatus);
+    });
+  }
+
+  AiChatController& open() {
+    controller = std::make_unique<AiChatController>(
+        wired.container.read(apiClientProvider), texts,
+        chat::AiChatHooks{.available = [this] { return available; },
+                          .composerText = [this] { return composer; },
+                          .returnToComposer = [this](const std::string& text) { composer = text; },
+                          .onPaidReply = [this] { ++paid; },
+                          .notifyError = [this](const std::string& text) { notices.push_back(text); }});
+    controller->restore();
+    EXPECT_TRUE(runMainLoopUntil([&] { return !controller->state().isRestoring; }));
+    return *controller;
+  }
+  void waitReply() {
+    ASSERT_TRUE(runMainLoopUntil([&] { return !controller->state().isReplying; }));
+  }
+  std::string rows() const {
+    std::string text;
+    for (const ChatMessage& row : controller->state().messages)
+      text += std::string(text.empty() ? "" : "|") +
+              (row.isUser    ? "U:"
+               : row.isError ? "E:"
+                             : "A:") +
+              row.text;
+    return text;
+  }
+  const ChatMessage& last() const { return controller->state().messages.back(); }
+  std::string key(std::size_t i) const { return sent.at(i).headers.get("Idempotency-Key").value_or(""); }
+
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  AuthTestContainer wired;
+  std::unique_ptr<AiChatController> controller;
+  json chats = json::array({{{"chat_id", "chat-1"}}});
+  std::function<void(const RecordedRequest&, FakeReply&)> answer = [](const RecordedRequest& request,
+                                                                      FakeReply& reply) {
+    reply.json({{"message", "Re: " + request.json().value("message", "")}, {"chat_id", "chat-1"}});
+  };
+  std::vector<RecordedRequest> sent;
+  std::vector<std::string> deleted;
+  std::vector<std::string> notices;
+  std::string composer;
+  bool available = true;
+  int paid = 0;
+  int deleteStatus = 200;
+};
+
+TEST_F(AiChat, RestoresTheNewestChatPagesBackAndSendsIntoIt) {
+  AiChatController& chat = open();
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!");
+  EXPECT_EQ(chat.state().chatId, "chat-1");
+  chat.showEarlier();
+  chat.showEarlier();  // one page at a time
+  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isLoadingOlder; }));
+  EXPECT_EQ(rows(), "U:First|A:Welcome|U:Hi|A:Hello!");
+  EXPECT_FALSE(chat.state().olderCursor) << "the last page";
+
+  EXPECT_FALSE(chat.send("   ")) << "only spaces send nothing";
+  EXPECT_FALSE(chat.send(std::string(4001, 'x'))) << "past the limit";
+  ASSERT_TRUE(chat.send("  Plan my day "));
+  EXPECT_FALSE(chat.send("again")) << "refused while replying";
+  waitReply();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json().value("message", ""), "Plan my day");
+  EXPECT_EQ(sent[0].json().value("chat_id", ""), "chat-1");
+  EXPECT_EQ(key(0).size(), 36u);
+  EXPECT_EQ(rows(), "U:First|A:Welcome|U:Hi|A:Hello!|U:Plan my day|A:Re: Plan my day");
+
+  available = false;
+  EXPECT_FALSE(chat.send("hello")) << "not while the chat is unavailable";
+}
+
+TEST_F(AiChat, AFreshAccountStartsANewChat) {
+  chats = json::array();
+  AiChatController& chat = open();
+  EXPECT_EQ(rows(), "");
+  EXPECT_FALSE(chat.state().chatId);
+  answer = [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "Done"},
+                {"chat_id", "chat-9"},
+                {"reservation_id", "r1"},
+                {"billing_status", "pending"}});
+  };
+  ASSERT_TRUE(chat.send("Add a task"));
+  waitReply();
+  EXPECT_FALSE(sent[0].json().contains("chat_id"));
+  EXPECT_EQ(chat.state().chatId, "chat-9");
+  EXPECT_EQ(paid, 1) << "a paid reply refreshes the balances";
+  EXPECT_EQ(last().fundingNotice, texts->prepaidAccountingPending());
+}
+
+TEST_F(AiChat, FailedRepliesBecomeRowsWithTheirActions) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeReply&)> reply;
+    std::string rows;
+    bool canRetry, needsPlan, needsCredits, note, sameKeyOnRetry;
+  };
+  const std::string fallback = texts->aiChatErrorFailedToGetResponse();
+  const Case cases[] = {
+      {"no message",
+       [](FakeReply& r) {
+         r.json({{"chat_id", "chat-1"}});
+       },
+       "U:Q|E:" + fallback, true, false, false, false, false},
+      {"network", [](FakeReply& r) { r.drop(); }, "U:Q|E:" + fallback, true, false, false, true, true},
+      {"plan",
+       [](FakeReply& r) {
+         r.json({{"code", "AI_CHAT_NOT_AVAILABLE"}}, 403);
+       },
+       "U:Q|E:" + texts->aiChatErrorUpgradeRequired(), false, true, false, false, false},
+      {"credits",
+       [](FakeReply& r) {
+         r.json({{"code", "insufficient_credits"}}, 402);
+       },
+       "U:Q|E:" + texts->prepaidInsufficientCredits(), true, false, true, true, false},
+      {"text not a text",
+       [](FakeReply& r) {
+         r.json({{"message", 5}});
+       },
+       "U:Q|E:" + fallback, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chats = json::array();
+    sent.clear();
+    answer = [&](const RecordedRequest&, FakeReply& reply) { c.reply(reply); };
+    AiChatController& chat = open();
+    ASSERT_TRUE(chat.send("Q"));
+    waitReply();
+    EXPECT_EQ(rows(), c.rows);
+    EXPECT_EQ(last().canRetry, c.canRetry);
+    EXPECT_EQ(last().needsPlan, c.needsPlan);
+    EXPECT_EQ(last().needsCredits, c.needsCredits);
+    EXPECT_EQ(last().retryNote.has_value(), c.note);
+    EXPECT_EQ(chat.canRetry(), c.canRetry);
+    if (!c.canRetry) continue;
+    answer = [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"message", "OK"}, {"chat_id", "c"}});
+    };
+    chat.retry();
+    waitReply();
+    EXPECT_EQ(rows(), "U:Q|A:OK") << "the error rows go, the question stays once";
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json().value("message", ""), "Q");
+    EXPECT_EQ(key(1) == key(0), c.sameKeyOnRetry);
+  }
+}
+
+TEST_F(AiChat, AVanishedChatAndATooLongTextAndTheLimit) {
+  AiChatController& chat = open();
+  answer = [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "CHAT_NOT_FOUND"}}, 404); };
+  ASSERT_TRUE(chat.send("Q"));
+  waitReply();
+  EXPECT_EQ(rows(), "U:Q|E:" + texts->aiChatErrorChatNotFound()) << "earlier rows vanish";
+  EXPECT_FALSE(chat.state().chatId);
+  answer = [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "OK"}, {"chat_id", "new"}});
+  };
+  chat.retry();
+  waitReply();
+  EXPECT_FALSE(sent.back().json().contains("chat_id")) << "the retry goes to a new chat";
+
+  answer = [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "MESSAGE_TOO_LONG"}, {"max_characters", 2000}}, 400);
+  };
+  ASSERT_TRUE(chat.send("Long"));
+  waitReply();
+  EXPECT_EQ(rows(), "U:Q|A:OK|E:" + texts->aiTextTooLong(2000)) << "the bubble goes";
+  EXPECT_EQ(composer, "Long") << "the text returns to the empty composer";
+  EXPECT_FALSE(last().canRetry);
+  EXPECT_FALSE(chat.canRetry());
+
+  answer = [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "Half"},
+                {"chat_id", "new"},
+                {"partial", true},
+                {"stop_reason", "token_budget_exceeded"},
+                {"reservation_id", "r"}});
+  };
+  ASSERT_TRUE(chat.send("Big job"));
+  waitReply();
+  EXPECT_EQ(rows(), "U:Q|A:OK|E:" + texts->aiTextTooLong(2000) +
+                        "|U:Big job|A:Half|E:" + texts->aiChatStoppedAtLimit());
+  EXPECT_FALSE(last().canRetry);
+  EXPECT_FALSE(last().fundingNotice) << "the notice sits on the reply";
+  EXPECT_EQ(chat.state().messages.at(chat.state().messages.size() - 2).fundingNotice, std::nullopt)
+      << "never the incomplete-result sentence";
+}
+
+TEST_F(AiChat, ClearingDeletesTheChatAndKeepsTheRowsWhenItFails) {
+  AiChatController& chat = open();
+  deleteStatus = 500;
+  chat.clear();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isClearing; }));
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!");
+  EXPECT_EQ(notices, std::vector<std::string>{texts->aiChatClearFailed()});
+  deleteStatus = 200;
+  chat.clear();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isClearing; }));
+  EXPECT_EQ(deleted, (std::vector<std::string>{"chat-1", "chat-1"}));
+  EXPECT_EQ(rows(), "");
+  EXPECT_FALSE(chat.state().chatId);
+
+  // A chat whose first message failed has no id: it is cleared without a request.
+  answer = [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 500); };
+  ASSERT_TRUE(chat.send("Q"));
+  waitReply();
+  chat.clear();
+  EXPECT_EQ(rows(), "");
+  EXPECT_EQ(deleted.size(), 2u);
+}
+
+TEST(AiChatRows, TurnsBecomeRowsTurnByTurn) {
+  const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const std::vector<ChatTurn> turns = {
+      {.message = "a", .reply = "b"},
+      {.message = "c", .reply = "d", .partial = true, .stopReason = "other"},
+      {.message = "e", .reply = "", .partial = true, .stopReason = "token_budget_exceeded"},
+  };
+  const std::vector<ChatMessage> rows = chat::rowsOfTurns(turns, *texts);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1].text, "b");
+  EXPECT_FALSE(rows[1].fundingNotice);
+  EXPECT_EQ(rows[3].fundingNotice, texts->prepaidResultPartial());
+  EXPECT_TRUE(rows[4].isUser);
+  EXPECT_TRUE(rows[5].isError);
+  EXPECT_EQ(rows[5].text, texts->aiChatStoppedAtLimit());
+  EXPECT_FALSE(rows[5].canRetry);
+}
+
+}  // namespace
+}  // namespace velmora::testing

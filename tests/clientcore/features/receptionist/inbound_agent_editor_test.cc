@@ -1,0 +1,508 @@
+// The receptionist editor's working copy against the fake service: the validation rules as tables, edits and
+// dirty detection, a row removed above another, saving (also when the receptionist was turned off
+// elsewhere), discarding, and switching on through the activation quote (refused, accepted, declined).
+
+#include "clientcore/features/receptionist/state/inbound_agent_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "clientcore/features/receptionist/state/template_clone.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+const AppLocalizations& texts() {
+  static const std::unique_ptr<AppLocalizations> en =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return *en;
+}
+
+InboundAgent agentFrom(const json& body) { return InboundAgent::fromJson(engine::JsonReader(body)); }
+
+// One rule: a change to a valid receptionist and the field ids it reports, in order.
+struct RuleCase {
+  const char* name;
+  std::function<void(InboundAgent&)> change;
+  std::vector<std::string> fields;
+  bool activating = false;
+};
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::string> numbers(int count, int first = 2025550100) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back("+1" + std::to_string(first + i));
+  return out;
+}
+InboundAgentRouting listed(std::vector<std::string> callers) {
+  InboundAgentRouting routing;
+  routing.mode = routing_modes::listedCallersAi;
+  routing.aiCallerPhones = std::move(callers);
+  return routing;
+}
+OutcomeWiring hook(std::string url) {
+  OutcomeWiring outcome;
+  outcome.webhook = std::move(url);
+  return outcome;
+}
+
+const RuleCase kRules[] = {
+    {"valid as it is", [](InboundAgent&) {}, {}},
+    {"disabled with empty greeting saves", [](InboundAgent& a) { a.greeting = " "; }, {}},
+    {"enabled with empty greeting",
+     [](InboundAgent& a) {
+       a.enabled = true;
+       a.greeting = " ";
+     },
+     {"greeting"}},
+    {"activating with empty greeting", [](InboundAgent& a) { a.greeting = ""; }, {"greeting"}, true},
+    {"64 exact callers", [](InboundAgent& a) { a.routing = listed(numbers(64)); }, {}},
+    {"65 callers", [](InboundAgent& a) { a.routing = listed(numbers(65)); }, {"aiCallers"}},
+    {"no callers", [](InboundAgent& a) { a.routing = listed({}); }, {"aiCallers"}},
+    {"same caller twice",
+     [](InboundAgent& a) {
+       a.routing = listed({"+12025550100", "+12025550100"});
+     },
+     {"aiCallers"}},
+    {"caller starting with 0", [](InboundAgent& a) { a.routing = listed({"+02025550100"}); }, {"aiCallers"}},
+    {"caller without plus", [](InboundAgent& a) { a.routing = listed({"12025550100"}); }, {"aiCallers"}},
+    {"caller with spaces", [](InboundAgent& a) { a.routing = listed({"+1 202 555 0100"}); }, {"aiCallers"}},
+    {"callers ignored in another mode",
+     [](InboundAgent& a) {
+       a.routing = listed({"bad"});
+       a.routing->mode = routing_modes::alwaysAi;
+     },
+     {}},
+    {"lists with separators pass",
+     [](InboundAgent& a) {
+       a.routing = InboundAgentRouting{};
+       a.routing->whitelistPhones = {"+1 (202) 555-0100", "202.555.0101"};
+       a.routing->blacklistPhones = {"1234567"};
+       a.escalationRules = EscalationRules{{}, {"+123456789012345"}, false};
+     },
+     {}},
+    {"six digits, sixteen digits, letters",
+     [](InboundAgent& a) {
+       a.routing = InboundAgentRouting{};
+       a.routing->whitelistPhones = {"123456"};
+       a.routing->blacklistPhones = {"1234567890123456"};
+       a.escalationRules = EscalationRules{{}, {"+1202555010x"}, false};
+     },
+     {"whitelist", "blacklist", "vip"}},
+    {"blank webhook", [](InboundAgent& a) { a.outcomeWiring = hook("  "); }, {}},
+    {"https webhook", [](InboundAgent& a) { a.outcomeWiring = hook("https://hooks.example.test/in"); }, {}},
+    {"http webhook",
+     [](InboundAgent& a) { a.outcomeWiring = hook("http://hooks.example.test/in"); },
+     {"webhook"}},
+    {"webhook without scheme",
+     [](InboundAgent& a) { a.outcomeWiring = hook("hooks.example.test"); },
+     {"webhook"}},
+    {"ftp webhook", [](InboundAgent& a) { a.outcomeWiring = hook("ftp://hooks.example.test"); }, {"webhook"}},
+    {"scheme without host", [](InboundAgent& a) { a.outcomeWiring = hook("https:///in"); }, {"webhook"}},
+    {"webhook with fragment",
+     [](InboundAgent& a) { a.outcomeWiring = hook("https://h.test/in#x"); },
+     {"webhook"}},
+    {"max duration 0 and 7200",
+     [](InboundAgent& a) {
+       a.constraints = InboundConstraints{{}, {}, 7200};
+     },
+     {}},
+    {"max duration 7201",
+     [](InboundAgent& a) {
+       a.constraints = InboundConstraints{{}, {}, 7201};
+     },
+     {"maxDuration"}},
+    {"max duration -1",
+     [](InboundAgent& a) {
+       a.constraints = InboundConstraints{{}, {}, -1};
+     },
+     {"maxDuration"}},
+    {"order of the checks",
+     [](InboundAgent& a) {
+       a.enabled = true;
+       a.greeting = "";
+       a.outcomeWiring = hook("nope");
+     },
+     {"greeting", "webhook"}},
+};
+
+class EditorRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(EditorRules, ReportFieldsInCheckOrder) {
+  InboundAgent agent = agentFrom({{"agent_id", "a1"}, {"greeting", "Hello"}});
+  GetParam().change(agent);
+  std::vector<std::string> fields;
+  for (const auto& [id, message] : collectEditorErrors(texts(), agent, GetParam().activating, std::nullopt)) {
+    fields.push_back(id);
+    EXPECT_FALSE(message.empty());
+  }
+  EXPECT_EQ(fields, GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(kRules));
+
+TEST(EditorRules, OwnerTextNumberCheckedOnlyOnceTheNumbersAreLoaded) {
+  InboundAgent agent = agentFrom({{"agent_id", "a1"}});
+  agent.outcomeWiring = OutcomeWiring{true, "+14155550199", false, "", ""};
+  EXPECT_TRUE(collectEditorErrors(texts(), agent, false, std::nullopt).empty());
+  const FieldErrors errors =
+      collectEditorErrors(texts(), agent, false, std::vector<std::string>{"+14155550100"});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].first, "smsPhone");
+  EXPECT_TRUE(collectEditorErrors(texts(), agent, false, std::vector<std::string>{"+14155550199"}).empty());
+}
+
+// A plain-http webhook the service already stores does not lock the receptionist: unchanged it passes
+// (saving, switching on and test calls all validate); a new plain-http one, or another, is refused.
+TEST(EditorRules, AStoredHttpWebhookPassesUnchangedButANewOneMustBeHttps) {
+  InboundAgent stored = agentFrom({{"agent_id", "a1"}, {"greeting", "Hello"}});
+  stored.outcomeWiring = hook("http://hooks.acme.test/calls");
+  InboundAgentEditor editor(nullptr, {});
+  ASSERT_TRUE(editor.load(stored));
+  EXPECT_TRUE(editor.validate(texts(), false));
+  EXPECT_TRUE(editor.validate(texts(), true));
+  const struct {
+    const char* webhook;
+    bool passes;
+  } cases[] = {
+      {" http://hooks.acme.test/calls ", true},  // the stored one, with spaces around
+      {"http://hooks.acme.test/other", false},  {"http://elsewhere.test/calls", false},
+      {"https://hooks.acme.test/calls", true},  {"", true},
+      {"http://hooks.acme.test/calls", true},  // changed back
+  };
+  for (const auto& c : cases) {
+    InboundAgent next = *editor.agent();
+    next.outcomeWiring = hook(c.webhook);
+    editor.set(next);
+    EXPECT_EQ(editor.validate(texts(), false), c.passes) << c.webhook;
+    EXPECT_EQ(editor.errorOf("webhook").has_value(), !c.passes) << c.webhook;
+  }
+  EXPECT_FALSE(collectEditorErrors(texts(), stored, false, std::nullopt).empty())
+      << "without the stored webhook an http one is refused";
+}
+
+TEST(EditorListFields, SplitTrimAndDropTheSeparatorsOfTheirKind) {
+  const struct {
+    const char* text;
+    ListField kind;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {" leak , emergency\n\n urgent ,", ListField::texts, {"leak", "emergency", "urgent"}},
+      {"no parking lot, (none)", ListField::texts, {"no parking lot", "(none)"}},
+      {"+1 (415) 555-0100, 415.555.0101\n", ListField::phones, {"+14155550100", "4155550101"}},
+      {"+14155550100\xEF\xBC\x8C+14155550101", ListField::phones, {"+14155550100\xEF\xBC\x8C+14155550101"}},
+      {"+14155550100\xEF\xBC\x8C+14155550101\xD8\x8C+14155550102\xE3\x80\x81+14155550103",
+       ListField::aiCallers,
+       {"+14155550100", "+14155550101", "+14155550102", "+14155550103"}},
+      {" , \n ", ListField::aiCallers, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitListField(c.text, c.kind), c.parts) << c.text;
+}
+
+// A receptionist on the fake service that answers the editor's requests and keeps what it was sent.
+class EditorTest : public ApiClientTest {
+ protected:
+  EditorTest() {
+    signIn();
+    service.onGet("/api/v1/me/inbound-agents/a1",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
+    service.onPut("/api/v1/me/inbound-agents/a1", [this](const RecordedRequest& request, FakeReply& reply) {
+      puts.push_back(request.json());
+      stored = request.json();
+      stored["agent_id"] = "a1";
+      reply.json(stored);
+    });
+    service.onPatch("/api/v1/me/inbound-agents/a1/enabled",
+                    [this](const RecordedRequest& request, FakeReply& reply) {
+                      switches.push_back(request.json().value("enabled", false));
+                      stored["enabled"] = request.json().value("enabled", false);
+                      reply.json(json::object());
+                    });
+    service.onGet("/api/v1/me/inbound-agents/a1/activation-quote",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(quote, quoteStatus); });
+    service.onDelete("/api/v1/me/inbound-agents/a1", [this](const RecordedRequest&, FakeReply& reply) {
+      deleted = true;
+      reply.json(json::object());
+    });
+    editor.load(agentFrom(stored));
+  }
+
+  InboundAgent working() const { return *editor.agent(); }
+  template <typename Change>
+  void edit(Change change) {
+    InboundAgent next = working();
+    change(next);
+    editor.set(std::move(next));
+  }
+
+  json stored = {{"agent_id", "a1"},
+                 {"did_phone_e164", "+14155550100"},
+                 {"enabled", false},
+                 {"greeting", "Hello"},
+                 {"knowledge_base",
+                  {{{"question", "Q1"}, {"answer", "A1"}},
+                   {{"question", "Q2"}, {"answer", "A2"}},
+                   {{"question", "Q3"}, {"answer", "A3"}}}},
+                 {"outcome_wiring", {{"webhook_secret", "whsec_old"}}}};
+  json quote = {{"minimum_required_credits", 25}, {"available_credits", 100}};
+  int quoteStatus = 200;
+  std::vector<json> puts;
+  std::vector<bool> switches;
+  bool deleted = false;
+  std::vector<std::int64_t> asked;
+  bool confirm = true;
+  int setups = 0;
+  int changes = 0;
+  InboundAgentEditor editor{api,
+                            {.confirmActivation = [this](std::int64_t credits) -> engine::Task<bool> {
+                               asked.push_back(credits);
+                               co_return confirm;
+                             },
+                             .openPlanSetup = [this]() -> engine::Task<void> {
+                               ++setups;
+                               co_return;
+                             },
+                             .changed = [this] { ++changes; }}};
+};
+
+TEST_F(EditorTest, EditsMakeItDirtyAndTheSwitchAndSecretDoNot) {
+  EXPECT_FALSE(editor.dirty());
+  EXPECT_FALSE(editor.load(agentFrom({{"agent_id", "a1"}, {"greeting", "Other"}}))) << "the first value only";
+  EXPECT_EQ(working().greeting, "Hello");
+  edit([](InboundAgent& a) { a.enabled = true; });
+  edit([](InboundAgent& a) { a.outcomeWiring->webhookSecret = "whsec_new"; });
+  EXPECT_FALSE(editor.dirty());
+  edit([](InboundAgent& a) { a.recordCalls = false; });
+  EXPECT_TRUE(editor.dirty()) << "record calls shown on by default, turned off";
+  edit([](InboundAgent& a) { a.recordCalls.reset(); });
+  EXPECT_FALSE(editor.dirty()) << "back as it was: discarding leaves nothing unsaved";
+}
+
+TEST_F(EditorTest, RemovingARowAboveKeepsTheRowsBelowTheirOwnText) {
+  edit([](InboundAgent& a) { a.knowledgeBase.erase(a.knowledgeBase.begin()); });
+  ASSERT_EQ(working().knowledgeBase.size(), 2u);
+  EXPECT_EQ(working().knowledgeBase[0], (FAQEntry{"Q2", "A2"}));
+  edit([](InboundAgent& a) { a.knowledgeBase[0].answer = "A2 edited"; });
+  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::done);
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0]["knowledge_base"],
+            json({{{"question", "Q2"}, {"answer", "A2 edited"}}, {{"question", "Q3"}, {"answer", "A3"}}}));
+  EXPECT_FALSE(editor.dirty());
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EditorTest, AnInvalidSaveSendsNothingAndTypingClearsOnlyThatError) {
+  edit([](InboundAgent& a) {
+    a.enabled = true;
+    a.greeting = "";
+    a.outcomeWiring->webhook = "http://plain.test";
+  });
+  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::invalid);
+  EXPECT_TRUE(puts.empty());
+  EXPECT_EQ(editor.errors().size(), 2u);
+  editor.clearError(editor_fields::greeting);
+  EXPECT_FALSE(editor.errorOf(editor_fields::greeting));
+  EXPECT_TRUE(editor.errorOf(editor_fields::webhook));
+}
+
+TEST_F(EditorTest, ASaveNeverTurnsOnAReceptionistTurnedOffElsewhere) {
+  stored["enabled"] = true;
+  InboundAgentEditor enabledEditor{api, {}};
+  enabledEditor.load(agentFrom(stored));
+  stored["enabled"] = false;  // the list's switch, or another device, turned it off meanwhile
+  InboundAgent next = *enabledEditor.agent();
+  next.greeting = "Hi there";
+  enabledEditor.set(next);
+  EXPECT_EQ(runUntilDone(enabledEditor.save(texts())), EditorOutcome::done);
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0]["enabled"], false);
+  EXPECT_EQ(puts[0]["greeting"], "Hi there");
+  EXPECT_FALSE(enabledEditor.agent()->enabled);
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheEdits) {
+  service.onPut("/api/v1/me/inbound-agents/a1", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "server_error"}}, 500);
+  });
+  edit([](InboundAgent& a) { a.greeting = "Changed"; });
+  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::failed);
+  EXPECT_TRUE(editor.error());
+  EXPECT_TRUE(editor.dirty());
+  EXPECT_EQ(working().greeting, "Changed");
+  EXPECT_FALSE(editor.busy());
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditorTest, TurningOffNeverMarksUnsavedEditsSaved) {
+  stored["enabled"] = true;
+  InboundAgentEditor on{api, {}};
+  on.load(agentFrom(stored));
+  InboundAgent next = *on.agent();
+  next.greeting = "Not saved yet";
+  on.set(next);
+  EXPECT_EQ(runUntilDone(on.setEnabled(texts(), false)), EditorOutcome::done);
+  EXPECT_EQ(switches, std::vector<bool>{false});
+  EXPECT_TRUE(puts.empty()) << "turning off sends only the switch";
+  EXPECT_FALSE(on.agent()->enabled);
+  EXPECT_TRUE(on.dirty()) << "the greeting is still unsaved";
+}
+
+// Switching on: the quote decides. Each row: the quote, and what must follow.
+struct QuoteCase {
+  const char* name;
+  json quote;
+  int status;
+  EditorOutcome outcome;
+  std::vector<std::int64_t> asked;  // the dialogs shown, with their credits
+  int setups;
+  bool confirm = true;
+};
+void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
+
+const QuoteCase kQuotes[] = {
+    {"accepted",
+     {{"minimum_required_credits", 25}, {"available_credits", 100}},
+     200,
+     EditorOutcome::done,
+     {25},
+     0},
+    {"declined",
+     {{"minimum_required_credits", 1}, {"available_credits", 5}},
+     200,
+     EditorOutcome::stopped,
+     {1},
+     0,
+     false},
+    {"too few credits",
+     {{"minimum_required_credits", 25}, {"available_credits", 10}},
+     402,
+     EditorOutcome::stopped,
+     {},
+     1},
+    {"funds reserved",
+     {{"minimum_required_credits", 1}, {"available_credits", 50}, {"code", "funds_reserved"}},
+     402,
+     EditorOutcome::stopped,
+     {},
+     1},
+    {"insufficient code",
+     {{"minimum_required_credits", 1}, {"available_credits", 50}, {"code", "insufficient_credits"}},
+     402,
+     EditorOutcome::stopped,
+     {},
+     1},
+    {"fractional minimum rounds up",
+     {{"minimum_required_credits", 2.5}, {"available_credits", 50}},
+     200,
+     EditorOutcome::done,
+     {3},
+     0},
+    {"unconfirmed quote",
+     {{"minimum_required_credits", "25"}, {"available_credits", 100}},
+     200,
+     EditorOutcome::failed,
+     {},
+     0},
+    {"expired quote refused by the service", {{"code", "quote_expired"}}, 409, EditorOutcome::failed, {}, 0},
+};
+
+class EditorQuote : public EditorTest, public ::testing::WithParamInterface<QuoteCase> {};
+
+TEST_P(EditorQuote, SwitchingOnGoesThroughTheQuote) {
+  quote = GetParam().quote;
+  quoteStatus = GetParam().status;
+  confirm = GetParam().confirm;
+  edit([](InboundAgent& a) { a.greeting = "Welcome to Acme"; });
+  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true)), GetParam().outcome);
+  ASSERT_EQ(puts.size(), 1u) << "the edits are saved first, with answering off";
+  EXPECT_EQ(puts[0]["enabled"], false);
+  EXPECT_EQ(puts[0]["greeting"], "Welcome to Acme");
+  EXPECT_EQ(asked, GetParam().asked);
+  EXPECT_EQ(setups, GetParam().setups);
+  const bool switched = GetParam().outcome == EditorOutcome::done;
+  EXPECT_EQ(switches, switched ? std::vector<bool>{true} : std::vector<bool>{});
+  EXPECT_EQ(working().enabled, switched);
+  EXPECT_FALSE(editor.dirty());
+  EXPECT_FALSE(editor.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Quotes, EditorQuote, ::testing::ValuesIn(kQuotes));
+
+TEST_F(EditorTest, SwitchingOnWithoutAGreetingSendsNothing) {
+  edit([](InboundAgent& a) { a.greeting = ""; });
+  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true)), EditorOutcome::invalid);
+  EXPECT_TRUE(puts.empty());
+  EXPECT_TRUE(switches.empty());
+  EXPECT_TRUE(editor.errorOf(editor_fields::greeting));
+}
+
+TEST_F(EditorTest, DeleteCallsTheServiceAndReportsTheChange) {
+  EXPECT_EQ(runUntilDone(editor.remove()), EditorOutcome::done);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(changes, 1);
+}
+
+// A second press while a clone runs sends nothing: one receptionist is made.
+class TemplateCloneTest : public ApiClientTest {};
+
+TEST_F(TemplateCloneTest, ADoubleClickCreatesOneReceptionist) {
+  signIn();
+  std::vector<json> bodies;
+  service.onPost("/api/v1/me/inbound-agent-templates/salon/clone", [&bodies](const RecordedRequest& request,
+                                                                             FakeReply& reply) {
+    bodies.push_back(request.json());
+    reply.json({{"agent_id", "new_" + std::to_string(bodies.size())}, {"template_id", "salon"}})
+        .delay(std::chrono::milliseconds(200));
+  });
+  TemplateClone cloning(api);
+  std::optional<InboundAgent> first;
+  engine::AliveToken alive;
+  engine::spawn(
+      [](TemplateClone& c, std::optional<InboundAgent>& out) -> engine::Task<void> {
+        out = co_await c.clone("salon", "Lumen", "+14155550142");
+      }(cloning, first),
+      alive, "first press");
+  EXPECT_TRUE(cloning.busy());
+  EXPECT_EQ(runUntilDone(cloning.clone("salon", "Lumen", "+14155550142")), std::nullopt)
+      << "the second press";
+  ASSERT_TRUE(runMainLoopUntil([&] { return !cloning.busy(); }));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->agentId, "new_1");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json({{"did_phone_e164", "+14155550142"}, {"business_name", "Lumen"}}));
+
+  // Once the first ended, the next press clones again; a failure is raised and frees the guard.
+  service.onPost("/api/v1/me/inbound-agent-templates/salon/clone",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"code", "down"}}, 500);
+                 });
+  EXPECT_ANY_THROW(runUntilDone(cloning.clone("salon", "", "")));
+  EXPECT_FALSE(cloning.busy());
+}
+
+// The providers read lists strictly: a bad row fails the whole list.
+TEST(InboundAgentLists, ABadRowFailsTheWholeList) {
+  EXPECT_EQ(inboundAgentsOf(json::object()).size(), 0u);
+  EXPECT_EQ(inboundAgentsOf({{"agents", nullptr}}).size(), 0u);
+  EXPECT_EQ(inboundAgentsOf({{"agents", {{{"agent_id", "a1"}}, {{"agent_id", "a2"}}}}}).size(), 2u);
+  EXPECT_THROW(inboundAgentsOf({{"agents", {{{"agent_id", "a1"}}, 3}}}), engine::JsonDecodeError);
+  EXPECT_THROW(inboundAgentsOf({{"agents", {{{"Enabled", "yes"}}}}}), engine::JsonDecodeError);
+  EXPECT_THROW(inboundAgentsOf({{"agents", "a1"}}), engine::JsonDecodeError);
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,151 @@
+#pragma once
+
+// The receptionist screens in a real window on the app's route table: the screens the feature registers,
+// the real REST client of a container wired like the start-up's against the fake service on loopback, and
+// the app's theme in the palette a test asks for. Pictures go to build/screenshots/receptionist/.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/receptionist/inbound_agents_screens.h"
+#include "clientcore/features/receptionist/widgets/receptionist_page.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+
+class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
+ protected:
+  explicit ReceptionistScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, withOverrides(std::move(extra))) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerInboundAgentScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~ReceptionistScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
+    extra.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts));
+    return extra;
+  }
+
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+  // Scrolls the page named `page` so that the widget named `name` stands at the top of its view.
+  void scrollTo(const std::string& page, const std::string& name) {
+    auto* frame = dynamic_cast<ReceptionistPage*>(byName(page));
+    Gtk::Widget* target = byName(name);
+    ASSERT_NE(frame, nullptr) << page;
+    ASSERT_NE(target, nullptr) << name;
+    settle();
+    int x = 0;
+    int y = 0;
+    target->translate_coordinates(frame->column(), 0, 0, x, y);
+    Glib::RefPtr<Gtk::Adjustment> adjustment = frame->scroller().get_vadjustment();
+    adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
+    settle();
+  }
+  void screenshot(const std::string& name) { frame_.screenshot("receptionist", name); }
+  // Light and dark, wide (1024) and compact (420).
+  // With `target`, the page `page` is scrolled to it at each size.
+  void pictures(const std::string& name, const std::string& page = "", const std::string& target = "") {
+    for (const bool compact : {false, true}) {
+      resize(compact ? 420 : 1024, 720);
+      settle();
+      if (!target.empty()) scrollTo(page, target);
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+    settle();
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
+};
+
+// One number of the readiness snapshot, and the snapshot checked now with those numbers.
+inline nlohmann::json readinessNumber(const char* phone, bool ready) {
+  return {
+      {"phone", phone}, {"label", ""}, {"purchased", true}, {"caller_ready", false}, {"did_ready", ready}};
+}
+
+inline nlohmann::json readiness(nlohmann::json numbers) {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  const std::string checkedAt(text);
+  g_free(text);
+  g_date_time_unref(now);
+  nlohmann::json availability = nlohmann::json::object();
+  nlohmann::json eligibility = nlohmann::json::object();
+  for (const char* service : {"receptionist", "number_provision"}) {
+    availability[service] = true;
+    eligibility[service] = {{"eligible", true}};
+  }
+  return {{"user_id", "user-1"},
+          {"checked_at", checkedAt},
+          {"available_credits", 5},
+          {"reserved_credits", 0},
+          {"did_capacity", 1},
+          {"numbers", std::move(numbers)},
+          {"service_availability", availability},
+          {"service_eligibility", eligibility}};
+}
+
+}  // namespace velmora::testing
