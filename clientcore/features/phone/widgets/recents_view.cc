@@ -3,6 +3,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <string_view>
+
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -101,13 +103,23 @@ Gtk::Widget* RecentsView::emptyView() {
 }
 
 void RecentsView::render(const engine::PagedListState<CallHistoryItem>& state) {
-  const bool changed = state.items != state_.items;
   state_ = state;
   sections_ = groupCallsByDay(*actions_.texts, state_.items);
   const std::exception_ptr error = state.firstPageError ? state.firstPageError : state.nextPageError;
   // With rows shown, a failure is one more entry at the end of the list.
   const std::size_t count = sections_.size() + (error && !state_.items.empty() ? 1 : 0);
-  if (changed) list_->reload();
+  std::vector<Look> looks;
+  looks.reserve(count);
+  for (const auto& [heading, indices] : sections_) {
+    Look look{.heading = heading};
+    for (const std::size_t i : indices) look.calls.push_back(state_.items[i]);
+    looks.push_back(std::move(look));
+  }
+  if (count > sections_.size()) looks.push_back({.heading = "pageError"});
+  const widgets::RowChanges changes =
+      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.heading); });
+  looks_ = std::move(looks);
+  list_->rows().apply(changes);
   const bool loadingFirst = state.loadingFirstPage || state.pages == 0;
   list_->update(count, !state.atEnd && !error, state.loading() || (loadingFirst && !error),
                 state_.items.empty() ? error : nullptr);

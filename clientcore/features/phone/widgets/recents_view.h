@@ -9,6 +9,9 @@
 #include <gtkmm/box.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/records/call_history_item.h"
@@ -37,6 +40,14 @@ class RecentsView : public Gtk::Box {
   engine::Ref ref_;
   engine::PagedListState<CallHistoryItem> state_;
   std::vector<std::pair<std::string, std::vector<std::size_t>>> sections_;
+  // What each entry of the list shows: a day's heading and its calls, or the failure at the end. A change
+  // builds only the entries whose look it changes (a next page adds days and grows the last one).
+  struct Look {
+    std::string heading;
+    std::vector<CallHistoryItem> calls;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> looks_;
   widgets::PaginatedListView* list_ = nullptr;
   engine::AliveToken alive_;
 };
