@@ -526,14 +526,22 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   theme::setCssClass(*divider, theme::css::kRowDivider);
   divider->set_margin_start(60);
   holder->pack_start(*divider, Gtk::PACK_SHRINK);
-  if (!id.empty()) rowWidgets_[id] = target;
   holder->show_all();
   return holder;
 }
 
-Gtk::Widget* DashboardScreen::row(const std::string& conversationId) const {
-  const auto found = rowWidgets_.find(conversationId);
-  return found == rowWidgets_.end() ? nullptr : found->second;
+std::vector<DashboardScreen::RowLook> DashboardScreen::looksOf(const std::vector<json>& rows, bool searching,
+                                                               const std::string& selectedId) const {
+  // rowFor marks the selected row only where the detail pane stands beside the list.
+  const bool marks = adaptive::isExpandedOrLarger(*this);
+  std::vector<RowLook> looks;
+  looks.reserve(rows.size());
+  for (const json& record : rows) {
+    std::string id = textAt(record, "ConversationId").value_or("");
+    const bool selected = marks && !id.empty() && id == selectedId;
+    looks.push_back({std::move(id), &record, selected, !searching});
+  }
+  return looks;
 }
 
 // The checklist shows once the profile has loaded (its data is not used): the skeleton while it first
@@ -654,13 +662,15 @@ void DashboardScreen::renderList() {
   const json selected = ref_.read(selectedConversationProvider);
   const std::string selectionKey = textAt(selected, "ConversationId").value_or("");
   if (listMode && list_ && listMode_ == mode) {
-    const bool same = rows == rows_;
+    // The rows that look as they did stay: a next page adds its rows, a new conversation its own, another
+    // selection builds the two rows it marks and unmarks.
+    std::vector<RowLook> looks = looksOf(rows, searching, selectionKey);
+    const widgets::RowChanges changes =
+        widgets::rowChanges(looks_, looks, [](const RowLook& look) { return std::string_view(look.id); });
     rows_ = std::move(rows);
+    looks_ = std::move(looks);
     searchRows_ = searching;
-    if (!same || detailId_ != selectionKey) {
-      rowWidgets_.clear();
-      list_->reload();
-    }
+    list_->rows().apply(changes);
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
     } else {
@@ -671,9 +681,9 @@ void DashboardScreen::renderList() {
     return;
   }
   listMode_ = mode;
+  looks_ = looksOf(rows, searching, selectionKey);
   rows_ = std::move(rows);
   searchRows_ = searching;
-  rowWidgets_.clear();
   list_ = nullptr;
   widgets::clear(master_);
   Gtk::Widget* content = nullptr;

@@ -48,7 +48,6 @@ class DashboardScreen : public Gtk::Box {
 
   widgets::PaginatedListView* list() const { return list_; }
   adaptive::MasterDetailLayout& layout() { return *layout_; }
-  Gtk::Widget* row(const std::string& conversationId) const;
   void deleteWithConfirmation(const std::string& id);
 
  protected:
@@ -101,9 +100,24 @@ class DashboardScreen : public Gtk::Box {
   widgets::PaginatedListView* list_ = nullptr;
   std::vector<nlohmann::json> rows_;
   bool searchRows_ = false;
+  // What each row shows, so that a change (a next page, a new conversation, another selection) builds only
+  // the rows whose look it changes.
+  struct RowLook {
+    std::string id;
+    // Into rows_ (the buffer moves with the vector).
+    const nlohmann::json* record = nullptr;
+    bool selected = false;
+    bool deletable = false;
+    bool operator==(const RowLook& other) const {
+      return id == other.id && selected == other.selected && deletable == other.deletable &&
+             *record == *other.record;
+    }
+  };
+  std::vector<RowLook> looksOf(const std::vector<nlohmann::json>& rows, bool searching,
+                               const std::string& selectedId) const;
+  std::vector<RowLook> looks_;
   std::string listMode_;
   std::string detailId_;
-  std::map<std::string, Gtk::Widget*> rowWidgets_;
   std::optional<std::string> source_;
   engine::Subscription locations_;
   engine::AliveToken alive_;
