@@ -203,6 +203,16 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->get_style_context()->add_class(std::string(theme::css::kHairline));
   monthColumn_.pack_start(*divider, Gtk::PACK_SHRINK);
+  agenda_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) -> Gtk::Widget* {
+    if (index >= agendaShown_.size()) return nullptr;
+    Gtk::Widget* row = agendaRow(agendaShown_[index].item, agendaColors_);
+    row->show_all();
+    return row;
+  });
+  widgets::setAutomationId(*agenda_, "calendar.day.items");
+  panel_.pack_start(dayHead_, Gtk::PACK_SHRINK);
+  panel_.pack_start(*agenda_, Gtk::PACK_SHRINK);
+  panel_.pack_start(dayState_, Gtk::PACK_SHRINK);
   monthColumn_.pack_start(panel_, Gtk::PACK_SHRINK);
   monthScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   monthScroll_.add(monthColumn_);
@@ -546,7 +556,8 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   };
   monthGrid_->set(input);
 
-  widgets::clear(panel_);
+  widgets::clear(dayHead_);
+  widgets::clear(dayState_);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->set_margin_start(16);
   head->set_margin_end(12);
@@ -562,24 +573,42 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   widgets::setAutomationId(*add, "calendar.newEvent");
   add->signal_clicked().connect([this, selected] { createEvent(selected); });
   head->pack_start(*add, Gtk::PACK_SHRINK);
-  panel_.pack_start(*head, Gtk::PACK_SHRINK);
+  dayHead_.pack_start(*head, Gtk::PACK_SHRINK);
   const CalendarMonthData* month = state.currentMonthData();
   const bool pending = calendars.isLoading && calendars.calendars.empty();
   const std::vector<CalendarItem> items = visible(state.selectedDayItems(), calendars);
   if (items.empty() && (!month || month->isLoading || pending) && !(month && month->error)) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(3, true);
-    panel_.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    dayState_.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (items.empty()) {
     Gtk::Label* none =
         label(t.dashboardDayitemspanelNoItems(), theme::TextRole::bodyMedium, theme::css::kTextSecondary);
     none->set_margin_start(16);
     none->set_margin_top(12);
     none->set_margin_bottom(24);
-    panel_.pack_start(*none, Gtk::PACK_SHRINK);
-  } else {
-    for (const CalendarItem& item : items) panel_.pack_start(*agendaRow(item, colors), Gtk::PACK_SHRINK);
+    dayState_.pack_start(*none, Gtk::PACK_SHRINK);
   }
+  // The day's rows that look as they did stay (another day's are new).
+  std::vector<AgendaLook> looks;
+  looks.reserve(items.size());
+  for (const CalendarItem& item : items) looks.push_back({item, item.indicatorColor(colors)});
+  const widgets::RowChanges changes = widgets::rowChanges(
+      agendaShown_, looks, [](const AgendaLook& look) { return look.item.kind + ":" + look.item.id; });
+  agendaShown_ = std::move(looks);
+  agendaColors_ = colors;
+  agenda_->apply(changes);
   panel_.show_all();
+}
+
+bool CalendarScreen::AgendaLook::operator==(const AgendaLook& other) const {
+  const CalendarItem& a = item;
+  const CalendarItem& b = other.item;
+  const bool sameSource = a.source == b.source || (a.source && b.source && *a.source == *b.source);
+  return color == other.color && sameSource && a.id == b.id && a.kind == b.kind && a.title == b.title &&
+         a.startTime == b.startTime && a.durationMinutes == b.durationMinutes && a.category == b.category &&
+         a.actor == b.actor && a.status == b.status && a.allDay == b.allDay && a.recurring == b.recurring &&
+         a.location == b.location && a.conferenceLink == b.conferenceLink && a.eventStatus == b.eventStatus &&
+         a.attendeeCount == b.attendeeCount;
 }
 
 void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState& calendars) {
