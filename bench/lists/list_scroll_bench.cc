@@ -487,8 +487,11 @@ Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
     if ((row = list.row(root))) figures.firstRowsMs = ms(drawn - start);
   }
   if (!row) return figures;
-  // The first layout settles (estimated rows measured, the rest of the first page taken in).
+  // The first layout settles (estimated rows measured, the rest of the first page taken in); a screen that
+  // renders again meanwhile may have put other rows in its place.
   for (int i = 0; i < 3; ++i) nextFrame(window.window(), meter);
+  row = list.row(root);
+  if (!row) return figures;
   auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(row->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
   if (!scroller) return figures;
   const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
