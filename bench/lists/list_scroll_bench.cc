@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
-#include <gtkmm/button.h>
 #include <gtkmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -36,12 +35,14 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "tests/clientcore/app/whole_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/test_environment.h"
@@ -406,18 +407,18 @@ struct ListCase {
   std::function<Gtk::Widget*(Gtk::Widget&)> row;
   std::function<void(FakeService&, int)> serve;
   int many = 1000;
-  // The tab to open once the route is there (a widget name), if any.
-  std::string tab;
+  // The phone tab's page, which the rail's entries choose in a wide window: 0 recents, 1 contacts,
+  // 2 messages.
+  std::optional<int> phonePage;
 };
 
 std::vector<ListCase> lists() {
   return {
       {"Conversations", routes::dashboard.str(), named("dashboard.row."), serveConversations},
       {"ActionItems", routes::actions.str(), named("actions.item."), serveActions, 500},
-      {"Contacts", routes::phone.str(), named("phone.contacts.row."), serveContacts, 1000,
-       "phone.tab.contacts"},
-      {"TextThreads", routes::phone.str() + "?tab=messages", named("phone.messages.row."), serveTexts},
-      {"Recents", routes::phone.str(), named("phone.recents.row."), serveRecents, 1000, "phone.tab.recents"},
+      {"Contacts", routes::phone.str(), named("phone.contacts.row."), serveContacts, 1000, 1},
+      {"TextThreads", routes::phone.str(), named("phone.messages.row."), serveTexts, 1000, 2},
+      {"Recents", routes::phone.str(), named("phone.recents.row."), serveRecents, 1000, 0},
       {"Receptionists", routes::inboundAgents.str(), named("inbound_agents.list.row."), serveReceptionists},
       {"JobTemplates", routes::jobTemplates.str(), named("job_templates.row."), serveJobTemplates},
       {"ReceptionistTemplates", routes::inboundAgentTemplates.str(), named("inbound_agent_templates.row."),
@@ -461,25 +462,14 @@ Clock::time_point nextFrame(Gtk::Window& window, bench::MainLoopMeter& meter,
   return seen.at;
 }
 
-void press(Gtk::Widget& widget) {
-  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-    button->clicked();
-  } else {
-    velmora::testing::clickAt(widget, 10, 10);
-  }
-}
-
 Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
   bench::MainLoopMeter meter;
   Gtk::Widget& root = window.root();
   Figures figures;
+  if (list.phonePage)
+    window.container().read(sidebarStateProvider.notifier()).setPhoneSubIndex(*list.phonePage);
   const Clock::time_point start = Clock::now();
   window.router().go(list.route);
-  if (!list.tab.empty()) {
-    Gtk::Widget* tab = nullptr;
-    velmora::testing::runMainLoopUntil([&] { return (tab = velmora::testing::findByName(root, list.tab)) != nullptr; });
-    if (tab) press(*tab);
-  }
   Gtk::Widget* row = nullptr;
   const Clock::time_point limit = start + std::chrono::seconds(60);
   while (!row && Clock::now() < limit) {
@@ -516,7 +506,8 @@ Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
 void runList(benchmark::State& state, const ListCase& list) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    velmora::testing::WholeWindow window({.serve = [&](FakeService& service) { list.serve(service, count); }});
+    velmora::testing::WholeWindow window(
+        {.serve = [&](FakeService& service) { list.serve(service, count); }});
     window.signIn();
     const Figures figures = measure(window, list);
     if (figures.firstRowsMs <= 0) {
