@@ -13,6 +13,7 @@
 //   rows           the widgets below the list's scrolled window at the end: what the list holds
 //
 // Each frame's time is the main loop's busy time from the scroll step to the frame's end, polling excluded.
+// The account's event stream stays quiet, so that nothing but the scrolling reaches the list.
 // Run it on a display, with repetitions for medians:
 //
 //   scripts/with-session build-rel/bench/bench_lists --benchmark_repetitions=5
@@ -503,11 +504,21 @@ Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
   return figures;
 }
 
+// The account's event stream stays open and quiet: the demo account's happenings (a new conversation, a
+// text, a call task calling, a ring) would land in the list being measured.
+void serveQuietEvents(FakeService& service) {
+  auto streams = std::make_shared<std::vector<std::shared_ptr<velmora::testing::FakeStream>>>();
+  service.onGet(std::string(kApi) + "/me/events/stream",
+                [streams](R, FakeReply& reply) { streams->push_back(reply.stream()); });
+}
+
 void runList(benchmark::State& state, const ListCase& list) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    velmora::testing::WholeWindow window(
-        {.serve = [&](FakeService& service) { list.serve(service, count); }});
+    velmora::testing::WholeWindow window({.serve = [&](FakeService& service) {
+      serveQuietEvents(service);
+      list.serve(service, count);
+    }});
     window.signIn();
     const Figures figures = measure(window, list);
     if (figures.firstRowsMs <= 0) {
