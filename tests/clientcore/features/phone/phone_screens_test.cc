@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -447,6 +448,61 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
           std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
   settle();
   EXPECT_EQ(firstInView().first, "phone.recents.row.s-newer");
+}
+
+// The contacts change under the history: a contact no call names leaves every day as it was built; one that
+// names a caller builds again only the day of that caller's call, which then shows the contact's name.
+TEST_F(PhoneScreensTest, AContactBuildsAgainOnlyTheDaysOfTheCallsItNames) {
+  show(420);
+  click("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  wired.container.read(recentsProvider.notifier())
+      .prependItem(CallHistoryItem::fromJson(
+          {{"call_session_id", "s-new"},
+           {"from_phone", "+14155550188"},
+           {"to_phone", "+14155550100"},
+           {"direction", "inbound"},
+           {"conversation_type", "inbound_call"},
+           {"duration_seconds", 30},
+           {"status", "completed"},
+           {"created_at", "2026-12-28T10:00:00Z"}},
+          std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
+  waitFor([&] { return byName("phone.recents.row.s-new") != nullptr; });
+  auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
+  std::map<std::size_t, gpointer> days;
+  for (const auto& [index, row] : list->rows().builtRows()) days[index] = row->gobj();
+  ASSERT_GE(days.size(), 2u);
+  ASSERT_TRUE(days.contains(0));
+  for (auto& [index, day] : days) g_object_add_weak_pointer(G_OBJECT(day), &day);
+  const std::map<std::size_t, gpointer> built = days;
+  const auto contact = [](const std::string& id, const std::string& name, const std::string& number) {
+    return ServerContact::fromJson({{"contact_id", id},
+                                    {"display_name", name},
+                                    {"phone_numbers", json::array({{{"number", number}}})},
+                                    {"source", "manual"}});
+  };
+
+  const auto kept = [&](std::size_t index) {
+    return days.at(index) != nullptr && list->rows().rowWidget(index) &&
+           list->rows().rowWidget(index)->gobj() == built.at(index);
+  };
+
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(contact("a-none", "Nobody Called", "+13125559999"));
+  settle();
+  for (const auto& [index, day] : built) EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
+
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(contact("a-new", "Dee Dee Ramos", "+14155550188"));
+  waitFor([&] { return showsText("Dee Dee Ramos"); });
+  EXPECT_FALSE(kept(0)) << "the day of the named call is built again";
+  for (const auto& [index, day] : built) {
+    if (index > 0) {
+      EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
+    }
+  }
+  for (auto& [index, day] : days)
+    if (day) g_object_remove_weak_pointer(G_OBJECT(day), &day);
 }
 
 TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
