@@ -8,7 +8,9 @@ sizes_known.txt with their size: that list only shrinks. The check fails when a 
 over a limit, when a listed place grows, and when a listed place is back under its limit (take it off the
 list). It prints the functions over NOTE_LIMIT lines as a note.
 
-    check_sizes.py <repository> [--list]   (--list prints every place over a limit, in the list's format)
+    check_sizes.py <repository> [--list | --write]
+      --list prints every place over a limit in the list's format; --write puts them in the list (after a
+      split, to hold the smaller sizes), keeping its opening comment
 """
 import pathlib
 import re
@@ -216,10 +218,14 @@ def check(root: pathlib.Path):
 def main(argv):
     root = pathlib.Path(argv[1])
     problems, notes, over = check(root)
+    lines = [f"{place} {size}" for place, size in sorted(over.items())]
     if "--list" in argv:
-        for place, size in sorted(over.items()):
-            kind, name = place.split(" ", 1)
-            print(f"{kind} {name} {size}")
+        print("\n".join(lines))
+        return 0
+    if "--write" in argv:
+        text = KNOWN.read_text(encoding="utf-8") if KNOWN.exists() else ""
+        header = [line for line in text.splitlines() if line.startswith("#")]
+        KNOWN.write_text("\n".join(header + lines) + "\n", encoding="utf-8")
         return 0
     for place, size in sorted(notes):
         print(f"note: {place}: a function of {size} lines (over {NOTE_LIMIT})")

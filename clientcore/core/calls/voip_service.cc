@@ -14,7 +14,8 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
-#include "clientcore/core/calls/call_audio_devices.h"
+#include "clientcore/core/calls/call_audio_routing.h"
+#include "clientcore/core/calls/call_failure_kind.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
@@ -22,8 +23,6 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/recording_start_failure.h"
-#include "clientcore/core/models/recording_unavailable_notice.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
@@ -49,28 +48,6 @@ constexpr const char* kComponent = VoIPService::kComponent;
 void log(const std::string& message) { devLog(message, kComponent); }
 void warn(const std::string& message) { devWarn(message, kComponent); }
 
-// The kind of a failure for a log line, never its text (which may quote what the service sent).
-std::string errorType(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError& error) {
-    const auto status = error.statusCode();
-    return status ? "HttpError " + std::to_string(*status) : "HttpError";
-  } catch (const engine::TimeoutError&) {
-    return "TimeoutError";
-  } catch (const engine::CancelledError&) {
-    return "CancelledError";
-  } catch (const StateError&) {
-    return "StateError";
-  } catch (const FormatError&) {
-    return "FormatError";
-  } catch (const std::exception&) {
-    return "Error";
-  } catch (...) {
-    return "Unknown";
-  }
-}
-
 bool has(const VoIPTransition& step, VoIPEffect effect) {
   return std::find(step.effects.begin(), step.effects.end(), effect) != step.effects.end();
 }
@@ -86,20 +63,23 @@ std::string callPath(const std::string& callId, const char* endpoint) {
 
 VoIPTimePoint wallNow() { return std::chrono::system_clock::now(); }
 
-std::optional<std::string> statusOf(const nlohmann::json& answer) {
-  if (!answer.is_object()) return std::nullopt;
-  const auto found = answer.find("status");
-  if (found == answer.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 }  // namespace
 
 VoIPService::VoIPService(engine::ProviderContainer& container, std::shared_ptr<ApiClient> api,
                          std::shared_ptr<WebRTCCallService> calls, VoIPServiceOptions options)
-    : container_(container), api_(std::move(api)), calls_(std::move(calls)), options_(std::move(options)) {
+    : container_(container),
+      api_(std::move(api)),
+      calls_(std::move(calls)),
+      options_(std::move(options)),
+      recording_(container_, api_,
+                 CallRecordingOptions{.confirmLimit = options_.recordingConfirmLimit,
+                                      .fallback = options_.recordingFallback,
+                                      .meetingResumeRetries = options_.meetingResumeRetries,
+                                      .meetingResumeStep = options_.meetingResumeStep},
+                 CallRecordingCall{.callId = [this] { return currentCallId_; },
+                                   .isMeetingRecorder = [this] { return isMeetingRecorder(); }}),
+      audio_(container_, calls_) {
   setState(VoIPState{});
-  followAudioLevels();
 }
 
 VoIPService::~VoIPService() { dispose(); }
@@ -203,7 +183,7 @@ engine::Task<bool> VoIPService::registerDevice() {
   engine::Task<bool> registering = sendRegistration();
   const engine::JobOutcome<bool> registered = co_await engine::settle(std::move(registering));
   if (!registered.failed()) co_return registered.value();
-  warn("Error during registration: " + errorType(registered.error()));
+  warn("Error during registration: " + callFailureKind(registered.error()));
   co_return false;
 }
 
@@ -241,7 +221,7 @@ engine::Task<void> VoIPService::validateSession() {
   log("Not connected - attempting registration");
   engine::Task<bool> registering = registerDevice();
   const engine::JobOutcome<bool> registered = co_await engine::settle(std::move(registering));
-  if (registered.failed()) warn("Error validating session: " + errorType(registered.error()));
+  if (registered.failed()) warn("Error validating session: " + callFailureKind(registered.error()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -266,7 +246,7 @@ engine::Task<void> VoIPService::startOutgoingCall(std::string destination, MakeC
     try {
       aiType = container_.read(aiNumbersCacheProvider)->getTypeForNumber(number);
     } catch (...) {
-      warn("AI numbers unavailable: " + errorType(std::current_exception()));
+      warn("AI numbers unavailable: " + callFailureKind(std::current_exception()));
     }
   }
   voip::CallTarget target;
@@ -312,7 +292,7 @@ engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> VoIPService::o
       engine::withTimeout(container_.future(registeredNumbersProvider), options_.registeredNumbersLimit);
   engine::JobOutcome<RegisteredNumbersData> numbers = co_await engine::settle(std::move(reading));
   if (!numbers.failed()) co_return numbers.take().registeredNumbers;
-  warn("PSTN call - registered numbers unavailable: " + errorType(numbers.error()));
+  warn("PSTN call - registered numbers unavailable: " + callFailureKind(numbers.error()));
   co_return std::nullopt;
 }
 
@@ -380,7 +360,7 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
       dial = PhoneNumberService::webRTCDialIdentity(number);
       if (dial.empty()) throw StateError("The number cannot be dialled");
     }
-    setCallTypeForAudioSession(internal);
+    audio_.noteCallType(internal);
     postCallHandoff_ = options.postCallHandoff;
     pushCallRoute();
 
@@ -405,11 +385,11 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     if (!internal) {
       autoRecording =
           container_.read(preferencesProvider)->getBool("auto_recording_outbound_enabled").value_or(false) &&
-          !recordingUnavailableFor(callId);
+          !recording_.unavailableFor(callId);
     }
     step(voip::CallStarted{callId, autoRecording,
                            extension.empty() ? std::nullopt : std::optional<std::string>(extension)});
-    selectPreferredAudioRouteForCallType(internal);
+    audio_.routeForCallType(internal);
     log("WebRTC call started: " + callId);
     // The call may have connected while it was being started.
     if (calls_->currentCall() && state().status == Status::connected && !callConnected_) afterConnected();
@@ -418,7 +398,7 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     failure = std::current_exception();
   }
   postCallHandoff_.reset();
-  warn("Error placing call: " + errorType(failure));
+  warn("Error placing call: " + callFailureKind(failure));
   step(voip::StartFailed{});
   const bool idle = state().status == Status::disconnected;
   reportStartFailure(failure);
@@ -463,9 +443,9 @@ void VoIPService::afterConnected() {
   // once; a telephone call's automatic recording waits for the service's word, or for the fallback timer.
   if (now.isAutoRecording && !now.isRecording) {
     if (now.isAIOrRecordingCall) {
-      onRecordingConfirmedStart();
+      recording_.confirmStarted();
     } else if (now.isOutgoingCall) {
-      startRecordingFallbackTimer();
+      recording_.startFallbackTimer();
     }
   }
   if (now.pendingDtmfExtension && !now.pendingDtmfExtension->empty()) {
@@ -495,7 +475,7 @@ void VoIPService::pushCallRoute() {
     callRouteActive_ = true;
     log("Pushed /call route for trace context");
   } catch (...) {
-    warn("Failed to push /call route: " + errorType(std::current_exception()));
+    warn("Failed to push /call route: " + callFailureKind(std::current_exception()));
   }
 }
 
@@ -509,7 +489,7 @@ void VoIPService::popCallRoute() {
     if (hooks_.popCallRoute) hooks_.popCallRoute();
     log("Popped /call route");
   } catch (...) {
-    warn("Failed to pop /call route: " + errorType(std::current_exception()));
+    warn("Failed to pop /call route: " + callFailureKind(std::current_exception()));
   }
 }
 
@@ -539,7 +519,7 @@ engine::Task<void> VoIPService::endCall() {
   const engine::LatestWins::Ticket call = callRounds_.join();
   engine::Task<void> hangingUp = calls_->hangup();
   const engine::JobOutcome<void> hungUp = co_await engine::settle(std::move(hangingUp));
-  if (hungUp.failed()) warn("Error ending call: " + errorType(hungUp.error()));
+  if (hungUp.failed()) warn("Error ending call: " + callFailureKind(hungUp.error()));
   // The call's own end may have reset already and rung a waiting call meanwhile: that one stays.
   if (call.current()) {
     resetRecordingState();
@@ -578,8 +558,7 @@ void VoIPService::resetCallState() {
   callConnected_ = false;
   pending_.reset();
   log("Resetting state to disconnected");
-  userSpeech_.reset();
-  assistantSpeech_.reset();
+  audio_.resetSpeech();
   setState(state().resetState());
   log("State reset complete");
   resetting_ = false;
@@ -765,13 +744,13 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
       throw;
     } catch (const engine::http::HttpError& error) {
       warn("Pull offer attempt " + std::to_string(attempt) + " for " + callId +
-           " failed: " + errorType(std::current_exception()));
+           " failed: " + callFailureKind(std::current_exception()));
       if (error.statusCode() == 404) {
         if (dismissMissing && pending_ && pending_->callId == callId) resetCallState();
         co_return std::nullopt;
       }
     } catch (...) {
-      warn("Pull offer unexpected error: " + errorType(std::current_exception()));
+      warn("Pull offer unexpected error: " + callFailureKind(std::current_exception()));
       co_return std::nullopt;
     }
     if (attempt == 1) co_await engine::sleepFor(options_.offerPullPause);
@@ -802,7 +781,7 @@ engine::Task<void> VoIPService::answerRing(std::optional<std::string> callId) {
   }
   answering_ = false;
   if (failure) {
-    warn("Error answering call: " + errorType(failure));
+    warn("Error answering call: " + callFailureKind(failure));
     if (!pending_ || pending_->callId == answered || currentCallId_ == answered) {
       resetRecordingState();
       resetCallState();
@@ -852,15 +831,15 @@ engine::Task<void> VoIPService::answerPending() {
   currentCallId_ = callId;
   pending_.reset();
   callConnected_ = true;
-  selectPreferredAudioRouteForCallType(false);
+  audio_.routeForCallType(false);
   const bool autoRecording =
       container_.read(preferencesProvider)->getBool("auto_recording_inbound_enabled").value_or(false) &&
-      !recordingUnavailableFor(callId);
+      !recording_.unavailableFor(callId);
   setState(state().copyWith({.isAutoRecording = autoRecording}));
   log(std::string("Call answered (autoRecordInbound=") + (autoRecording ? "true" : "false") + ")");
   if (autoRecording) {
     log("Auto recording enabled for inbound calls - waiting for backend notification");
-    startRecordingFallbackTimer();
+    recording_.startFallbackTimer();
   }
 }
 
@@ -922,10 +901,10 @@ engine::Task<void> VoIPService::ringHangup(std::string callId) {
     }
     if (!ringHangupRetryable(failure) || attempt == options_.ringHangupAttempts) break;
     warn("Ring hang-up for " + callId + " failed (attempt " + std::to_string(attempt) + ", " +
-         errorType(failure) + "); retrying");
+         callFailureKind(failure) + "); retrying");
     co_await engine::sleepFor(engine::backoffDelay(policy, attempt, engine::detail::retryRandom(policy)));
   }
-  if (failure) warn("Hangup POST failed for ring " + callId + " — gave up: " + errorType(failure));
+  if (failure) warn("Hangup POST failed for ring " + callId + " — gave up: " + callFailureKind(failure));
   --ringHangups_;
 }
 
@@ -978,7 +957,7 @@ engine::Task<void> VoIPService::acceptSecondaryByEndingActive() {
     acceptingWaiting_ = swapInProgress_ = false;
     throw;
   } catch (...) {
-    warn("Error accepting secondary by ending active: " + errorType(std::current_exception()));
+    warn("Error accepting secondary by ending active: " + callFailureKind(std::current_exception()));
   }
   acceptingWaiting_ = false;
   swapInProgress_ = false;
@@ -1176,7 +1155,7 @@ void VoIPService::toggleMute() {
     setState(state().copyWith({.isMuted = muted}));
     log(std::string("Mute toggled to: ") + (muted ? "true" : "false"));
   } catch (...) {
-    warn("Error toggling mute: " + errorType(std::current_exception()));
+    warn("Error toggling mute: " + callFailureKind(std::current_exception()));
   }
 }
 
@@ -1184,7 +1163,7 @@ engine::Task<void> VoIPService::sendDTMF(std::string tones) {
   engine::Task<void> sending = calls_->sendDTMF(std::move(tones));
   const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
   if (sent.failed()) {
-    warn("Error sending DTMF (" + errorType(sent.error()) + ")");
+    warn("Error sending DTMF (" + callFailureKind(sent.error()) + ")");
   } else {
     log("DTMF sent");
   }
@@ -1224,279 +1203,36 @@ engine::Task<void> VoIPService::confirmDtmfWait() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Recording.
-
-bool VoIPService::recordingUnavailableFor(const std::optional<std::string>& callId) const {
-  if (!callId) return false;
-  const auto notice = container_.read(recordingUnavailableProvider);
-  return notice && notice->callId == *callId;
-}
+// Recording: the call's CallRecording.
 
 void VoIPService::resetRecordingState() {
   currentCallId_.reset();
   currentDestination_.reset();
-  recordingSegmentStart_.reset();
-  recordedBeforePause_ = {};
-  recordingConfirm_.cancel();
-  recordingFallback_.cancel();
-  fallbackRecordingShown_ = false;
-  if (!disposed_) container_.read(recordingUnavailableProvider.notifier()).set(std::nullopt);
-  const VoIPState now = state();
-  if (now.isRecording || now.isPaused || now.recordingStartTime || now.isRecordingTogglePending)
-    setState(now.copyWithNullRecordingStartTime().copyWith(
-        {.isRecording = false, .isPaused = false, .isRecordingTogglePending = false}));
+  recording_.reset();
 }
 
-void VoIPService::onRecordingConfirmedStart() {
-  fallbackRecordingShown_ = false;
-  recordingConfirm_.cancel();
-  recordingFallback_.cancel();
-  recordingSegmentStart_ = engine::Clock::current().now();
-  const VoIPState now = state();
-  VoIPTimePoint start = wallNow();
-  if (!now.isRecording) {
-    recordedBeforePause_ = {};
-  } else {
-    start -= recordedBeforePause_;
-  }
-  setState(now.copyWith({.isRecording = true,
-                         .isPaused = false,
-                         .recordingStartTime = start,
-                         .isRecordingTogglePending = false}));
-}
+engine::Task<void> VoIPService::toggleRecording() { return recording_.toggle(); }
 
-void VoIPService::confirmRecordingPause() {
-  const VoIPState now = state();
-  if (now.isPaused) return;
-  recordingConfirm_.cancel();
-  if (recordingSegmentStart_)
-    recordedBeforePause_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        engine::Clock::current().now() - *recordingSegmentStart_);
-  recordingSegmentStart_.reset();
-  setState(now.copyWith({.isPaused = true, .isRecordingTogglePending = false}));
-}
+engine::Task<bool> VoIPService::startRecording() { return recording_.start(); }
 
-void VoIPService::onRecordingConfirmedStop() {
-  recordingConfirm_.cancel();
-  recordingSegmentStart_.reset();
-  setState(state().copyWithNullRecordingStartTime().copyWith(
-      {.isRecording = false, .isPaused = false, .isRecordingTogglePending = false}));
-}
+engine::Task<void> VoIPService::pauseRecording() { return recording_.pause(); }
 
-void VoIPService::startRecordingConfirmTimer() {
-  recordingConfirm_.cancel();
-  recordingConfirm_.start(options_.recordingConfirmLimit, [this] {
-    if (!state().isRecordingTogglePending) return;
-    log("Recording toggle timed out — no SSE confirmation in 5s");
-    setState(state().copyWith({.isRecordingTogglePending = false}));
-  });
-}
+engine::Task<void> VoIPService::resumeRecording() { return recording_.resume(); }
 
-void VoIPService::startRecordingFallbackTimer() {
-  recordingFallback_.cancel();
-  recordingFallback_.start(options_.recordingFallback, [this] {
-    const VoIPState now = state();
-    if (!now.isAutoRecording || now.recordingStartTime || now.status != Status::connected) return;
-    if (recordingUnavailableFor(currentCallId_ ? currentCallId_ : now.activeCallId)) return;
-    // The service records this call on its own; its word may have been lost, so the call shows what the
-    // service is doing. A later "recording_unavailable" for the call withdraws this indicator again.
-    log("Recording fallback timer triggered - starting recording UI without FCM notification");
-    recordingSegmentStart_ = engine::Clock::current().now();
-    recordedBeforePause_ = {};
-    fallbackRecordingShown_ = true;
-    setState(now.copyWith({.isRecording = true, .isPaused = false, .recordingStartTime = wallNow()}));
-  });
-}
+engine::Task<void> VoIPService::stopRecording() { return recording_.stop(); }
 
-engine::Task<void> VoIPService::toggleRecording() {
-  const VoIPState now = state();
-  log(std::string("toggleRecording called (recording=") + (now.isRecording ? "true" : "false") + " paused=" +
-      (now.isPaused ? "true" : "false") + " auto=" + (now.isAutoRecording ? "true" : "false") + ")");
-  if (now.isRecordingTogglePending) {
-    log("toggleRecording BLOCKED — isRecordingTogglePending is true, ignoring tap");
-    co_return;
-  }
-  if (!now.isRecording) {
-    (void)co_await startRecording();
-  } else if (!now.isAutoRecording) {
-    co_await stopRecording();
-  } else if (now.isPaused) {
-    co_await resumeRecording();
-  } else {
-    co_await pauseRecording();
-  }
-}
+void VoIPService::onRecordingStarted(const live::RecordingStarted& event) { recording_.onStarted(event); }
 
-engine::Task<bool> VoIPService::startRecording() {
-  lastStartFailureCode_.reset();
-  if (!currentCallId_ || currentCallId_->empty()) {
-    log("startRecording SKIPPED — no currentCallId");
-    co_return false;
-  }
-  if (state().isRecordingTogglePending) {
-    log("startRecording SKIPPED — toggle pending");
-    co_return false;
-  }
-  const std::string callId = *currentCallId_;
-  log("startRecording called: " + callId);
-  const engine::LatestWins::Ticket request = recordingRequests_.begin();
-  setState(state().copyWith({.isRecordingTogglePending = true}));
-  const auto current = [this, callId, request] {
-    return !disposed_ && currentCallId_ == callId && request.current();
-  };
-  const bool meetingResume = isMeetingRecorder() && state().isPaused;
-  engine::Task<std::optional<nlohmann::json>> asking = askRecordingStart(callId, request, meetingResume);
-  const engine::JobOutcome<std::optional<nlohmann::json>> asked = co_await engine::settle(std::move(asking));
-  if (asked.failed()) {
-    warn("Error starting recording: " + errorType(asked.error()));
-    if (current()) {
-      try {
-        std::rethrow_exception(asked.error());
-      } catch (const std::exception& error) {
-        lastStartFailureCode_ = recordingStartFailureCode(error);
-      } catch (...) {
-      }
-      setState(state().copyWith({.isRecordingTogglePending = false}));
-    }
-    co_return false;
-  }
-  const std::optional<nlohmann::json>& answer = asked.value();
-  if (!answer || !current()) co_return false;
-  const std::string status = statusOf(*answer).value_or("");
-  log("startRecording response: " + status);
-  if (status == "ok" && meetingResume) {
-    // The meeting recorder answers a resume with a plain "ok" and sends no "recording_started" for it.
-    confirmRecordingStartedFor(callId);
-    co_return true;
-  }
-  if (status == "pending" || status == "ok") {
-    const VoIPState now = state();
-    if (now.isRecordingTogglePending && (!now.isRecording || now.isPaused)) startRecordingConfirmTimer();
-    co_return true;
-  }
-  if (status == "recording_started" || status == "recording_resumed" || status == "recording") {
-    onRecordingConfirmedStart();
-    co_return true;
-  }
-  setState(state().copyWith({.isRecordingTogglePending = false}));
-  co_return false;
-}
+void VoIPService::onRecordingStopped(const live::RecordingStopped& event) { recording_.onStopped(event); }
 
-engine::Task<std::optional<nlohmann::json>> VoIPService::askRecordingStart(std::string callId,
-                                                                           engine::LatestWins::Ticket request,
-                                                                           bool meetingResume) {
-  if (meetingResume) {
-    engine::Task<std::optional<nlohmann::json>> resuming = requestMeetingResume(std::move(callId), request);
-    co_return co_await std::move(resuming);
-  }
-  engine::Task<nlohmann::json> triggering = api_->triggerRecording(std::move(callId));
-  co_return co_await std::move(triggering);
-}
-
-engine::Task<void> VoIPService::pauseRecording() {
-  const VoIPState now = state();
-  if (!now.isRecording) {
-    log("pauseRecording SKIPPED — not recording");
-    co_return;
-  }
-  if (now.isRecordingTogglePending) {
-    log("pauseRecording SKIPPED — toggle pending");
-    co_return;
-  }
-  if (!currentCallId_) co_return;
-  const std::string callId = *currentCallId_;
-  log("pauseRecording called");
-  const engine::LatestWins::Ticket request = recordingRequests_.begin();
-  setState(now.copyWith({.isRecordingTogglePending = true}));
-  const auto current = [this, callId, request] {
-    return !disposed_ && currentCallId_ == callId && request.current() && !state().isPaused;
-  };
-  engine::Task<nlohmann::json> pausing = api_->pauseRecording(callId);
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(pausing));
-  if (!current()) co_return;
-  if (answer.failed()) {
-    warn("Error pausing recording: " + errorType(answer.error()));
-    setState(state().copyWith({.isRecordingTogglePending = false}));
-    co_return;
-  }
-  const std::string status = statusOf(answer.value()).value_or("");
-  const bool meeting = isMeetingRecorder();
-  if (status == "paused" || status == "recording_stopped" || (status == "ok" && meeting)) {
-    confirmRecordingPause();
-  } else if (status == "ok" || status == "pending") {
-    startRecordingConfirmTimer();
-  } else {
-    setState(state().copyWith({.isRecordingTogglePending = false}));
-  }
-}
-
-engine::Task<void> VoIPService::resumeRecording() {
-  log("resumeRecording (recorded before pause: " +
-      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(recordedBeforePause_).count()) + " s)");
-  (void)co_await startRecording();
-}
-
-engine::Task<void> VoIPService::stopRecording() {
-  const VoIPState now = state();
-  if (!now.isRecording) {
-    log("stopRecording SKIPPED — not recording");
-    co_return;
-  }
-  if (now.isRecordingTogglePending) {
-    log("stopRecording SKIPPED — toggle pending");
-    co_return;
-  }
-  if (!currentCallId_) {
-    setState(now.copyWith({.isRecording = false, .isPaused = false}));
-    co_return;
-  }
-  const std::string callId = *currentCallId_;
-  log("stopRecording called");
-  setState(now.copyWith({.isRecordingTogglePending = true}));
-  engine::Task<nlohmann::json> stopping = api_->stopRecording(callId);
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(stopping));
-  if (answer.failed()) {
-    // The user asked for the recording to end: the call stops showing it, whatever the service still does.
-    warn("Error stopping recording: " + errorType(answer.error()));
-    if (!disposed_ && currentCallId_ == callId) onRecordingConfirmedStop();
-    co_return;
-  }
-  if (disposed_ || currentCallId_ != callId) co_return;
-  const std::string status = statusOf(answer.value()).value_or("");
-  if (status == "pending") {
-    startRecordingConfirmTimer();
-  } else if (status == "recording_stopped") {
-    onRecordingConfirmedStop();
-  } else {
-    setState(state().copyWith({.isRecordingTogglePending = false}));
-  }
+void VoIPService::onRecordingUnavailable(const live::RecordingUnavailable& event) {
+  recording_.onUnavailable(event);
 }
 
 bool VoIPService::isMeetingRecorder() const {
   if (currentDestination_ == "recording") return true;
   const std::optional<WebRTCCall>& call = calls_->currentCall();
   return call && call->destination == "recording";
-}
-
-engine::Task<std::optional<nlohmann::json>> VoIPService::requestMeetingResume(
-    std::string callId, engine::LatestWins::Ticket request) {
-  // A resume that another call or request holds up for a moment is asked again after 1, 2 and 3 s, as long
-  // as nothing else happened to the recording meanwhile.
-  for (int retry = 1;; ++retry) {
-    try {
-      co_return co_await api_->triggerRecording(callId);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (const std::exception& error) {
-      if (retry > options_.meetingResumeRetries || !isRecordingBusyRefusal(error)) throw;
-    }
-    log("Meeting recorder resume busy, retry " + std::to_string(retry));
-    co_await engine::sleepFor(options_.meetingResumeStep * retry);
-    const VoIPState now = state();
-    if (disposed_ || currentCallId_ != callId || !request.current() || !now.isPaused ||
-        !now.isRecordingTogglePending)
-      co_return std::nullopt;
-  }
 }
 
 engine::Task<void> VoIPService::startMeetingRecording() {
@@ -1517,169 +1253,13 @@ engine::Task<void> VoIPService::startMeetingRecording() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void VoIPService::onRecordingStarted(const live::RecordingStarted& event) {
-  confirmRecordingStartedFor(event.rtcCallId);
-}
-
-void VoIPService::confirmRecordingStartedFor(const std::string& callId) {
-  if (state().activeCallId != callId && currentCallId_ != callId) {
-    log("Call ID mismatch - ignoring");
-    return;
-  }
-  recordingConfirm_.cancel();
-  recordingFallback_.cancel();
-  const VoIPState now = state();
-  if (!now.isRecording || now.isPaused || now.isRecordingTogglePending) {
-    log("Recording confirmed via SSE");
-    onRecordingConfirmedStart();
-  } else {
-    log("Recording already active — SSE is confirmation, skipping");
-  }
-}
-
-void VoIPService::onRecordingStopped(const live::RecordingStopped& event) {
-  const std::string& callId = event.rtcCallId;
-  if (state().activeCallId != callId && currentCallId_ != callId) {
-    log("Call ID mismatch - ignoring");
-    return;
-  }
-  const VoIPState now = state();
-  if (now.isAutoRecording && now.isRecording) {
-    log("Recording pause confirmed via SSE");
-    confirmRecordingPause();
-    return;
-  }
-  log("Recording stop confirmed via SSE");
-  onRecordingConfirmedStop();
-}
-
-void VoIPService::onRecordingUnavailable(const live::RecordingUnavailable& event) {
-  const auto checked = readSignalling<RecordingUnavailablePayload>("recording_unavailable", event.body);
-  if (!checked) return;
-  std::optional<RecordingUnavailableNotice> notice = RecordingUnavailableNotice::fromEvent(event.body);
-  if (!notice) return;
-  log("SSE recording_unavailable");
-  const std::string callId = notice->callId;
-  container_.read(recordingUnavailableProvider.notifier()).set(std::move(notice));
-  if (state().activeCallId != callId && currentCallId_ != callId) return;
-  recordingFallback_.cancel();
-  if (state().isAIOrRecordingCall) return;
-  if (fallbackRecordingShown_) {
-    fallbackRecordingShown_ = false;
-    recordingSegmentStart_.reset();
-    recordedBeforePause_ = {};
-    setState(state().copyWithNullRecordingStartTime().copyWith({.isRecording = false, .isPaused = false}));
-  }
-  setState(state().copyWith({.isAutoRecording = false}));
-}
-
 // ---------------------------------------------------------------------------------------------------------
+// Call audio: the call's CallAudioRouting.
 
-// Call audio.
-
-std::shared_ptr<engine::platform::WebRTCStack> VoIPService::audioStack() {
-  try {
-    return container_.read(webrtcStackProvider);
-  } catch (const std::exception& error) {
-    warn(std::string("No WebRTC stack for the call audio: ") + error.what());
-  }
-  return nullptr;
-}
-
-// A mobile audio session would learn the call type and pick its route from it; this desktop has no such
-// session, so the lasting effect is the speaker flag: AI and recorder calls start on the speaker, telephone
-// calls on the receiver (the output device pickers then select by it).
-void VoIPService::setCallTypeForAudioSession(bool aiOrRecording) {
-  log(std::string("Setting call type for audio session: ") + (aiOrRecording ? "ai" : "pstn"));
-}
-
-void VoIPService::selectPreferredAudioRouteForCallType(bool aiOrRecording) {
-  const char* type = aiOrRecording ? "ai" : "pstn";
-  log(std::string("Selecting preferred audio route for call type: ") + type);
-  setCallTypeForAudioSession(aiOrRecording);
-  if (state().isSpeakerOn != aiOrRecording) setState(state().copyWith({.isSpeakerOn = aiOrRecording}));
-  log(std::string("Audio route preference set for ") + type +
-      " call, isSpeakerOn: " + (aiOrRecording ? "true" : "false"));
-}
-
-void VoIPService::followAudioDevices() {
-  if (devicesFollowed_) return;
-  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
-  if (!stack) return;
-  devicesFollowed_ = true;
-  deviceChanges_ = stack->devicesChanged().listen([this] {
-    if (disposed_ || !state().hasActiveCall() || state().audioOutputDevices.empty()) return;
-    engine::spawn(refreshAudioOutputDevices(), alive_, "audio outputs after a device change");
-  });
-}
-
-engine::Task<void> VoIPService::refreshAudioOutputDevices() {
-  log("Refreshing audio output devices (updateSelection: true)...");
-  followAudioDevices();
-  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
-  if (!stack) co_return;
-  try {
-    const std::vector<engine::platform::AudioDevice> all = stack->enumerateDevices();
-    const auto texts = container_.read(i18n::appLocalizationsProvider);
-    std::vector<AudioOutputDevice> outputs = audioOutputsOf(all, texts->phoneActivecallviewAudioOutput());
-    const VoIPState now = state();
-    std::optional<std::string> selected = now.selectedAudioOutputId;
-    std::optional<std::string> lost;
-    const auto listed = [&](const std::string& id) {
-      return std::any_of(outputs.begin(), outputs.end(),
-                         [&](const AudioOutputDevice& d) { return d.id == id; });
-    };
-    if (selected && !listed(*selected)) {
-      // The chosen output went: the call plays to the desktop's default, which the stack does by itself.
-      for (const AudioOutputDevice& device : now.audioOutputDevices)
-        if (device.id == *selected) lost = device.label;
-      if (!lost) lost = *selected;
-      selected.reset();
-      for (const engine::platform::AudioDevice& device : all)
-        if (device.kind == "audiooutput" && device.isDefault) selected = device.id;
-    }
-    if (!selected) selected = chooseAudioOutput(outputs, std::nullopt, now.isSpeakerOn);
-    log("Found " + std::to_string(outputs.size()) + " audio outputs");
-    VoIPState next = now.copyWith({.audioOutputDevices = outputs});
-    if (selected) next = next.copyWith({.selectedAudioOutputId = *selected});
-    setState(std::move(next));
-    if (lost) {
-      stack->selectAudioOutput(std::nullopt);
-      outputLost_.emit(*lost);
-    }
-  } catch (...) {
-    warn("Error refreshing audio devices: " + errorType(std::current_exception()));
-  }
-}
+engine::Task<void> VoIPService::refreshAudioOutputDevices() { return audio_.refreshOutputs(); }
 
 engine::Task<void> VoIPService::selectAudioOutput(std::string deviceId) {
-  const VoIPState now = state();
-  const auto device = std::find_if(now.audioOutputDevices.begin(), now.audioOutputDevices.end(),
-                                   [&](const AudioOutputDevice& d) { return d.id == deviceId; });
-  if (device == now.audioOutputDevices.end()) {
-    warn("Error selecting audio output: not listed");
-    co_return;
-  }
-  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
-  if (!stack) co_return;
-  const bool speakerphone = device->type == AudioOutputType::speaker;
-  log("Selecting audio output: " + device->label);
-  setState(now.copyWith({.isSpeakerOn = speakerphone, .selectedAudioOutputId = deviceId}));
-  try {
-    stack->selectAudioOutput(deviceId);
-    engine::Task<void> switching = stack->setSpeakerphoneOn(speakerphone);
-    co_await std::move(switching);
-  } catch (...) {
-    warn("Native audio route change failed, rolling back: " + errorType(std::current_exception()));
-    VoIPState back = state();
-    back.isSpeakerOn = now.isSpeakerOn;
-    back.selectedAudioOutputId = now.selectedAudioOutputId;
-    setState(std::move(back));
-    try {
-      stack->selectAudioOutput(now.selectedAudioOutputId);
-    } catch (...) {
-    }
-  }
+  return audio_.selectOutput(std::move(deviceId));
 }
 
 void VoIPService::dispose() {
@@ -1687,34 +1267,10 @@ void VoIPService::dispose() {
   health_.stop();
   reconnectTimer_.cancel();
   ringTimer_.cancel();
-  recordingConfirm_.cancel();
-  recordingFallback_.cancel();
+  recording_.dispose();
+  audio_.dispose();
   callStates_ = {};
-  deviceChanges_ = {};
-  levels_ = {};
   disposed_ = true;
-}
-
-void VoIPService::followAudioLevels() {
-  if (!calls_) return;
-  levels_ = calls_->audioLevelsStream().listen([this](const AudioLevels& levels) { classifyLevels(levels); });
-}
-
-void VoIPService::classifyLevels(const AudioLevels& levels) {
-  const engine::Clock::TimePoint now = engine::Clock::current().now();
-  const bool userChanged = userSpeech_.update(now, levels.micLevel);
-  const bool assistantChanged = assistantSpeech_.update(now, levels.speakerLevel);
-  if (!userChanged && !assistantChanged) return;
-  std::ostringstream line;
-  line << std::fixed << std::setprecision(4) << "classifier transition";
-  if (userChanged) line << " userSpeaking=" << (userSpeech_.active() ? "true" : "false");
-  if (assistantChanged) line << " assistantSpeaking=" << (assistantSpeech_.active() ? "true" : "false");
-  line << " micLevel=" << levels.micLevel << " speakerLevel=" << levels.speakerLevel;
-  devLog(line.str(), "AudioLevels");
-  VoIPStateChanges changes;
-  changes.isUserSpeaking = userSpeech_.active();
-  changes.isAssistantSpeaking = assistantSpeech_.active();
-  setState(state().copyWith(changes));
 }
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/incoming_call_budget.h"
+#include "clientcore/core/calls/call_failure_kind.h"
 #include "clientcore/core/calls/call_signalling.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/call_events.h"
@@ -40,31 +41,6 @@ constexpr const char* kEndedDuringSetup = "Call ended before setup completed";
 
 void log(const std::string& message) { devLog(message, kComponent); }
 void warn(const std::string& message) { devWarn(message, kComponent); }
-
-// The kind of a failure, for log lines: never its message, which may quote what the service sent.
-std::string errorType(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError&) {
-    return "HttpError";
-  } catch (const engine::TimeoutError&) {
-    return "TimeoutError";
-  } catch (const engine::CancelledError&) {
-    return "CancelledError";
-  } catch (const FormatError&) {
-    return "FormatError";
-  } catch (const StateError&) {
-    return "StateError";
-  } catch (const engine::platform::WebRTCError&) {
-    return "WebRTCError";
-  } catch (const nlohmann::json::exception&) {
-    return "JsonError";
-  } catch (const std::exception&) {
-    return "Error";
-  } catch (...) {
-    return "Unknown";
-  }
-}
 
 bool isHangupId(const std::string& id) {
   if (id.empty() || id.size() > 256) return false;
@@ -294,7 +270,7 @@ void WebRTCCallService::applyRemoteCandidate(const nlohmann::json& payload, cons
     peer->addIceCandidate(IceCandidate{*read->candidate, read->sdpMid, read->sdpMLineIndex});
     log(logLine);
   } catch (...) {
-    warn("WebRTC dropped a server ICE candidate (" + errorType(std::current_exception()) + ")");
+    warn("WebRTC dropped a server ICE candidate (" + callFailureKind(std::current_exception()) + ")");
   }
 }
 
@@ -453,7 +429,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     failure = std::current_exception();
   }
   if (callId) engine::spawn(notifyBackendHangup(*callId), alive_, "hang-up after a failed set-up");
-  log("WebRTC startCall failed (" + errorType(failure) + ")");
+  log("WebRTC startCall failed (" + callFailureKind(failure) + ")");
   publish(WebRTCCallState::disconnected);
   co_await cleanup();
   startingCall_ = false;
@@ -509,7 +485,7 @@ engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlo
     failure = std::current_exception();
   }
   engine::spawn(notifyBackendHangup(callId), alive_, "hang-up after a failed answer");
-  log("WebRTC answerIncomingCall failed: " + errorType(failure));
+  log("WebRTC answerIncomingCall failed: " + callFailureKind(failure));
   publish(WebRTCCallState::disconnected);
   co_await cleanup();
   startingCall_ = false;
@@ -530,7 +506,7 @@ engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCa
       candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
   engine::Task<void> posting = postJson(callPath(callId, "/ice"), std::move(body));
   const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
-  if (posted.failed()) warn("Failed to send ICE candidate: " + errorType(posted.error()));
+  if (posted.failed()) warn("Failed to send ICE candidate: " + callFailureKind(posted.error()));
 }
 
 engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
@@ -538,7 +514,7 @@ engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
   engine::Task<engine::http::HttpResponse> telling =
       api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
   const engine::JobOutcome<engine::http::HttpResponse> told = co_await engine::settle(std::move(telling));
-  if (told.failed()) warn("WebRTC hangup notification failed: " + errorType(told.error()));
+  if (told.failed()) warn("WebRTC hangup notification failed: " + callFailureKind(told.error()));
 }
 
 engine::Task<void> WebRTCCallService::hangup() {
@@ -571,7 +547,7 @@ engine::Task<void> WebRTCCallService::sendDTMF(std::string digits) {
   body["digits"] = digits;
   engine::Task<void> posting = postJson(callPath(callId, "/dtmf"), std::move(body));
   const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
-  if (posted.failed()) warn("WebRTC DTMF failed (" + errorType(posted.error()) + ")");
+  if (posted.failed()) warn("WebRTC DTMF failed (" + callFailureKind(posted.error()) + ")");
 }
 
 void WebRTCCallService::dispose() {
@@ -617,7 +593,7 @@ engine::Task<void> WebRTCCallService::cleanupOnce() {
     co_await runCleanup();
   } catch (...) {
     cleanupUnconfirmed_ = true;
-    warn("WebRTC cleanup unconfirmed: " + errorType(std::current_exception()));
+    warn("WebRTC cleanup unconfirmed: " + callFailureKind(std::current_exception()));
   }
   cleanupRunning_ = false;
 }
@@ -640,7 +616,7 @@ engine::Task<void> WebRTCCallService::cleanupStep(std::string label, std::functi
     }
   } catch (...) {
     pendingSteps_.push_back({bounded, label, run});
-    warn("WebRTC " + label + " unconfirmed: " + errorType(std::current_exception()));
+    warn("WebRTC " + label + " unconfirmed: " + callFailureKind(std::current_exception()));
   }
 }
 
