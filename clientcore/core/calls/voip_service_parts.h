@@ -9,7 +9,6 @@
 
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "engine/http/uri_encoding.h"
 
 namespace velmora::voip_parts {
 
@@ -27,11 +26,6 @@ inline bool has(const VoIPTransition& step, VoIPEffect effect) {
 inline bool isSpecialDestination(const std::string& destination) {
   return destination == "ai" || destination == "recording" || destination == "job_test" ||
          destination == "inbound_agent_test";
-}
-
-// A call's endpoint: the id is always one encoded path segment.
-inline std::string callPath(const std::string& callId, const char* endpoint) {
-  return "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + endpoint;
 }
 
 inline VoIPTimePoint wallNow() { return std::chrono::system_clock::now(); }

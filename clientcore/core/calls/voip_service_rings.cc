@@ -211,7 +211,7 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
   for (int attempt = 1; attempt <= 2; ++attempt) {
     try {
       engine::Task<engine::http::HttpResponse> pulling =
-          api_->httpClient().get(callPath(callId, "/offer"), limits);
+          api_->httpClient().get(webrtcCallPath(callId, "/offer"), limits);
       const auto response = co_await std::move(pulling);
       if (!response.isJson() || !response.json().is_object()) co_return std::nullopt;
       co_return response.json();
@@ -388,7 +388,7 @@ engine::Task<void> VoIPService::postRingHangup(std::string callId) {
   limits.sendTimeout = std::chrono::seconds(3);
   limits.receiveTimeout = std::chrono::seconds(3);
   engine::Task<engine::http::HttpResponse> telling =
-      api_->httpClient().post(callPath(callId, "/hangup"), {}, limits);
+      api_->httpClient().post(webrtcCallPath(callId, "/hangup"), {}, limits);
   (void)co_await std::move(telling);
 }
 
