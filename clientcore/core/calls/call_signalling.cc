@@ -6,13 +6,8 @@
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/live_event_reading.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "engine/http/uri_encoding.h"
 
 namespace velmora {
-
-std::string webrtcCallPath(const std::string& callId, const char* endpoint) {
-  return "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + endpoint;
-}
 
 namespace {
 

@@ -30,10 +30,6 @@
 
 namespace velmora {
 
-// A call's signalling endpoint on the service: the id is always one encoded path segment, whatever the
-// service sent ("/me/webrtc/calls/<id>/hangup").
-std::string webrtcCallPath(const std::string& callId, const char* endpoint);
-
 // Bounds of what reaches the media stack.
 inline constexpr std::size_t kMaxSessionDescriptionBytes = 64 * 1024;
 inline constexpr std::size_t kMaxCandidateBytes = 2048;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "clientcore/core/calls/call_endpoints.h"
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 

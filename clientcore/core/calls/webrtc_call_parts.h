@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/calls/call_endpoints.h"
 #include "clientcore/core/calls/webrtc_call_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/http/http_client.h"
