@@ -56,6 +56,7 @@
 #include "clientcore/core/models/number_release_target.h"
 #include "clientcore/core/models/number_restore_status.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/models/receptionist_call_result.h"
 #include "clientcore/core/models/regulatory_request.h"
 #include "clientcore/core/models/regulatory_result.h"
@@ -129,6 +130,8 @@ class ApiClient {
   engine::Task<nlohmann::json> getProfile();
   // Sends the caller's fields as they are: only the members that change.
   engine::Task<void> updateProfile(nlohmann::json fields);
+  // The same with the typed members of `update` (ProfileUpdate::toJson).
+  engine::Task<void> updateProfile(ProfileUpdate update);
   // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
   // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
   engine::Task<void> updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,

@@ -29,6 +29,10 @@ engine::Task<void> ApiClient::updateProfile(nlohmann::json fields) {
   co_await send("POST", "/me/profile", std::move(fields));
 }
 
+engine::Task<void> ApiClient::updateProfile(ProfileUpdate update) {
+  co_await send("POST", "/me/profile", update.toJson());
+}
+
 engine::Task<void> ApiClient::updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
                                                         VelmoraCapability primaryCapability) {
   const std::vector<VelmoraCapability> preferred = VelmoraCapability::normalize(preferredCapabilities);

@@ -1,0 +1,219 @@
+// The settings pages' notifiers without a display, against the fake service through the real ApiClient of a
+// container wired like the start-up's: what the pages' own tests cannot reach. A refused change takes its
+// value back and is thrown to the page; a second change while the first is on its way sends nothing; a
+// failed reload keeps what was shown beside its error; and work a page started ends as it should after the
+// page has gone.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/account_profile_preferences.h"
+#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/http/http_error.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora::settings {
+namespace {
+
+using nlohmann::json;
+using testing::drainMainLoop;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+constexpr std::chrono::milliseconds kSlow{300};
+
+// The answer the fake service gives next: a status, slow or at once.
+struct Answer {
+  int status = 200;
+  bool slow = false;
+};
+
+class SettingsNotifiersTest : public testing::ApiClientTest {
+ protected:
+  SettingsNotifiersTest() {
+    signIn();
+    profile_ = {{"user_id", "user-1"}, {"name", "Ada"}, {"voicemail_enabled", false}, {"locale", "en"}};
+    service.onGet("/api/v1/me/profile", [this](const RecordedRequest&, FakeReply& reply) {
+      if (profileStatus != 200) {
+        reply.json({{"error", "down"}}, profileStatus);
+        return;
+      }
+      reply.json(profile_);
+    });
+    service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+      if (update.slow) reply.delay(kSlow);
+      if (update.status != 200) {
+        reply.json({{"error", "refused"}}, update.status);
+        return;
+      }
+      profile_.merge_patch(request.json());
+      reply.json(profile_);
+    });
+  }
+
+  // The notifier as a page holds it: watched until the test ends or drops it.
+  template <typename N>
+  N& watched(const engine::NotifierProvider<N>& provider) {
+    watching_.push_back(wired.container.listen(
+        provider, [](const auto&, const typename N::State&) {}, true));
+    return wired.container.read(provider.notifier());
+  }
+  void stopWatching() { watching_.clear(); }
+
+  std::size_t requestsTo(const std::string& method, const std::string& path) const {
+    std::size_t count = 0;
+    for (const auto& request : service.requests()) count += request.method == method && request.path == path;
+    return count;
+  }
+
+  ProfileSettingsNotifier& profileSettings() {
+    ProfileSettingsNotifier& notifier = watched(profileSettingsProvider);
+    EXPECT_TRUE(runMainLoopUntil(
+        [&] { return notifier.state().profile.hasValue() && !notifier.state().profile.isLoading(); }));
+    return notifier;
+  }
+
+  json profile_;
+  int profileStatus = 200;
+  Answer update;
+
+ private:
+  std::vector<engine::Subscription> watching_;
+};
+
+bool isHttpError(const std::exception_ptr& error, int status) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& http) {
+    return http.statusCode() == status;
+  } catch (...) {
+  }
+  return false;
+}
+
+TEST_F(SettingsNotifiersTest, AnUpdateHoldsItsValueUntilTheProfileReloadedOrTheRefusalTakesItBack) {
+  struct Case {
+    const char* name;
+    int status;
+    bool stored;  // what the profile says afterwards
+  };
+  for (const Case& c : {Case{"accepted", 200, true}, Case{"refused", 500, false}}) {
+    SCOPED_TRACE(c.name);
+    profile_["auto_recording_inbound_enabled"] = false;
+    wired.preferences->remove(kAutoRecordingInboundEnabledKey);
+    wired.container.invalidate(profileProvider);
+    ProfileSettingsNotifier& notifier = profileSettings();
+    update = {.status = c.status, .slow = true};
+    const std::size_t loads = requestsTo("GET", "/api/v1/me/profile");
+    std::optional<engine::JobOutcome<bool>> outcome;
+    engine::AliveToken page;
+    engine::spawn(
+        [](ProfileSettingsNotifier& on, std::optional<engine::JobOutcome<bool>>& out) -> engine::Task<void> {
+          engine::Task<bool> saving = on.update(ProfileUpdate{.autoRecordingInboundEnabled = true});
+          out = co_await engine::settle(std::move(saving));
+        }(notifier, outcome),
+        page, "update");
+    ASSERT_NE(notifier.state().pending(&ProfileUpdate::autoRecordingInboundEnabled), nullptr)
+        << "the switch shows its new position at once";
+    EXPECT_TRUE(*notifier.state().pending(&ProfileUpdate::autoRecordingInboundEnabled));
+    ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(notifier.state().sending.empty());
+    EXPECT_EQ(notifier.state().profile.value().autoRecordingInboundEnabled, c.stored);
+    if (c.status == 200) {
+      EXPECT_FALSE(outcome->failed());
+      EXPECT_EQ(requestsTo("GET", "/api/v1/me/profile"), loads + 1) << "the profile reloaded after the save";
+      EXPECT_EQ(wired.preferences->getBool(kAutoRecordingInboundEnabledKey), true)
+          << "the call engine's copy";
+    } else {
+      EXPECT_TRUE(isHttpError(outcome->error(), 500)) << "the page shows the service's refusal";
+      EXPECT_EQ(requestsTo("GET", "/api/v1/me/profile"), loads);
+      EXPECT_EQ(wired.preferences->getBool(kAutoRecordingInboundEnabledKey), false)
+          << "the profile's copy stays";
+    }
+    stopWatching();
+    drainMainLoop();
+  }
+}
+
+TEST_F(SettingsNotifiersTest, ASecondChangeOfTheSameMemberWhileTheFirstIsOnItsWaySendsNothing) {
+  ProfileSettingsNotifier& notifier = profileSettings();
+  update = {.status = 200, .slow = true};
+  engine::AliveToken page;
+  engine::spawn(notifier.update({.muteAllNotifications = true}), page, "first");
+  EXPECT_FALSE(runUntilDone(notifier.update({.muteAllNotifications = false})));
+  EXPECT_FALSE(runUntilDone(notifier.update({.muteAllNotifications = false, .quietHoursEnabled = true})))
+      << "an update that shares a member waits for nothing: it is not sent";
+  EXPECT_FALSE(runUntilDone(notifier.update({}))) << "an empty update sends nothing";
+  EXPECT_TRUE(runUntilDone(notifier.update({.quietHoursEnabled = true}))) << "another member goes";
+  ASSERT_TRUE(runMainLoopUntil([&] { return notifier.state().sending.empty(); }));
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile"), 2u);
+}
+
+TEST_F(SettingsNotifiersTest, AFailedReloadKeepsTheProfileThatWasShown) {
+  struct Case {
+    const char* name;
+    std::vector<int> statuses;  // one load each
+    std::optional<std::string> name_shown;
+    bool error;
+  };
+  const std::vector<Case> cases{
+      {"a load gives the profile", {200}, "Ada", false},
+      {"a failed first load has none", {500}, std::nullopt, true},
+      {"a failed reload keeps the last profile beside its error", {200, 503}, "Ada", true},
+      {"a reload after a failure clears it", {500, 200}, "Ada", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A container of its own, signed in, whose profile has never loaded.
+    testing::AuthTestContainer fresh{service, withSettings({})};
+    runUntilDone(fresh.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    profileStatus = c.statuses.front();
+    engine::Subscription watching = fresh.container.listen(
+        profileSettingsProvider, [](const auto&, const ProfileSettingsState&) {}, true);
+    ProfileSettingsNotifier& notifier = fresh.container.read(profileSettingsProvider.notifier());
+    for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+      profileStatus = c.statuses[i];
+      const std::size_t loads = requestsTo("GET", "/api/v1/me/profile");
+      if (i > 0) notifier.reload();
+      // The first load starts with the notifier; a reload once it has been sent.
+      ASSERT_TRUE(runMainLoopUntil([&] {
+        return (i == 0 || requestsTo("GET", "/api/v1/me/profile") > loads) &&
+               !notifier.state().profile.isLoading();
+      }));
+    }
+    const BasicProfile* shown = notifier.state().profile.valueOrNull();
+    EXPECT_EQ(shown ? std::optional<std::string>(shown->name) : std::nullopt, c.name_shown);
+    EXPECT_EQ(notifier.state().profile.hasError(), c.error);
+    profileStatus = 200;
+  }
+}
+
+TEST_F(SettingsNotifiersTest, AnUpdateRunsToItsEndAfterThePageHasGone) {
+  ProfileSettingsNotifier& notifier = profileSettings();
+  update = {.status = 200, .slow = true};
+  const std::size_t loads = requestsTo("GET", "/api/v1/me/profile");
+  {
+    engine::AliveToken page;
+    engine::spawn(notifier.update({.autoRecordingOutboundEnabled = true}), page, "update");
+  }
+  stopWatching();
+  // Nothing watches the notifier now; the update still reloads the profile and copies the switch.
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("GET", "/api/v1/me/profile") > loads; }));
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile"), 1u);
+  EXPECT_EQ(wired.preferences->getBool(kAutoRecordingOutboundEnabledKey), true);
+}
+
+}  // namespace
+}  // namespace velmora::settings
