@@ -125,17 +125,79 @@ TEST(NotificationSettingsRules, QuietHoursTimes) {
 TEST(NotificationSettingsRules, SwitchesShowMutesInvertedAndPendingValuesFirst) {
   BasicProfile profile;
   profile.muteCallNotifications = true;
-  PendingValues pending;
+  SentUpdates sending;
   const NotificationSwitch& calls = notificationTypeSwitches()[0];
   EXPECT_EQ(calls.key, "mute_call_notifications");
-  EXPECT_FALSE(switchPosition(calls, profile, pending));
+  EXPECT_FALSE(switchPosition(calls, profile, sending));
+  EXPECT_FALSE(isPending(calls, sending));
   EXPECT_TRUE(storedFor(calls, false));
-  pending["mute_call_notifications"] = false;
-  EXPECT_TRUE(switchPosition(calls, profile, pending));
+  sending.push_back({.muteCallNotifications = true});
+  sending.push_back({.muteCallNotifications = false});
+  EXPECT_TRUE(isPending(calls, sending));
+  EXPECT_TRUE(switchPosition(calls, profile, sending)) << "the latest update on its way";
   // Quiet hours are stored as shown.
-  EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, pending));
+  EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, sending));
+  EXPECT_FALSE(isPending(quietHoursSwitch(), sending));
   EXPECT_TRUE(storedFor(quietHoursSwitch(), true));
   ASSERT_EQ(notificationTypeSwitches().size(), 6u);
+}
+
+TEST(NotificationSettingsRules, ASwitchSendsItsOneMemberAndQuietHoursTheZoneWhenTheAccountHasNone) {
+  BasicProfile withoutZone;
+  BasicProfile withZone;
+  withZone.timezone = "America/New_York";
+  struct Case {
+    const char* name;
+    const NotificationSwitch& which;
+    bool position;
+    const BasicProfile& profile;
+    std::string localZone;
+    ProfileUpdate update;
+  };
+  const Case cases[] = {
+      {"a kind allowed unmutes it",
+       notificationTypeSwitches()[1],
+       true,
+       withoutZone,
+       "Europe/Berlin",
+       {.muteSmsNotifications = false}},
+      {"everything off mutes all",
+       muteAllSwitch(),
+       false,
+       withoutZone,
+       "Europe/Berlin",
+       {.muteAllNotifications = true}},
+      {"quiet hours on carry the desktop's zone",
+       quietHoursSwitch(),
+       true,
+       withoutZone,
+       "Europe/Berlin",
+       {.timezone = "Europe/Berlin", .quietHoursEnabled = true}},
+      {"a desktop without a zone sends none",
+       quietHoursSwitch(),
+       true,
+       withoutZone,
+       "",
+       {.quietHoursEnabled = true}},
+      {"an account with a zone keeps it",
+       quietHoursSwitch(),
+       true,
+       withZone,
+       "Europe/Berlin",
+       {.quietHoursEnabled = true}},
+      {"quiet hours off send no zone",
+       quietHoursSwitch(),
+       false,
+       withoutZone,
+       "Europe/Berlin",
+       {.quietHoursEnabled = false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(switchUpdate(c.which, c.position, c.profile, c.localZone), c.update);
+  }
+  EXPECT_EQ(quietTimeUpdate(kQuietHoursStartKey, {7, 5}), (ProfileUpdate{.quietHoursStart = "07:05"}));
+  EXPECT_EQ(quietTimeUpdate(kQuietHoursEndKey, {23, 0}), (ProfileUpdate{.quietHoursEnd = "23:00"}));
 }
 
 TEST(DeviceNotificationRules, ListsActiveDevicesCurrentFirstThenNewest) {
