@@ -16,6 +16,7 @@
 #include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/state/settings_hub_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -213,6 +214,84 @@ TEST_F(SettingsNotifiersTest, AnUpdateRunsToItsEndAfterThePageHasGone) {
   ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("GET", "/api/v1/me/profile") > loads; }));
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile"), 1u);
   EXPECT_EQ(wired.preferences->getBool(kAutoRecordingOutboundEnabledKey), true);
+}
+
+TEST_F(SettingsNotifiersTest, TheHubSignsOutOnceAndPutsBackARefusedOpenAtLogin) {
+  SettingsHubNotifier& hub = watched(settingsHubProvider);
+  // This desktop cannot start the program at login: the switch goes back, nothing is stored.
+  std::optional<bool> applied;
+  engine::AliveToken page;
+  engine::spawn(
+      [](SettingsHubNotifier& on, std::optional<bool>& out) -> engine::Task<void> {
+        engine::Task<bool> changing = on.setLaunchAtLogin(true);
+        out = co_await std::move(changing);
+      }(hub, applied),
+      page, "launch at login");
+  ASSERT_TRUE(runMainLoopUntil([&] { return applied.has_value(); }));
+  EXPECT_FALSE(*applied);
+  EXPECT_FALSE(hub.state().launchAtLogin);
+  EXPECT_FALSE(wired.preferences->getBool(SettingsHubNotifier::kLaunchAtLoginKey).has_value());
+
+  service.onPost("/api/v1/auth/logout",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(kSlow).json(json::object()); });
+  std::optional<bool> left;
+  engine::spawn(
+      [](SettingsHubNotifier& on, std::optional<bool>& out) -> engine::Task<void> {
+        engine::Task<bool> leaving = on.signOut();
+        out = co_await std::move(leaving);
+      }(hub, left),
+      page, "sign out");
+  EXPECT_TRUE(hub.state().loggingOut);
+  EXPECT_FALSE(runUntilDone(hub.signOut())) << "a second tap meanwhile";
+  EXPECT_FALSE(runUntilDone(hub.deleteAccount(false)).has_value()) << "no deletion while signing out";
+  ASSERT_TRUE(runMainLoopUntil([&] { return left.has_value(); }));
+  EXPECT_TRUE(*left);
+  EXPECT_FALSE(hub.state().loggingOut);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/logout"), 1u);
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/auth/account"), 0u);
+}
+
+TEST_F(SettingsNotifiersTest, TheHubReadsARefusedDeletion) {
+  struct Case {
+    const char* name;
+    int status;
+    json answer;
+    bool deleted;
+    std::optional<DeletionBlockedAnswer> blocked;
+    std::int64_t credits;
+  };
+  const std::vector<Case> cases{
+      {"accepted", 200, json::object(), true, std::nullopt, 0},
+      {"a subscription first",
+       409,
+       {{"code", "active_subscription"}, {"error", "Cancel first"}},
+       false,
+       DeletionBlockedAnswer::cancelSubscriptionFirst,
+       0},
+      {"credits",
+       409,
+       {{"code", "credits_remaining"}, {"error", "Credits"}, {"credits_balance", 4}},
+       false,
+       DeletionBlockedAnswer::confirmCreditLoss,
+       4},
+      {"the service is down", 500, {{"error", "down"}}, false, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.onDelete("/api/v1/auth/account",
+                     [&c](const RecordedRequest&, FakeReply& reply) { reply.json(c.answer, c.status); });
+    SettingsHubNotifier& hub = watched(settingsHubProvider);
+    const std::optional<AccountDeletionOutcome> outcome = runUntilDone(hub.deleteAccount(false));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->deleted, c.deleted);
+    EXPECT_EQ(outcome->blocked, c.blocked);
+    EXPECT_EQ(outcome->creditsBalance, c.credits);
+    EXPECT_EQ(static_cast<bool>(outcome->error), !c.deleted);
+    EXPECT_FALSE(hub.state().deleting);
+    stopWatching();
+    drainMainLoop();
+    signIn();
+  }
 }
 
 }  // namespace
