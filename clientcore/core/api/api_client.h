@@ -150,7 +150,6 @@ class ApiClient {
   // "has_space": whether another device may be added.
   engine::Task<nlohmann::json> checkDeviceSpace();
   engine::Task<nlohmann::json> removeDevice(std::string deviceId);
-  engine::Task<void> updateDeviceNotifications(std::string deviceId, bool muted);
   // Stores the user-chosen daily security code.
   engine::Task<nlohmann::json> setupDailyCode(std::string code);
   engine::Task<nlohmann::json> getDailyCodeStatus();
@@ -170,17 +169,10 @@ class ApiClient {
 
   // --- Voice sample and voicemail greetings -----------------------------------------------------------
 
-  // The key of every recovery of the saved default greeting: the service runs the recovery once.
-  static constexpr std::string_view kDefaultGreetingRecoveryKey = "hfdgifwsf-qwsfyml-t9";
-
   // Uploads the audio file at `audioPath` (read as it is sent) as the field "file".
   engine::Task<nlohmann::json> uploadVoiceRecognitionSample(std::string audioPath);
-  // The status of the stored sample.
-  engine::Task<nlohmann::json> getVoiceRecognitionSample();
-  engine::Task<void> deleteVoiceRecognitionSample();
   // Uploads a recorded or chosen greeting from `audioPath` as the field "file".
   engine::Task<nlohmann::json> uploadVoicemailGreeting(std::string audioPath);
-  engine::Task<nlohmann::json> getVoicemailGreeting();
   // Starts the paid generation of the default greeting under `requestId` (a new version-4 UUID without one)
   // as its "Idempotency-Key". The answer must carry that key back as a header, else FormatError; it is
   // returned with "request_id" set to the key. An invalid id fails with ArgumentError before sending.
@@ -188,9 +180,6 @@ class ApiClient {
   // The state of the generation `requestId` (also sent as "Idempotency-Key"); FormatError unless the answer's
   // "request_id" is exactly that id. An invalid id fails with ArgumentError before sending.
   engine::Task<nlohmann::json> getVoicemailGreetingRequest(std::string requestId);
-  // Re-applies the saved generated default greeting under kDefaultGreetingRecoveryKey; FormatError unless
-  // the answer carries that key back as a header.
-  engine::Task<nlohmann::json> recoverDefaultVoicemailGreeting();
 
   // --- Conversations, history and calls ---------------------------------------------------------------
 

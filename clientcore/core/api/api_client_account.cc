@@ -90,11 +90,6 @@ engine::Task<nlohmann::json> ApiClient::removeDevice(std::string deviceId) {
   co_return object(co_await send("DELETE", "/me/devices/" + segment(deviceId)));
 }
 
-engine::Task<void> ApiClient::updateDeviceNotifications(std::string deviceId, bool muted) {
-  nlohmann::json body{{"muted", muted}};
-  co_await send("PATCH", "/me/devices/" + segment(deviceId) + "/notifications", std::move(body));
-}
-
 engine::Task<nlohmann::json> ApiClient::setupDailyCode(std::string code) {
   nlohmann::json body{{"secret", std::move(code)}};
   co_return object(co_await send("POST", "/me/daily-code", std::move(body)));

@@ -15,8 +15,12 @@
 #include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/settings/state/data_export_notifier.h"
+#include "clientcore/features/settings/state/device_notifications_notifier.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_hub_notifier.h"
+#include "clientcore/features/settings/state/voice_sample_notifier.h"
+#include "clientcore/features/settings/state/voicemail_settings_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -216,6 +220,97 @@ TEST_F(SettingsNotifiersTest, AnUpdateRunsToItsEndAfterThePageHasGone) {
   EXPECT_EQ(wired.preferences->getBool(kAutoRecordingOutboundEnabledKey), true);
 }
 
+class DeviceNotificationsTest : public SettingsNotifiersTest {
+ protected:
+  DeviceNotificationsTest() {
+    service.onGet("/api/v1/me/devices", [this](const RecordedRequest&, FakeReply& reply) {
+      if (listStatus != 200) {
+        reply.json({{"error", "down"}}, listStatus);
+        return;
+      }
+      reply.json(
+          {{"devices",
+            {{{"device_id", "d-1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
+             {{"device_id", "d-2"}, {"platform", "ios"}, {"active", true}, {"device_muted", false}}}}});
+    });
+    service.onPatch("/api/v1/me/devices/:id/notifications", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.delay(kSlow);
+      reply.json(muteStatus == 200 ? json::object() : json{{"error", "down"}}, muteStatus);
+    });
+  }
+  static bool mutedIn(const DeviceNotificationsState& state, const std::string& id) {
+    for (const NotifiedDevice& device : state.devices.value_or(std::vector<NotifiedDevice>{}))
+      if (device.deviceId == id) return device.muted;
+    return false;
+  }
+  int listStatus = 200;
+  int muteStatus = 200;
+};
+
+TEST_F(DeviceNotificationsTest, AMuteShowsAtOnceAndARefusalPutsItBack) {
+  for (const int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    muteStatus = status;
+    DeviceNotificationsNotifier& notifier = watched(deviceNotificationsProvider);
+    runUntilDone(notifier.load());
+    std::optional<engine::JobOutcome<bool>> outcome;
+    engine::AliveToken page;
+    engine::spawn(
+        [](DeviceNotificationsNotifier& on,
+           std::optional<engine::JobOutcome<bool>>& out) -> engine::Task<void> {
+          engine::Task<bool> muting = on.setMuted("d-2", true);
+          out = co_await engine::settle(std::move(muting));
+        }(notifier, outcome),
+        page, "mute");
+    EXPECT_TRUE(mutedIn(notifier.state(), "d-2")) << "shown at once";
+    EXPECT_TRUE(notifier.state().pending.contains("d-2"));
+    // While it is on its way: a second change of the device sends nothing, and no load starts.
+    EXPECT_FALSE(runUntilDone(notifier.setMuted("d-2", false)));
+    const std::size_t loads = requestsTo("GET", "/api/v1/me/devices");
+    runUntilDone(notifier.load());
+    EXPECT_EQ(requestsTo("GET", "/api/v1/me/devices"), loads);
+    EXPECT_FALSE(runUntilDone(notifier.setMuted("d-9", true))) << "a device not listed";
+    ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(notifier.state().pending.empty());
+    EXPECT_EQ(mutedIn(notifier.state(), "d-2"), status == 200);
+    EXPECT_EQ(outcome->failed(), status != 200);
+    stopWatching();
+    drainMainLoop();
+    service.clearRequests();
+  }
+}
+
+TEST_F(DeviceNotificationsTest, AFailedReloadKeepsTheListAndAnUnauthorizedOneShowsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<int> statuses;
+    bool listed;
+    bool error;
+  };
+  const std::vector<Case> cases{
+      {"a failed reload keeps the list beside its error", {200, 503}, true, true},
+      {"a failed first load has no list", {503}, false, true},
+      {"a 401 is the session's to answer", {401}, false, false},
+      {"a reload after a failure clears it", {503, 200}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceNotificationsNotifier& notifier = watched(deviceNotificationsProvider);
+    for (const int status : c.statuses) {
+      listStatus = status;
+      runUntilDone(notifier.load());
+    }
+    EXPECT_EQ(notifier.state().devices.has_value(), c.listed);
+    if (c.listed) {
+      EXPECT_EQ(notifier.state().devices->size(), 2u);
+    }
+    EXPECT_EQ(static_cast<bool>(notifier.state().error), c.error);
+    EXPECT_FALSE(notifier.state().loading);
+    stopWatching();
+    drainMainLoop();
+  }
+}
+
 TEST_F(SettingsNotifiersTest, TheHubSignsOutOnceAndPutsBackARefusedOpenAtLogin) {
   SettingsHubNotifier& hub = watched(settingsHubProvider);
   // This desktop cannot start the program at login: the switch goes back, nothing is stored.
@@ -292,6 +387,94 @@ TEST_F(SettingsNotifiersTest, TheHubReadsARefusedDeletion) {
     drainMainLoop();
     signIn();
   }
+}
+
+TEST_F(SettingsNotifiersTest, AFailedSampleDeletionRecordsNoWithdrawalAndASecondChangeWaitsForNothing) {
+  ProfileSettingsNotifier& profile = profileSettings();
+  VoiceSampleNotifier& sample = watched(voiceSampleProvider);
+  service.onDelete("/api/v1/me/voice-recognition/sample", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(kSlow).json({{"error", "Not now"}}, 500);
+  });
+  std::optional<engine::JobOutcome<bool>> outcome;
+  engine::AliveToken page;
+  engine::spawn(
+      [](VoiceSampleNotifier& on, BasicProfile held,
+         std::optional<engine::JobOutcome<bool>>& out) -> engine::Task<void> {
+        engine::Task<bool> withdrawing = on.withdrawBiometricConsent(std::move(held));
+        out = co_await engine::settle(std::move(withdrawing));
+      }(sample, profile.state().profile.value(), outcome),
+      page, "withdraw");
+  EXPECT_TRUE(sample.state().busy);
+  EXPECT_FALSE(runUntilDone(sample.setRecognition(false))) << "a second change meanwhile";
+  EXPECT_FALSE(runUntilDone(sample.deleteSample()));
+  ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(isHttpError(outcome->error(), 500));
+  EXPECT_FALSE(sample.state().busy);
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/voice-recognition/sample"), 1u);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile"), 0u) << "no withdrawal without the deletion";
+}
+
+TEST_F(SettingsNotifiersTest, TheDefaultGreetingIsCheckedAndRecoveredOnlyOnceSaved) {
+  struct Case {
+    const char* name;
+    int status;
+    json answer;
+    std::optional<std::string> state;
+    bool thrown;
+  };
+  const std::string id = "hfdgifwsf-qwsfyml-t9";
+  const std::vector<Case> cases{
+      {"saved", 200, {{"request_id", id}, {"state", "output_saved"}}, "output_saved", false},
+      {"without a state", 200, {{"request_id", id}}, "pending", false},
+      {"none on the service", 404, {{"error", "none"}}, "not_found", false},
+      {"the service is down", 500, {{"error", "down"}}, std::nullopt, true},
+  };
+  service.onPost("/api/v1/me/voicemail/default/recover", [id](const RecordedRequest&, FakeReply& reply) {
+    reply.header("Idempotency-Key", id).json({{"state", "applied"}});
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.onGet("/api/v1/me/voicemail/requests/:id",
+                  [&c](const RecordedRequest&, FakeReply& reply) { reply.json(c.answer, c.status); });
+    VoicemailSettingsNotifier& notifier = watched(voicemailSettingsProvider);
+    EXPECT_FALSE(runUntilDone(notifier.recoverDefault())) << "nothing to recover before a check";
+    const engine::JobOutcome<void> checked = runUntilDone(engine::settle(notifier.checkDefault()));
+    EXPECT_EQ(checked.failed(), c.thrown);
+    EXPECT_EQ(notifier.state().defaultState, c.state);
+    EXPECT_FALSE(notifier.state().checkingDefault);
+    const bool recovered = runUntilDone(notifier.recoverDefault());
+    EXPECT_EQ(recovered, c.state == "output_saved");
+    if (recovered) {
+      EXPECT_EQ(notifier.state().defaultState, "recovered");
+    }
+    stopWatching();
+    drainMainLoop();
+  }
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/voicemail/default/recover"), 1u);
+}
+
+TEST_F(SettingsNotifiersTest, AnExportIsRequestedOnceWhileTheFirstRequestIsOnItsWay) {
+  service.onGet("/api/v1/auth/account/data-export/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"status", "none"}});
+  });
+  service.onPost("/api/v1/auth/account/data-export", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(kSlow).json({{"status", "processing"}});
+  });
+  DataExportNotifier& notifier = watched(dataExportProvider);
+  std::optional<bool> requested;
+  engine::AliveToken page;
+  engine::spawn(
+      [](DataExportNotifier& on, std::optional<bool>& out) -> engine::Task<void> {
+        engine::Task<bool> asking = on.request();
+        out = co_await std::move(asking);
+      }(notifier, requested),
+      page, "request");
+  EXPECT_TRUE(notifier.state().busy);
+  EXPECT_FALSE(runUntilDone(notifier.request()));
+  EXPECT_FALSE(runUntilDone(notifier.download()).has_value());
+  ASSERT_TRUE(runMainLoopUntil([&] { return requested.has_value(); }));
+  EXPECT_TRUE(*requested);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/data-export"), 1u);
 }
 
 }  // namespace

@@ -208,23 +208,28 @@ TEST(DeviceNotificationRules, ListsActiveDevicesCurrentFirstThenNewest) {
         {{"device_id", "gone"}, {"active", false}, {"last_login", "2025-06-01"}},
         {{"device_id", "quiet"}, {"active", "true"}},
         {{"device_id", "never"}, {"active", true}},
-        {{"device_id", "new"}, {"active", true}, {"last_login", "2025-01-01"}},
+        {{"device_id", "new"}, {"active", true}, {"last_login", "2025-01-01"}, {"device_muted", true}},
         {{"device_id", "this"}, {"active", true}, {"is_current", true}, {"last_login", "2020"}}}}};
   std::vector<std::string> order;
-  for (const json& device : listedDevices(answer)) order.push_back(device["device_id"]);
+  const std::vector<NotifiedDevice> listed = listedDevices(answer);
+  for (const NotifiedDevice& device : listed) order.push_back(device.deviceId);
   EXPECT_EQ(order, (std::vector<std::string>{"this", "new", "old", "never"}));
+  EXPECT_TRUE(listed[1].muted);
+  EXPECT_FALSE(listed[0].muted);
   for (const json& bad : {json::object(), json{{"devices", "none"}}, json{{"devices", {1}}}}) {
     EXPECT_THROW(listedDevices(bad), engine::JsonDecodeError) << bad.dump();
   }
+  // A member of another type reads as absent.
+  EXPECT_EQ(NotifiedDevice::fromJson({{"device_id", 7}, {"device_muted", "yes"}, {"active", true}}),
+            (NotifiedDevice{.active = true}));
 }
 
 TEST(DeviceNotificationRules, NamesADevice) {
-  using nlohmann::json;
   const AppLocalizations& t = english();
-  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}}), "Linux device");
-  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}, {"device_name", "Work laptop"}}), "Work laptop");
-  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}}), "Linux");
-  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}, {"is_current", true}}), "Linux · This device");
+  EXPECT_EQ(deviceTitle(t, {.platform = "linux"}), "Linux device");
+  EXPECT_EQ(deviceTitle(t, {.platform = "linux", .deviceName = "Work laptop"}), "Work laptop");
+  EXPECT_EQ(deviceSubtitle(t, {.platform = "linux"}), "Linux");
+  EXPECT_EQ(deviceSubtitle(t, {.platform = "linux", .isCurrent = true}), "Linux · This device");
   EXPECT_EQ(platformLabel(t, "iOS"), "Unknown");
   EXPECT_EQ(platformLabel(t, "macos"), "macOS");
 }
@@ -266,7 +271,8 @@ TEST(ConsentListRules, VersionsAndTheWithdrawalRecord) {
   const std::vector<const ConsentRow*> listed = listedConsentRows(profile);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]->type, "biometric");
-  const nlohmann::json record = biometricWithdrawal(profile, *utils::parseUtcInstant("2026-07-01T08:00:00Z"));
+  const nlohmann::json record =
+      biometricWithdrawal(profile, *utils::parseUtcInstant("2026-07-01T08:00:00Z")).toJson();
   EXPECT_EQ(record, (nlohmann::json{{"voice_recognition_enabled", false},
                                     {"consents",
                                      {{"biometric",
