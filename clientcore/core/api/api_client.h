@@ -1,8 +1,9 @@
 #pragma once
 
 // ApiClient: the one client of the service's JSON REST interface. Every feature reaches the service through
-// it: the endpoint operations below, the typed request wrappers built on httpClient(), and the generic
-// operations by path.
+// it: the endpoint operations below (those two features or more send), the typed request wrappers built on
+// httpClient(), and the generic operations by path, on which a feature builds the requests only it sends
+// (features/<feature>/api/).
 //
 // What every request has in common lives in two interceptors on the one HttpClient: the client's own hooks
 // (trace context, locale, platform and client-version headers, the bearer token; the token-version check;
@@ -508,42 +509,7 @@ class ApiClient {
   // The subscriptions answer for this desktop's plan-change platform (web); FormatError "Invalid
   // subscriptions answer" for a body that is not an object.
   engine::Task<nlohmann::json> getSubscriptions();
-  // The checkout answer as it is; the caller opens its "checkout_url" when there is one.
-  engine::Task<nlohmann::json> purchaseStripeSubscription(std::string productId, std::string billingPeriod,
-                                                          std::string successUrl, std::string cancelUrl);
-  // The hosted checkout page's "checkout_url". The key travels in the body (not as a header), so a journaled
-  // checkout repeated after a restart carries the same one.
-  engine::Task<std::string> purchaseStripeCreditPack(std::string packId, std::string successUrl,
-                                                     std::string cancelUrl, std::string idempotencyKey);
-  // Resumes a Stripe subscription that is set to end.
-  engine::Task<nlohmann::json> resumeStripeSubscription();
-  // Withdraws a scheduled Stripe downgrade.
-  engine::Task<nlohmann::json> cancelStripeDowngrade();
-  // The "methods" of the answer, in order; elements that are not objects are skipped.
-  engine::Task<std::vector<StripePaymentMethod>> listStripePaymentMethods();
-  engine::Task<void> setDefaultStripePaymentMethod(std::string paymentMethodId);
-  engine::Task<void> detachStripePaymentMethod(std::string paymentMethodId);
-  // The "checkout_url" of the hosted page for adding a card.
-  engine::Task<std::string> createStripeSetupSession(std::string successUrl, std::string cancelUrl);
-  // The "invoices" of the answer, in order; elements that are not objects are skipped.
-  engine::Task<std::vector<StripeInvoice>> listStripeInvoices();
-
-  // --- Plan changes -----------------------------------------------------------------------------------
-  // Each goes through a SubscriptionChangeApi made for the one call, on this desktop's platform (web): a
-  // refusal is a PlanChangeApiException, a 2xx body that is not an object the FormatError "Invalid plan
-  // change answer". `group` is the subscription group key ("bundle", "phone_rental").
-
-  // FormatError "Missing plan change quote" for a preview without a quote.
-  engine::Task<ChangePreview> previewSubscriptionChange(std::string group, ChangePreviewRequest request);
-  engine::Task<ChangeResult> confirmSubscriptionChange(std::string group, ChangeConfirmRequest request);
-  engine::Task<ChangeAttemptStatus> getSubscriptionChangeAttempt(std::string group, std::string attemptId);
-  engine::Task<ChangeResult> continueSubscriptionChange(std::string group, std::string attemptId);
-  engine::Task<ChangeResult> undoSubscriptionChange(std::string group);
-  engine::Task<ChangeResult> resumeSubscription(std::string group);
-  engine::Task<ChangeOptions> getChangeOptions(std::string group);
-  engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
-  // Whether the overlapping Stripe plan ended at once.
-  engine::Task<bool> cancelOverlappingStripePlan(std::string group, std::optional<std::string> chainId);
+  // The Stripe operations and the plan changes only billing sends are its own (features/billing/api).
 
   // --- Billing reservations ---------------------------------------------------------------------------
 

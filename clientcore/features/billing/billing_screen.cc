@@ -40,6 +40,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -61,13 +62,13 @@ std::string lower(std::string_view text) {
 
 engine::Task<std::vector<StripePaymentMethod>> loadPaymentMethods(engine::Ref& ref) {
   std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<std::vector<StripePaymentMethod>> loading = api->listStripePaymentMethods();
+  engine::Task<std::vector<StripePaymentMethod>> loading = listStripePaymentMethods(api);
   co_return co_await std::move(loading);
 }
 
 engine::Task<std::vector<StripeInvoice>> loadInvoices(engine::Ref& ref) {
   std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<std::vector<StripeInvoice>> loading = api->listStripeInvoices();
+  engine::Task<std::vector<StripeInvoice>> loading = listStripeInvoices(api);
   co_return co_await std::move(loading);
 }
 
@@ -313,7 +314,7 @@ void BillingScreen::setRowBusy(Gtk::Widget* row, bool busy) {
 engine::Task<void> BillingScreen::setDefault(std::string id, Gtk::Widget* row) {
   setRowBusy(row, true);
   const auto asking = [this, &id] {
-    return container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
+    return setDefaultStripePaymentMethod(container_.read(apiClientProvider), id);
   };
   const engine::JobOutcome<void> chosen = co_await engine::settle(asking);
   if (chosen.failed()) {
@@ -335,7 +336,7 @@ engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk:
   if (!co_await std::move(asking)) co_return;
   setRowBusy(row, true);
   const auto detaching = [this, &id] {
-    return container_.read(apiClientProvider)->detachStripePaymentMethod(id);
+    return detachStripePaymentMethod(container_.read(apiClientProvider), id);
   };
   const engine::JobOutcome<void> detached = co_await engine::settle(detaching);
   if (detached.failed()) {
@@ -402,7 +403,7 @@ engine::Task<void> BillingScreen::addCard() {
 
 engine::Task<void> BillingScreen::openCardSetup() {
   const std::string back = stripeReturnUrl(routes::profileTab(1));
-  engine::Task<std::string> asking = container_.read(apiClientProvider)->createStripeSetupSession(back, back);
+  engine::Task<std::string> asking = createStripeSetupSession(container_.read(apiClientProvider), back, back);
   std::string page = co_await std::move(asking);
   engine::Task<bool> opening = openLink(std::move(page));
   if (!co_await std::move(opening)) {

@@ -22,6 +22,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -65,7 +66,7 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
   engine::Task<ChangeResult> confirm(std::shared_ptr<ApiClient> api, std::string group,
                                      ChangeConfirmRequest request, engine::AliveToken::Weak sheet,
                                      std::shared_ptr<const AppLocalizations> texts, PlanChangeNames names) {
-    engine::Task<ChangeResult> confirming = api->confirmSubscriptionChange(group, std::move(request));
+    engine::Task<ChangeResult> confirming = confirmSubscriptionChange(api, group, std::move(request));
     engine::JobOutcome<ChangeResult> answer = co_await engine::settle(std::move(confirming));
     if (answer.failed()) {
       if (!sheet) handOver(std::nullopt);

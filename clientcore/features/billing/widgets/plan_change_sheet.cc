@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_layer.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/plan_change_handover.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
@@ -131,7 +132,7 @@ class PlanChangeSheetView : public Gtk::Box {
                                  .phoneCount = previewPhoneCount(input_.group, target()),
                                  .keepNumbers = keptNumbers_};
     try {
-      engine::Task<ChangePreview> asking = api_->previewSubscriptionChange(input_.group, request);
+      engine::Task<ChangePreview> asking = previewSubscriptionChange(api_, input_.group, request);
       ChangePreview answer = co_await std::move(asking);
       preview_ = ChangePreviewRecord::of(answer);
       loading_ = false;
@@ -215,7 +216,7 @@ class PlanChangeSheetView : public Gtk::Box {
     busy_ = true;
     render();
     try {
-      engine::Task<NumberKeepResult> keeping = api_->keepNumbers(chosen, input_.group);
+      engine::Task<NumberKeepResult> keeping = keepNumbers(api_, chosen, input_.group);
       co_await std::move(keeping);
     } catch (const engine::CancelledError&) {
       throw;

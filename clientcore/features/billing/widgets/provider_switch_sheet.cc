@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
@@ -138,9 +139,8 @@ class ProviderSwitchView : public Gtk::Box {
     checking_ = true;
     std::optional<ChangeAttemptState> state;
     try {
-      engine::Task<ChangeAttemptStatus> asking =
-          container_.read(apiClientProvider)
-              ->getSubscriptionChangeAttempt(input_.subscriptionId, *input_.required.attemptId);
+      engine::Task<ChangeAttemptStatus> asking = getSubscriptionChangeAttempt(
+          container_.read(apiClientProvider), input_.subscriptionId, *input_.required.attemptId);
       state = (co_await std::move(asking)).state;
     } catch (const engine::CancelledError&) {
       checking_ = false;
@@ -188,9 +188,8 @@ class ProviderSwitchView : public Gtk::Box {
     error_.reset();
     render();
     try {
-      engine::Task<ChangeResult> continuing =
-          container_.read(apiClientProvider)
-              ->continueSubscriptionChange(input_.subscriptionId, *input_.required.attemptId);
+      engine::Task<ChangeResult> continuing = continueSubscriptionChange(
+          container_.read(apiClientProvider), input_.subscriptionId, *input_.required.attemptId);
       ChangeResult answer = co_await std::move(continuing);
       runner_ = std::make_unique<PlanChangeRunner>(PlanChangeServices::from(container_), texts_,
                                                    texts_->localeName());
