@@ -109,17 +109,6 @@ Gtk::Widget* sectionHeading(const std::string& title, const std::string& body) {
   return box;
 }
 
-Gtk::Button* createButton(const AppLocalizations& texts, std::function<void()> onPressed) {
-  auto* create = Gtk::make_managed<Gtk::Button>();
-  create->set_image(*widgets::makeGlyph(widgets::Glyph::plus, 16));
-  create->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  create->set_tooltip_text(texts.developerGenerateButton());
-  widgets::setAccessibleName(*create, texts.developerGenerateButton());
-  widgets::setAutomationId(*create, "developer.create");
-  create->signal_clicked().connect(std::move(onPressed));
-  return create;
-}
-
 }  // namespace
 
 std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now) {
@@ -130,16 +119,19 @@ std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now) {
 
 DeveloperScreen::DeveloperScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container)
-    : IntegrationsPage(*texts, context,
-                       IntegrationsPageOptions{.title = texts->settingsRowDeveloper(),
-                                               .automationId = "developer",
-                                               .fallbackLocation = routes::settingsSecurity.str(),
-                                               .onRefresh =
-                                                   [this] {
-                                                     container_.invalidate(apiKeysProvider);
-                                                     container_.invalidate(oauthGrantsProvider);
-                                                   },
-                                               .actions = {createButton(*texts, [this] { createKey(); })}}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->settingsRowDeveloper(),
+                                      .automationId = "developer",
+                                      .fallbackLocation = routes::settingsSecurity.str(),
+                                      .onRefresh =
+                                          [this] {
+                                            container_.invalidate(apiKeysProvider);
+                                            container_.invalidate(oauthGrantsProvider);
+                                          },
+                                      .actions = {{.label = texts->developerGenerateButton(),
+                                                   .icon = widgets::Glyph::plus,
+                                                   .onPressed = [this] { createKey(); },
+                                                   .automationId = "developer.create"}}}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

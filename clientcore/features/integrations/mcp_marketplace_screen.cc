@@ -211,10 +211,10 @@ class ConnectSheet : public Gtk::Box {
 
 MCPMarketplaceScreen::MCPMarketplaceScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
-    : IntegrationsPage(*texts, context,
-                       IntegrationsPageOptions{.title = texts->integrationsAddIntegration(),
-                                               .automationId = "mcp.marketplace",
-                                               .fallbackLocation = routes::settingsIntegrations.str()}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->integrationsAddIntegration(),
+                                      .automationId = "mcp.marketplace",
+                                      .fallbackLocation = routes::settingsIntegrations.str()}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {
