@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -114,14 +115,15 @@ void ManageConsentsScreen::render() {
     withdrawLabel->get_style_context()->add_class(std::string(theme::css::kDangerText));
     withdraw->add(*withdrawLabel);
     withdraw->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    withdraw->set_halign(Gtk::ALIGN_START);
-    withdraw->set_margin_start(8);
     withdraw->set_margin_bottom(8);
     withdraw->set_sensitive(!withdrawing_);
     widgets::setAutomationId(*withdraw, "settings.consents.withdraw");
     withdraw->signal_clicked().connect(
         [this] { engine::spawn(withdrawBiometric(), alive_, "withdraw consent"); });
-    withDraw->pack_start(*withdraw, Gtk::PACK_SHRINK);
+    // Its label starts where the tile's texts start, 16 px inside the card.
+    auto* holder = Gtk::make_managed<widgets::ColumnStartButton>(*withdraw);
+    holder->set_margin_start(16);
+    withDraw->pack_start(*holder, Gtk::PACK_SHRINK);
     tiles.push_back(withDraw);
   }
   body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(tiles, widgets::kDividerIndentPlain),

@@ -14,6 +14,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/voice_clip_recording.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -135,8 +136,8 @@ void VoiceRecognitionSettingsScreen::render() {
       body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(
                            t.settingsVoicerecognitionsettingsscreenCurrentVoiceSample()),
                        Gtk::PACK_SHRINK);
-      auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-          t, settings::VoicePlayerCardOptions{
+      auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
+          t, widgets::VoicePlayerCardOptions{
                  .automationId = "settings.voice-recognition.sample",
                  .play = recording ? std::function<void()>()
                                    : [this] { engine::spawn(playSample(), alive_, "voice sample"); },
@@ -212,14 +213,14 @@ engine::Task<void> VoiceRecognitionSettingsScreen::playSample() {
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::playRecorded() {
-  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  engine::Task<bool> playing = widgets::playRecording(capture_, playback_, std::string(kLogger));
   if (co_await std::move(playing)) updateCards();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::startOrStop() {
   engine::Task<bool> toggling =
-      settings::startOrStopRecording(capture_, playback_, *this, *texts_,
-                                     {.logger = std::string(kLogger), .busy = busy()}, microphoneRefused_);
+      widgets::startOrStopRecording(capture_, playback_, *this, *texts_,
+                                    {.logger = std::string(kLogger), .busy = busy()}, microphoneRefused_);
   if (co_await std::move(toggling)) renderSoon();
 }
 

@@ -65,7 +65,7 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
   VoiceClipCapture capture_;
   VoiceClipPlayback playback_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  std::vector<settings::VoicePlayerCard*> cards_;
+  std::vector<widgets::VoicePlayerCard*> cards_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };

@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/voice_clip_recording.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -186,8 +187,8 @@ void VoicemailSettingsScreen::render() {
       *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenCurrentGreeting()),
       Gtk::PACK_SHRINK);
   if (hasGreeting && !newRecording) {
-    auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-        t, settings::VoicePlayerCardOptions{
+    auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
+        t, widgets::VoicePlayerCardOptions{
                .title = profile->customVoicemail ? t.voicemailGreetingCustom() : t.voicemailGreetingDefault(),
                .automationId = "settings.voicemail.greeting",
                .play = recording ? std::function<void()>()
@@ -293,7 +294,7 @@ engine::Task<void> VoicemailSettingsScreen::recoverDefault() {
 }
 
 engine::Task<void> VoicemailSettingsScreen::startOrStop() {
-  engine::Task<bool> toggling = settings::startOrStopRecording(
+  engine::Task<bool> toggling = widgets::startOrStopRecording(
       capture_, playback_, *this, *texts_,
       {.logger = std::string(kLogger),
        .busy = busy(),
@@ -319,7 +320,7 @@ engine::Task<void> VoicemailSettingsScreen::save() {
 }
 
 engine::Task<void> VoicemailSettingsScreen::playRecorded() {
-  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  engine::Task<bool> playing = widgets::playRecording(capture_, playback_, std::string(kLogger));
   if (co_await std::move(playing)) updateCards();
 }
 

@@ -79,7 +79,7 @@ class VoicemailSettingsScreen : public SettingsPage {
   Gtk::Box actionSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL};
   widgets::GreetingGenerationAction* action_ = nullptr;
-  std::vector<settings::VoicePlayerCard*> cards_;
+  std::vector<widgets::VoicePlayerCard*> cards_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };

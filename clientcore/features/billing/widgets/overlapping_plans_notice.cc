@@ -11,6 +11,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
@@ -112,7 +113,6 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
           stop == OverlapStop::cancel ? t.billingCancelSubscription()
                                       : (google ? t.billingManageGooglePlay() : t.billingManageAppStore()));
       button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-      button->set_halign(Gtk::ALIGN_START);
       button->set_sensitive(!options.busy);
       widgets::setAutomationId(*button, id + ".action");
       std::function<void(const OverlappingPlan&)> act =
@@ -120,7 +120,7 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
       button->signal_clicked().connect([act, plan] {
         if (act) act(plan);
       });
-      column->pack_start(*button, Gtk::PACK_SHRINK);
+      column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
     }
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);

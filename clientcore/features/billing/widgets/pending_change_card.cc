@@ -14,6 +14,7 @@
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
@@ -131,7 +132,6 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
     }
     auto* button = Gtk::make_managed<Gtk::Button>(label);
     button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    button->set_halign(Gtk::ALIGN_START);
     button->set_sensitive(!options.busy);
     widgets::setAutomationId(*button,
                              std::string(options.forNumberPlan ? billing_ids::kNumberPlanPendingChangeUndo
@@ -139,7 +139,7 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
     button->signal_clicked().connect([onUndo = options.onUndo] {
       if (onUndo) onUndo();
     });
-    column->pack_start(*button, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   auto* card =

@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
@@ -79,14 +80,13 @@ Gtk::Widget* attemptRow(const AppLocalizations& t, const JobAttempt& attempt,
     auto* open = Gtk::make_managed<Gtk::Button>();
     widgets::setGlyphAndLabel(*open, widgets::Glyph::chatCircleText, 16, t.jobsAttemptViewConversation());
     open->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    open->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*open,
                              "jobs.attempt." + std::to_string(attempt.attemptNumber) + ".conversation");
     const std::string id = *attempt.conversationId;
     open->signal_clicked().connect([openConversation, id] {
       if (openConversation) openConversation(id);
     });
-    column->pack_start(*open, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*open), Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   return row;
