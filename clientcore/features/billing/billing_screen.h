@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "clientcore/core/models/stripe_invoice.h"
-#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/features/billing/state/stripe_billing_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
