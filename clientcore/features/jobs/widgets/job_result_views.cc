@@ -27,6 +27,16 @@ Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view
   return widgets::makeDomainLabel(text, role, color, {.tabular = tabular, .maxWidthChars = 0});
 }
 
+// A part of a run of parts side by side (a WrapBox): it asks for its whole width, so that the run keeps it
+// whole where it fits, and wraps between its words where it does not.
+Gtk::Label* part(const std::string& text, theme::TextRole role, std::string_view color,
+                 bool tabular = false) {
+  Gtk::Label* shown = line(text, role, color, tabular);
+  shown->set_max_width_chars(-1);
+  shown->set_line_wrap_mode(Pango::WRAP_WORD);
+  return shown;
+}
+
 std::chrono::system_clock::time_point wall(utils::UtcInstant instant) {
   return std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant);
 }
@@ -51,18 +61,18 @@ Gtk::Widget* attemptRow(const AppLocalizations& t, const JobAttempt& attempt,
                               ? humanizeJobDisposition(t, *attempt.disposition)
                               : t.jobsAttemptsUnknownDisposition();
   auto* first = Gtk::make_managed<widgets::WrapBox>(8, 2);
-  first->append(*line(how, theme::TextRole::titleSmall, theme::css::kTextPrimary));
+  first->append(*part(how, theme::TextRole::titleSmall, theme::css::kTextPrimary));
   if (attempt.durationSeconds && *attempt.durationSeconds > 0) {
-    first->append(*line(i18n::formatCompactDuration(t, std::chrono::seconds(*attempt.durationSeconds)),
+    first->append(*part(i18n::formatCompactDuration(t, std::chrono::seconds(*attempt.durationSeconds)),
                         theme::TextRole::bodySmall, theme::css::kTextSecondary, true));
   }
   column->pack_start(*first, Gtk::PACK_SHRINK);
   auto* when = Gtk::make_managed<widgets::WrapBox>(8, 2);
-  when->append(*line(i18n::formatDateTime(scope, wall(attempt.startedAt)), theme::TextRole::bodySmall,
+  when->append(*part(i18n::formatDateTime(scope, wall(attempt.startedAt)), theme::TextRole::bodySmall,
                      theme::css::kTextTertiary));
   // A cost that is not final yet is not shown as if it were.
   if (!attempt.costPending && attempt.costCents && *attempt.costCents > 0) {
-    when->append(*line(i18n::formatCredits(scope, *attempt.costCents), theme::TextRole::bodySmall,
+    when->append(*part(i18n::formatCredits(scope, *attempt.costCents), theme::TextRole::bodySmall,
                        theme::css::kTextTertiary, true));
   }
   column->pack_start(*when, Gtk::PACK_SHRINK);
@@ -119,7 +129,7 @@ Gtk::Widget* makeAttemptsTimeline(const AppLocalizations& t, const JobTarget& ta
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   Gtk::Widget* count = nullptr;
   if (attempts.size() >= 2)
-    count = line(t.jobsAttemptsCount(static_cast<std::int64_t>(attempts.size())), theme::TextRole::bodySmall,
+    count = part(t.jobsAttemptsCount(static_cast<std::int64_t>(attempts.size())), theme::TextRole::bodySmall,
                  theme::css::kTextTertiary);
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsAttemptsTitle(), count,
                                                                    widgets::Insets{4, 4, 4, 0}),
