@@ -77,6 +77,42 @@ PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container
           .appleManager = container.read(appleSubscriptionManagerProvider)};
 }
 
+engine::Task<ChangePreview> PlanChangeRunner::preview(std::string group, ChangePreviewRequest request) {
+  engine::Task<ChangePreview> asking =
+      previewSubscriptionChange(services_.api, std::move(group), std::move(request));
+  co_return co_await std::move(asking);
+}
+
+engine::Task<std::vector<NumberKeepCandidate>> PlanChangeRunner::keepCandidates() {
+  engine::Task<nlohmann::json> fetching = services_.api->getRegisteredNumbers();
+  engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(fetching));
+  if (loaded.failed()) {
+    devInfo("The numbers to keep could not be loaded: " + engine::describeException(loaded.error()),
+            kBilling);
+    co_return std::vector<NumberKeepCandidate>{};
+  }
+  co_return NumberKeepCandidate::fromNumbersJson(loaded.value());
+}
+
+engine::Task<NumberKeepResult> PlanChangeRunner::keepNumbers(std::vector<std::string> assignmentIds,
+                                                             std::string group) {
+  engine::Task<NumberKeepResult> keeping =
+      billing::keepNumbers(services_.api, std::move(assignmentIds), std::move(group));
+  co_return co_await std::move(keeping);
+}
+
+engine::Task<ChangeAttemptStatus> PlanChangeRunner::attempt(std::string group, std::string attemptId) {
+  engine::Task<ChangeAttemptStatus> asking =
+      getSubscriptionChangeAttempt(services_.api, std::move(group), std::move(attemptId));
+  co_return co_await std::move(asking);
+}
+
+engine::Task<ChangeResult> PlanChangeRunner::continueSwitch(std::string group, std::string attemptId) {
+  engine::Task<ChangeResult> continuing =
+      continueSubscriptionChange(services_.api, std::move(group), std::move(attemptId));
+  co_return co_await std::move(continuing);
+}
+
 PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
                                    std::shared_ptr<const AppLocalizations> catalog, std::string localeTag,
                                    std::optional<std::string> storeGroupId)

@@ -37,8 +37,7 @@ std::optional<std::string> targetPlanId(const ProfileSubscription& s) {
 
 std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription,
                                           PlanChangePlatform platform) {
-  const std::optional<BillingProvider> provider =
-      fromWire<BillingProvider>(nlohmann::json(subscription.platform));
+  const std::optional<BillingProvider> provider = fromWireText<BillingProvider>(subscription.platform);
   // Asked as a question rather than copied out as an optional: GCC 12's optimiser takes a copied empty
   // optional for an uninitialised one.
   const auto undoIs = [&subscription](RouteMethod method) {
@@ -82,7 +81,7 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
   const std::optional<BillingCadence> cadence =
       s.pendingChange && s.pendingChange->target ? s.pendingChange->target->cadence : std::nullopt;
   const bool cadenceChange = cadence && planId && lower(*planId) == lower(s.planId) &&
-                             fromWire<BillingCadence>(nlohmann::json(s.billingPeriod)) != cadence;
+                             fromWireText<BillingCadence>(s.billingPeriod) != cadence;
   const bool cancellation = isPendingCancellation(s);
   std::string body;
   std::string kind;
