@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/grouped_sections.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/features/receptionist/state/template_clone.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -30,7 +30,7 @@ struct CloneSheetResult {
   std::string businessName;
 };
 
-class InboundAgentTemplatesScreen : public ReceptionistPage {
+class InboundAgentTemplatesScreen : public widgets::AppPage {
  public:
   InboundAgentTemplatesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                               engine::ProviderContainer& container);

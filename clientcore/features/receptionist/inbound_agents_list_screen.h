@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/state/receptionist_setup.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -28,7 +28,7 @@ namespace velmora {
 // The row title: the business name, else the number, else "Receptionist".
 std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
 
-class InboundAgentsListScreen : public ReceptionistPage {
+class InboundAgentsListScreen : public widgets::AppPage {
  public:
   InboundAgentsListScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                           engine::ProviderContainer& container);
