@@ -19,16 +19,15 @@
 #include <gtkmm/searchentry.h>
 #include <gtkmm/stack.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
 #include "clientcore/features/calendar/widgets/calendar_grids.h"
+#include "clientcore/features/calendar/widgets/day_agenda.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
@@ -74,13 +73,6 @@ class CalendarScreen : public Gtk::Box {
   void toggleDone(const CalendarItem& item);
   void showFilter();
   void showCalendars();
-  Gtk::Widget* agendaRow(const CalendarItem& item, const std::map<std::string, Argb>& colors);
-  // What an agenda row shows: the item (its record compared by value) and its calendar's colour.
-  struct AgendaLook {
-    CalendarItem item;
-    std::optional<Argb> color;
-    bool operator==(const AgendaLook& other) const;
-  };
   std::vector<CalendarItem> visible(std::vector<CalendarItem> items, const CalendarsState& calendars) const;
   engine::Task<void> openEventSheet(std::shared_ptr<const CalendarSource> event,
                                     std::optional<i18n::LocalDate> date);
@@ -121,14 +113,10 @@ class CalendarScreen : public Gtk::Box {
   Gtk::ScrolledWindow monthScroll_;
   Gtk::Box monthColumn_{Gtk::ORIENTATION_VERTICAL, 0};
   MonthGrid* monthGrid_ = nullptr;
-  // The selected day under the month: its heading, its items (built as the view comes near them, kept
-  // across renders) and what stands instead of them (loading, none).
-  Gtk::Box panel_{Gtk::ORIENTATION_VERTICAL, 0};
-  Gtk::Box dayHead_{Gtk::ORIENTATION_VERTICAL, 0};
-  widgets::PageRows* agenda_ = nullptr;
-  std::vector<AgendaLook> agendaShown_;
-  std::map<std::string, Argb> agendaColors_;
-  Gtk::Box dayState_{Gtk::ORIENTATION_VERTICAL, 0};
+  // The selected day under the month.
+  DayAgenda dayAgenda_{texts_,
+                       {.open = [this](const CalendarItem& item) { openItem(item); },
+                        .toggleDone = [this](const CalendarItem& item) { toggleDone(item); }}};
   TimeGrid* timeGrid_ = nullptr;
   Gtk::ScrolledWindow searchScroll_;
   Gtk::Box searchList_{Gtk::ORIENTATION_VERTICAL, 0};
