@@ -55,6 +55,7 @@
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "clientcore/features/conversations/state/contact_check.h"
+#include "clientcore/features/conversations/state/feed_types.h"
 #include "clientcore/features/conversations/widgets/actor_filter_section.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
 #include "clientcore/features/conversations/widgets/conversation_delete.h"
@@ -69,9 +70,6 @@ namespace {
 using nlohmann::json;
 using theme::TextRole;
 
-constexpr std::array<std::string_view, 7> kActivitySources = {
-    "ai_talk",       "voice_notes", "voice_mail",         "outbound_calls",
-    "inbound_calls", "job_calls",   "inbound_ai_answered"};
 constexpr std::array<std::string_view, 7> kSheetTypes = {
     "ai_talk",   "inbound_ai_answered", "inbound_calls", "outbound_calls",
     "job_calls", "voice_notes",         "voice_mail"};
@@ -112,34 +110,6 @@ std::string lower(std::string text) {
 }
 
 }  // namespace
-
-std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
-                                            const std::optional<std::string>& source) {
-  if (handoff) return std::string(handoff->source());
-  if (source &&
-      std::find(kActivitySources.begin(), kActivitySources.end(), *source) != kActivitySources.end())
-    return source;
-  return std::nullopt;
-}
-
-std::optional<std::string> nextShortcutType(const std::optional<std::string>& type) {
-  if (!type) return "ai_talk";
-  if (*type == "ai_talk") return "inbound_ai_answered";
-  if (*type == "inbound_ai_answered") return "job_calls";
-  return std::nullopt;
-}
-
-std::string typeLabel(const AppLocalizations& t, const std::optional<std::string>& type) {
-  if (!type) return t.conversationsSwitcherAll();
-  if (*type == "ai_talk") return t.firstRunCapabilityAiAssistant();
-  if (*type == "inbound_ai_answered") return t.firstRunCapabilityAiReceptionist();
-  if (*type == "job_calls") return t.conversationTypeJobCalls();
-  if (*type == "voice_notes") return t.conversationTypeVoiceNotes();
-  if (*type == "voice_mail") return t.conversationTypeVoicemail();
-  if (*type == "outbound_calls") return t.conversationTypeOutboundCalls();
-  if (*type == "inbound_calls") return t.conversationTypeInboundCalls();
-  return t.activityFilter();
-}
 
 DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container,
@@ -530,8 +500,7 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   return holder;
 }
 
-std::vector<DashboardScreen::RowLook> DashboardScreen::looksOf(const std::vector<json>& rows, bool searching,
-                                                               const std::string& selectedId) const {
+void DashboardScreen::takeRows(std::vector<json> rows, bool searching, const std::string& selectedId) {
   // rowFor marks the selected row only where the detail pane stands beside the list.
   const bool marks = adaptive::isExpandedOrLarger(*this);
   std::vector<RowLook> looks;
@@ -541,7 +510,15 @@ std::vector<DashboardScreen::RowLook> DashboardScreen::looksOf(const std::vector
     const bool selected = marks && !id.empty() && id == selectedId;
     looks.push_back({std::move(id), &record, selected, !searching});
   }
-  return looks;
+  // The rows of the list shown that look as they did stay: a next page adds its rows, a new conversation its
+  // own, another selection builds the two rows it marks and unmarks.
+  if (list_)
+    list_->rows().apply(
+        widgets::rowChanges(looks_, looks, [](const RowLook& look) { return std::string_view(look.id); }));
+  // The looks point into the rows' buffer, which moves with them.
+  rows_ = std::move(rows);
+  looks_ = std::move(looks);
+  searchRows_ = searching;
 }
 
 // The checklist shows once the profile has loaded (its data is not used): the skeleton while it first
@@ -662,15 +639,7 @@ void DashboardScreen::renderList() {
   const json selected = ref_.read(selectedConversationProvider);
   const std::string selectionKey = textAt(selected, "ConversationId").value_or("");
   if (listMode && list_ && listMode_ == mode) {
-    // The rows that look as they did stay: a next page adds its rows, a new conversation its own, another
-    // selection builds the two rows it marks and unmarks.
-    std::vector<RowLook> looks = looksOf(rows, searching, selectionKey);
-    const widgets::RowChanges changes =
-        widgets::rowChanges(looks_, looks, [](const RowLook& look) { return std::string_view(look.id); });
-    rows_ = std::move(rows);
-    looks_ = std::move(looks);
-    searchRows_ = searching;
-    list_->rows().apply(changes);
+    takeRows(std::move(rows), searching, selectionKey);
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
     } else {
@@ -681,10 +650,8 @@ void DashboardScreen::renderList() {
     return;
   }
   listMode_ = mode;
-  looks_ = looksOf(rows, searching, selectionKey);
-  rows_ = std::move(rows);
-  searchRows_ = searching;
   list_ = nullptr;
+  takeRows(std::move(rows), searching, selectionKey);
   widgets::clear(master_);
   Gtk::Widget* content = nullptr;
   if (mode == "loading") {

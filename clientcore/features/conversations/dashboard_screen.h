@@ -32,13 +32,6 @@
 
 namespace velmora::conversations {
 
-// The activity source of a location: the hand-off's, else `source` when it names a conversation type.
-std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
-                                            const std::optional<std::string>& source);
-// The type after `type` in the shortcut's cycle (a type outside it is followed by none).
-std::optional<std::string> nextShortcutType(const std::optional<std::string>& type);
-std::string typeLabel(const AppLocalizations& texts, const std::optional<std::string>& type);
-
 class DashboardScreen : public Gtk::Box {
  public:
   DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -113,8 +106,8 @@ class DashboardScreen : public Gtk::Box {
              *record == *other.record;
     }
   };
-  std::vector<RowLook> looksOf(const std::vector<nlohmann::json>& rows, bool searching,
-                               const std::string& selectedId) const;
+  // Takes in the rows to show, and tells the list shown which of them changed.
+  void takeRows(std::vector<nlohmann::json> rows, bool searching, const std::string& selectedId);
   std::vector<RowLook> looks_;
   std::string listMode_;
   std::string detailId_;
