@@ -250,6 +250,16 @@ void ContactsView::render() {
     if (!shownAi_.empty()) entries_.push_back({EntryKind::contactsHeader, 0});
     for (std::size_t i = 0; i < shown_.size(); ++i) entries_.push_back({EntryKind::contact, i});
   }
+  // The rows of entries that look as they did stay; the others are built anew.
+  std::vector<Look> looks = entryLooks();
+  const widgets::RowChanges changes =
+      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.key); });
+  looks_ = std::move(looks);
+  rows_->setReplacement(nullptr);
+  rows_->apply(changes);
+}
+
+std::vector<ContactsView::Look> ContactsView::entryLooks() const {
   std::vector<Look> looks;
   looks.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -264,12 +274,7 @@ void ContactsView::render() {
     }
     looks.push_back(std::move(look));
   }
-  // The rows of entries that look as they did stay; the others are built anew.
-  const widgets::RowChanges changes =
-      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.key); });
-  looks_ = std::move(looks);
-  rows_->setReplacement(nullptr);
-  rows_->apply(changes);
+  return looks;
 }
 
 std::string ContactsView::entryKey(std::size_t index) const {

@@ -90,6 +90,7 @@ class ContactsView : public Gtk::Box {
     std::optional<AINumberEntry> ai;
     bool operator==(const Look&) const = default;
   };
+  std::vector<Look> entryLooks() const;
   std::vector<Look> looks_;
   engine::Timer debounce_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
