@@ -14,6 +14,7 @@
 //   const int runs = flags.runs(flags.number(0).value_or(5));
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -66,9 +67,15 @@ inline BenchFlags readBenchFlags(int argc, char** argv) {
       flags.repetitions = std::atoi(n->c_str());
     } else if (const std::optional<std::string> pattern = value("--benchmark_filter")) {
       flags.filter.emplace(*pattern);
-    } else if (argument == "--benchmark_enable_random_interleaving" ||
-               value("--benchmark_enable_random_interleaving")) {
-      flags.interleave = argument.find("=false") == std::string::npos;
+    } else if (argument == "--benchmark_enable_random_interleaving") {
+      flags.interleave = true;
+    } else if (const std::optional<std::string> on = value("--benchmark_enable_random_interleaving")) {
+      // As Google Benchmark reads a flag's value: 0, f, n, false, no and off (in any case) say no.
+      std::string word = *on;
+      std::transform(word.begin(), word.end(), word.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      flags.interleave =
+          !(word == "0" || word == "f" || word == "n" || word == "false" || word == "no" || word == "off");
     } else if (argument.rfind("--benchmark_", 0) != 0) {
       flags.positional.push_back(argument);
     }
