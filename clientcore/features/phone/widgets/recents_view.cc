@@ -3,8 +3,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include <string_view>
-
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -14,12 +12,12 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -33,6 +31,8 @@ namespace velmora {
 namespace {
 
 constexpr int kAvatarIndent = 72;
+// The key of the entry that ends the list with a next page's failure.
+constexpr const char* kPageError = "pageError";
 
 engine::Task<void> refreshed(engine::ProviderContainer* container) {
   container->read(recentsProvider.notifier()).refresh();
@@ -49,12 +49,9 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
   widgets::setAutomationId(*this, "phone.recents");
   engine::ProviderContainer* container = actions_.container;
   list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
-      .itemBuilder = [this](std::size_t index) { return section(index); },
-      // A day keeps its place in view when calls land above it.
-      .itemKey =
-          [this](std::size_t index) {
-            return index < sections_.size() ? sections_[index].first : std::string("pageError");
-          },
+      .itemBuilder = [this](std::size_t index) { return entryRow(index); },
+      // A call keeps its place in view when calls land above it.
+      .itemKey = [this](std::size_t index) { return index < entries_.size() ? entries_[index].key : ""; },
       .onLoadMore = [container] { container->read(recentsProvider.notifier()).loadMore(); },
       .onRefresh = [container] { return refreshed(container); },
       .padding = widgets::Insets{16, 8, 16, 24},
@@ -81,9 +78,9 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
   pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, recentsProvider, GTK_WIDGET(gobj()),
                       [this](const engine::PagedListState<CallHistoryItem>& state) { render(state); });
-  // A contact's name builds again the days of the calls it names; the others stay.
+  // A contact's name builds again the rows of the calls it names; the others stay.
   engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) {
-    if (!state_.items.empty()) showLooks(looks_.size() > sections_.size());
+    if (!state_.items.empty()) showEntries(!entries_.empty() && entries_.back().key == kPageError);
   });
   show_all();
 }
@@ -105,39 +102,38 @@ Gtk::Widget* RecentsView::emptyView() {
 
 void RecentsView::render(const engine::PagedListState<CallHistoryItem>& state) {
   state_ = state;
-  sections_ = groupCallsByDay(*actions_.texts, state_.items);
   const std::exception_ptr error = state.firstPageError ? state.firstPageError : state.nextPageError;
   // With rows shown, a failure is one more entry at the end of the list.
-  const bool errorEntry = error && !state_.items.empty();
-  const std::size_t count = sections_.size() + (errorEntry ? 1 : 0);
-  showLooks(errorEntry);
+  showEntries(error && !state_.items.empty());
   const bool loadingFirst = state.loadingFirstPage || state.pages == 0;
-  list_->update(count, !state.atEnd && !error, state.loading() || (loadingFirst && !error),
+  list_->update(entries_.size(), !state.atEnd && !error, state.loading() || (loadingFirst && !error),
                 state_.items.empty() ? error : nullptr);
 }
 
-void RecentsView::showLooks(bool withError) {
+void RecentsView::showEntries(bool withError) {
   ContactsCacheService& contacts = actions_.container->read(contactsCacheProvider.notifier());
-  std::vector<Look> looks;
-  looks.reserve(sections_.size() + 1);
-  for (const auto& [heading, indices] : sections_) {
-    Look look{.heading = heading};
-    look.calls.reserve(indices.size());
+  std::vector<widgets::GroupedSection<ShownCall>> days;
+  for (const auto& [heading, indices] : groupCallsByDay(*actions_.texts, state_.items)) {
+    widgets::GroupedSection<ShownCall>& day =
+        days.emplace_back(widgets::GroupedSection<ShownCall>{heading, {}});
+    day.items.reserve(indices.size());
     for (const std::size_t i : indices) {
       const CallHistoryItem& item = state_.items[i];
-      look.calls.emplace_back(item, contacts.lookupByPhone(item.remoteNumber()).displayName);
+      day.items.push_back({item, contacts.lookupByPhone(item.remoteNumber()).displayName});
     }
-    looks.push_back(std::move(look));
   }
-  if (withError) looks.push_back({.heading = "pageError"});
-  const widgets::RowChanges changes =
-      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.heading); });
-  looks_ = std::move(looks);
+  std::vector<widgets::SectionEntry<ShownCall>> entries =
+      widgets::sectionEntries(days, [](const ShownCall& shown) { return shown.call.callSessionId; });
+  if (withError) entries.push_back({.key = kPageError});
+  const widgets::RowChanges changes = widgets::rowChanges(entries_, entries, widgets::entryKey<ShownCall>);
+  entries_ = std::move(entries);
   list_->rows().apply(changes);
 }
 
-Gtk::Widget* RecentsView::section(std::size_t index) {
-  if (index >= sections_.size()) {
+Gtk::Widget* RecentsView::entryRow(std::size_t index) {
+  if (index >= entries_.size()) return nullptr;
+  const widgets::SectionEntry<ShownCall>& entry = entries_[index];
+  if (entry.key == kPageError) {
     const std::exception_ptr error = state_.firstPageError ? state_.firstPageError : state_.nextPageError;
     auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
         error, [this] { actions_.container->read(recentsProvider.notifier()).retry(); }, *actions_.texts,
@@ -147,17 +143,18 @@ Gtk::Widget* RecentsView::section(std::size_t index) {
     view->show_all();
     return view;
   }
-  const Look& look = looks_.at(index);
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* header =
-      Gtk::make_managed<widgets::AppSectionHeader>(look.heading, nullptr, widgets::Insets{4, 16, 4, 8});
-  widgets::markHeading(*header);
-  column->pack_start(*header, Gtk::PACK_SHRINK);
-  std::vector<Gtk::Widget*> rows;
-  for (const auto& [item, name] : look.calls) rows.push_back(row(item, name));
-  column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, kAvatarIndent), Gtk::PACK_SHRINK);
-  column->show_all();
-  return column;
+  Gtk::Widget* made = nullptr;
+  if (entry.header()) {
+    auto* header =
+        Gtk::make_managed<widgets::AppSectionHeader>(entry.section, nullptr, widgets::Insets{4, 16, 4, 8});
+    widgets::markHeading(*header);
+    made = header;
+  } else {
+    made = Gtk::make_managed<widgets::GroupedCardRow>(*row(entry.item->call, entry.item->name), entry.place,
+                                                      kAvatarIndent);
+  }
+  made->show_all();
+  return made;
 }
 
 Gtk::Widget* RecentsView::row(const CallHistoryItem& item, const std::string& shownName) {

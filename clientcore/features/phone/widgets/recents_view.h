@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "clientcore/core/widgets/grouped_sections.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
@@ -31,8 +31,8 @@ class RecentsView : public Gtk::Box {
  private:
   void render(const engine::PagedListState<CallHistoryItem>& state);
   // Tells the list which of its entries changed since it last showed them.
-  void showLooks(bool withError);
-  Gtk::Widget* section(std::size_t index);
+  void showEntries(bool withError);
+  Gtk::Widget* entryRow(std::size_t index);
   Gtk::Widget* row(const CallHistoryItem& item, const std::string& shownName);
   void open(const CallHistoryItem& item);
   Gtk::Widget* emptyView();
@@ -41,16 +41,16 @@ class RecentsView : public Gtk::Box {
   bool compact_;
   engine::Ref ref_;
   engine::PagedListState<CallHistoryItem> state_;
-  std::vector<std::pair<std::string, std::vector<std::size_t>>> sections_;
-  // What each entry of the list shows: a day's heading and its calls, each under the name it is known by, or
-  // the failure at the end. A change builds only the entries whose look it changes (a next page adds days
-  // and grows the last one, a contact's new name the days of its calls).
-  struct Look {
-    std::string heading;
-    std::vector<std::pair<CallHistoryItem, std::string>> calls;
-    bool operator==(const Look&) const = default;
+  // A call as its row shows it: under the name it is known by (the contact's, else the number).
+  struct ShownCall {
+    CallHistoryItem call;
+    std::string name;
+    bool operator==(const ShownCall&) const = default;
   };
-  std::vector<Look> looks_;
+  // The list's entries: each day's heading and its calls, each call a row of the day's card, and the failure
+  // of a next page at the end. A change builds only the entries whose look it changes (a new call its own row
+  // and the one whose place in the card it takes, a contact's new name the rows of its calls).
+  std::vector<widgets::SectionEntry<ShownCall>> entries_;
   widgets::PaginatedListView* list_ = nullptr;
   engine::AliveToken alive_;
 };

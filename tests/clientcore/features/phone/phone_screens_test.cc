@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -450,31 +451,57 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   EXPECT_EQ(firstInView().first, "phone.recents.row.s-newer");
 }
 
-// The contacts change under the history: a contact no call names leaves every day as it was built; one that
-// names a caller builds again only the day of that caller's call, which then shows the contact's name.
-TEST_F(PhoneScreensTest, AContactBuildsAgainOnlyTheDaysOfTheCallsItNames) {
+// The contacts change under the history: a contact no call names leaves every row as it was built; one that
+// names a caller builds again only the row of that caller's call, which then shows the contact's name. A
+// call that lands in a day builds its own row and the one whose place in the day's card it takes.
+TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
   show(420);
   click("phone.tab.recents");
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  const auto call = [](const std::string& id, const std::string& from, const std::string& at) {
+    return CallHistoryItem::fromJson(
+        {{"call_session_id", id},
+         {"from_phone", from},
+         {"to_phone", "+14155550100"},
+         {"direction", "inbound"},
+         {"conversation_type", "inbound_call"},
+         {"duration_seconds", 30},
+         {"status", "completed"},
+         {"created_at", at}},
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+  };
   wired.container.read(recentsProvider.notifier())
-      .prependItem(CallHistoryItem::fromJson(
-          {{"call_session_id", "s-new"},
-           {"from_phone", "+14155550188"},
-           {"to_phone", "+14155550100"},
-           {"direction", "inbound"},
-           {"conversation_type", "inbound_call"},
-           {"duration_seconds", 30},
-           {"status", "completed"},
-           {"created_at", "2026-12-28T10:00:00Z"}},
-          std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
+      .prependItem(call("s-new", "+14155550188", "2026-12-28T10:00:00Z"));
   waitFor([&] { return byName("phone.recents.row.s-new") != nullptr; });
   auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
-  std::map<std::size_t, gpointer> days;
-  for (const auto& [index, row] : list->rows().builtRows()) days[index] = row->gobj();
-  ASSERT_GE(days.size(), 2u);
-  ASSERT_TRUE(days.contains(0));
-  for (auto& [index, day] : days) g_object_add_weak_pointer(G_OBJECT(day), &day);
-  const std::map<std::size_t, gpointer> built = days;
+  // The rows built (the first `upTo`, in view), by the call each shows or the day it heads.
+  const auto rowsBuilt = [&](std::size_t upTo) {
+    std::map<std::string, gpointer> rows;
+    for (const auto& [index, row] : list->rows().builtRows()) {
+      if (index >= upTo) continue;
+      std::string name;
+      for (Gtk::Widget* tile :
+           findAll(*row, [](Gtk::Widget& w) { return accessibleId(w).starts_with("phone.recents.row."); }))
+        name = accessibleId(*tile);
+      if (name.empty()) name = "day " + findAllOf<Gtk::Label>(*row).front()->get_text();
+      rows[name] = row->gobj();
+    }
+    return rows;
+  };
+  std::map<std::string, gpointer> built = rowsBuilt(9);
+  ASSERT_EQ(built.size(), 9u);
+  std::map<std::string, gpointer> alive = built;
+  for (auto& [name, row] : alive) g_object_add_weak_pointer(G_OBJECT(row), &row);
+  // The rows that are no longer the ones built.
+  const auto rebuilt = [&] {
+    std::set<std::string> changed;
+    const std::map<std::string, gpointer> now = rowsBuilt(list->rows().count());
+    for (const auto& [name, row] : built) {
+      const auto found = now.find(name);
+      if (!alive.at(name) || found == now.end() || found->second != row) changed.insert(name);
+    }
+    return changed;
+  };
   const auto contact = [](const std::string& id, const std::string& name, const std::string& number) {
     return ServerContact::fromJson({{"contact_id", id},
                                     {"display_name", name},
@@ -482,27 +509,28 @@ TEST_F(PhoneScreensTest, AContactBuildsAgainOnlyTheDaysOfTheCallsItNames) {
                                     {"source", "manual"}});
   };
 
-  const auto kept = [&](std::size_t index) {
-    return days.at(index) != nullptr && list->rows().rowWidget(index) &&
-           list->rows().rowWidget(index)->gobj() == built.at(index);
-  };
-
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(contact("a-none", "Nobody Called", "+13125559999"));
   settle();
-  for (const auto& [index, day] : built) EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
+  EXPECT_EQ(rebuilt(), std::set<std::string>{}) << "a contact no call names";
 
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(contact("a-new", "Dee Dee Ramos", "+14155550188"));
   waitFor([&] { return showsText("Dee Dee Ramos"); });
-  EXPECT_FALSE(kept(0)) << "the day of the named call is built again";
-  for (const auto& [index, day] : built) {
-    if (index > 0) {
-      EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
-    }
-  }
-  for (auto& [index, day] : days)
-    if (day) g_object_remove_weak_pointer(G_OBJECT(day), &day);
+  EXPECT_EQ(rebuilt(), std::set<std::string>{"phone.recents.row.s-new"}) << "the named caller's call";
+
+  built = rowsBuilt(9);
+  for (auto& [name, row] : alive)
+    if (row) g_object_remove_weak_pointer(G_OBJECT(row), &row);
+  alive = built;
+  for (auto& [name, row] : alive) g_object_add_weak_pointer(G_OBJECT(row), &row);
+  // Later on the same day: the new call opens the day's card, the call that opened it moves down a place.
+  wired.container.read(recentsProvider.notifier())
+      .prependItem(call("s-later", "+14155550199", "2026-12-28T11:00:00Z"));
+  waitFor([&] { return byName("phone.recents.row.s-later") != nullptr; });
+  EXPECT_EQ(rebuilt(), std::set<std::string>{"phone.recents.row.s-new"}) << "a new call in the day";
+  for (auto& [name, row] : alive)
+    if (row) g_object_remove_weak_pointer(G_OBJECT(row), &row);
 }
 
 TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
