@@ -81,7 +81,7 @@ std::string iso(std::int64_t seconds) {
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::string padded(int i) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%04d", i);
   return text;
 }

@@ -46,10 +46,18 @@ std::optional<std::pair<std::size_t, double>> LazyRows::rowAtViewStart() const {
 }
 
 void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
-  // A keyed reload not laid out yet finds its row again by its key; a change not laid out yet has found it.
-  const std::optional<std::pair<std::size_t, double>> atStart = carry_    ? std::nullopt
-                                                                : anchor_ ? anchor_
-                                                                          : rowAtViewStart();
+  // The old row at the view's start and how far into it the view starts. A keyed reload not laid out yet
+  // finds its row again by its key; a change not laid out yet has found it.
+  bool keepsStart = false;
+  std::size_t startRow = 0;
+  double startInto = 0;
+  if (const std::optional<std::pair<std::size_t, double>> at = carry_    ? std::nullopt
+                                                               : anchor_ ? anchor_
+                                                                         : rowAtViewStart()) {
+    keepsStart = true;
+    startRow = at->first;
+    startInto = at->second;
+  }
   anchor_.reset();
   std::vector<int> heights(from.size(), -1);
   std::vector<std::string> keys(rowKey_ ? from.size() : 0);
@@ -67,11 +75,11 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
       built.emplace(i, row->second);
       built_.erase(row);
     }
-    if (atStart && old >= atStart->first && (!anchored || old < *from[*anchored])) anchored = i;
+    if (keepsStart && old >= startRow && (!anchored || old < *from[*anchored])) anchored = i;
   }
-  if (atStart && anchored) {
+  if (keepsStart && anchored) {
     const std::size_t old = *from[*anchored];
-    anchor_.emplace(*anchored, atStart->second + offsetOf(atStart->first) - offsetOf(old));
+    anchor_.emplace(*anchored, startInto + offsetOf(startRow) - offsetOf(old));
   }
   while (!built_.empty()) destroyRow(built_.begin()->first);
   built_ = std::move(built);
