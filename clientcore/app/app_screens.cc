@@ -29,7 +29,7 @@ widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) 
 void registerFeatureScreens(ScreenRegistry& registry) {
   registerSplashScreens(registry);
   registerAuthScreens(registry);
-  registerDevicesScreens(registry);
+  devices::registerDevicesScreens(registry);
   registerSecurityScreens(registry);
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);

@@ -47,7 +47,7 @@ class SignInWindow {
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
     auto screens = std::make_shared<ScreenRegistry>(wired_->container);
     registerAuthScreens(*screens);
-    registerDevicesScreens(*screens);
+    devices::registerDevicesScreens(*screens);
     router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
                                            .gate = gate_.get(),
                                            .texts = texts_,

@@ -20,7 +20,7 @@
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::devices {
 namespace {
 
 using testing::FakeReply;
@@ -316,4 +316,4 @@ TEST_F(DeviceManagementTest, TheContentTakesTheSignInCardInWideWindowsOnly) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::devices
