@@ -319,7 +319,7 @@ void startApplication(engine::ClientContext& context) {
                                     services.get<engine::platform::DesktopNotifications>())),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
-      engine::overrideWithValue(startupGateProvider, rt.started),
+      engine::overrideWithValue(splash::startupGateProvider, rt.started),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
       // The transcript's tool rows open action items in the actions feature's sheet and calendar events in

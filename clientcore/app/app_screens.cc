@@ -27,7 +27,7 @@ widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) 
 }
 
 void registerFeatureScreens(ScreenRegistry& registry) {
-  registerSplashScreens(registry);
+  splash::registerSplashScreens(registry);
   registerAuthScreens(registry);
   devices::registerDevicesScreens(registry);
   registerSecurityScreens(registry);

@@ -146,7 +146,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
     engine::spawn(
         [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
           // The signed-in services and an opened link talk to the service: after the start-up's identity.
-          engine::Task<void> started = app.container_.read(startupGateProvider).wait();
+          engine::Task<void> started = app.container_.read(splash::startupGateProvider).wait();
           co_await std::move(started);
           co_await app.shell_->afterFirstFrame();
           if (link) app.shell_->handleAppLink(*link);
