@@ -35,7 +35,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerInboundAgentScreens(registry);
   registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
-  registerLegalScreens(registry);
+  legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);

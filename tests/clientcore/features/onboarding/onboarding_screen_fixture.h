@@ -73,7 +73,7 @@ class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerOnboardingScreens(*screens);
-    registerLegalScreens(*screens);
+    legal::registerLegalScreens(*screens);
     router = std::shared_ptr<engine::Router>(
         makeAppRouter(AppRouterSetup{.session = &session_,
                                      .gate = &gate_,
