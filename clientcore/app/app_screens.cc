@@ -37,7 +37,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerJobsScreens(registry);
   legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);
-  registerOnboardingScreens(registry);
+  onboarding::registerOnboardingScreens(registry);
   registerPhoneScreens(registry);
   actions::registerActionsScreens(registry);
   calendar::registerCalendarScreens(registry);

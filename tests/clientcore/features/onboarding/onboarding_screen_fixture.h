@@ -72,7 +72,7 @@ class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
                                              std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerOnboardingScreens(*screens);
+    onboarding::registerOnboardingScreens(*screens);
     legal::registerLegalScreens(*screens);
     router = std::shared_ptr<engine::Router>(
         makeAppRouter(AppRouterSetup{.session = &session_,

@@ -87,7 +87,7 @@ class AIVoiceSettings : protected PreviewParts, public testing::SecurityScreensT
             locale, "profile",
             [](ScreenRegistry& registry) {
               registerSettingsScreens(registry);
-              registerOnboardingScreens(registry);
+              onboarding::registerOnboardingScreens(registry);
             },
             overridesFor(device, audio, sampleService.baseUrl())) {
     profile_ = {{"user_id", "user-1"}, {"name", "Ada Lovelace"}, {"ai_voice", "Kore"}, {"ai_model", ""}};
