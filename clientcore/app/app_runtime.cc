@@ -407,8 +407,8 @@ void startApplication(engine::ClientContext& context) {
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
-  registerUsageHistoryResets(rt.resets);
-  registerProfileEditsResets(rt.resets);
+  profile::registerUsageHistoryResets(rt.resets);
+  profile::registerProfileEditsResets(rt.resets);
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
   calendar::registerCalendarResets(rt.resets);

@@ -42,7 +42,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   actions::registerActionsScreens(registry);
   calendar::registerCalendarScreens(registry);
   conversations::registerDashboardScreens(registry);
-  registerProfileScreens(registry);
+  profile::registerProfileScreens(registry);
   registerSettingsScreens(registry);
 }
 

@@ -46,7 +46,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kLog = "Profile";
@@ -615,4 +615,4 @@ engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -13,7 +13,7 @@
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 const engine::NotifierProvider<ProfileEditsNotifier> profileEditsProvider{"profileEditsProvider"};
 
@@ -72,4 +72,4 @@ engine::Task<void> ProfileEditsNotifier::sendCustomPassword(std::int64_t expirat
   ref().invalidate(securityCodeStatusProvider);
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

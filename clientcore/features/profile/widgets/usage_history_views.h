@@ -31,7 +31,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 struct HistoryVisual {
   widgets::Glyph glyph;
@@ -118,4 +118,4 @@ class UsageHistoryPage : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::profile

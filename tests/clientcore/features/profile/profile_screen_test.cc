@@ -38,7 +38,7 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/test_pictures.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 using nlohmann::json;
@@ -786,4 +786,4 @@ TEST_F(ProfileScreenJapanese, Pictures) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::profile
