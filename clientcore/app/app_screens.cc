@@ -28,7 +28,7 @@ widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) 
 
 void registerFeatureScreens(ScreenRegistry& registry) {
   splash::registerSplashScreens(registry);
-  registerAuthScreens(registry);
+  auth::registerAuthScreens(registry);
   devices::registerDevicesScreens(registry);
   registerSecurityScreens(registry);
   registerBillingScreens(registry);

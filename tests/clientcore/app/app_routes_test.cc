@@ -665,7 +665,7 @@ TEST(AppRoutesInAWindow, TheSignInPagesSitInTheSignInShell) {
   const engine::StackEntry& top = window.router().stack().back();
   ASSERT_EQ(top.shells.size(), 1u);
   window.settle();
-  auto* shell = dynamic_cast<widgets::AuthShell*>(window.view().frameFor(top.shells[0]));
+  auto* shell = dynamic_cast<auth::AuthShell*>(window.view().frameFor(top.shells[0]));
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(shell->split()) << "beside the hero panel in a wide window";
   EXPECT_EQ(window.placeholderName(), "LoginScreen");

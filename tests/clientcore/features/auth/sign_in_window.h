@@ -46,7 +46,7 @@ class SignInWindow {
     extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts_));
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
     auto screens = std::make_shared<ScreenRegistry>(wired_->container);
-    registerAuthScreens(*screens);
+    auth::registerAuthScreens(*screens);
     devices::registerDevicesScreens(*screens);
     router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
                                            .gate = gate_.get(),
