@@ -43,7 +43,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   calendar::registerCalendarScreens(registry);
   conversations::registerDashboardScreens(registry);
   profile::registerProfileScreens(registry);
-  registerSettingsScreens(registry);
+  settings::registerSettingsScreens(registry);
 }
 
 }  // namespace velmora

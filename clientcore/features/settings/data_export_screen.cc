@@ -21,7 +21,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -214,4 +214,4 @@ void DataExportScreen::render() {
   body_.show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

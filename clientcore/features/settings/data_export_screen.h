@@ -23,7 +23,7 @@
 #include "engine/platform/url_launcher.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class DataExportScreen : public SettingsPage {
  public:
@@ -59,4 +59,4 @@ class DataExportScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

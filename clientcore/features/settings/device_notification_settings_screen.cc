@@ -17,7 +17,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -166,4 +166,4 @@ void DeviceNotificationSettingsScreen::render() {
   body_.show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

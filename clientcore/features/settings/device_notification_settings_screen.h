@@ -22,7 +22,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class DeviceNotificationSettingsScreen : public SettingsPage {
  public:
@@ -48,4 +48,4 @@ class DeviceNotificationSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -24,7 +24,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 ManageConsentsScreen::ManageConsentsScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
@@ -168,4 +168,4 @@ engine::Task<void> ManageConsentsScreen::withdrawBiometric() {
   widgets::AppNotificationOverlay::show(*this, t.manageConsentsWithdrawnNotice());
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

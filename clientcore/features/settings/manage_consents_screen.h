@@ -20,7 +20,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class ManageConsentsScreen : public SettingsPage {
  public:
@@ -44,4 +44,4 @@ class ManageConsentsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

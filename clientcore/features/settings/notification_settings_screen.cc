@@ -22,7 +22,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -239,4 +239,4 @@ engine::Task<void> NotificationSettingsScreen::pickTime(std::string key, std::st
   container_.invalidate(profileProvider);
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

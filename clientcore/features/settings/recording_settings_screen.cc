@@ -22,7 +22,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -189,4 +189,4 @@ engine::Task<void> RecordingSettingsScreen::update(std::string key, bool value) 
   renderSoon();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -21,7 +21,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class RecordingSettingsScreen : public SettingsPage {
  public:
@@ -51,4 +51,4 @@ class RecordingSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -31,7 +31,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -494,4 +494,4 @@ engine::Task<void> SettingsScreen::emailSupport() {
   if (!opened) widgets::AppNotificationOverlay::show(*this, texts_->settingsHelpNoMailApp(address), true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -30,7 +30,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -335,4 +335,4 @@ engine::Task<void> VoiceRecognitionSettingsScreen::deleteSample() {
   renderSoon();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -31,7 +31,7 @@
 #include "engine/http/http_error.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -390,4 +390,4 @@ engine::Task<void> VoicemailSettingsScreen::playCurrent() {
   updateCards();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -29,7 +29,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class VoicemailSettingsScreen : public SettingsPage {
  public:
@@ -81,4 +81,4 @@ class VoicemailSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -26,7 +26,7 @@
 #include "tests/support/platform_fakes/fake_audio_player.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::settings {
 namespace {
 
 using nlohmann::json;
@@ -509,4 +509,4 @@ TEST_F(RecordingSettings, AFailedProfileShowsTheRetry) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::settings

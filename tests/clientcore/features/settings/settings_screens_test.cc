@@ -26,7 +26,7 @@
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::settings {
 namespace {
 
 using nlohmann::json;
@@ -795,4 +795,4 @@ TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::settings
