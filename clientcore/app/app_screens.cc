@@ -31,7 +31,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   auth::registerAuthScreens(registry);
   devices::registerDevicesScreens(registry);
   registerSecurityScreens(registry);
-  registerBillingScreens(registry);
+  billing::registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
   registerIntegrationsScreens(registry);
   registerJobsScreens(registry);

@@ -15,7 +15,7 @@
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -328,4 +328,4 @@ TEST_F(BillingScreenJapanese, Picture) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -144,7 +144,7 @@ class PlanTabScreenTest : public ::testing::Test {
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerBillingScreens(*screens);
+    billing::registerBillingScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);

@@ -98,7 +98,7 @@ std::shared_ptr<engine::platform::FileSelector> freshFiles() {
 
 void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
-  registerBillingScreens(registry);
+  billing::registerBillingScreens(registry);
   numbers::registerNumbersScreens(registry);
 }
 
