@@ -30,7 +30,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   splash::registerSplashScreens(registry);
   auth::registerAuthScreens(registry);
   devices::registerDevicesScreens(registry);
-  registerSecurityScreens(registry);
+  security::registerSecurityScreens(registry);
   billing::registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
   registerIntegrationsScreens(registry);

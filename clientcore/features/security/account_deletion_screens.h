@@ -25,9 +25,9 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::security {
 
-namespace security_parts {
+namespace parts {
 class BusyButton;
 }
 
@@ -47,7 +47,7 @@ class AccountDeletionScreen : public Gtk::Box {
   RouteContext context_;
   std::shared_ptr<AuthService> auth_;
   std::string scheduledFor_;
-  security_parts::BusyButton* keep_ = nullptr;
+  parts::BusyButton* keep_ = nullptr;
   Gtk::Button* signOut_ = nullptr;
   bool busy_ = false;
   engine::AliveToken alive_;
@@ -74,4 +74,4 @@ class RestoreAccountScreen : public SecurityPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

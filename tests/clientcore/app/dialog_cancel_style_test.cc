@@ -77,11 +77,12 @@ std::vector<DialogCase> everyDialog() {
        }},
       {"two-factor proof", "Cancel",
        [](KitTestWindow& w, engine::AliveToken& alive, std::shared_ptr<bool> done) {
-         openAndWatch(askForMFAChangeProof(w.context(), {.title = "Turn off two-factor authentication?",
-                                                         .message = "Enter your password.",
-                                                         .confirmLabel = "Turn off",
-                                                         .destructive = true}),
-                      alive, done);
+         openAndWatch(
+             security::askForMFAChangeProof(w.context(), {.title = "Turn off two-factor authentication?",
+                                                          .message = "Enter your password.",
+                                                          .confirmLabel = "Turn off",
+                                                          .destructive = true}),
+             alive, done);
        }},
       {"integration return", "Not now",
        [](KitTestWindow& w, engine::AliveToken& alive, std::shared_ptr<bool> done) {

@@ -56,7 +56,7 @@ class SecurityScreensTest : public ::testing::Test, public ScreenDriver {
                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerSecurityScreens(*screens);
+    security::registerSecurityScreens(*screens);
     if (more) more(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
