@@ -403,7 +403,7 @@ void startApplication(engine::ClientContext& context) {
   registerContactsResets(rt.resets);
   registerPhoneResets(rt.resets);
   registerInboundAgentResets(rt.resets);
-  registerIntegrationResets(rt.resets);
+  integrations::registerIntegrationResets(rt.resets);
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);

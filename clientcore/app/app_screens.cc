@@ -33,7 +33,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   security::registerSecurityScreens(registry);
   billing::registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
-  registerIntegrationsScreens(registry);
+  integrations::registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
   legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);

@@ -398,8 +398,8 @@ void openReturnDialog(Stage& stage, const std::string& typed) {
   engine::spawn(widgets::showAppDialog<std::string>(
                     stage.context(),
                     [pending, &navigator, typed](engine::DialogHandle handle) -> Gtk::Widget* {
-                      auto* dialog = Gtk::make_managed<widgets::AuthorizationReturnDialog>(texts(), pending,
-                                                                                           navigator, handle);
+                      auto* dialog = Gtk::make_managed<integrations::AuthorizationReturnDialog>(
+                          texts(), pending, navigator, handle);
                       if (!typed.empty()) dialog->codeField().entry()->set_text(typed);
                       return dialog;
                     },

@@ -17,7 +17,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 class IntegrationsScreen : public IntegrationsPage {
  public:
@@ -53,4 +53,4 @@ class IntegrationsScreen : public IntegrationsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

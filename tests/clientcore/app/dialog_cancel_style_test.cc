@@ -92,8 +92,8 @@ std::vector<DialogCase> everyDialog() {
          openAndWatch(widgets::showAppDialog<std::string>(
                           w.context(),
                           [texts, pending, &navigator](engine::DialogHandle handle) -> Gtk::Widget* {
-                            return Gtk::make_managed<widgets::AuthorizationReturnDialog>(texts, pending,
-                                                                                         navigator, handle);
+                            return Gtk::make_managed<integrations::AuthorizationReturnDialog>(
+                                texts, pending, navigator, handle);
                           }),
                       alive, done);
        }},

@@ -174,11 +174,13 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
 TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::vector<MCPServer> servers = runUntilDone(wired.container.future(mcpServersProvider));
+  const std::vector<integrations::MCPServer> servers =
+      runUntilDone(wired.container.future(integrations::mcpServersProvider));
   ASSERT_EQ(servers.size(), 2u);
   EXPECT_FALSE(servers[0].lastDiscoveredTools.empty());
   EXPECT_TRUE(servers[1].isOAuth() && !servers[1].oauthConnected());
-  const McpCatalog catalog = runUntilDone(wired.container.future(mcpCatalogProvider));
+  const integrations::McpCatalog catalog =
+      runUntilDone(wired.container.future(integrations::mcpCatalogProvider));
   EXPECT_EQ(catalog.providers.size(), 5u);
   const utils::UtcInstant now{};
   EXPECT_EQ(apiKeysOf(runUntilDone(api->listAPIKeys()), now).size(), 3u);

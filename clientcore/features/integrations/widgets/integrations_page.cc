@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 IntegrationsPage::IntegrationsPage(const AppLocalizations& texts, RouteContext context,
                                    IntegrationsPageOptions options)
@@ -83,4 +83,4 @@ void IntegrationsPage::leave() {
 
 void IntegrationsPage::clearColumn() { widgets::clear(column_); }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

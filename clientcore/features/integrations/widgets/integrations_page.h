@@ -17,7 +17,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 struct IntegrationsPageOptions {
   std::string title;
@@ -48,4 +48,4 @@ class IntegrationsPage : public Gtk::Box {
   Gtk::Box footer_{Gtk::ORIENTATION_HORIZONTAL};
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -54,7 +54,7 @@ class IntegrationsScreensTest : public ::testing::Test, public ScreenDriver {
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerIntegrationsScreens(*screens);
+    integrations::registerIntegrationsScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
