@@ -343,7 +343,8 @@ void startApplication(engine::ClientContext& context) {
                              }};
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
-      engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
+      engine::overrideWithValue(widgets::numberReceptionistLineProvider,
+                                receptionist::numberReceptionistLineFactory()),
       // A plan change that takes number slots away asks the numbers feature's sheet which numbers stay.
       engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser()),
       // The action item views of the actions feature and the event views of the calendar, for the screens
@@ -402,7 +403,7 @@ void startApplication(engine::ClientContext& context) {
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerPhoneResets(rt.resets);
-  registerInboundAgentResets(rt.resets);
+  receptionist::registerInboundAgentResets(rt.resets);
   integrations::registerIntegrationResets(rt.resets);
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);

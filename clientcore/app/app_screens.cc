@@ -32,7 +32,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   devices::registerDevicesScreens(registry);
   security::registerSecurityScreens(registry);
   billing::registerBillingScreens(registry);
-  registerInboundAgentScreens(registry);
+  receptionist::registerInboundAgentScreens(registry);
   integrations::registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
   legal::registerLegalScreens(registry);

@@ -38,7 +38,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 constexpr const char* kComponent = "inbound_agent_templates_screen";
@@ -376,4 +376,4 @@ engine::Task<void> InboundAgentTemplatesScreen::cloneFlow(InboundAgentTemplate r
     routeContext().router().replace(templateAgentRoute(made.value()->agentId, firstRun_, preview_));
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -19,7 +19,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // The row title: the business name, else the number, else "Receptionist".
 std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
@@ -49,4 +49,4 @@ class InboundAgentsListScreen : public ReceptionistPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -131,7 +131,8 @@ TEST_F(DevAccountTest, TheAccountsBillingReadsThroughTheBillingProviders) {
 TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::vector<InboundAgent> agents = runUntilDone(wired.container.future(inboundAgentsProvider));
+  const std::vector<receptionist::InboundAgent> agents =
+      runUntilDone(wired.container.future(receptionist::inboundAgentsProvider));
   ASSERT_EQ(agents.size(), 2u);
   EXPECT_TRUE(agents[0].enabled && agents[0].hasNumber()) << "one answers calls on a demo number";
   EXPECT_FALSE(agents[1].enabled || agents[1].hasNumber());
@@ -145,24 +146,24 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   EXPECT_EQ(categories.size(), 3u);
   // The templates read as the templates screen reads them, presets and the user's own, and a clone is a
   // new receptionist of the account.
-  const std::vector<InboundAgentTemplate> readable =
-      runUntilDone(wired.container.future(inboundAgentTemplatesProvider(std::nullopt)));
+  const std::vector<receptionist::InboundAgentTemplate> readable =
+      runUntilDone(wired.container.future(receptionist::inboundAgentTemplatesProvider(std::nullopt)));
   EXPECT_EQ(readable.size(), templates.at("templates").size());
   EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const auto& one) { return !one.isSystem(); }),
             1);
-  const InboundAgent cloned = InboundAgent::fromJson(engine::JsonReader(
+  const receptionist::InboundAgent cloned = receptionist::InboundAgent::fromJson(engine::JsonReader(
       runUntilDone(api->cloneInboundAgentTemplate("sys_inbound_salon_v1", "Demo Salon", ""))));
   EXPECT_EQ(cloned.businessName(), "Demo Salon");
   EXPECT_FALSE(cloned.serviceCatalog.empty());
-  wired.container.invalidate(inboundAgentsProvider);
-  EXPECT_EQ(runUntilDone(wired.container.future(inboundAgentsProvider)).size(), 3u);
-  EXPECT_EQ(runUntilDone(wired.container.future(recordingOptOutsProvider)).size(), 2u);
+  wired.container.invalidate(receptionist::inboundAgentsProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(receptionist::inboundAgentsProvider)).size(), 3u);
+  EXPECT_EQ(runUntilDone(wired.container.future(receptionist::recordingOptOutsProvider)).size(), 2u);
 
   // What the editor sends comes back as sent, the secret stays the service's, and the quote is the wallet's.
-  InboundAgent edited = agents[0];
+  receptionist::InboundAgent edited = agents[0];
   edited.greeting = "Lumen Hair Studio, this is the front desk.";
   edited.outcomeWiring->webhookSecret.clear();
-  const InboundAgent stored = InboundAgent::fromJson(
+  const receptionist::InboundAgent stored = receptionist::InboundAgent::fromJson(
       engine::JsonReader(runUntilDone(api->updateInboundAgent(edited.agentId, edited.toUpdateJson()))));
   EXPECT_EQ(stored.greeting, edited.greeting);
   EXPECT_EQ(stored.outcomeWiring->webhookSecret, "whsec_demo_1f8e2a");

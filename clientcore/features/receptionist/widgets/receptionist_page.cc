@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 ReceptionistPage::ReceptionistPage(const AppLocalizations& texts, RouteContext context,
                                    ReceptionistPageOptions options)
@@ -94,4 +94,4 @@ void ReceptionistPage::setTitle(const std::string& title) { title_->set_text(tit
 
 void ReceptionistPage::clearColumn() { widgets::clear(column_); }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

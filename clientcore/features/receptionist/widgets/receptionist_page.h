@@ -17,7 +17,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct ReceptionistPageOptions {
   std::string title;
@@ -55,4 +55,4 @@ class ReceptionistPage : public Gtk::Box {
   Gtk::Label* title_ = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

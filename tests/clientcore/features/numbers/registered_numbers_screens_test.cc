@@ -120,7 +120,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"})),
                         engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
                         engine::overrideWithValue(widgets::numberReceptionistLineProvider,
-                                                  numberReceptionistLineFactory())}) {
+                                                  receptionist::numberReceptionistLineFactory())}) {
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
@@ -463,7 +463,7 @@ TEST_F(NumbersScreensTest, TheReceptionistLineSaysWhetherAnAIAnswersTheNumber) {
   pictures("page-receptionist");
 
   receptionistStatus = 500;
-  wired.container.invalidate(inboundAgentByDIDProvider(std::string("+13125550192")));
+  wired.container.invalidate(receptionist::inboundAgentByDIDProvider(std::string("+13125550192")));
   waitFor([&] {
     return byName("numbers.receptionist.+13125550192") &&
            testing::findByText(*byName("numbers.receptionist.+13125550192"),

@@ -40,7 +40,7 @@ class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerInboundAgentScreens(*screens);
+    receptionist::registerInboundAgentScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -72,7 +72,7 @@ class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
   }
   // Scrolls the page named `page` so that the widget named `name` stands at the top of its view.
   void scrollTo(const std::string& page, const std::string& name) {
-    auto* frame = dynamic_cast<ReceptionistPage*>(byName(page));
+    auto* frame = dynamic_cast<receptionist::ReceptionistPage*>(byName(page));
     Gtk::Widget* target = byName(name);
     ASSERT_NE(frame, nullptr) << page;
     ASSERT_NE(target, nullptr) << name;
