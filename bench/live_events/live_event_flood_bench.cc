@@ -285,11 +285,11 @@ struct OpenScreens {
     c.read(velmora::jobsListProvider.notifier()).attach(std::nullopt);
     job = std::make_unique<velmora::JobDetailController>(c, "J-0", [] {});
     job->start();
-    listen(c, velmora::messagesProvider);
-    engine::spawn(c.read(velmora::messagesProvider.notifier()).selectConversation(kThread), alive,
+    listen(c, velmora::phone::messagesProvider);
+    engine::spawn(c.read(velmora::phone::messagesProvider.notifier()).selectConversation(kThread), alive,
                   "bench thread");
-    listen(c, velmora::recentsProvider);
-    listen(c, velmora::liveTranscriptProvider);
+    listen(c, velmora::phone::recentsProvider);
+    listen(c, velmora::phone::liveTranscriptProvider);
     listen(c, velmora::contactsCacheProvider);
     listen(c, velmora::subscriptionsProvider);
     listen(c, velmora::bundlesProvider);

@@ -360,7 +360,7 @@ void startApplication(engine::ClientContext& context) {
                              }};
                        }),
       // A recipient search outside the phone tab offers the phone tab's texts and calls too.
-      engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&recipientSources)),
+      engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&phone::recipientSources)),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
       engine::overrideWithValue(
           refusedCallerIdsPublisherProvider,
@@ -402,10 +402,10 @@ void startApplication(engine::ClientContext& context) {
   registerRemoteImageResets(rt.resets);
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
-  registerPhoneResets(rt.resets);
+  phone::registerPhoneResets(rt.resets);
   receptionist::registerInboundAgentResets(rt.resets);
   integrations::registerIntegrationResets(rt.resets);
-  registerLiveCallResets(rt.resets);
+  phone::registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
   profile::registerUsageHistoryResets(rt.resets);

@@ -38,7 +38,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);
   onboarding::registerOnboardingScreens(registry);
-  registerPhoneScreens(registry);
+  phone::registerPhoneScreens(registry);
   actions::registerActionsScreens(registry);
   calendar::registerCalendarScreens(registry);
   conversations::registerDashboardScreens(registry);

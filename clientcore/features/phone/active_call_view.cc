@@ -33,7 +33,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 using namespace std::chrono_literals;
@@ -931,4 +931,4 @@ bool ActiveCallView::handleKey(GdkEventKey* event) {
   return false;
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

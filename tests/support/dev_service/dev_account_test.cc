@@ -247,7 +247,7 @@ TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   std::size_t calls = 0;
   int pages = 0;
   do {
-    const auto page = callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
+    const auto page = phone::callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
     calls += page.items.size();
     cursor = page.next;
     ++pages;
@@ -255,28 +255,29 @@ TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(calls, 70u);
   // Threads with delivered, pending and failed texts.
-  const std::vector<SMSConversation> threads =
-      smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
+  const std::vector<phone::SMSConversation> threads =
+      phone::smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
   ASSERT_EQ(threads.size(), 3u);
   std::set<std::string> statuses;
-  for (const SMSConversation& thread : threads) {
-    for (const SMSMessage& m :
-         smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
+  for (const phone::SMSConversation& thread : threads) {
+    for (const phone::SMSMessage& m :
+         phone::smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
       statuses.insert(m.status);
   }
   EXPECT_TRUE(statuses.contains("delivered") && statuses.contains("pending") && statuses.contains("failed"));
   // A quote, then a send whose receipt merges into the local copy and settles when checked.
   const nlohmann::json quote = runUntilDone(api->getSMSQuote("+13125550147", "Hello", "+13125550134"));
   EXPECT_EQ(quote.at("estimated_credits"), 1);
-  SMSMessage local;
+  phone::SMSMessage local;
   local.messageId = "temp_r-1";
   local.toPhone = "+13125550134";
   local.requestId = utils::uuidV4();
   local.status = "sending";
-  const SMSMessage sent =
+  const phone::SMSMessage sent =
       local.withReceipt(runUntilDone(api->sendSMS("Hello", "+13125550147", local.requestId, "+13125550134")));
   EXPECT_EQ(sent.status, "sent");
-  const SMSMessage settled = sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
+  const phone::SMSMessage settled =
+      sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
   EXPECT_EQ(settled.creditsCharged, 1);
 }
 

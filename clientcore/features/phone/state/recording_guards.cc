@@ -9,7 +9,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::string_view toString(InCallGuardOutcome outcome) {
   switch (outcome) {
@@ -65,4 +65,4 @@ engine::Task<InCallGuardOutcome> guardedRecordingStart(std::shared_ptr<VoIPServi
   co_return started.value() ? InCallGuardOutcome::done : InCallGuardOutcome::failed;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -36,7 +36,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {}  // namespace
 
 MessagesView::MessagesView(PhoneActions actions, bool hostShowsRecipientField)
@@ -223,4 +223,4 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
   return tile;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

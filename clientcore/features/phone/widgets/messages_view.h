@@ -18,8 +18,10 @@
 #include "engine/state/ref.h"
 
 namespace velmora {
-
 class RecipientSearchField;
+}  // namespace velmora
+
+namespace velmora::phone {
 
 class MessagesView : public Gtk::Box {
  public:
@@ -47,4 +49,4 @@ class MessagesView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

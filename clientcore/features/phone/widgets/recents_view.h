@@ -17,7 +17,7 @@
 #include "engine/state/paged_list_state.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 class RecentsView : public Gtk::Box {
  public:
@@ -41,4 +41,4 @@ class RecentsView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -43,7 +43,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -715,4 +715,4 @@ TEST(InCallNotices, OneCardAtATimeAndTheHolderOnlyWithOne) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

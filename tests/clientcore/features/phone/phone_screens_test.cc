@@ -96,7 +96,7 @@ class PhoneScreensTest : public ::testing::Test {
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerPhoneScreens(*screens);
+    phone::registerPhoneScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -247,7 +247,7 @@ class PhoneScreensTest : public ::testing::Test {
   void typeKeys(const std::string& text) {
     for (char c : text) key(gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
   }
-  PhoneScreen* screen() { return dynamic_cast<PhoneScreen*>(byName("phone.screen")); }
+  phone::PhoneScreen* screen() { return dynamic_cast<phone::PhoneScreen*>(byName("phone.screen")); }
   std::size_t requests(const std::string& path) const {
     std::size_t n = 0;
     for (const auto& request : service.requests()) n += request.path == path;
@@ -288,7 +288,7 @@ TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
   EXPECT_EQ(screen()->currentPage(), 1);
   waitFor([&] { return byName("keypad.callerId") != nullptr; });
   for (const char* digit : {"4", "1", "5"}) click(std::string("keypad.key.") + digit);
-  KeypadView* keypad = screen()->keypad();
+  phone::KeypadView* keypad = screen()->keypad();
   ASSERT_NE(keypad, nullptr);
   EXPECT_EQ(keypad->number(), "415");
   keypad->focusKeypad();
@@ -314,9 +314,9 @@ TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
 TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
   show(420);
   waitFor([&] { return byName("keypad.callerId") != nullptr; });
-  KeypadView* keypad = screen()->keypad();
+  phone::KeypadView* keypad = screen()->keypad();
   ASSERT_NE(keypad, nullptr);
-  PasteArea& area = keypad->pasteArea();
+  phone::PasteArea& area = keypad->pasteArea();
   const auto pasted = [&](const std::string& clip, const std::function<void()>& paste) {
     keypad->clear();
     Gtk::Clipboard::get()->set_text(clip);
@@ -335,7 +335,7 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
       ASSERT_EQ(items.size(), 1u);
       auto* item = dynamic_cast<Gtk::MenuItem*>(items.front());
       ASSERT_NE(item, nullptr);
-      EXPECT_EQ(item->get_label(), PasteArea::pasteLabel());
+      EXPECT_EQ(item->get_label(), phone::PasteArea::pasteLabel());
       EXPECT_GE(item->get_allocated_height(), 48);
       item->activate();
       menu->popdown();
@@ -346,7 +346,7 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
     ASSERT_TRUE(ATK_IS_ACTION(node));
     ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(node)), 1);
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(node), 0), "paste");
-    EXPECT_EQ(atk_action_get_localized_name(ATK_ACTION(node), 0), PasteArea::pasteName());
+    EXPECT_EQ(atk_action_get_localized_name(ATK_ACTION(node), 0), phone::PasteArea::pasteName());
     EXPECT_TRUE(atk_action_do_action(ATK_ACTION(node), 0));
   };
   // Letters, spaces, brackets, dashes, dots and bidirectional controls go; each "+" only starts the number.
@@ -408,8 +408,8 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   ASSERT_FALSE(before.first.empty());
   ASSERT_NE(before.first, "phone.recents.row.s-0");
 
-  wired.container.read(recentsProvider.notifier())
-      .prependItem(CallHistoryItem::fromJson(
+  wired.container.read(phone::recentsProvider.notifier())
+      .prependItem(phone::CallHistoryItem::fromJson(
           {{"call_session_id", "s-new"},
            {"from_phone", "+14155550100"},
            {"to_phone", "+14155550123"},
@@ -420,14 +420,14 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
            {"created_at", "2026-12-27T19:30:00Z"}},
           std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
   settle();
-  EXPECT_EQ(wired.container.read(recentsProvider).items.front().callSessionId, "s-new");
+  EXPECT_EQ(wired.container.read(phone::recentsProvider).items.front().callSessionId, "s-new");
   EXPECT_EQ(firstInView(), before);
 
   // At the top of the list the new call comes into view.
   list->scroller().get_vadjustment()->set_value(0);
   settle();
-  wired.container.read(recentsProvider.notifier())
-      .prependItem(CallHistoryItem::fromJson(
+  wired.container.read(phone::recentsProvider.notifier())
+      .prependItem(phone::CallHistoryItem::fromJson(
           {{"call_session_id", "s-newer"},
            {"from_phone", "+14155550100"},
            {"to_phone", "+14155550124"},
@@ -573,7 +573,7 @@ TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfACo
   click("phone.tab.messages");
   waitFor([&] { return byName("phone.messages.row.4155550134") != nullptr; });
   click("phone.newMessage");
-  EXPECT_TRUE(wired.container.read(phoneRecipientFieldOpenProvider));
+  EXPECT_TRUE(wired.container.read(phone::phoneRecipientFieldOpenProvider));
   waitFor([&] { return byName("phone.recipient.suggestion.4155550134") != nullptr; });
   EXPECT_FALSE(reallyVisible(*byName("phone.tabs"))) << "the field stands in place of the tabs";
   auto* entry = dynamic_cast<Gtk::Entry*>(byName("phone.recipient.entry"));
@@ -592,7 +592,7 @@ TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfACo
   waitFor([&] { return byName("phone.recipient.number.1") != nullptr; });
   click("phone.recipient.number.1");
   waitFor([&] { return router->location() == routes::sms("+1 650 555 0100"); });
-  EXPECT_FALSE(wired.container.read(phoneRecipientFieldOpenProvider))
+  EXPECT_FALSE(wired.container.read(phone::phoneRecipientFieldOpenProvider))
       << "picking a recipient closes the field";
 }
 
@@ -662,7 +662,7 @@ TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {
   confirm->activate();
   settle();
   waitFor([&] { return byName("sms.bubble.m-9") != nullptr; });
-  EXPECT_EQ(wired.container.read(messagesProvider).messages.back().body, "Hello");
+  EXPECT_EQ(wired.container.read(phone::messagesProvider).messages.back().body, "Hello");
 }
 
 }  // namespace
