@@ -406,7 +406,7 @@ void startApplication(engine::ClientContext& context) {
   receptionist::registerInboundAgentResets(rt.resets);
   integrations::registerIntegrationResets(rt.resets);
   phone::registerLiveCallResets(rt.resets);
-  registerJobsResets(rt.resets);
+  jobs::registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
   profile::registerUsageHistoryResets(rt.resets);
   profile::registerProfileEditsResets(rt.resets);

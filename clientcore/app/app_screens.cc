@@ -34,7 +34,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   billing::registerBillingScreens(registry);
   receptionist::registerInboundAgentScreens(registry);
   integrations::registerIntegrationsScreens(registry);
-  registerJobsScreens(registry);
+  jobs::registerJobsScreens(registry);
   legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);
   onboarding::registerOnboardingScreens(registry);

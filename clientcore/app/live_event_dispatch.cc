@@ -56,7 +56,7 @@ void LiveEventDispatch::setupCallbacks() {
   account_ = std::make_unique<AccountLiveEvents>(container_);
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
-  subscriptions_.push_back(applyJobStatusEventsToJobsList(container_));
+  subscriptions_.push_back(jobs::applyJobStatusEventsToJobsList(container_));
   for (engine::Subscription& items : actions::applyLiveItemEvents(container_))
     subscriptions_.push_back(std::move(items));
   for (engine::Subscription& calendar : calendar::followCalendarLiveEvents(container_))

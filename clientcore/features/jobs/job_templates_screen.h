@@ -14,7 +14,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobTemplatesScreen : public JobsPage {
  public:
@@ -37,4 +37,4 @@ class JobTemplatesScreen : public JobsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -27,7 +27,7 @@
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr const char* kBuildPage = "/build/recruiting_outreach";
@@ -235,4 +235,4 @@ Gtk::Widget* JobsHomeScreen::row(const JobSummary& summary) {
   return target;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

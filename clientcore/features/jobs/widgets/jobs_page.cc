@@ -10,7 +10,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 JobsPage::JobsPage(const AppLocalizations& texts, RouteContext context, JobsPageOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -167,4 +167,4 @@ void JobsPage::setList(Gtk::Widget& list) {
 
 void JobsPage::clearColumn() { widgets::clear(column_); }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

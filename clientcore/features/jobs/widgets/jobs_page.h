@@ -18,7 +18,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobsPageOptions {
   std::string title;
@@ -69,4 +69,4 @@ class JobsPage : public Gtk::Box {
   Gtk::Box* body_ = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -48,10 +48,25 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
+using testing::AuthTestContainer;
+using testing::clickAt;
+using testing::FakeReply;
+using testing::FakeService;
+using testing::findButton;
+using testing::findByName;
+using testing::findByText;
+using testing::makeTempDir;
+using testing::reallyVisible;
+using testing::RecordedRequest;
+using testing::registerDevJobTemplates;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+using testing::sendFocusIn;
+using testing::ThemedWindow;
 
 constexpr const char* kUser = "user_demo";
 
@@ -840,4 +855,4 @@ TEST_F(CreateJobScreenJaTest, TheHubInJapanese) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

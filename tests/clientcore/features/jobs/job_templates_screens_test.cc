@@ -57,7 +57,7 @@ class JobTemplatesScreensTest : public ::testing::Test {
                              .announce = [](const std::string&) {}});
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerJobsScreens(*screens);
+    jobs::registerJobsScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -177,8 +177,8 @@ class JobTemplatesScreensTest : public ::testing::Test {
       for (Gtk::Widget* child : container->get_children()) collectFields(*child, out);
     }
   }
-  EditJobTemplateScreen* editor() {
-    return dynamic_cast<EditJobTemplateScreen*>(byName("job_template_editor"));
+  jobs::EditJobTemplateScreen* editor() {
+    return dynamic_cast<jobs::EditJobTemplateScreen*>(byName("job_template_editor"));
   }
   widgets::AppTextField* field(const std::string& name) {
     return dynamic_cast<widgets::AppTextField*>(byName("job_template_editor." + name));
@@ -332,10 +332,10 @@ TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
   openList();
   clickName("job_templates.row.tpl_user_dentist");
   waitFor([&] { return editor() != nullptr; });
-  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
-  auto* outcomes = dynamic_cast<OutcomesEditor*>(byName("job_form.outcomes"));
-  auto* data = dynamic_cast<DataFieldsEditor*>(byName("job_form.data_fields"));
-  auto* limits = dynamic_cast<ConstraintsEditor*>(byName("job_template_editor.limits"));
+  auto* questions = dynamic_cast<jobs::QuestionsEditor*>(byName("job_form.questions"));
+  auto* outcomes = dynamic_cast<jobs::OutcomesEditor*>(byName("job_form.outcomes"));
+  auto* data = dynamic_cast<jobs::DataFieldsEditor*>(byName("job_form.data_fields"));
+  auto* limits = dynamic_cast<jobs::ConstraintsEditor*>(byName("job_template_editor.limits"));
   ASSERT_TRUE(questions && outcomes && data && limits);
   ASSERT_EQ(questions->rowCount(), 1u);
 

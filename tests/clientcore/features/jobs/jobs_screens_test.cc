@@ -66,7 +66,7 @@ class JobsScreensTest : public ::testing::Test {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerJobsScreens(*screens);
+    jobs::registerJobsScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -167,10 +167,10 @@ class JobsScreensTest : public ::testing::Test {
     frame_.resize(1024, 720);
     settle();
   }
-  JobDetailScreen* detail() { return dynamic_cast<JobDetailScreen*>(byName("jobs.detail")); }
+  jobs::JobDetailScreen* detail() { return dynamic_cast<jobs::JobDetailScreen*>(byName("jobs.detail")); }
   // Scrolls the detail page so that the widget named `name` stands at the top of its view.
   void scrollTo(const std::string& name) {
-    JobDetailScreen* page = detail();
+    jobs::JobDetailScreen* page = detail();
     Gtk::Widget* target = byName(name);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(target, nullptr) << name;
@@ -285,7 +285,7 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
 
   rows->adjustment()->set_value(0);
   settle();
-  wired.container.read(jobsListProvider.notifier())
+  wired.container.read(jobs::jobsListProvider.notifier())
       .applyJobStatusEvent({{"job_id", "job_new"},
                             {"status", "queued"},
                             {"objective", "A task made on another device"},
@@ -317,7 +317,7 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
 
   const std::string path = "/api/v1/me/jobs/job_demo_running";
   const std::size_t before = count("GET", path);
-  clock.advance(JobDetailController::kPollInterval);
+  clock.advance(jobs::JobDetailController::kPollInterval);
   waitFor([&] { return count("GET", path) == before + 1; });
 
   // A live status event for this job reloads it once and resets the marker; one for another job does not.
@@ -333,7 +333,7 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   router->pop();
   waitFor([&] { return detail() == nullptr; });
   const std::size_t gone = count("GET", path);
-  clock.advance(JobDetailController::kPollInterval * 3);
+  clock.advance(jobs::JobDetailController::kPollInterval * 3);
   drainMainLoop();
   EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
 }
@@ -404,13 +404,13 @@ TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
   });
   open("/jobs");
   waitFor([&] { return byName("jobs.home.loading") != nullptr; });
-  auto* list = dynamic_cast<JobListSkeleton*>(byName("jobs.home.loading"));
+  auto* list = dynamic_cast<jobs::JobListSkeleton*>(byName("jobs.home.loading"));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(JobListSkeleton::kRows));
+  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(jobs::JobListSkeleton::kRows));
   pictures("home-loading");
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.loading") != nullptr; });
-  EXPECT_NE(dynamic_cast<JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
+  EXPECT_NE(dynamic_cast<jobs::JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
   EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
   pictures("detail-loading");
 }
@@ -489,7 +489,7 @@ TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
   settle();
   EXPECT_EQ(byName("jobs.detail.edit.start_time"), nullptr);
   // The one question goes.
-  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
+  auto* questions = dynamic_cast<jobs::QuestionsEditor*>(byName("job_form.questions"));
   ASSERT_NE(questions, nullptr);
   questions->removeButton(0).clicked();
   settle();
