@@ -94,8 +94,8 @@ class AiChatScreens : public ::testing::Test, public ScreenDriver {
     widgets::applyTextDirection(i18n::parseLocaleTag("en"));
   }
 
-  chat::AiChatScreen* screen() {
-    const auto found = findAllOf<chat::AiChatScreen>(frame_.window());
+  conversations::chat::AiChatScreen* screen() {
+    const auto found = findAllOf<conversations::chat::AiChatScreen>(frame_.window());
     return found.empty() ? nullptr : found.front();
   }
   void typeText(const std::string& text) {
