@@ -40,6 +40,22 @@ bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& don
   return reached;
 }
 
+bool waitFor(const std::function<bool()>& ready, const Wait& how) {
+  const guint wake = how.poll.count() > 0
+                         ? g_timeout_add(
+                               static_cast<guint>(how.poll.count()),
+                               [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)
+                         : 0;
+  const std::function<bool()> look = [&] {
+    if (how.before) how.before();
+    return ready();
+  };
+  const bool reached =
+      how.clock ? runMainLoopUntil(*how.clock, look, how.guard) : runMainLoopUntil(look, how.guard);
+  if (wake) g_source_remove(wake);
+  return reached;
+}
+
 void drainMainLoop() {
   for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }

@@ -100,10 +100,7 @@ class SignInWindow {
 
   // Waits for the running requests and the navigation they lead to.
   bool waitFor(const std::function<bool()>& done) {
-    const bool ok = runMainLoopUntil([&] {
-      frame_.window().check_resize();
-      return done();
-    });
+    const bool ok = testing::waitFor(done, {.before = [this] { frame_.window().check_resize(); }});
     settle();
     return ok;
   }

@@ -306,6 +306,7 @@ TEST_F(BillingScreenArabic, PictureRightToLeft) {
                                           }).empty();
   });
   settle();
+  expectRightToLeft("billing.screen");
   screenshot("billing-screen-ar");
   sheetPicture("plan-change-sheet-ar");
 }

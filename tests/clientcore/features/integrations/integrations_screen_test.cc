@@ -188,6 +188,7 @@ class IntegrationsScreenArabic : public IntegrationsScreensTest {
 TEST_F(IntegrationsScreenArabic, RightToLeft) {
   open(kScreen);
   waitFor([this] { return byName("mcp.server.mcp_demo_docs") != nullptr; });
+  expectRightToLeft("mcp.server.mcp_demo_docs");
   screenshot("integrations-ar");
 }
 

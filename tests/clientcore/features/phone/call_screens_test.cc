@@ -116,11 +116,7 @@ class CallScreensTest : public testing::ApiClientTest {
   }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
-    EXPECT_TRUE(runMainLoopUntil(clock,
-                                 [&] {
-                                   frame.settle();
-                                   return ready();
-                                 }))
+    EXPECT_TRUE(testing::waitFor(ready, {.before = [this] { frame.settle(); }, .clock = &clock}))
         << "timed out waiting for " << what;
   }
   void connectPhoneCall() {

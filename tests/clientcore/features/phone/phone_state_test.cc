@@ -210,7 +210,7 @@ class PhoneStateTest : public ApiClientTest {
 
   template <typename Predicate>
   void waitFor(Predicate done) {
-    ASSERT_TRUE(runMainLoopUntil(done, std::chrono::seconds(10)));
+    ASSERT_TRUE(testing::waitFor(done, {.guard = std::chrono::seconds(10)}));
   }
 
   engine::ProviderContainer& container() { return wired.container; }
