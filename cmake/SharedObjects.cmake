@@ -197,9 +197,10 @@ function(velmora_link_areas_once)
   velmora_link_stand_ins("${engine}" "velmora_engine")
   velmora_combine_areas(clientcore "${client}")
   target_link_libraries(clientcore PRIVATE engine_host_shared PkgConfig::GTKMM)
-  # Its own references are bound when it is loaded, so that a library from another build fails to load rather
-  # than later; the host loads it lazily, so the libraries it brings along are bound as they are called.
-  target_link_options(clientcore PRIVATE "LINKER:-z,now")
+  # Its calls into the libraries it stands on are bound as they are first made (the host loads it lazily):
+  # binding the 190,000 call slots at load was a good part of the start. Every reference resolves when it is
+  # linked (-z defs), and a library from another build is refused at load by the interface version check.
+  target_link_options(clientcore PRIVATE "LINKER:-z,defs" "LINKER:-z,lazy")
   if(VELMORA_HIDDEN_CLIENT)
     velmora_hidden_objects(clientcore)
     # Only the entry points, whatever else the code or the libraries it was made of mark for export (the

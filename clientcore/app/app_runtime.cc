@@ -233,9 +233,9 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
     widgets::ModalContext modal{router->rootNavigator(),
                                 rt.container->read(i18n::screenLocalizationsProvider),
                                 *Glib::wrap(GTK_WIDGET(window))};
-    engine::spawn(billing::announceOverlappingPlans(modal, payload,
-                                                    [router](std::string location) { router->go(location); }),
-                  "overlapping plans");
+    engine::spawn(
+        billing::announceOverlappingPlans(modal, [router](std::string location) { router->go(location); }),
+        "overlapping plans");
   });
 }
 

@@ -40,9 +40,10 @@ std::string versionMismatch(void* handle) {
 ClientEntryFunction loadClientEntry(const std::string& path, std::string& error) {
   const std::string intro = "Cannot load the application library " + path + ": ";
   dlerror();
-  // Lazily: the libraries that come with it (ICU, protobuf, librsvg, ...) bind their calls as they make them,
-  // as the program's own do, which takes a good part of the load off the start. The application library
-  // itself is linked to bind its references at load (-z now), so that a missing symbol still fails here.
+  // Lazily: the library and those that come with it (ICU, protobuf, librsvg, ...) bind their calls as they
+  // make them, as the program's own do, which takes a good part of the load off the start. Its data
+  // references are bound here whatever the mode, a library linked to bind everything at load (-z now) fails
+  // here on any missing symbol, and one from another build is refused by the version check below.
   void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();

@@ -28,11 +28,22 @@
 // (spawn(notifier.refresh(), alive_), or co_await notifier.save() inside the screen's own coroutine) runs as
 // a chain that the notifier owns as well as the screen. When the notifier is replaced first, that chain is
 // torn down and the screen's await fails with CancelledError; it never resumes into a freed notifier.
+//
+// Work that must land whatever the screen does next (the roll-back of a refused change, the reload after a
+// save) goes through runOwnWork(): it runs as the notifier's own chain (runOwned), which the screen only
+// waits for, and while it runs it also keeps an auto-dispose notifier alive (Ref::keepAlive), released at
+// its end however it ends.
+//
+//   engine::Task<bool> ProfileNotifier::save(Update update) {
+//     return runOwnWork(send(std::move(update)), "profile update");
+//   }
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/task.h"
 #include "engine/state/detail/value_element.h"
 #include "engine/state/ref.h"
@@ -92,9 +103,25 @@ class Notifier : public TaskOwner {
   // The owner of the coroutines this notifier starts: spawn(task, alive()).
   AliveToken& alive() { return alive_; }
 
+  // Runs `work` as this notifier's own, holding the notifier until it ends (see above).
+  template <typename T>
+  Task<T> runOwnWork(Task<T> work, std::string_view label) {
+    return runOwned(alive_, heldWhileRunning(ref_.keepAlive(), std::move(work)), label);
+  }
+
  private:
   template <typename N>
   friend class detail::NotifierElement;
+
+  template <typename T>
+  static Task<T> heldWhileRunning(KeepAliveLink link, Task<T> work) {
+    // Destroying a link keeps what it held; the end of the work lets it go.
+    struct Release {
+      KeepAliveLink& link;
+      ~Release() { link.close(); }
+    } release{link};
+    co_return co_await std::move(work);
+  }
 
   Ref ref_;
   S state_;

@@ -11,7 +11,12 @@ and nothing above. Besides the table:
 - the headless folders (everything below the kit, core/views/state, the features' state/, records/ and api/)
   include no kit, view or toolkit header, so that the libraries without widgets stay so;
 - nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
-  other way round).
+  other way round);
+- screens render, state holders act: a feature's screens, sheets, views, dialogs and widgets (files named
+  *_screen.*, *_sheet.*, *_view.*, *_views.*, *_dialog*.*, and everything under features/*/widgets/) neither
+  reach the REST client (apiClientProvider, api_client_provider.h) nor read raw JSON (nlohmann/json.hpp,
+  nlohmann::); their requests and the reading of answers belong to the feature's state/ and api/. The files
+  that still do are listed in STILL_RAW, and one that no longer does must leave the list.
 
 Usage: check_includes.py [ROOT]. Prints every offending line with the rule it breaks and exits 1 when there
 is one. A folder that no row names is itself an offence: a new folder takes its place in the table first.
@@ -87,6 +92,75 @@ ENGINE_WIDGETS = ("engine/host/", "engine/router/view/", "engine/state/view/")
 NOT_IN_HEADLESS = KIT + [VIEWS, "clientcore/features", "clientcore/app"]
 SKIPPED = ("build", "tests/", "bench/", "tools/", ".git/")
 
+# A feature's files that draw: its screens, sheets, views, dialogs and widgets.
+VIEW_NAME = re.compile(r"(_screen|_sheet|_view|_views)\.[a-z]+$|_dialog[^/]*\.[a-z]+$")
+# What such a file may not use: the REST client and raw JSON.
+RAW_USE = re.compile(r"\bapiClientProvider\b|\bnlohmann::")
+RAW_INCLUDES = ("clientcore/core/auth/api_client_provider.h", "nlohmann/json.hpp")
+
+# The views that still send their own requests or read raw JSON, until their work moves into their
+# feature's state/ and api/. This list only shrinks: nothing is added to it, and a file that no longer
+# offends leaves it.
+STILL_RAW = {
+    "clientcore/features/actions/actions_screen.cc",
+    "clientcore/features/billing/widgets/number_rental_sheet.cc",
+    "clientcore/features/calendar/calendar_event_sheet.cc",
+    "clientcore/features/calendar/calendar_event_sheet.h",
+    "clientcore/features/calendar/calendar_selection_screen.cc",
+    "clientcore/features/calendar/calendar_selection_screen.h",
+    "clientcore/features/calendar/reminders_screen.cc",
+    "clientcore/features/calendar/widgets/add_reminder_dialog.cc",
+    "clientcore/features/conversations/ai_chat_screen.cc",
+    "clientcore/features/conversations/conversation_detail_screen.cc",
+    "clientcore/features/conversations/conversation_detail_screen.h",
+    "clientcore/features/conversations/dashboard_screen.cc",
+    "clientcore/features/conversations/dashboard_screen.h",
+    "clientcore/features/conversations/widgets/collected_data_panel.cc",
+    "clientcore/features/conversations/widgets/collected_data_panel.h",
+    "clientcore/features/conversations/widgets/recording_player_card.cc",
+    "clientcore/features/conversations/widgets/recording_player_card.h",
+    "clientcore/features/conversations/widgets/transcript_view.cc",
+    "clientcore/features/conversations/widgets/transcript_view.h",
+    "clientcore/features/devices/device_management_screen.cc",
+    "clientcore/features/integrations/assistant_connected_tools_screen.cc",
+    "clientcore/features/integrations/developer_screen.cc",
+    "clientcore/features/integrations/integrations_screen.cc",
+    "clientcore/features/integrations/mcp_marketplace_screen.cc",
+    "clientcore/features/integrations/new_api_key_screen.cc",
+    "clientcore/features/jobs/blocked_numbers_screen.cc",
+    "clientcore/features/jobs/create_job_screen.cc",
+    "clientcore/features/jobs/create_job_screen.h",
+    "clientcore/features/jobs/edit_job_template_screen.cc",
+    "clientcore/features/jobs/job_detail_screen.cc",
+    "clientcore/features/jobs/widgets/call_analysis_card.cc",
+    "clientcore/features/jobs/widgets/job_overview_views.cc",
+    "clientcore/features/jobs/widgets/job_submission_recovery_panel.cc",
+    "clientcore/features/jobs/widgets/job_target_estimate_view.cc",
+    "clientcore/features/legal/legal_consent_screen.cc",
+    "clientcore/features/numbers/caller_id_verification_dialogs.cc",
+    "clientcore/features/numbers/number_requirements_screen.cc",
+    "clientcore/features/numbers/select_number_screen.cc",
+    "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",
+    "clientcore/features/onboarding/build_screen.cc",
+    "clientcore/features/onboarding/first_run_outcome_screen.cc",
+    "clientcore/features/onboarding/first_run_start_screen.cc",
+    "clientcore/features/onboarding/notifications_permission_screen.cc",
+    "clientcore/features/onboarding/sms_connection_sheet.cc",
+    "clientcore/features/phone/sms_conversation_screen.cc",
+    "clientcore/features/phone/widgets/keypad_view.cc",
+    "clientcore/features/profile/profile_screen.cc",
+    "clientcore/features/profile/widgets/security_code_section.cc",
+    "clientcore/features/profile/widgets/usage_history_views.cc",
+    "clientcore/features/profile/widgets/usage_history_views.h",
+    "clientcore/features/receptionist/inbound_agent_detail_screen.cc",
+    "clientcore/features/receptionist/inbound_agent_templates_screen.cc",
+    "clientcore/features/receptionist/inbound_agents_list_screen.cc",
+    "clientcore/features/receptionist/recording_opt_outs_screen.cc",
+    "clientcore/features/receptionist/widgets/billing_reservation_check.cc",
+    "clientcore/features/receptionist/widgets/receptionist_result_check.cc",
+    "clientcore/features/security/devices_screen.cc",
+}
+
 
 def row(path: str):
     """The folder of LAYERS that `path` belongs to, or None."""
@@ -138,6 +212,25 @@ def judge(source: str, quote: str, target: str):
     return f"{own} may not include {goal}"
 
 
+def draws(path: str) -> bool:
+    """A feature's screen, sheet, view, dialog or widget."""
+    if feature_of(path) is None:
+        return False
+    return "/widgets/" in path or VIEW_NAME.search(path.rsplit("/", 1)[-1]) is not None
+
+
+def raw_access(lines):
+    """The first line (number, text) of a view that reaches the REST client or raw JSON, or None."""
+    for number, line in enumerate(lines, 1):
+        match = INCLUDE.match(line)
+        if match and match.group(2) in RAW_INCLUDES:
+            return number, line
+        code = line.split("//", 1)[0]
+        if RAW_USE.search(code):
+            return number, line
+    return None
+
+
 def offences(root: pathlib.Path):
     for path in sorted(root.rglob("*")):
         if path.suffix not in SOURCES or not path.is_file():
@@ -149,7 +242,15 @@ def offences(root: pathlib.Path):
             if rel.startswith(("clientcore/", "engine/", "plugins/", "launcher/")):
                 yield f"{rel}: lies in no layer of the table (give its folder a row in LAYERS)"
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+        if draws(rel):
+            found = raw_access(lines)
+            if found and rel not in STILL_RAW:
+                yield (f"{rel}:{found[0]}: {found[1].strip()}  (a screen, sheet or view never reaches the REST "
+                       "client or raw JSON: its requests go into the feature's state/ and api/)")
+            elif not found and rel in STILL_RAW:
+                yield f"{rel}: reaches neither the REST client nor raw JSON any more: take it off STILL_RAW"
+        for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:
                 continue

@@ -42,6 +42,14 @@ CASES = [
     ("clientcore/app/chrome/bottom_bar.cc", '"clientcore/features/phone/keypad.h"', "chrome may not include"),
     ("clientcore/core/api/api_client.cc", '"tools/gallery/stage.h"', "never includes the tools"),
     ("clientcore/core/newplace/thing.cc", '"clientcore/core/utils/uuid.h"', "lies in no layer"),
+    # Screens render, state holders act: a feature's views reach neither the REST client nor raw JSON.
+    ("clientcore/features/settings/voicemail_settings_screen.cc", '"clientcore/core/auth/api_client_provider.h"',
+     "never reaches the REST client"),
+    ("clientcore/features/billing/widgets/card_row.cc", "<nlohmann/json.hpp>", "never reaches the REST client"),
+    ("clientcore/features/billing/widgets/plan_change_sheet.h", "<nlohmann/json.hpp>",
+     "never reaches the REST client"),
+    ("clientcore/features/phone/keypad_view.h", "<nlohmann/json.hpp>", "never reaches the REST client"),
+    ("clientcore/features/numbers/release_dialogs.cc", "<nlohmann/json.hpp>", "never reaches the REST client"),
     # Allowed: downwards, within a layer, and a feature's own state.
     ("clientcore/core/auth/auth_service.cc", '"clientcore/core/api/api_client.h"', None),
     ("clientcore/core/api/api_client.cc", '"clientcore/core/apm/apm_service.h"', None),
@@ -53,6 +61,12 @@ CASES = [
     ("clientcore/features/phone/state/keypad.cc", '"clientcore/features/phone/state/digits.h"', None),
     ("clientcore/features/phone/keypad_screen.cc", '"clientcore/core/views/call_quote_preview.h"', None),
     ("clientcore/features/calendar/state/notifier.cc", '"clientcore/features/calendar/api/requests.h"', None),
+    # The feature's state and requests read the REST client and JSON; so do core's views (shared, not a
+    # feature's).
+    ("clientcore/features/settings/state/profile_notifier.cc", '"clientcore/core/auth/api_client_provider.h"', None),
+    ("clientcore/features/billing/api/requests.cc", "<nlohmann/json.hpp>", None),
+    ("clientcore/features/billing/records/plan.h", "<nlohmann/json.hpp>", None),
+    ("clientcore/core/views/greeting_view.h", "<nlohmann/json.hpp>", None),
     ("clientcore/features/calendar/calendar_screen.cc", '"clientcore/core/views/activity_header.h"', None),
     ("clientcore/app/app_routes.cc", '"clientcore/features/phone/keypad_screen.h"', None),
     ("clientcore/app/app_routes.cc", '"clientcore/app/chrome/bottom_bar.h"', None),
@@ -73,6 +87,34 @@ class PlantedOffences(unittest.TestCase):
                 root = pathlib.Path(folder)
                 (root / source).parent.mkdir(parents=True)
                 (root / source).write_text(f"#pragma once\n#include {include}\n")
+                code, out = run(root)
+                if rule is None:
+                    self.assertEqual((code, out), (0, ""))
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(source, out)
+                    self.assertIn(rule, out)
+
+    def test_the_views_still_raw_are_listed_and_leave_the_list_when_clean(self):
+        # (file, content, the rule the check must name; None when it passes)
+        listed = "clientcore/features/jobs/create_job_screen.cc"
+        cases = [
+            ("a view that names the provider without its include",
+             "clientcore/features/settings/settings_screen.cc", "auto api = container.read(apiClientProvider);\n",
+             "never reaches the REST client"),
+            ("a view that reads raw JSON through another header",
+             "clientcore/features/billing/billing_screen.cc", "void show(const nlohmann::json& answer);\n",
+             "never reaches the REST client"),
+            ("a comment that names them is no use", "clientcore/features/billing/billing_screen.cc",
+             "// The answer was nlohmann::json; apiClientProvider reads it.\nint x;\n", None),
+            ("a listed view that still reads raw JSON", listed, "nlohmann::json draft;\n", None),
+            ("a listed view that no longer does", listed, "int clean;\n", "take it off STILL_RAW"),
+        ]
+        for name, source, content, rule in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                root = pathlib.Path(folder)
+                (root / source).parent.mkdir(parents=True)
+                (root / source).write_text(content)
                 code, out = run(root)
                 if rule is None:
                     self.assertEqual((code, out), (0, ""))

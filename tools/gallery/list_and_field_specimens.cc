@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
@@ -30,6 +31,7 @@
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
+#include "engine/router/view/gtk_screen.h"
 #include "tools/gallery/specimen_parts.h"
 
 namespace velmora::gallery {
@@ -419,6 +421,50 @@ Gtk::Widget* headerPage() {
   return page;
 }
 
+// The router behind the page frame's back action in the gallery: one page, nowhere to go back to.
+engine::Router& frameRouter() {
+  static const std::unique_ptr<engine::Router> router = [] {
+    engine::RouterConfig config;
+    engine::GoRoute home;
+    home.path = "/";
+    home.screen = engine::gtkScreen([](engine::Router&, const engine::RouterState&) -> Gtk::Widget* {
+      return Gtk::make_managed<Gtk::Label>();
+    });
+    config.routes.push_back(std::move(home));
+    config.initialLocation = "/";
+    return std::make_unique<engine::Router>(std::move(config));
+  }();
+  return *router;
+}
+
+// The kit's page frame: its header with refresh, a page button and the overflow menu, a section of the
+// column and the bar under it.
+Gtk::Widget* appPagePage() {
+  auto& t = *texts();
+  auto* page = Gtk::make_managed<widgets::AppPage>(
+      t, RouteContext(frameRouter()),
+      widgets::AppPageOptions{
+          .title = "Developer",
+          .automationId = "gallery.page",
+          .onRefresh = [] {},
+          .actions = {{.label = "New key", .icon = widgets::Glyph::plus, .onPressed = [] {}}},
+          .overflow = {{"Revoked keys", widgets::Glyph::clock, [] {}}},
+          .spacing = 8});
+  page->column().pack_start(*Gtk::make_managed<widgets::AppSectionHeader>("API keys"), Gtk::PACK_SHRINK);
+  auto* key = Gtk::make_managed<widgets::AppListTile>(
+      t,
+      widgets::AppListTileOptions{
+          .icon = widgets::Glyph::key, .title = "Nightly export", .subtitle = "vk_live_3f9a… · Read only"});
+  page->column().pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{key}),
+                            Gtk::PACK_SHRINK);
+  page->column().pack_start(
+      *Gtk::make_managed<widgets::AppSectionFooter>("Keys act as you; keep them secret."), Gtk::PACK_SHRINK);
+  auto* create = Gtk::make_managed<Gtk::Button>("Create key");
+  theme::setCssClass(*create, theme::css::kFilledButton);
+  page->footer().pack_start(*create, Gtk::PACK_EXPAND_WIDGET);
+  return page;
+}
+
 // The header with its overflow menu open. An offscreen window lays out no popovers, so the menu's own items
 // are shown in a panel of the popover's look where the popover opens.
 Gtk::Widget* headerMenuPage() {
@@ -569,6 +615,8 @@ void addListAndFieldSpecimens(std::vector<Specimen>& out) {
   out.push_back({"page-header-compact", "Page header, compact", 420, 320, headerPage, nullptr});
   out.push_back({"page-header-wide", "Page header, wide", 1024, 320, headerPage, nullptr});
   out.push_back({"page-header-menu", "Page header menu", 420, 420, headerMenuPage, openOverflow});
+  out.push_back({"app-page-compact", "Page frame, compact", 420, 560, appPagePage, nullptr});
+  out.push_back({"app-page-wide", "Page frame, wide", 1024, 560, appPagePage, nullptr});
   out.push_back({"chips-tabs-badges", "Chips, tabs and badges", 1024, 720, chipsPage, nullptr});
 }
 

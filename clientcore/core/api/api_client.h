@@ -1,8 +1,9 @@
 #pragma once
 
 // ApiClient: the one client of the service's JSON REST interface. Every feature reaches the service through
-// it: the endpoint operations below, the typed request wrappers built on httpClient(), and the generic
-// operations by path.
+// it: the endpoint operations below (those two features or more send), the typed request wrappers built on
+// httpClient(), and the generic operations by path, on which a feature builds the requests only it sends
+// (features/<feature>/api/).
 //
 // What every request has in common lives in two interceptors on the one HttpClient: the client's own hooks
 // (trace context, locale, platform and client-version headers, the bearer token; the token-version check;
@@ -56,6 +57,7 @@
 #include "clientcore/core/models/number_release_target.h"
 #include "clientcore/core/models/number_restore_status.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/models/receptionist_call_result.h"
 #include "clientcore/core/models/regulatory_request.h"
 #include "clientcore/core/models/regulatory_result.h"
@@ -129,6 +131,8 @@ class ApiClient {
   engine::Task<nlohmann::json> getProfile();
   // Sends the caller's fields as they are: only the members that change.
   engine::Task<void> updateProfile(nlohmann::json fields);
+  // The same with the typed members of `update` (ProfileUpdate::toJson).
+  engine::Task<void> updateProfile(ProfileUpdate update);
   // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
   // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
   engine::Task<void> updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
@@ -147,7 +151,6 @@ class ApiClient {
   // "has_space": whether another device may be added.
   engine::Task<nlohmann::json> checkDeviceSpace();
   engine::Task<nlohmann::json> removeDevice(std::string deviceId);
-  engine::Task<void> updateDeviceNotifications(std::string deviceId, bool muted);
   // Stores the user-chosen daily security code.
   engine::Task<nlohmann::json> setupDailyCode(std::string code);
   engine::Task<nlohmann::json> getDailyCodeStatus();
@@ -167,17 +170,10 @@ class ApiClient {
 
   // --- Voice sample and voicemail greetings -----------------------------------------------------------
 
-  // The key of every recovery of the saved default greeting: the service runs the recovery once.
-  static constexpr std::string_view kDefaultGreetingRecoveryKey = "hfdgifwsf-qwsfyml-t9";
-
   // Uploads the audio file at `audioPath` (read as it is sent) as the field "file".
   engine::Task<nlohmann::json> uploadVoiceRecognitionSample(std::string audioPath);
-  // The status of the stored sample.
-  engine::Task<nlohmann::json> getVoiceRecognitionSample();
-  engine::Task<void> deleteVoiceRecognitionSample();
   // Uploads a recorded or chosen greeting from `audioPath` as the field "file".
   engine::Task<nlohmann::json> uploadVoicemailGreeting(std::string audioPath);
-  engine::Task<nlohmann::json> getVoicemailGreeting();
   // Starts the paid generation of the default greeting under `requestId` (a new version-4 UUID without one)
   // as its "Idempotency-Key". The answer must carry that key back as a header, else FormatError; it is
   // returned with "request_id" set to the key. An invalid id fails with ArgumentError before sending.
@@ -185,9 +181,6 @@ class ApiClient {
   // The state of the generation `requestId` (also sent as "Idempotency-Key"); FormatError unless the answer's
   // "request_id" is exactly that id. An invalid id fails with ArgumentError before sending.
   engine::Task<nlohmann::json> getVoicemailGreetingRequest(std::string requestId);
-  // Re-applies the saved generated default greeting under kDefaultGreetingRecoveryKey; FormatError unless
-  // the answer carries that key back as a header.
-  engine::Task<nlohmann::json> recoverDefaultVoicemailGreeting();
 
   // --- Conversations, history and calls ---------------------------------------------------------------
 
@@ -516,42 +509,7 @@ class ApiClient {
   // The subscriptions answer for this desktop's plan-change platform (web); FormatError "Invalid
   // subscriptions answer" for a body that is not an object.
   engine::Task<nlohmann::json> getSubscriptions();
-  // The checkout answer as it is; the caller opens its "checkout_url" when there is one.
-  engine::Task<nlohmann::json> purchaseStripeSubscription(std::string productId, std::string billingPeriod,
-                                                          std::string successUrl, std::string cancelUrl);
-  // The hosted checkout page's "checkout_url". The key travels in the body (not as a header), so a journaled
-  // checkout repeated after a restart carries the same one.
-  engine::Task<std::string> purchaseStripeCreditPack(std::string packId, std::string successUrl,
-                                                     std::string cancelUrl, std::string idempotencyKey);
-  // Resumes a Stripe subscription that is set to end.
-  engine::Task<nlohmann::json> resumeStripeSubscription();
-  // Withdraws a scheduled Stripe downgrade.
-  engine::Task<nlohmann::json> cancelStripeDowngrade();
-  // The "methods" of the answer, in order; elements that are not objects are skipped.
-  engine::Task<std::vector<StripePaymentMethod>> listStripePaymentMethods();
-  engine::Task<void> setDefaultStripePaymentMethod(std::string paymentMethodId);
-  engine::Task<void> detachStripePaymentMethod(std::string paymentMethodId);
-  // The "checkout_url" of the hosted page for adding a card.
-  engine::Task<std::string> createStripeSetupSession(std::string successUrl, std::string cancelUrl);
-  // The "invoices" of the answer, in order; elements that are not objects are skipped.
-  engine::Task<std::vector<StripeInvoice>> listStripeInvoices();
-
-  // --- Plan changes -----------------------------------------------------------------------------------
-  // Each goes through a SubscriptionChangeApi made for the one call, on this desktop's platform (web): a
-  // refusal is a PlanChangeApiException, a 2xx body that is not an object the FormatError "Invalid plan
-  // change answer". `group` is the subscription group key ("bundle", "phone_rental").
-
-  // FormatError "Missing plan change quote" for a preview without a quote.
-  engine::Task<ChangePreview> previewSubscriptionChange(std::string group, ChangePreviewRequest request);
-  engine::Task<ChangeResult> confirmSubscriptionChange(std::string group, ChangeConfirmRequest request);
-  engine::Task<ChangeAttemptStatus> getSubscriptionChangeAttempt(std::string group, std::string attemptId);
-  engine::Task<ChangeResult> continueSubscriptionChange(std::string group, std::string attemptId);
-  engine::Task<ChangeResult> undoSubscriptionChange(std::string group);
-  engine::Task<ChangeResult> resumeSubscription(std::string group);
-  engine::Task<ChangeOptions> getChangeOptions(std::string group);
-  engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
-  // Whether the overlapping Stripe plan ended at once.
-  engine::Task<bool> cancelOverlappingStripePlan(std::string group, std::optional<std::string> chainId);
+  // The Stripe operations and the plan changes only billing sends are its own (features/billing/api).
 
   // --- Billing reservations ---------------------------------------------------------------------------
 

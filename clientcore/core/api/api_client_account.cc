@@ -29,6 +29,10 @@ engine::Task<void> ApiClient::updateProfile(nlohmann::json fields) {
   co_await send("POST", "/me/profile", std::move(fields));
 }
 
+engine::Task<void> ApiClient::updateProfile(ProfileUpdate update) {
+  co_await send("POST", "/me/profile", update.toJson());
+}
+
 engine::Task<void> ApiClient::updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
                                                         VelmoraCapability primaryCapability) {
   const std::vector<VelmoraCapability> preferred = VelmoraCapability::normalize(preferredCapabilities);
@@ -84,11 +88,6 @@ engine::Task<nlohmann::json> ApiClient::checkDeviceSpace() {
 
 engine::Task<nlohmann::json> ApiClient::removeDevice(std::string deviceId) {
   co_return object(co_await send("DELETE", "/me/devices/" + segment(deviceId)));
-}
-
-engine::Task<void> ApiClient::updateDeviceNotifications(std::string deviceId, bool muted) {
-  nlohmann::json body{{"muted", muted}};
-  co_await send("PATCH", "/me/devices/" + segment(deviceId) + "/notifications", std::move(body));
 }
 
 engine::Task<nlohmann::json> ApiClient::setupDailyCode(std::string code) {

@@ -1,6 +1,6 @@
-// The voice operations of ApiClient: the account owner's voice-recognition sample and the voicemail greeting
-// (an upload, the paid generation of a default greeting, the state of a generation and the re-application
-// of a saved default greeting). Every greeting answer is checked to belong to its own request, so that an
+// The voice operations of ApiClient that two features send: the upload of the account owner's
+// voice-recognition sample and of a voicemail greeting, the paid generation of a default greeting and the
+// state of a generation. Every greeting answer is checked to belong to its own request, so that an
 // answer to another request is never taken for this one.
 
 #include <utility>
@@ -19,20 +19,8 @@ engine::Task<nlohmann::json> ApiClient::uploadVoiceRecognitionSample(std::string
       co_await send("POST", "/me/voice-recognition/upload", fileUploadForm(std::move(audioPath))));
 }
 
-engine::Task<nlohmann::json> ApiClient::getVoiceRecognitionSample() {
-  co_return object(co_await send("GET", "/me/voice-recognition/sample"));
-}
-
-engine::Task<void> ApiClient::deleteVoiceRecognitionSample() {
-  co_await send("DELETE", "/me/voice-recognition/sample");
-}
-
 engine::Task<nlohmann::json> ApiClient::uploadVoicemailGreeting(std::string audioPath) {
   co_return object(co_await send("POST", "/me/voicemail/upload", fileUploadForm(std::move(audioPath))));
-}
-
-engine::Task<nlohmann::json> ApiClient::getVoicemailGreeting() {
-  co_return object(co_await send("GET", "/me/voicemail/greeting"));
 }
 
 engine::Task<nlohmann::json> ApiClient::generateVoicemailGreeting(std::optional<std::string> requestId) {
@@ -53,13 +41,6 @@ engine::Task<nlohmann::json> ApiClient::getVoicemailGreetingRequest(std::string 
       co_await send("GET", "/me/voicemail/requests/" + segment(requestId), {}, std::move(options));
   const nlohmann::json answer = object(response);
   co_return verifyGreetingRequestIdentity(answer, requestId);
-}
-
-engine::Task<nlohmann::json> ApiClient::recoverDefaultVoicemailGreeting() {
-  const http::HttpResponse response = co_await send("POST", "/me/voicemail/default/recover", {},
-                                                    fundedRequestOptions(kDefaultGreetingRecoveryKey));
-  verifyGreetingMutationIdentity(response.headers, kDefaultGreetingRecoveryKey);
-  co_return object(response);
 }
 
 }  // namespace velmora

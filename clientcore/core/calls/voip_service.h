@@ -39,7 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/calls/call_audio_devices.h"
+#include "clientcore/core/calls/call_audio_routing.h"
+#include "clientcore/core/calls/call_recording.h"
 #include "clientcore/core/calls/call_signalling.h"
 #include "clientcore/core/calls/voip_state.h"
 #include "clientcore/core/calls/voip_transitions.h"
@@ -155,7 +156,9 @@ class VoIPService {
   // A call rings or is connected, or the WebRTC layer holds one.
   bool hasActiveCall() const;
   const std::optional<std::string>& currentCallId() const { return currentCallId_; }
-  const std::optional<std::string>& lastRecordingStartFailureCode() const { return lastStartFailureCode_; }
+  const std::optional<std::string>& lastRecordingStartFailureCode() const {
+    return recording_.lastStartFailureCode();
+  }
   bool callRouteActive() const { return callRouteActive_; }
   // Hang-ups of rings still being sent.
   std::size_t pendingRingHangups() const { return ringHangups_; }
@@ -205,7 +208,7 @@ class VoIPService {
   // tells the label of the one that went.
   engine::Task<void> refreshAudioOutputDevices();
   engine::Task<void> selectAudioOutput(std::string deviceId);
-  engine::Broadcast<std::string>& audioOutputLost() { return outputLost_; }
+  engine::Broadcast<std::string>& audioOutputLost() { return audio_.outputLost(); }
 
   // The caller id.
   void setPreferredCallerId(std::string number);
@@ -291,21 +294,7 @@ class VoIPService {
                              std::optional<std::string>* contactId) const;
 
   void resetRecordingState();
-  void onRecordingConfirmedStart();
-  void confirmRecordingPause();
-  void onRecordingConfirmedStop();
-  void startRecordingConfirmTimer();
-  void startRecordingFallbackTimer();
-  void confirmRecordingStartedFor(const std::string& callId);
-  void setCallTypeForAudioSession(bool aiOrRecording);
-  void selectPreferredAudioRouteForCallType(bool aiOrRecording);
   bool isMeetingRecorder() const;
-  engine::Task<std::optional<nlohmann::json>> askRecordingStart(std::string callId,
-                                                                engine::LatestWins::Ticket request,
-                                                                bool meetingResume);
-  engine::Task<std::optional<nlohmann::json>> requestMeetingResume(std::string callId,
-                                                                   engine::LatestWins::Ticket request);
-  bool recordingUnavailableFor(const std::optional<std::string>& callId) const;
   engine::Task<void> processDtmfExtension(std::string extension);
   void afterConnected();
 
@@ -340,27 +329,12 @@ class VoIPService {
   bool swapInProgress_ = false;
   std::size_t ringHangups_ = 0;
 
-  std::optional<engine::Clock::TimePoint> recordingSegmentStart_;
-  std::chrono::system_clock::duration recordedBeforePause_{};
-  engine::Timer recordingConfirm_;
-  engine::Timer recordingFallback_;
-  bool fallbackRecordingShown_ = false;
-  // One round per start or pause request: an answer that a newer request overtook is dropped.
-  engine::LatestWins recordingRequests_;
-  std::optional<std::string> lastStartFailureCode_;
+  // The call's recording; it reads the call id and whether the call is the meeting recorder's.
+  CallRecording recording_;
   bool meetingStarting_ = false;
 
-  std::shared_ptr<engine::platform::WebRTCStack> audioStack();
-  void followAudioDevices();
-  // Who is speaking, from the call's levels: the microphone for the user, the far end for the assistant.
-  void followAudioLevels();
-  void classifyLevels(const AudioLevels& levels);
-  LevelHysteresis userSpeech_{std::chrono::milliseconds(60), std::chrono::milliseconds(200)};
-  LevelHysteresis assistantSpeech_{std::chrono::milliseconds(20), std::chrono::milliseconds(250)};
-  engine::Subscription levels_;
-  engine::Broadcast<std::string> outputLost_;
-  engine::Subscription deviceChanges_;
-  bool devicesFollowed_ = false;
+  // Where the call's sound goes, and who is speaking.
+  CallAudioRouting audio_;
 
   std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
   engine::AliveToken alive_;

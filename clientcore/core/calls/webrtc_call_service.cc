@@ -11,7 +11,9 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/incoming_call_budget.h"
+#include "clientcore/core/calls/call_failure_kind.h"
 #include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/calls/webrtc_call_parts.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -32,89 +34,7 @@ using engine::platform::PeerConnection;
 using engine::platform::PeerConnectionState;
 using engine::platform::SessionDescription;
 
-namespace {
-
-constexpr const char* kComponent = WebRTCCallService::kComponent;
-constexpr const char* kBusy = "A call is already active or being created";
-constexpr const char* kEndedDuringSetup = "Call ended before setup completed";
-
-void log(const std::string& message) { devLog(message, kComponent); }
-void warn(const std::string& message) { devWarn(message, kComponent); }
-
-// The kind of a failure, for log lines: never its message, which may quote what the service sent.
-std::string errorType(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError&) {
-    return "HttpError";
-  } catch (const engine::TimeoutError&) {
-    return "TimeoutError";
-  } catch (const engine::CancelledError&) {
-    return "CancelledError";
-  } catch (const FormatError&) {
-    return "FormatError";
-  } catch (const StateError&) {
-    return "StateError";
-  } catch (const engine::platform::WebRTCError&) {
-    return "WebRTCError";
-  } catch (const nlohmann::json::exception&) {
-    return "JsonError";
-  } catch (const std::exception&) {
-    return "Error";
-  } catch (...) {
-    return "Unknown";
-  }
-}
-
-bool isHangupId(const std::string& id) {
-  if (id.empty() || id.size() > 256) return false;
-  return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '.' || c == ':' || c == '-';
-  });
-}
-
-std::vector<engine::platform::IceServer> iceServersOf(const nlohmann::json& list,
-                                                      const std::string& fallback) {
-  std::vector<engine::platform::IceServer> servers;
-  if (list.is_array()) {
-    for (const auto& entry : list) {
-      if (!entry.is_object()) continue;
-      engine::platform::IceServer server;
-      const auto urls = entry.find("urls");
-      if (urls != entry.end() && urls->is_string()) server.urls.push_back(urls->get<std::string>());
-      if (urls != entry.end() && urls->is_array())
-        for (const auto& url : *urls)
-          if (url.is_string()) server.urls.push_back(url.get<std::string>());
-      if (const auto user = entry.find("username"); user != entry.end() && user->is_string())
-        server.username = user->get<std::string>();
-      if (const auto secret = entry.find("credential"); secret != entry.end() && secret->is_string())
-        server.credential = secret->get<std::string>();
-      if (!server.urls.empty()) servers.push_back(std::move(server));
-    }
-  }
-  if (servers.empty()) servers.push_back({{fallback}, {}, {}});
-  return servers;
-}
-
-std::optional<std::string> idOf(const nlohmann::json& body, const char* key) {
-  const auto found = body.find(key);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-// A call's endpoint: the id is always one encoded path segment, whatever the service sent.
-std::string callPath(const std::string& callId, const char* endpoint) {
-  return "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + endpoint;
-}
-
-engine::http::HttpOptions hangupOptions() {
-  engine::http::HttpOptions options;
-  options.sendTimeout = std::chrono::seconds(3);
-  options.receiveTimeout = std::chrono::seconds(3);
-  return options;
-}
-
-}  // namespace
+using namespace webrtc_parts;
 
 std::string toString(WebRTCCallState state) {
   switch (state) {
@@ -294,7 +214,7 @@ void WebRTCCallService::applyRemoteCandidate(const nlohmann::json& payload, cons
     peer->addIceCandidate(IceCandidate{*read->candidate, read->sdpMid, read->sdpMLineIndex});
     log(logLine);
   } catch (...) {
-    warn("WebRTC dropped a server ICE candidate (" + errorType(std::current_exception()) + ")");
+    warn("WebRTC dropped a server ICE candidate (" + callFailureKind(std::current_exception()) + ")");
   }
 }
 
@@ -346,176 +266,6 @@ void WebRTCCallService::postPendingLocalCandidates(const std::string& callId) {
     engine::spawn(sendICECandidate(callId, std::move(candidate)), alive_, "send ICE");
 }
 
-engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
-                                                       std::string destination,
-                                                       std::optional<std::string> inboundAgentId,
-                                                       std::optional<nlohmann::json> jobTest) {
-  const engine::LatestWins::Ticket setup = beginCallSetup();
-  const SetupEnds setupEnds{*this};
-  publish(WebRTCCallState::connecting);
-  std::optional<std::string> callId;
-  std::exception_ptr failure;
-  const bool preview = destination == "inbound_agent_test";
-  std::optional<ReceptionistPreviewReference> journaled;
-  try {
-    if (preview) {
-      // Journaled before anything else, so that a test call is never sent twice and its result can be found
-      // again after the app was closed. A failure here fails the call before anything was sent.
-      if (!previewJournal_.store || !previewJournal_.userId)
-        throw StateError("A signed-in account is required.");
-      engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
-      const std::optional<std::string> user = co_await std::move(reading);
-      requireCallSetup(setup);
-      if (!user || user->empty()) throw StateError("A signed-in account is required.");
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch());
-      journaled = ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(),
-                                                       now.count());
-      engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
-      co_await std::move(preparing);
-      requireCallSetup(setup);
-    }
-    engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
-    const engine::http::HttpResponse servers = co_await std::move(asking);
-    requireCallSetup(setup);
-    nlohmann::json iceServers = nlohmann::json::array();
-    if (servers.json().is_object() && servers.json().contains("ice_servers") &&
-        servers.json()["ice_servers"].is_array())
-      iceServers = servers.json()["ice_servers"];
-
-    localStream_ = co_await getUserMedia();
-    requireCallSetup(setup);
-    logTracks(*localStream_);
-    peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(setup);
-    peerConnection_->addStream(localStream_);
-    requireCallSetup(setup);
-
-    const SessionDescription offer = co_await peerConnection_->createOffer();
-    requireCallSetup(setup);
-    co_await peerConnection_->setLocalDescription(offer);
-    requireCallSetup(setup);
-    installSetupIce(setup);
-
-    nlohmann::json body = nlohmann::json::object();
-    body["sdp"] = offer.sdp;
-    body["sdp_type"] = "offer";
-    body["destination"] = destination;
-    if (callerId && !preview) body["caller_id"] = *callerId;
-    if (jobTest) body["job_test"] = *jobTest;
-    if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
-    if (journaled) {
-      // Marked sent immediately before the post, and posted only once that is on record.
-      engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
-      co_await std::move(marking);
-      requireCallSetup(setup);
-    }
-    // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
-    engine::http::HttpOptions options = fundedRequestOptions();
-    if (journaled) options = fundedRequestOptions(journaled->requestId());
-    engine::Task<engine::http::HttpResponse> creating =
-        api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
-    const engine::http::HttpResponse created = co_await std::move(creating);
-    const nlohmann::json& answer = created.json();
-    if (!answer.is_object()) throw FormatError("The call answer is not an object");
-    const auto id = idOf(answer, "call_id");
-    if (!id || id->empty()) throw FormatError("The call answer has no call id");
-    callId = *id;
-    requireCallSetup(setup);
-
-    std::optional<CallBudget> budget = CallBudget::fromJson(answer);
-    if (!budget) throw FormatError("Missing server call budget");
-    budget_.install(*callId, std::move(budget));
-    requireCallSetup(setup);
-
-    const auto sdp = idOf(answer, "sdp");
-    const auto sdpType = idOf(answer, "sdp_type");
-    if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
-    SessionDescription remote;
-    remote.type = *sdpType;
-    remote.sdp = *sdp;
-    co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(setup);
-
-    call_ = WebRTCCall{*callId, destination, peerConnection_, localStream_};
-    for (const auto& held : std::exchange(setupIceBuffer_, {})) {
-      const auto heldId = idOf(held, "call_id");
-      if (heldId && *heldId == *callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
-    }
-    for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
-      co_await sendICECandidate(*callId, std::move(candidate));
-    takeCallEvents(*callId, setup);
-    requireCallSetup(setup);
-    log("WebRTC outbound call created: " + *callId);
-    startingCall_ = false;
-    co_return *callId;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (callId) engine::spawn(notifyBackendHangup(*callId), alive_, "hang-up after a failed set-up");
-  log("WebRTC startCall failed (" + errorType(failure) + ")");
-  publish(WebRTCCallState::disconnected);
-  co_await cleanup();
-  startingCall_ = false;
-  std::rethrow_exception(failure);
-}
-
-engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
-                                                         std::string sdp) {
-  const engine::LatestWins::Ticket setup = beginCallSetup();
-  const SetupEnds setupEnds{*this};
-  publish(WebRTCCallState::connecting);
-  std::exception_ptr failure;
-  try {
-    std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
-    requireCallSetup(setup);
-    budget_.install(callId, std::move(budget));
-    requireCallSetup(setup);
-
-    localStream_ = co_await getUserMedia();
-    requireCallSetup(setup);
-    logTracks(*localStream_);
-    peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(setup);
-    SessionDescription remote;
-    remote.type = "offer";
-    remote.sdp = sdp;
-    co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(setup);
-    peerConnection_->addStream(localStream_);
-    requireCallSetup(setup);
-    logTransceivers("[diag] transceivers after setRemoteDescription: ");
-
-    const SessionDescription answer = co_await peerConnection_->createAnswer();
-    requireCallSetup(setup);
-    co_await peerConnection_->setLocalDescription(answer);
-    requireCallSetup(setup);
-    logTransceivers("[diag] transceivers after setLocalDescription: ");
-
-    nlohmann::json answerBody = nlohmann::json::object();
-    answerBody["sdp"] = answer.sdp;
-    answerBody["sdp_type"] = "answer";
-    co_await postJson(callPath(callId, "/answer"), std::move(answerBody));
-    requireCallSetup(setup);
-
-    call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
-    postPendingLocalCandidates(callId);
-    installSetupIce(setup);
-    takeCallEvents(callId, setup);
-    log("WebRTC incoming call answered: " + callId);
-    startingCall_ = false;
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  engine::spawn(notifyBackendHangup(callId), alive_, "hang-up after a failed answer");
-  log("WebRTC answerIncomingCall failed: " + errorType(failure));
-  publish(WebRTCCallState::disconnected);
-  co_await cleanup();
-  startingCall_ = false;
-  std::rethrow_exception(failure);
-}
-
 engine::Task<void> WebRTCCallService::postJson(std::string path, nlohmann::json body) {
   engine::Task<engine::http::HttpResponse> posting =
       api_->httpClient().post(std::move(path), std::move(body));
@@ -528,17 +278,17 @@ engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCa
   body["sdp_mid"] = candidate.sdpMid ? nlohmann::json(*candidate.sdpMid) : nlohmann::json();
   body["sdp_mline_index"] =
       candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
-  engine::Task<void> posting = postJson(callPath(callId, "/ice"), std::move(body));
+  engine::Task<void> posting = postJson(webrtcCallPath(callId, "/ice"), std::move(body));
   const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
-  if (posted.failed()) warn("Failed to send ICE candidate: " + errorType(posted.error()));
+  if (posted.failed()) warn("Failed to send ICE candidate: " + callFailureKind(posted.error()));
 }
 
 engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
   if (!isHangupId(callId)) co_return;
   engine::Task<engine::http::HttpResponse> telling =
-      api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
+      api_->httpClient().post(webrtcCallPath(callId, "/hangup"), {}, hangupOptions());
   const engine::JobOutcome<engine::http::HttpResponse> told = co_await engine::settle(std::move(telling));
-  if (told.failed()) warn("WebRTC hangup notification failed: " + errorType(told.error()));
+  if (told.failed()) warn("WebRTC hangup notification failed: " + callFailureKind(told.error()));
 }
 
 engine::Task<void> WebRTCCallService::hangup() {
@@ -569,9 +319,9 @@ engine::Task<void> WebRTCCallService::sendDTMF(std::string digits) {
   const std::string callId = call_->callId;
   nlohmann::json body = nlohmann::json::object();
   body["digits"] = digits;
-  engine::Task<void> posting = postJson(callPath(callId, "/dtmf"), std::move(body));
+  engine::Task<void> posting = postJson(webrtcCallPath(callId, "/dtmf"), std::move(body));
   const engine::JobOutcome<void> posted = co_await engine::settle(std::move(posting));
-  if (posted.failed()) warn("WebRTC DTMF failed (" + errorType(posted.error()) + ")");
+  if (posted.failed()) warn("WebRTC DTMF failed (" + callFailureKind(posted.error()) + ")");
 }
 
 void WebRTCCallService::dispose() {
@@ -617,7 +367,7 @@ engine::Task<void> WebRTCCallService::cleanupOnce() {
     co_await runCleanup();
   } catch (...) {
     cleanupUnconfirmed_ = true;
-    warn("WebRTC cleanup unconfirmed: " + errorType(std::current_exception()));
+    warn("WebRTC cleanup unconfirmed: " + callFailureKind(std::current_exception()));
   }
   cleanupRunning_ = false;
 }
@@ -640,7 +390,7 @@ engine::Task<void> WebRTCCallService::cleanupStep(std::string label, std::functi
     }
   } catch (...) {
     pendingSteps_.push_back({bounded, label, run});
-    warn("WebRTC " + label + " unconfirmed: " + errorType(std::current_exception()));
+    warn("WebRTC " + label + " unconfirmed: " + callFailureKind(std::current_exception()));
   }
 }
 

@@ -55,6 +55,17 @@ std::optional<E> fromWire(const nlohmann::json& value) {
   return wireValue(WireTexts<E>::members, value);
 }
 
+// A text read as E, as a JSON string of it would be (a record's member kept as text, such as a
+// subscription's platform).
+template <WireEnum E>
+std::optional<E> fromWireText(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (const WireMember<E>& entry : WireTexts<E>::members) {
+    if (entry.text == text) return entry.member;
+  }
+  return std::nullopt;
+}
+
 // The member `key` of the reader's object read as E.
 template <WireEnum E>
 std::optional<E> fromWire(const engine::JsonReader& in, std::string_view key) {

@@ -4,7 +4,7 @@
 // "code" as sent (the raw code) and, when that code is one the client knows for that very status, the
 // PlanChangeErrorCode, so that callers can tell a known refusal, an unknown one and one without a body.
 //
-//   try { co_await api.confirmSubscriptionChange("bundle", request); }
+//   try { co_await changes.confirm("bundle", request, platform); }   // a SubscriptionChangeApi
 //   catch (const PlanChangeApiException& refusal) {
 //     if (refusal.code() == PlanChangeErrorCode::previewExpired) previewAgain();
 //   }

@@ -13,6 +13,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
@@ -241,8 +242,9 @@ void GreetingGenerationAction::render() {
       pack_start(*line(t.prepaidServiceUnavailable(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
     } else {
       pack_start(*line(t.prepaidGreetingCostNotice(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      pack_start(*button(options_.label, theme::css::kTextButton, current_ == GreetingActionKind::generate,
-                         "", actionable, [this] { return generate(false); }),
+      pack_start(*Gtk::make_managed<ColumnStartButton>(*button(
+                     options_.label, theme::css::kTextButton, current_ == GreetingActionKind::generate, "",
+                     actionable, [this] { return generate(false); })),
                  Gtk::PACK_SHRINK);
     }
   } else if (pending()) {

@@ -11,6 +11,7 @@
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/core/utils/wall_clock.h"
 #include "engine/http/http_error.h"
 #include "engine/json/json_number.h"
 
@@ -41,13 +42,6 @@ bool isUserId(std::string_view userId) {
     if (byte <= 0x20 || byte == 0x7F || c == ',') return false;
   }
   return true;
-}
-
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-             .count() /
-         1000;
 }
 
 // Reads a record's object back as a request of this user.
@@ -120,7 +114,10 @@ bool isKnownState(const nlohmann::json& answer) {
 }  // namespace
 
 PendingGreetingRequest PendingGreetingRequest::create(std::string userId) {
-  return {.userId = std::move(userId), .requestId = utils::uuidV7(), .createdAtMs = nowMs(), .attempts = 0};
+  return {.userId = std::move(userId),
+          .requestId = utils::uuidV7(),
+          .createdAtMs = utils::wallClockMs(),
+          .attempts = 0};
 }
 
 PendingGreetingRequest PendingGreetingRequest::decode(std::string_view text, std::string_view userId) {

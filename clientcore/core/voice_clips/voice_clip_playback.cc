@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/async/settle.h"
 #include "engine/http/http_client.h"
 
 namespace velmora {
@@ -17,6 +18,16 @@ namespace {
 struct UriFree {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
+
+// No credentials go with the fetch: the address is the service's own link to the clip.
+engine::Task<void> fetchWithoutCredentials(std::string url, std::string target) {
+  engine::http::HttpClient client;
+  engine::http::HttpOptions options;
+  options.downloadPath = std::move(target);
+  options.maxResponseBytes = 16u << 20;
+  engine::Task<engine::http::HttpResponse> download = client.get(url, std::move(options));
+  co_await std::move(download);
+}
 
 }  // namespace
 
@@ -40,17 +51,14 @@ bool isPlayableClipAddress(std::string_view url, std::string_view serviceBaseUrl
 }
 
 VoiceClipPlayback::VoiceClipPlayback(std::shared_ptr<platform::AudioPlayerFactory> factory,
-                                     std::string serviceBaseUrl)
-    : serviceBaseUrl_(std::move(serviceBaseUrl)) {
+                                     std::string serviceBaseUrl, std::string folderParent)
+    : serviceBaseUrl_(std::move(serviceBaseUrl)),
+      folderParent_(folderParent.empty() ? std::string(g_get_tmp_dir()) : std::move(folderParent)) {
   if (factory) player_ = factory->createPlayer();
   if (!player_) return;
   states_ = player_->stateChanges().listen([this](AudioPlayerState state) {
-    if (state == AudioPlayerState::completed) {
-      // Back to the start, ready to play again.
-      position_ = std::chrono::milliseconds(0);
-      player_->seek(position_);
-      player_->pause();
-    }
+    // Back to the start: the next play starts there again.
+    if (state == AudioPlayerState::completed) position_ = std::chrono::milliseconds(0);
     notify();
   });
   positions_ = player_->positionChanges().listen([this](std::chrono::milliseconds at) {
@@ -69,6 +77,14 @@ VoiceClipPlayback::~VoiceClipPlayback() {
 
 bool VoiceClipPlayback::playing() const { return player_ && player_->state() == AudioPlayerState::playing; }
 
+PlaybackSnapshot VoiceClipPlayback::snapshot() const {
+  return {.ready = available(),
+          .playing = playing(),
+          .loading = loading_,
+          .position = position_,
+          .length = length_};
+}
+
 engine::Task<void> VoiceClipPlayback::playFile(std::string path) {
   if (!player_) throw platform::AudioPlayerError("No audio player on this desktop");
   player_->stop();
@@ -79,26 +95,74 @@ engine::Task<void> VoiceClipPlayback::playFile(std::string path) {
   notify();
 }
 
+engine::Task<std::string> VoiceClipPlayback::fetched(std::string key, Fetch fetch) {
+  if (!folder_) {
+    g_mkdir_with_parents(folderParent_.c_str(), 0700);
+    folder_ = std::make_unique<utils::TemporaryFolder>(folderParent_, "velmora-clip-");
+  }
+  const std::string target = folder_->path() + "/clip.audio";
+  if (fetchedKey_ == key) co_return target;
+  player_->stop();
+  fetchedKey_.reset();
+  loading_ = true;
+  notify();
+  engine::Task<void> fetching = fetch(target);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(fetching));
+  loading_ = false;
+  notify();
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
+  fetchedKey_ = key;
+  co_return target;
+}
+
 engine::Task<void> VoiceClipPlayback::playAddress(std::string url) {
   if (!player_) throw platform::AudioPlayerError("No audio player on this desktop");
   if (!isPlayableClipAddress(url, serviceBaseUrl_))
     throw platform::AudioPlayerError("The clip's address cannot be played");
-  if (!folder_) folder_ = std::make_unique<utils::TemporaryFolder>(g_get_tmp_dir(), "velmora-clip-");
-  const std::string target = folder_->path() + "/clip.audio";
-  if (fetchedUrl_ != url) {
-    player_->stop();
-    fetchedUrl_.reset();
-    // No credentials go with the fetch: the address is the service's own link to the clip.
-    engine::http::HttpClient client;
-    engine::http::HttpOptions options;
-    options.downloadPath = target;
-    options.maxResponseBytes = 16u << 20;
-    engine::Task<engine::http::HttpResponse> download = client.get(url, std::move(options));
-    co_await std::move(download);
-    fetchedUrl_ = url;
-  }
-  engine::Task<void> playing = playFile(target);
+  Fetch fetch = [url](std::string target) { return fetchWithoutCredentials(url, std::move(target)); };
+  engine::Task<std::string> fetching = fetched(url, std::move(fetch));
+  const std::string file = co_await std::move(fetching);
+  engine::Task<void> playing = playFile(file);
   co_await std::move(playing);
+}
+
+void VoiceClipPlayback::setSource(std::string key, Fetch fetch) {
+  sourceKey_ = std::move(key);
+  source_ = std::move(fetch);
+}
+
+engine::Task<void> VoiceClipPlayback::togglePlay() {
+  if (!player_) co_return;
+  const AudioPlayerState state = player_->state();
+  if (state == AudioPlayerState::playing) {
+    player_->pause();
+    notify();
+    co_return;
+  }
+  if (state == AudioPlayerState::paused) {
+    player_->resume();
+    notify();
+    co_return;
+  }
+  if (!source_) co_return;
+  // Copied into the fetch: the source stays what it was for the whole start, whatever is set meanwhile.
+  engine::Task<std::string> fetching = fetched(sourceKey_, source_);
+  const std::string file = co_await std::move(fetching);
+  engine::Task<void> playing = playFile(file);
+  co_await std::move(playing);
+}
+
+engine::Task<void> VoiceClipPlayback::playFrom(std::chrono::milliseconds position) {
+  if (!player_) co_return;
+  if (player_->state() == AudioPlayerState::playing || player_->state() == AudioPlayerState::paused) {
+    seek(position);
+    if (player_->state() == AudioPlayerState::paused) player_->resume();
+    notify();
+    co_return;
+  }
+  engine::Task<void> starting = togglePlay();
+  co_await std::move(starting);
+  seek(position);
 }
 
 void VoiceClipPlayback::pause() {
@@ -113,7 +177,7 @@ void VoiceClipPlayback::stop() {
   notify();
 }
 
-void VoiceClipPlayback::seek(std::chrono::seconds position) {
+void VoiceClipPlayback::seek(std::chrono::milliseconds position) {
   if (!player_) return;
   player_->seek(position);
   position_ = player_->position();

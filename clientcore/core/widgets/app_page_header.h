@@ -33,6 +33,7 @@ struct AppHeaderAction {
   Glyph icon;
   std::function<void()> onPressed;  // none: listed, disabled
   bool destructive = false;
+  std::string automationId;  // of its button, when it has one (a page's header button)
 };
 
 // The end-side room that a status band above the page asks the header to keep free: the nearest value

@@ -1,5 +1,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 
+#include <sigc++/adaptors/track_obj.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -19,7 +21,17 @@ ColumnStartButton::ColumnStartButton(Gtk::Button& button) : button_(button) {
   theme::setCssClass(button, kStandaloneClass);
   button.set_halign(Gtk::ALIGN_FILL);
   add(button);
-  button.show();
+  // The holder shows while its button does: a button that its owner shows and hides (no_show_all) takes no
+  // room, nor the spacing of the column, while hidden.
+  if (button.get_no_show_all()) {
+    set_no_show_all(true);
+    set_visible(button.get_visible());
+  } else {
+    button.show();
+  }
+  // Tracked: a button its owner keeps may outlive the holder.
+  button.property_visible().signal_changed().connect(
+      sigc::track_obj([this] { set_visible(button_.get_visible()); }, *this));
 }
 
 int ColumnStartButton::reach() const {

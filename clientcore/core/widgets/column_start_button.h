@@ -12,7 +12,8 @@
 // margin would move the face without the input window.) The button takes the class of a standalone text
 // button, "app-standalone-text": 8 px of side padding and no minimum width, so that the face reaches 9 px and
 // its focus ring 13 px past the column's edge, inside the 16-px gutter of page columns and cards, and a short
-// label is not centred in a minimum width.
+// label is not centred in a minimum width. The holder is shown while its button is, so a button that its
+// owner shows and hides (with no_show_all) takes no room in the column while hidden.
 
 #include <gtkmm/bin.h>
 #include <gtkmm/button.h>

@@ -11,12 +11,8 @@
 #include <algorithm>
 #include <map>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
@@ -59,18 +55,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-engine::Task<std::vector<StripePaymentMethod>> loadPaymentMethods(engine::Ref& ref) {
-  std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<std::vector<StripePaymentMethod>> loading = api->listStripePaymentMethods();
-  co_return co_await std::move(loading);
-}
-
-engine::Task<std::vector<StripeInvoice>> loadInvoices(engine::Ref& ref) {
-  std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<std::vector<StripeInvoice>> loading = api->listStripeInvoices();
-  co_return co_await std::move(loading);
-}
-
 Gtk::Label* emptyLine(const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);
@@ -83,11 +67,6 @@ Gtk::Label* emptyLine(const std::string& text) {
 }
 
 }  // namespace
-
-const engine::FutureProvider<std::vector<StripePaymentMethod>> stripePaymentMethodsProvider{
-    "stripePaymentMethodsProvider", loadPaymentMethods, engine::autoDispose};
-const engine::FutureProvider<std::vector<StripeInvoice>> stripeInvoicesProvider{
-    "stripeInvoicesProvider", loadInvoices, engine::autoDispose};
 
 std::optional<std::string> cardBrandName(std::string_view brandCode) {
   static const std::map<std::string, std::string, std::less<>> names{
@@ -174,6 +153,11 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     engine::watchWidget(
         ref_, stripeInvoicesProvider, GTK_WIDGET(gobj()),
         [this](const engine::AsyncValue<std::vector<StripeInvoice>>& value) { showInvoices(value); });
+    engine::watchWidget(ref_, stripeBillingProvider, GTK_WIDGET(gobj()),
+                        [this](const StripeBillingState& state) {
+                          state_ = state;
+                          showBusy();
+                        });
     // Back from Stripe's pages in the browser: both lists may have changed.
     lifecycle_ = container.read(appLifecycleProvider)->changes().listen([this](AppLifecycleState state) {
       if (state == AppLifecycleState::resumed) reloadAll();
@@ -191,9 +175,13 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   show_all();
 }
 
-void BillingScreen::reloadAll() {
-  ref_.invalidate(stripePaymentMethodsProvider);
-  ref_.invalidate(stripeInvoicesProvider);
+StripeBillingNotifier& BillingScreen::notifier() { return ref_.read(stripeBillingProvider.notifier()); }
+
+void BillingScreen::reloadAll() { notifier().reloadAll(); }
+
+void BillingScreen::showBusy() {
+  for (const auto& [id, row] : rows_) setRowBusy(row, state_.busyCards.contains(id));
+  markAddBusy();
 }
 
 bool BillingScreen::on_key_press_event(GdkEventKey* event) {
@@ -205,7 +193,9 @@ bool BillingScreen::on_key_press_event(GdkEventKey* event) {
 }
 
 void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<StripePaymentMethod>>& value) {
+  addButton_ = nullptr;
   widgets::clear(methods_);
+  rows_.clear();
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<StripePaymentMethod>>(
       value,
@@ -237,6 +227,7 @@ void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<Stri
       t);
   methods_.pack_start(*view, Gtk::PACK_SHRINK);
   methods_.show_all();
+  showBusy();
 }
 
 Gtk::Widget* BillingScreen::paymentMethodRow(const StripePaymentMethod& method) {
@@ -264,11 +255,12 @@ Gtk::Widget* BillingScreen::paymentMethodRow(const StripePaymentMethod& method) 
                                                                   : t.billingCardExpires(month, year),
                                      .trailing = trailing});
   widgets::setAutomationId(*row, "billing.payment_method." + method.id);
+  rows_[method.id] = row;
   if (!method.isDefault) {
     auto* makeDefault = Gtk::make_managed<Gtk::MenuItem>(t.billingMakeDefault());
     makeDefault->set_name("billing.payment_method." + method.id + ".default");
     makeDefault->signal_activate().connect(
-        [this, id = method.id, row] { engine::spawn(setDefault(id, row), alive_, "default card"); });
+        [this, id = method.id] { engine::spawn(setDefault(id), alive_, "default card"); });
     menu->append(*makeDefault);
   }
   auto* removeItem = Gtk::make_managed<Gtk::MenuItem>(t.billingRemoveCard());
@@ -276,8 +268,8 @@ Gtk::Widget* BillingScreen::paymentMethodRow(const StripePaymentMethod& method) 
   if (auto* label = dynamic_cast<Gtk::Label*>(removeItem->get_child())) {
     label->get_style_context()->add_class(std::string(theme::css::kDangerText));
   }
-  removeItem->signal_activate().connect([this, id = method.id, last4 = method.last4, row] {
-    engine::spawn(remove(id, last4, row), alive_, "remove card");
+  removeItem->signal_activate().connect([this, id = method.id, last4 = method.last4] {
+    engine::spawn(remove(id, last4), alive_, "remove card");
   });
   menu->append(*removeItem);
   menu->show_all();
@@ -310,21 +302,14 @@ void BillingScreen::setRowBusy(Gtk::Widget* row, bool busy) {
   }
 }
 
-engine::Task<void> BillingScreen::setDefault(std::string id, Gtk::Widget* row) {
-  setRowBusy(row, true);
-  const auto asking = [this, &id] {
-    return container_.read(apiClientProvider)->setDefaultStripePaymentMethod(id);
-  };
-  const engine::JobOutcome<void> chosen = co_await engine::settle(asking);
-  if (chosen.failed()) {
+engine::Task<void> BillingScreen::setDefault(std::string id) {
+  engine::Task<bool> choosing = notifier().makeDefault(std::move(id));
+  const engine::JobOutcome<bool> chosen = co_await engine::settle(std::move(choosing));
+  if (chosen.failed())
     widgets::warnAndShowApiError(*this, *texts_, chosen.error(), "Setting the default card failed", kBilling);
-    setRowBusy(row, false);
-    co_return;
-  }
-  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
-engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk::Widget* row) {
+engine::Task<void> BillingScreen::remove(std::string id, std::string last4) {
   const AppLocalizations& t = *texts_;
   engine::Task<bool> asking =
       widgets::showAppConfirmDialog(widgets::ModalContext{context_.router().rootNavigator(), texts_, *this},
@@ -333,17 +318,10 @@ engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk:
                                      .confirmLabel = t.billingRemoveCard(),
                                      .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  setRowBusy(row, true);
-  const auto detaching = [this, &id] {
-    return container_.read(apiClientProvider)->detachStripePaymentMethod(id);
-  };
-  const engine::JobOutcome<void> detached = co_await engine::settle(detaching);
-  if (detached.failed()) {
+  engine::Task<bool> detaching = notifier().removeCard(std::move(id));
+  const engine::JobOutcome<bool> detached = co_await engine::settle(std::move(detaching));
+  if (detached.failed())
     widgets::warnAndShowApiError(*this, t, detached.error(), "Removing a card failed", kBilling);
-    setRowBusy(row, false);
-    co_return;
-  }
-  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 Gtk::Widget* BillingScreen::addCardButton(bool primary, bool enabled) {
@@ -353,62 +331,29 @@ Gtk::Widget* BillingScreen::addCardButton(bool primary, bool enabled) {
                                  .leadingIcon = widgets::makeGlyph(widgets::Glyph::creditCard, 16)});
   button->set_halign(primary ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
   widgets::setAutomationId(*button, "billing.payment_methods.add");
-  button->setBusy(addBusy_);
-  button->set_sensitive(enabled && !addBusy_);
+  addButton_ = button;
+  addEnabled_ = enabled;
+  button->setBusy(state_.addingCard);
+  button->set_sensitive(enabled && !state_.addingCard);
   button->signal_clicked().connect([this] { engine::spawn(addCard(), alive_, "card setup"); });
   return button;
 }
 
-engine::Task<bool> BillingScreen::openLink(std::string link) {
-  const std::optional<std::string> checked =
-      stripeUrlFor(link, container_.read(planChangePlatformProvider), stripeLinkSettings());
-  if (!checked) {
-    devWarn("A billing page link is no Stripe page - not opened", kBilling);
-    co_return false;
-  }
-  // Held while the page opens: the launcher's task lives in it.
-  const PlanChangeUrlLauncher launch = container_.read(planChangeUrlLauncherProvider);
-  engine::Task<bool> opening = launch(*checked);
-  co_return co_await std::move(opening);
-}
-
 void BillingScreen::markAddBusy() {
-  std::vector<Gtk::Widget*> stack{&methods_};
-  while (!stack.empty()) {
-    Gtk::Widget* at = stack.back();
-    stack.pop_back();
-    if (auto* button = dynamic_cast<widgets::BusyButton*>(at);
-        button && button->get_name() == "billing.payment_methods.add") {
-      button->setBusy(addBusy_);
-      button->set_sensitive(!addBusy_);
-    }
-    if (auto* inner = dynamic_cast<Gtk::Container*>(at)) {
-      for (Gtk::Widget* child : inner->get_children()) stack.push_back(child);
-    }
-  }
+  if (!addButton_) return;
+  addButton_->setBusy(state_.addingCard);
+  // While the cards load the button is shown but takes no press.
+  addButton_->set_sensitive(addEnabled_ && !state_.addingCard);
 }
 
 engine::Task<void> BillingScreen::addCard() {
-  if (addBusy_) co_return;
-  addBusy_ = true;
-  markAddBusy();
-  engine::Task<void> opening = openCardSetup();
-  const engine::JobOutcome<void> opened = co_await engine::settle(std::move(opening));
-  if (opened.failed())
+  engine::Task<std::optional<bool>> opening = notifier().addCard(std::string(routes::profileTab(1)));
+  const engine::JobOutcome<std::optional<bool>> opened = co_await engine::settle(std::move(opening));
+  if (opened.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, opened.error(), "The card setup page failed", kBilling);
-  addBusy_ = false;
-  markAddBusy();
-}
-
-engine::Task<void> BillingScreen::openCardSetup() {
-  const std::string back = stripeReturnUrl(routes::profileTab(1));
-  engine::Task<std::string> asking = container_.read(apiClientProvider)->createStripeSetupSession(back, back);
-  std::string page = co_await std::move(asking);
-  engine::Task<bool> opening = openLink(std::move(page));
-  if (!co_await std::move(opening)) {
+  } else if (opened.value() == false) {
     widgets::AppNotificationOverlay::show(*this, texts_->billingOpenCardSetupFailed(), true);
   }
-  ref_.invalidate(stripePaymentMethodsProvider);
 }
 
 void BillingScreen::showInvoices(const engine::AsyncValue<std::vector<StripeInvoice>>& value) {
@@ -478,7 +423,7 @@ Gtk::Widget* BillingScreen::invoiceRow(const StripeInvoice& invoice) {
 }
 
 engine::Task<void> BillingScreen::openInvoice(std::string link) {
-  engine::Task<bool> opening = openLink(std::move(link));
+  engine::Task<bool> opening = notifier().openPage(std::move(link));
   if (!co_await std::move(opening)) {
     widgets::AppNotificationOverlay::show(*this, texts_->billingOpenInvoiceFailed(), true);
   }

@@ -7,10 +7,12 @@
 // comes back to the front (the user returns from Stripe's pages) and after each card action.
 //
 // Every hosted link (card setup, invoice) passes the Stripe-link check first; one that fails it is refused
-// with a log line and never opened.
+// with a log line and never opened. The lists and the card actions are StripeBillingNotifier's; this screen
+// shows them and asks before a card goes.
 
 #include <gtkmm/box.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,18 +20,15 @@
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/features/billing/state/stripe_billing_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
-#include "engine/state/future_provider.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
 namespace velmora::billing {
-
-// The saved cards and the invoices, in the service's order; dropped when no screen watches them.
-extern const engine::FutureProvider<std::vector<StripePaymentMethod>> stripePaymentMethodsProvider;
-extern const engine::FutureProvider<std::vector<StripeInvoice>> stripeInvoicesProvider;
 
 // The brand name shown for a card brand code ("amex" -> "American Express"); nothing for an unknown code.
 std::optional<std::string> cardBrandName(std::string_view brandCode);
@@ -51,17 +50,16 @@ class BillingScreen : public Gtk::Box {
   Gtk::Widget* paymentMethodRow(const StripePaymentMethod& method);
   Gtk::Widget* addCardButton(bool primary, bool enabled);
   Gtk::Widget* invoiceRow(const StripeInvoice& invoice);
-  engine::Task<void> setDefault(std::string id, Gtk::Widget* row);
-  engine::Task<void> remove(std::string id, std::string last4, Gtk::Widget* row);
+  engine::Task<void> setDefault(std::string id);
+  engine::Task<void> remove(std::string id, std::string last4);
   engine::Task<void> addCard();
-  // Asks for a card setup page and opens it; addCard() reports its failure.
-  engine::Task<void> openCardSetup();
   engine::Task<void> openInvoice(std::string link);
-  engine::Task<bool> openLink(std::string link);
+  void showBusy();
   void setRowBusy(Gtk::Widget* row, bool busy);
   void markAddBusy();
   bool on_key_press_event(GdkEventKey* event) override;
   void reloadAll();
+  StripeBillingNotifier& notifier();
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -71,7 +69,11 @@ class BillingScreen : public Gtk::Box {
   Gtk::Box methods_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box invoices_{Gtk::ORIENTATION_VERTICAL};
   std::vector<StripePaymentMethod> shownMethods_;
-  bool addBusy_ = false;
+  // The rows of the cards shown, by card id, and the add button shown with them.
+  std::map<std::string, Gtk::Widget*> rows_;
+  widgets::BusyButton* addButton_ = nullptr;
+  bool addEnabled_ = false;
+  StripeBillingState state_;
   engine::Subscription lifecycle_;
   engine::AliveToken alive_;
 };

@@ -45,6 +45,7 @@
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/theme_color.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/records/phone_rental_offer.h"
 #include "clientcore/features/billing/state/catalogue_providers.h"
 #include "clientcore/features/billing/state/credit_pack_rules.h"
@@ -817,8 +818,8 @@ engine::Task<bool> PlanTabPage::checkoutPack(std::string userId, std::string pac
   PackCheckoutSteps steps{
       .purchase =
           [api](std::string pack, std::string success, std::string cancel, std::string key) {
-            return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel),
-                                                 std::move(key));
+            return purchaseStripeCreditPack(api, std::move(pack), std::move(success), std::move(cancel),
+                                            std::move(key));
           },
       .open = [launch](std::string url) { return launch(std::move(url)); }};
   // Every awaited call is made first and then awaited, so that no temporary of its arguments lives across
@@ -917,8 +918,8 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIn
   }
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   const std::string back = stripeReturnUrl(kPlanTabLocation);
-  engine::Task<nlohmann::json> request = api->purchaseStripeSubscription(plan.bundleId, cadence, back, back);
-  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<CheckoutAnswer> request = purchaseStripeSubscription(api, plan.bundleId, cadence, back, back);
+  engine::JobOutcome<CheckoutAnswer> answer = co_await engine::settle(std::move(request));
   hideProgress();
   if (answer.failed()) {
     if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(answer.error(), t)) {
@@ -930,7 +931,7 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIn
     }
     co_return;
   }
-  const CheckoutAnswer read = readCheckoutAnswer(answer.value());
+  const CheckoutAnswer& read = answer.value();
   if (read.link) {
     engine::Task<bool> opening = openStripeLink(read.link);
     const bool opened = co_await std::move(opening);
@@ -957,9 +958,8 @@ engine::Task<void> PlanTabPage::stripeAction(bool resume) {
   stripeActionBusy_ = true;
   render();
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> request =
-      resume ? api->resumeStripeSubscription() : api->cancelStripeDowngrade();
-  engine::JobOutcome<nlohmann::json> done = co_await engine::settle(std::move(request));
+  engine::Task<void> request = resume ? resumeStripeSubscription(api) : cancelStripeDowngrade(api);
+  engine::JobOutcome<void> done = co_await engine::settle(std::move(request));
   if (done.failed()) {
     widgets::showApiErrorNotification(*this, t, done.error());
   } else {
@@ -1115,8 +1115,8 @@ engine::Task<void> PlanTabPage::purchasePhoneRental(std::string planId, std::fun
   showProgress();
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   const std::string back = stripeReturnUrl(kPlanTabLocation);
-  engine::Task<nlohmann::json> request = api->purchaseStripeSubscription(planId, "monthly", back, back);
-  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<CheckoutAnswer> request = purchaseStripeSubscription(api, planId, "monthly", back, back);
+  engine::JobOutcome<CheckoutAnswer> answer = co_await engine::settle(std::move(request));
   hideProgress();
   if (answer.failed()) {
     if (isPhoneRentalUnavailable(answer.error())) {
@@ -1138,7 +1138,7 @@ engine::Task<void> PlanTabPage::purchasePhoneRental(std::string planId, std::fun
     }
     co_return;
   }
-  const CheckoutAnswer read = readCheckoutAnswer(answer.value());
+  const CheckoutAnswer& read = answer.value();
   if (read.link) {
     engine::Task<bool> opening = openStripeLink(read.link);
     const bool opened = co_await std::move(opening);
@@ -1191,7 +1191,7 @@ engine::Task<void> PlanTabPage::cancelOverlappingPlan(std::string group, Overlap
   planActionBusy_ = true;
   render();
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<bool> request = api->cancelOverlappingStripePlan(group, plan.chainId);
+  engine::Task<bool> request = cancelOverlappingStripePlan(api, group, plan.chainId);
   engine::JobOutcome<bool> ended = co_await engine::settle(std::move(request));
   if (!ended.failed()) {
     showOutcome(OutcomeMessage{ended.value() ? t.billingPlanEndedNow() : t.billingCancelledToast(),

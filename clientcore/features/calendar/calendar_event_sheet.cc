@@ -39,6 +39,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
@@ -255,10 +256,9 @@ class EventSheetContent : public Gtk::Box {
                       widgets::KeyboardType::url);
     openLink_.set_label(t.calendarEventOpenMeetingLink());
     openLink_.get_style_context()->add_class(std::string(theme::css::kTextButton));
-    openLink_.set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(openLink_, "calendar.eventSheet.openLink");
     openLink_.signal_clicked().connect([this] { engine::spawn(openLink(), alive_, "meeting link"); });
-    pack_start(openLink_, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(openLink_), Gtk::PACK_SHRINK);
     description_ = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.jobsTemplateLabelDescription(),
                                              .maxLines = 4,

@@ -69,7 +69,12 @@ Gtk::Widget* credentialRow(const std::string& title, const std::optional<std::st
   if (!scopes.empty()) column->pack_start(*line(scopes, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
   if (!meta.empty()) {
     auto* items = Gtk::make_managed<widgets::WrapBox>(12, 2);
-    for (const std::string& item : meta) items->append(*line(item, theme::css::kTextTertiary, false));
+    // Each item wraps between its words once the row is narrower than it (a long date in Arabic or German).
+    for (const std::string& item : meta) {
+      Gtk::Label* shown = line(item, theme::css::kTextTertiary);
+      shown->set_line_wrap_mode(Pango::WRAP_WORD);
+      items->append(*shown);
+    }
     column->pack_start(*items, Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
@@ -104,17 +109,6 @@ Gtk::Widget* sectionHeading(const std::string& title, const std::string& body) {
   return box;
 }
 
-Gtk::Button* createButton(const AppLocalizations& texts, std::function<void()> onPressed) {
-  auto* create = Gtk::make_managed<Gtk::Button>();
-  create->set_image(*widgets::makeGlyph(widgets::Glyph::plus, 16));
-  create->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  create->set_tooltip_text(texts.developerGenerateButton());
-  widgets::setAccessibleName(*create, texts.developerGenerateButton());
-  widgets::setAutomationId(*create, "developer.create");
-  create->signal_clicked().connect(std::move(onPressed));
-  return create;
-}
-
 }  // namespace
 
 std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now) {
@@ -125,16 +119,19 @@ std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now) {
 
 DeveloperScreen::DeveloperScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container)
-    : IntegrationsPage(*texts, context,
-                       IntegrationsPageOptions{.title = texts->settingsRowDeveloper(),
-                                               .automationId = "developer",
-                                               .fallbackLocation = routes::settingsSecurity.str(),
-                                               .onRefresh =
-                                                   [this] {
-                                                     container_.invalidate(apiKeysProvider);
-                                                     container_.invalidate(oauthGrantsProvider);
-                                                   },
-                                               .actions = {createButton(*texts, [this] { createKey(); })}}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->settingsRowDeveloper(),
+                                      .automationId = "developer",
+                                      .fallbackLocation = routes::settingsSecurity.str(),
+                                      .onRefresh =
+                                          [this] {
+                                            container_.invalidate(apiKeysProvider);
+                                            container_.invalidate(oauthGrantsProvider);
+                                          },
+                                      .actions = {{.label = texts->developerGenerateButton(),
+                                                   .icon = widgets::Glyph::plus,
+                                                   .onPressed = [this] { createKey(); },
+                                                   .automationId = "developer.create"}}}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {
@@ -228,7 +225,8 @@ Gtk::Widget* DeveloperScreen::keyRow(const APIKey& key, utils::UtcInstant now) {
                          Gtk::PACK_SHRINK);
     trailing->pack_start(*revokeAction(), Gtk::PACK_SHRINK);
   } else {
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    // Side by side, or Revoke under Edit where the row cannot hold both beside the key's lines.
+    auto* actions = Gtk::make_managed<widgets::WrapBox>(4, 4);
     if (key.conditionalScopeEdit) {
       auto* edit = Gtk::make_managed<Gtk::Button>(t.commonEdit());
       edit->get_style_context()->add_class(std::string(theme::css::kTextButton));
@@ -236,9 +234,9 @@ Gtk::Widget* DeveloperScreen::keyRow(const APIKey& key, utils::UtcInstant now) {
       edit->set_sensitive(!busy);
       edit->signal_clicked().connect(
           [this, key] { routeContext().router().push(routes::settingsDeveloperNewKey, key); });
-      actions->pack_start(*edit, Gtk::PACK_SHRINK);
+      actions->append(*edit);
     }
-    actions->pack_start(*revokeAction(), Gtk::PACK_SHRINK);
+    actions->append(*revokeAction());
     trailing->pack_start(*actions, Gtk::PACK_SHRINK);
   }
   return credentialRow(name, t.developerScreenApiKeyPrefix(key.prefix), apiKeyScopeList(key.scopes, t), meta,

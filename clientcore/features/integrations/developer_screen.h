@@ -10,7 +10,7 @@
 #include <string>
 
 #include "clientcore/core/models/developer_access.h"
-#include "clientcore/features/integrations/widgets/integrations_page.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -20,7 +20,7 @@ namespace velmora::integrations {
 // A meta date: the short date, with the year only when it is not the current one (local time).
 std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now);
 
-class DeveloperScreen : public IntegrationsPage {
+class DeveloperScreen : public widgets::AppPage {
  public:
   DeveloperScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container);

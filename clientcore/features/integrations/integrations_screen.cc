@@ -36,17 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Gtk::Button* addButton(const AppLocalizations& texts, std::function<void()> onPressed) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image(*widgets::makeGlyph(widgets::Glyph::plus, 16));
-  button->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  button->set_tooltip_text(texts.mcpServersAdd());
-  widgets::setAccessibleName(*button, texts.mcpServersAdd());
-  widgets::setAutomationId(*button, "integrations.add-server");
-  button->signal_clicked().connect(std::move(onPressed));
-  return button;
-}
-
 std::string textOf(const nlohmann::json& answer, const char* key) {
   const auto found = answer.find(key);
   return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -61,17 +50,19 @@ Gtk::Widget* divider() {
 
 IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                        engine::ProviderContainer& container)
-    : IntegrationsPage(
-          *texts, context,
-          IntegrationsPageOptions{.title = texts->mcpServersTitle(),
-                                  .automationId = "integrations",
-                                  .fallbackLocation = routes::settings.str(),
-                                  .onRefresh =
-                                      [this] {
-                                        container_.invalidate(profileProvider);
-                                        container_.invalidate(mcpServersProvider);
-                                      },
-                                  .actions = {addButton(*texts, [this] { actions_.addServer(); })}}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->mcpServersTitle(),
+                                      .automationId = "integrations",
+                                      .fallbackLocation = routes::settings.str(),
+                                      .onRefresh =
+                                          [this] {
+                                            container_.invalidate(profileProvider);
+                                            container_.invalidate(mcpServersProvider);
+                                          },
+                                      .actions = {{.label = texts->mcpServersAdd(),
+                                                   .icon = widgets::Glyph::plus,
+                                                   .onPressed = [this] { actions_.addServer(); },
+                                                   .automationId = "integrations.add-server"}}}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container),

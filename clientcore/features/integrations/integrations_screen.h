@@ -10,16 +10,16 @@
 #include <array>
 #include <memory>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/integrations/mcp_server_tools.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"
-#include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
 namespace velmora::integrations {
 
-class IntegrationsScreen : public IntegrationsPage {
+class IntegrationsScreen : public widgets::AppPage {
  public:
   IntegrationsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                      engine::ProviderContainer& container);

@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -109,7 +110,6 @@ class ConnectSheet : public Gtk::Box {
       content->pack_start(*widgets::makeGlyph(widgets::Glyph::arrowSquareOut, 14), Gtk::PACK_SHRINK);
       more->add(*content);
       more->get_style_context()->add_class(std::string(theme::css::kTextButton));
-      more->set_halign(Gtk::ALIGN_START);
       widgets::setAccessibleName(*more, t.mcpMarketplaceLearnMore());
       widgets::setAccessibleDescription(*more, t.commonOpensOutsideApp());
       widgets::setAutomationId(*more, "mcp.connect.docs");
@@ -117,7 +117,7 @@ class ConnectSheet : public Gtk::Box {
         if (!launcher) return widgets::showLinkFailureNotification(*this, *texts_);
         engine::spawn(launcher->launch(url), "catalog documentation");
       });
-      pack_start(*more, Gtk::PACK_SHRINK);
+      pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*more), Gtk::PACK_SHRINK);
     } else if (!entry_.docsUrl.empty()) {
       devWarn("A catalog documentation link that is not https is not offered", kComponent);
     }
@@ -211,10 +211,10 @@ class ConnectSheet : public Gtk::Box {
 
 MCPMarketplaceScreen::MCPMarketplaceScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
-    : IntegrationsPage(*texts, context,
-                       IntegrationsPageOptions{.title = texts->integrationsAddIntegration(),
-                                               .automationId = "mcp.marketplace",
-                                               .fallbackLocation = routes::settingsIntegrations.str()}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->integrationsAddIntegration(),
+                                      .automationId = "mcp.marketplace",
+                                      .fallbackLocation = routes::settingsIntegrations.str()}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
-#include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -24,7 +24,7 @@ class AppTextField;
 
 namespace velmora::integrations {
 
-class MCPMarketplaceScreen : public IntegrationsPage {
+class MCPMarketplaceScreen : public widgets::AppPage {
  public:
   MCPMarketplaceScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                        engine::ProviderContainer& container);

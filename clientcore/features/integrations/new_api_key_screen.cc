@@ -153,14 +153,13 @@ engine::Task<void> showAPIKeyRevealDialog(const widgets::ModalContext& context,
 
 NewAPIKeyScreen::NewAPIKeyScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container)
-    : IntegrationsPage(
-          *texts, context,
-          IntegrationsPageOptions{
-              .title = editTitle(
-                  context.routeState() ? routeExtraOf<APIKey>(context.routeState()->extra) : std::nullopt,
-                  *texts),
-              .automationId = "developer.new-key",
-              .fallbackLocation = routes::settingsDeveloper.str()}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{
+                  .title = editTitle(
+                      context.routeState() ? routeExtraOf<APIKey>(context.routeState()->extra) : std::nullopt,
+                      *texts),
+                  .automationId = "developer.new-key",
+                  .fallbackLocation = routes::settingsDeveloper.str()}),
       texts_(std::move(texts)),
       container_(container) {
   if (const std::optional<engine::RouterState>& state = context.routeState()) {

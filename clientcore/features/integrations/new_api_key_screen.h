@@ -16,16 +16,16 @@
 
 #include "clientcore/core/models/developer_access.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/modal_context.h"
-#include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::integrations {
 
-class NewAPIKeyScreen : public IntegrationsPage {
+class NewAPIKeyScreen : public widgets::AppPage {
  public:
   NewAPIKeyScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container);

@@ -171,11 +171,13 @@ bool hasEnoughDigits(const std::string& raw) {
 
 BlockedNumbersScreen::BlockedNumbersScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
-    : JobsPage(*texts, context,
-               JobsPageOptions{.title = texts->blockedNumbersTitle(),
-                               .automationId = "blocked_numbers",
-                               .fallbackLocation = routes::settings.str(),
-                               .onRefresh = [this] { container_.invalidate(dncListProvider); }}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->blockedNumbersTitle(),
+                                      .automationId = "blocked_numbers",
+                                      .fallbackLocation = routes::settings.str(),
+                                      .onRefresh = [this] { container_.invalidate(dncListProvider); },
+                                      .spacing = 16,
+                                      .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/jobs/records/dnc_entry.h"
-#include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -22,7 +22,7 @@ std::string blockedNumberReasonLabel(const AppLocalizations& t, const std::strin
 // At least 7 decimal digits among the characters.
 bool hasEnoughDigits(const std::string& raw);
 
-class BlockedNumbersScreen : public JobsPage {
+class BlockedNumbersScreen : public widgets::AppPage {
  public:
   BlockedNumbersScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                        engine::ProviderContainer& container);

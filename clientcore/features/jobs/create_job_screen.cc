@@ -55,6 +55,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -687,7 +688,6 @@ void CreateJobScreen::templatesPage(Gtk::Box& page) {
   if (state.error) {
     auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
     retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    retry->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*retry, "create_job.templates.retry");
     retry->signal_clicked().connect([this] {
       engine::spawn(
@@ -698,7 +698,7 @@ void CreateJobScreen::templatesPage(Gtk::Box& page) {
           }(this),
           alive_, "create job templates retry");
     });
-    page.pack_start(*retry, Gtk::PACK_SHRINK);
+    page.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*retry), Gtk::PACK_SHRINK);
   }
   std::vector<Gtk::Widget*> templates;
   for (const JobTemplate& one : state.templates) {
@@ -1499,12 +1499,11 @@ void CreateJobScreen::costEstimate(Gtk::Box& page) {
   }
   if (!quoteRequested_) {
     auto* ask = textButton(t.prepaidQuoteJobCheck(), widgets::Glyph::calculator, "create_job.estimate.ask");
-    ask->set_halign(Gtk::ALIGN_START);
     ask->signal_clicked().connect([this] {
       quoteRequested_ = true;
       render();
     });
-    page.pack_start(*ask, Gtk::PACK_SHRINK);
+    page.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*ask), Gtk::PACK_SHRINK);
     return;
   }
   note(t.prepaidQuoteDraftFirstRecipient(

@@ -68,12 +68,14 @@ std::vector<std::string> derivedDynamicInfoKeys(const std::vector<std::string>& 
 
 EditJobTemplateScreen::EditJobTemplateScreen(std::shared_ptr<const AppLocalizations> texts,
                                              RouteContext context, engine::ProviderContainer& container)
-    : JobsPage(*texts, context,
-               JobsPageOptions{
-                   .title = passedTemplate(context) ? texts->jobsEditTemplate() : texts->jobsNewTemplate(),
-                   .automationId = "job_template_editor",
-                   .fallbackLocation = routes::jobTemplates.str(),
-                   .onBack = [this] { back(); }}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{
+                  .title = passedTemplate(context) ? texts->jobsEditTemplate() : texts->jobsNewTemplate(),
+                  .automationId = "job_template_editor",
+                  .fallbackLocation = routes::jobTemplates.str(),
+                  .onBack = [this] { back(); },
+                  .spacing = 16,
+                  .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container) {
   if (const JobTemplate* passed = passedTemplate(context)) original_ = *passed;

@@ -17,8 +17,8 @@
 
 #include "clientcore/core/models/job_template.h"
 #include "clientcore/core/views/tool_picker_cover.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
@@ -47,7 +47,7 @@ class VariableTextField;
 std::vector<std::string> derivedDynamicInfoKeys(const std::vector<std::string>& declared,
                                                 const std::vector<std::string>& texts);
 
-class EditJobTemplateScreen : public JobsPage {
+class EditJobTemplateScreen : public widgets::AppPage {
  public:
   EditJobTemplateScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                         engine::ProviderContainer& container);

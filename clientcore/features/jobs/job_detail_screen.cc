@@ -182,12 +182,14 @@ void writeText(const std::string& path, const std::string& text) {
 
 JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container)
-    : JobsPage(*texts, context,
-               JobsPageOptions{.title = texts->jobsJobDetailJobDetails(),
-                               .automationId = "jobs.detail",
-                               .fallbackLocation = routes::jobs.str(),
-                               .onRefresh = [this] { controller_.refresh(); },
-                               .onBack = [this] { back(); }}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{.title = texts->jobsJobDetailJobDetails(),
+                                      .automationId = "jobs.detail",
+                                      .fallbackLocation = routes::jobs.str(),
+                                      .onRefresh = [this] { controller_.refresh(); },
+                                      .onBack = [this] { back(); },
+                                      .spacing = 16,
+                                      .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
       controller_(container, routeId(context), [this] { render(); }) {

@@ -14,13 +14,13 @@
 #include <set>
 #include <string>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_detail_controller.h"
 #include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_budget.h"
 #include "clientcore/features/jobs/widgets/job_target_budget_view.h"
-#include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
@@ -34,7 +34,7 @@ class BusyButton;
 }  // namespace velmora::widgets
 
 namespace velmora::jobs {
-class JobDetailScreen : public JobsPage {
+class JobDetailScreen : public widgets::AppPage {
  public:
   JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container);

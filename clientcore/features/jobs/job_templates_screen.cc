@@ -38,18 +38,19 @@ std::string shownName(const AppLocalizations& t, const JobTemplate& one) {
 
 JobTemplatesScreen::JobTemplatesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                        engine::ProviderContainer& container)
-    : JobsPage(
-          *texts, context,
-          JobsPageOptions{
-              .title = texts->jobsTemplatesTitle(),
-              .automationId = "job_templates",
-              .fallbackLocation = routes::jobs.str(),
-              .onRefresh = [this] { refresh(); },
-              .action =
-                  widgets::AppHeaderAction{
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{
+                  .title = texts->jobsTemplatesTitle(),
+                  .automationId = "job_templates",
+                  .fallbackLocation = routes::jobs.str(),
+                  .onRefresh = [this] { refresh(); },
+                  .actions = {widgets::AppHeaderAction{
                       .label = texts->jobsNewTemplate(),
                       .icon = widgets::Glyph::plus,
-                      .onPressed = [this] { routeContext().router().push(routes::jobTemplateNew.str()); }}}),
+                      .onPressed = [this] { routeContext().router().push(routes::jobTemplateNew.str()); },
+                      .automationId = "job_templates.action"}},
+                  .spacing = 16,
+                  .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

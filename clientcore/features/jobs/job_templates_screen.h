@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "clientcore/core/models/job_template.h"
-#include "clientcore/features/jobs/widgets/jobs_page.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
 namespace velmora::jobs {
 
-class JobTemplatesScreen : public JobsPage {
+class JobTemplatesScreen : public widgets::AppPage {
  public:
   JobTemplatesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                      engine::ProviderContainer& container);

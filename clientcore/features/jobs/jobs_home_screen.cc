@@ -44,12 +44,14 @@ const std::vector<std::optional<std::string>>& JobsHomeScreen::filters() {
 
 JobsHomeScreen::JobsHomeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                engine::ProviderContainer& container)
-    : JobsPage(*texts, context,
-               JobsPageOptions{
-                   .title = texts->jobsHomeTitle(),
-                   .automationId = "jobs.home",
-                   .fallbackLocation = kBuildPage,
-                   .onRefresh = [this] { container_.read(jobsListProvider.notifier()).reload(filter_); }}),
+    : AppPage(*texts, context,
+              widgets::AppPageOptions{
+                  .title = texts->jobsHomeTitle(),
+                  .automationId = "jobs.home",
+                  .fallbackLocation = kBuildPage,
+                  .onRefresh = [this] { container_.read(jobsListProvider.notifier()).reload(filter_); },
+                  .spacing = 16,
+                  .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

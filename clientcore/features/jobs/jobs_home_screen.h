@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/features/jobs/records/job_summary.h"
-#include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -21,7 +21,7 @@ namespace velmora::jobs {
 
 class JobsListNotifier;
 
-class JobsHomeScreen : public JobsPage {
+class JobsHomeScreen : public widgets::AppPage {
  public:
   JobsHomeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                  engine::ProviderContainer& container);

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -115,12 +116,10 @@ Gtk::Widget* AINumbersSection::content(const AINumbersData& data) {
         *others, widgets::Glyph::globe, 20,
         t.profileScreenOtherCountriesCount(static_cast<std::int64_t>(split.otherCount())));
     others->get_style_context()->add_class(std::string(css::kTextButton));
-    others->set_halign(Gtk::ALIGN_START);
-    others->set_margin_start(8);
     widgets::setAutomationId(*others, "numbers.ai.others");
     others->signal_clicked().connect(
         [this, split] { engine::spawn(showOtherCountries(split), alive_, "other countries"); });
-    box->pack_start(*others, Gtk::PACK_SHRINK);
+    box->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*others), Gtk::PACK_SHRINK);
   }
   return box;
 }

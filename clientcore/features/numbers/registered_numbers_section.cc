@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -270,7 +271,7 @@ Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& 
       Gtk::Button* schedule = textButton(t.numberScheduleAction(), name + ".schedule");
       schedule->signal_clicked().connect(
           [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "schedule release"); });
-      row->pack_start(*schedule, Gtk::PACK_SHRINK);
+      row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*schedule), Gtk::PACK_SHRINK);
       break;
     }
     case ScheduleRowPart::scheduledDetails: {
@@ -281,7 +282,7 @@ Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& 
         keep->set_sensitive(runner_.idle());
         keep->signal_clicked().connect(
             [this, number] { engine::spawn(keepScheduled(number), alive_, "keep number"); });
-        row->pack_start(*keep, Gtk::PACK_SHRINK);
+        row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*keep), Gtk::PACK_SHRINK);
       }
       break;
     }
@@ -300,7 +301,7 @@ Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& 
     action->set_sensitive(runner_.idle());
     action->signal_clicked().connect(
         [this, number] { engine::spawn(restoreNumber(number), alive_, "restore number"); });
-    row->pack_start(*action, Gtk::PACK_SHRINK);
+    row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*action), Gtk::PACK_SHRINK);
   }
   if (const std::optional<CallerIdLine> callerId = callerIdLine(number)) {
     Gtk::Box* line = nullptr;

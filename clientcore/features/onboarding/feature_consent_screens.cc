@@ -12,6 +12,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -89,11 +90,10 @@ FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalization
   if (consent == FeatureConsent::biometric) {
     auto* policy = Gtk::make_managed<Gtk::Button>(t.biometricConsentViewPolicy());
     policy->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    policy->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*policy, id + ".policy");
     widgets::markLink(*policy);
     policy->signal_clicked().connect([this] { engine::spawn(openPolicy(), alive_, "biometric policy"); });
-    content().pack_start(*policy, Gtk::PACK_SHRINK);
+    content().pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*policy), Gtk::PACK_SHRINK);
   }
 
   accept_ = widgets::onboardingButton(copy.accept, widgets::OnboardingButtonKind::filled, id + ".accept");

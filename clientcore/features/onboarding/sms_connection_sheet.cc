@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -123,10 +124,9 @@ class SmsConnectionSheet : public Gtk::Box {
     pack_start(*check_, Gtk::PACK_SHRINK);
     auto* manage = Gtk::make_managed<Gtk::Button>(t.workflowSmsManageApps());
     manage->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    manage->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*manage, "sms.connect.manage");
     manage->signal_clicked().connect([this] { leaveFor("/settings/developer"); });
-    pack_start(*manage, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*manage), Gtk::PACK_SHRINK);
 
     auto* key = Gtk::make_managed<Gtk::Expander>(t.workflowSmsKey());
     widgets::setAutomationId(*key, "sms.connect.key");

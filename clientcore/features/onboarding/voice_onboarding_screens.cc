@@ -20,6 +20,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
@@ -119,10 +120,9 @@ VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
 
   skip_ = Gtk::make_managed<Gtk::Button>(t.commonSkipForNow());
   theme::setCssClass(*skip_, theme::css::kTextButton);
-  skip_->set_halign(Gtk::ALIGN_START);
   widgets::setAutomationId(*skip_, "onboarding.voice_recognition.skip");
   skip_->signal_clicked().connect([this] { engine::spawn(skip(), alive_, "voice recognition skip"); });
-  column.pack_start(*skip_, Gtk::PACK_SHRINK);
+  column.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*skip_), Gtk::PACK_SHRINK);
   show_all();
   update();
 }

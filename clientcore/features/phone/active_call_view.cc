@@ -26,6 +26,8 @@
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/in_call_frame.h"
+#include "clientcore/features/phone/widgets/in_call_identity.h"
+#include "clientcore/features/phone/widgets/in_call_keypad.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -38,32 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr std::string_view kComponent = "ActiveCallView";
-constexpr std::array<char, 12> kDigits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '0', '#'};
-
-const char* lettersOf(char digit) {
-  switch (digit) {
-    case '2':
-      return "ABC";
-    case '3':
-      return "DEF";
-    case '4':
-      return "GHI";
-    case '5':
-      return "JKL";
-    case '6':
-      return "MNO";
-    case '7':
-      return "PQRS";
-    case '8':
-      return "TUV";
-    case '9':
-      return "WXYZ";
-    case '0':
-      return "+";
-    default:
-      return "";
-  }
-}
 
 widgets::Glyph recordGlyph(RecordIcon icon) {
   switch (icon) {
@@ -79,26 +55,12 @@ widgets::Glyph recordGlyph(RecordIcon icon) {
   return widgets::Glyph::record;
 }
 
-widgets::Glyph capabilityGlyph(VelmoraCapability capability) {
-  switch (capability) {
-    case VelmoraCapability::meetingRecorder:
-      return widgets::Glyph::microphone;
-    case VelmoraCapability::aiReceptionist:
-      return widgets::Glyph::headset;
-    case VelmoraCapability::recruitingOutreach:
-      return widgets::Glyph::briefcase;
-    default:
-      return widgets::Glyph::sparkle;
-  }
-}
-
 }  // namespace
 
 ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
                                std::shared_ptr<const AppLocalizations> texts,
                                std::shared_ptr<VoIPService> voip)
     : container_(container), texts_(std::move(texts)), voip_(std::move(voip)) {
-  const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "call.activeCall");
   set_can_focus(false);
 
@@ -109,55 +71,48 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   content_.set_margin_bottom(8);
 
   // Who is on the line.
-  identity_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  identity_.set_halign(Gtk::ALIGN_FILL);
-  theme::setCssClass(avatar_, "call-avatar");
-  avatar_.set_size_request(88, 88);
-  avatar_.set_halign(Gtk::ALIGN_CENTER);
-  avatar_.set_valign(Gtk::ALIGN_CENTER);
-  widgets::hideFromAssistiveTechnology(avatar_);
-  initials_.set_halign(Gtk::ALIGN_CENTER);
-  initials_.set_valign(Gtk::ALIGN_CENTER);
-  initials_.set_hexpand(true);
-  theme::applyTextRole(initials_, theme::TextRole::displaySmall);
-  avatar_.pack_start(initials_, Gtk::PACK_EXPAND_WIDGET);
-  avatarIcon_ = widgets::makeGlyph(widgets::Glyph::user, 40);
-  avatarIcon_->set_hexpand(true);
-  avatar_.pack_start(*avatarIcon_, Gtk::PACK_EXPAND_WIDGET);
-  avatarStack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
-  avatarStack_.add(avatar_, "avatar");
-  auto* noAvatar = Gtk::make_managed<Gtk::Box>();
-  noAvatar->set_size_request(88, 1);
-  avatarStack_.add(*noAvatar, "none");
-  avatarStack_.set_vhomogeneous(false);
-  avatarStack_.set_halign(Gtk::ALIGN_CENTER);
-  identity_.pack_start(avatarStack_, Gtk::PACK_SHRINK);
-  identity_.pack_start(*inCallGap(16), Gtk::PACK_SHRINK);
-  name_.set_justify(Gtk::JUSTIFY_CENTER);
-  name_.set_lines(2);
-  name_.set_ellipsize(Pango::ELLIPSIZE_END);
-  name_.set_line_wrap(true);
-  theme::applyTextRole(name_, theme::TextRole::headlineLarge);
-  widgets::setAutomationId(name_, "call.name");
-  identity_.pack_start(name_, Gtk::PACK_SHRINK);
-  number_.set_margin_top(4);
-  number_.set_justify(Gtk::JUSTIFY_CENTER);
-  number_.set_direction(Gtk::TEXT_DIR_LTR);
-  theme::applyTextRole(number_, theme::TextRole::bodyLarge);
-  theme::setCssClass(number_, theme::css::kTextSecondary);
-  number_.set_no_show_all(true);
-  identity_.pack_start(number_, Gtk::PACK_SHRINK);
-  status_.set_margin_top(4);
-  theme::applyTextRole(status_, theme::TextRole::bodyLarge);
-  theme::setCssClass(status_, theme::css::kTextSecondary);
-  theme::setCssClass(status_, theme::kTabularClass);
-  widgets::setAutomationId(status_, "call.status");
-  identity_.pack_start(status_, Gtk::PACK_SHRINK);
-  identityBanner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
-  identityBanner_->set_margin_top(12);
-  identity_.pack_start(*identityBanner_, Gtk::PACK_SHRINK);
-  content_.pack_start(identity_, Gtk::PACK_SHRINK);
+  identity_ = Gtk::make_managed<InCallIdentity>(container_, texts_);
+  content_.pack_start(*identity_, Gtk::PACK_SHRINK);
 
+  buildCallColumn();
+
+  buildControls();
+  scroll_.add(content_);
+  root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
+
+  buildPinned();
+  // Beside the column the ask-AI pane; over it the picker, the notice above it, and the consent sheet over
+  // everything.
+  const InCallFrame frame = finishInCallFrame(
+      *this, root_, {&pickerHolder_, &noticeHolder_, 112}, texts_, container_,
+      [this](const std::string& id) {
+        if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
+        closePicker();
+      },
+      [this] { closePicker(); });
+  sidePane_ = frame.pane;
+  picker_ = frame.picker;
+
+  followSizes();
+  if (voip_) {
+    outputsLost_ = voip_->audioOutputLost().listen([this](const std::string&) {
+      showNotice(
+          InCallNotice{.title = texts_->phoneActiveCallAudioOutputLost(), .tone = InCallNoticeTone::warning});
+    });
+  }
+  show_all();
+  followSources();
+}
+
+namespace {
+
+InCallControlButton* control(InCallControlButton::Look look) {
+  return Gtk::make_managed<InCallControlButton>(std::move(look), nullptr);
+}
+
+}  // namespace
+
+void ActiveCallView::buildCallColumn() {
   // The call column (transcript and controls) and the keypad, cross-faded.
   callColumn_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   banner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
@@ -174,17 +129,24 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   grid_.set_row_spacing(16);
   grid_.set_margin_top(16);
   callColumn_.pack_start(grid_, Gtk::PACK_SHRINK);
-  buildKeypad();
+  keypadBox_ = Gtk::make_managed<InCallKeypad>(
+      *texts_, [this](char digit) { pressDigit(digit); },
+      [this] {
+        keypadShown_ = false;
+        apply(state_);
+        keypad_->button().grab_focus();
+      });
   middle_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
   middle_.set_vhomogeneous(false);
   middle_.add(callColumn_, "call");
-  middle_.add(keypadBox_, "keypad");
+  middle_.add(*keypadBox_, "keypad");
   middle_.set_margin_top(16);
   content_.pack_start(middle_, Gtk::PACK_EXPAND_WIDGET);
+}
 
-  const auto control = [](InCallControlButton::Look look) {
-    return Gtk::make_managed<InCallControlButton>(std::move(look), nullptr);
-  };
+// The grid's controls: record, mute, keypad, audio, and the AI control where one applies.
+void ActiveCallView::buildControls() {
+  const AppLocalizations& t = *texts_;
   record_ = control(
       {.icon = widgets::Glyph::record, .label = t.phoneActiveCallRecord(), .automationId = "call.record"});
   mute_ = control({.icon = widgets::Glyph::microphone,
@@ -197,10 +159,10 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
       {.icon = widgets::Glyph::speakerHigh, .label = t.phoneActiveCallAudio(), .automationId = "call.audio"});
   ai_ = control({.icon = widgets::Glyph::userPlus, .label = t.prepaidAddAi(), .automationId = "call.ai"});
   gridControls_ = {record_, mute_, keypad_, audio_};
+}
 
-  scroll_.add(content_);
-  root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
-
+void ActiveCallView::buildPinned() {
+  const AppLocalizations& t = *texts_;
   // The pinned actions: the waiting tones, answer and decline, or hang up.
   pinned_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   pinned_.set_margin_start(16);
@@ -256,19 +218,9 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   end_->set_no_show_all(true);
   pinned_.pack_start(*end_, Gtk::PACK_SHRINK);
   root_.pack_start(pinned_, Gtk::PACK_SHRINK);
+}
 
-  // Beside the column the ask-AI pane; over it the picker, the notice above it, and the consent sheet over
-  // everything.
-  const InCallFrame frame = finishInCallFrame(
-      *this, root_, {&pickerHolder_, &noticeHolder_, 112}, texts_, container_,
-      [this](const std::string& id) {
-        if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
-        closePicker();
-      },
-      [this] { closePicker(); });
-  sidePane_ = frame.pane;
-  picker_ = frame.picker;
-
+void ActiveCallView::followSizes() {
   // Every child's size is set; now follow the width (cells and the content's side inset).
   // The screen's own width decides the grid (never the content's, which the grid itself holds wide).
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
@@ -297,14 +249,10 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
       });
     }
   });
+}
 
-  if (voip_) {
-    outputsLost_ = voip_->audioOutputLost().listen([this](const std::string&) {
-      showNotice(
-          InCallNotice{.title = texts_->phoneActiveCallAudioOutputLost(), .tone = InCallNoticeTone::warning});
-    });
-  }
-  show_all();
+// What the screen follows besides the call's state, which it follows last.
+void ActiveCallView::followSources() {
   // The AI in this call: its control follows its state, and a new failure shows as a notice.
   aiStates_ = container_.listen(inVelmoraProvider, [this](const std::optional<InVelmoraStates>& before,
                                                           const InVelmoraStates& now) {
@@ -344,67 +292,15 @@ ActiveCallView::~ActiveCallView() {
   if (ai_ && !ai_->get_parent()) delete ai_;
 }
 
-void ActiveCallView::buildKeypad() {
-  keypadBox_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  keypadBox_.set_halign(Gtk::ALIGN_CENTER);
-  keypadBox_.set_direction(Gtk::TEXT_DIR_LTR);
-  tonesDisplay_.set_direction(Gtk::TEXT_DIR_LTR);
-  tonesDisplay_.set_ellipsize(Pango::ELLIPSIZE_START);
-  tonesDisplay_.set_size_request(-1, 40);
-  theme::applyTextRole(tonesDisplay_, theme::TextRole::headlineMedium);
-  theme::setCssClass(tonesDisplay_, theme::kTabularClass);
-  widgets::setAutomationId(tonesDisplay_, "call.keypad.display");
-  keypadBox_.pack_start(tonesDisplay_, Gtk::PACK_SHRINK);
-  auto* keys = Gtk::make_managed<Gtk::Grid>();
-  keys->set_direction(Gtk::TEXT_DIR_LTR);
-  keys->set_column_spacing(20);
-  keys->set_row_spacing(12);
-  keys->set_margin_top(12);
-  keys->set_halign(Gtk::ALIGN_CENTER);
-  for (std::size_t i = 0; i < kDigits.size(); ++i) {
-    const char digit = kDigits[i];
-    auto* key = Gtk::make_managed<Gtk::Button>();
-    theme::setCssClass(*key, "call-control");
-    key->set_size_request(72, 72);
-    auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    face->set_valign(Gtk::ALIGN_CENTER);
-    auto* character = Gtk::make_managed<Gtk::Label>(std::string(1, digit));
-    theme::applyTextRole(*character, theme::TextRole::headlineMedium);
-    face->pack_start(*character, Gtk::PACK_SHRINK);
-    if (*lettersOf(digit)) {
-      auto* letters = Gtk::make_managed<Gtk::Label>(lettersOf(digit));
-      theme::applyTextRole(*letters, theme::TextRole::labelSmall);
-      theme::setCssClass(*letters, theme::css::kTextSecondary);
-      face->pack_start(*letters, Gtk::PACK_SHRINK);
-    }
-    key->add(*face);
-    widgets::setAccessibleName(*key, std::string(1, digit));
-    widgets::setAutomationId(*key, std::string("call.keypad.") + (digit == '*'   ? "star"
-                                                                  : digit == '#' ? "hash"
-                                                                                 : std::string(1, digit)));
-    key->signal_clicked().connect([this, digit] { pressDigit(digit); });
-    keys->attach(*key, static_cast<int>(i % 3), static_cast<int>(i / 3));
-    keys_[i] = key;
-  }
-  keypadBox_.pack_start(*keys, Gtk::PACK_SHRINK);
-  hideKeypad_.set_label(texts_->phoneActivecallviewHide());
-  theme::setCssClass(hideKeypad_, theme::css::kTextButton);
-  hideKeypad_.set_halign(Gtk::ALIGN_CENTER);
-  hideKeypad_.set_margin_top(12);
-  widgets::setAutomationId(hideKeypad_, "call.keypad.hide");
-  hideKeypad_.signal_clicked().connect([this] {
-    keypadShown_ = false;
-    apply(state_);
-    keypad_->button().grab_focus();
-  });
-  keypadBox_.pack_start(hideKeypad_, Gtk::PACK_SHRINK);
-}
+Gtk::Button* ActiveCallView::keypadKey(char digit) { return keypadBox_->key(digit); }
 
-Gtk::Button* ActiveCallView::keypadKey(char digit) {
-  for (std::size_t i = 0; i < kDigits.size(); ++i)
-    if (kDigits[i] == digit) return keys_[i];
-  return nullptr;
-}
+Gtk::Button& ActiveCallView::hideKeypadButton() { return keypadBox_->hideButton(); }
+
+std::string ActiveCallView::nameText() const { return identity_->nameText(); }
+
+std::string ActiveCallView::numberText() const { return identity_->numberText(); }
+
+std::string ActiveCallView::statusText() const { return identity_->statusText(); }
 
 VoIPCallExperience ActiveCallView::experienceOf(const VoIPState& state) const {
   return inCallExperience(container_, state);
@@ -462,7 +358,7 @@ void ActiveCallView::applyTimers(const VoIPState& state) {
 void ActiveCallView::tickCall() {
   if (!callTimerStart_) return;
   callElapsed_ = elapsedSince(*callTimerStart_, std::chrono::system_clock::now());
-  status_.set_text(callStatusText(*texts_, state_, callElapsed_));
+  identity_->showStatus(state_, callElapsed_);
 }
 
 void ActiveCallView::tickRecording() {
@@ -472,42 +368,15 @@ void ActiveCallView::tickRecording() {
 }
 
 void ActiveCallView::applyIdentity(const VoIPState& state, VoIPCallExperience experience) {
-  const std::optional<VelmoraCapability> capability = inCallCapability(experience, state.callRemoteNumber);
-  const std::optional<std::string> initials =
-      capability || !state.callDisplayName ? std::nullopt : callInitials(*state.callDisplayName);
-  for (const AppIconTone tone :
-       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose})
-    theme::setCssClass(*avatarIcon_, std::string(theme::css::kTonePrefix) + theme::iconToneName(tone), false);
-  theme::setCssClass(*avatarIcon_, theme::css::kTextSecondary, !capability);
-  if (capability) {
-    widgets::setGlyph(*avatarIcon_, capabilityGlyph(*capability), 40);
-    theme::setCssClass(*avatarIcon_, std::string(theme::css::kTonePrefix) +
-                                         theme::iconToneName(capabilityTone(*capability)));
-  } else {
-    widgets::setGlyph(*avatarIcon_, widgets::Glyph::user, 40);
-  }
-  avatarIcon_->set_visible(!initials);
-  initials_.set_visible(initials.has_value());
-  initials_.set_text(initials.value_or(""));
-
-  std::string name = state.callDisplayName && !state.callDisplayName->empty() ? *state.callDisplayName
-                                                                              : texts_->commonUnknown();
-  name = PhoneNumberService::nameOrNumberForDisplay(name);
-  name_.set_text(name);
-  const bool showNumber = shouldShowPhoneNumber(experience, state.callDisplayName, state.callRemoteNumber);
-  if (showNumber) number_.set_text(PhoneNumberService::formatForDisplay(*state.callRemoteNumber));
-  number_.set_visible(showNumber);
-  status_.set_text(callStatusText(*texts_, state, callElapsed_));
-  if (state.status != VoIPCallStatus::connected) widgets::markLiveRegion(status_);
-  avatarStack_.set_visible_child(keypadShown_ ? "none" : "avatar");
-
   const std::vector<std::optional<std::string>> ids = {state.activeCallId,
                                                        voip_ ? voip_->currentCallId() : std::nullopt};
   const bool connected = state.status == VoIPCallStatus::connected;
-  // The banner above the transcript while the call column shows, else under the identity.
+  // The notice above the transcript while the call column shows, else under the identity.
   const bool bannerAbove = connected && state.activeCallId && !keypadShown_;
   banner_->setCallIds(bannerAbove ? ids : std::vector<std::optional<std::string>>{});
-  identityBanner_->setCallIds(bannerAbove ? std::vector<std::optional<std::string>>{} : ids);
+  identity_->show(state, experience, callElapsed_,
+                  {.keypadShown = keypadShown_,
+                   .noticeCallIds = bannerAbove ? std::vector<std::optional<std::string>>{} : ids});
 }
 
 void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience experience) {
@@ -518,7 +387,7 @@ void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience ex
   middle_.set_visible(connected);
   middle_.set_visible_child(keypadShown_ ? "keypad" : "call");
   transcript_->set_visible(state.activeCallId.has_value());
-  tonesDisplay_.set_text(typedTones_);
+  keypadBox_->showTones(typedTones_);
 
   const std::optional<RecordingUnavailableNotice> unavailable = container_.read(recordingUnavailableProvider);
   const std::vector<std::optional<std::string>> ids = {state.activeCallId,
@@ -760,14 +629,14 @@ void ActiveCallView::pressDigit(char digit) {
         }(*this),
         alive_, "touch tones");
   }
-  tonesDisplay_.set_text(typedTones_);
+  keypadBox_->showTones(typedTones_);
 }
 
 void ActiveCallView::toggleKeypad() {
   keypadShown_ = !keypadShown_;
   pickerOpen_ = false;
   apply(state_);
-  if (keypadShown_) keys_[0]->grab_focus();
+  if (keypadShown_) keypadBox_->focusFirstKey();
 }
 
 void ActiveCallView::toggleMute() {

@@ -47,6 +47,8 @@ namespace velmora::phone::calls {
 
 class AiConversationView;
 class CallSidePane;
+class InCallIdentity;
+class InCallKeypad;
 class LiveTranscriptView;
 class RecordingConsentSheet;
 class RecordingUnavailableBanner;
@@ -61,9 +63,9 @@ class ActiveCallView : public Gtk::Overlay {
   void focusMainAction();
 
   // What the screen shows, for tests and assistive technology's checks.
-  std::string nameText() const { return name_.get_text(); }
-  std::string numberText() const { return number_.get_visible() ? number_.get_text() : ""; }
-  std::string statusText() const { return status_.get_text(); }
+  std::string nameText() const;
+  std::string numberText() const;
+  std::string statusText() const;
   const std::string& typedTones() const { return typedTones_; }
   bool keypadShown() const { return keypadShown_; }
   bool pickerOpen() const { return pickerOpen_; }
@@ -87,7 +89,7 @@ class ActiveCallView : public Gtk::Overlay {
   // The column with the ask-AI pane beside it in wide windows.
   CallSidePane& sidePane() { return *sidePane_; }
   Gtk::Button* keypadKey(char digit);
-  Gtk::Button& hideKeypadButton() { return hideKeypad_; }
+  Gtk::Button& hideKeypadButton();
 
   // The actions of the controls, as the keyboard and the buttons run them.
   void pressDigit(char digit);
@@ -118,7 +120,11 @@ class ActiveCallView : public Gtk::Overlay {
   engine::Task<bool> requestRecordingConsent();
   void resolveRecordingConsent(bool accepted);
   VoIPCallExperience experienceOf(const VoIPState& state) const;
-  void buildKeypad();
+  void buildCallColumn();
+  void buildControls();
+  void buildPinned();
+  void followSizes();
+  void followSources();
 
   engine::ProviderContainer& container_;
   std::shared_ptr<const AppLocalizations> texts_;
@@ -128,24 +134,13 @@ class ActiveCallView : public Gtk::Overlay {
   Gtk::Box root_;
   Gtk::ScrolledWindow scroll_;
   Gtk::Box content_;
-  Gtk::Box identity_;
-  Gtk::Stack avatarStack_;
-  Gtk::Box avatar_;
-  Gtk::Label initials_;
-  Gtk::Image* avatarIcon_ = nullptr;
-  Gtk::Label name_;
-  Gtk::Label number_;
-  Gtk::Label status_;
-  RecordingUnavailableBanner* identityBanner_ = nullptr;
+  InCallIdentity* identity_ = nullptr;
   Gtk::Stack middle_;
   Gtk::Box callColumn_;
   RecordingUnavailableBanner* banner_ = nullptr;
   LiveTranscriptView* transcript_ = nullptr;
   Gtk::Grid grid_;
-  Gtk::Box keypadBox_;
-  Gtk::Label tonesDisplay_;
-  std::array<Gtk::Button*, 12> keys_{};
-  Gtk::Button hideKeypad_;
+  InCallKeypad* keypadBox_ = nullptr;
   Gtk::Box pinned_;
   Gtk::Button sendTones_;
   Gtk::Box incoming_;

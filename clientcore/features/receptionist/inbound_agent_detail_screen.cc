@@ -140,15 +140,15 @@ ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref) {
 
 InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container)
-    : ReceptionistPage(
+    : AppPage(
           *texts, context,
-          ReceptionistPageOptions{
+          widgets::AppPageOptions{
               .title = texts->inboundAgentDetailTitle(),
               .automationId = "inbound_agent.detail",
               .fallbackLocation = routes::inboundAgents.str(),
               .overflow = {{texts->inboundAgentDelete(), widgets::Glyph::trash,
-                            [this] { engine::spawn(confirmDelete(), alive_, "delete receptionist"); },
-                            true}}}),
+                            [this] { engine::spawn(confirmDelete(), alive_, "delete receptionist"); }, true}},
+              .footerAlign = Gtk::ALIGN_END}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container),

@@ -23,13 +23,13 @@
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/core/views/tool_picker_cover.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/features/receptionist/state/inbound_agent_editor.h"
 #include "clientcore/features/receptionist/state/receptionist_setup.h"
 #include "clientcore/features/receptionist/state/receptionist_staff.h"
 #include "clientcore/features/receptionist/widgets/hours_editor.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider.h"
@@ -64,7 +64,7 @@ inline const engine::Provider<ReceptionistTestCall> receptionistTestCallProvider
 // does not show its length) nor more than 32 (a long one does not run off the row).
 std::string webhookSecretMask(std::string_view secret);
 
-class InboundAgentDetailScreen : public ReceptionistPage {
+class InboundAgentDetailScreen : public widgets::AppPage {
  public:
   InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                            engine::ProviderContainer& container);

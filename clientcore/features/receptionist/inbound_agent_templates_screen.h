@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/features/receptionist/state/template_clone.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -26,7 +26,7 @@ struct CloneSheetResult {
   std::string businessName;
 };
 
-class InboundAgentTemplatesScreen : public ReceptionistPage {
+class InboundAgentTemplatesScreen : public widgets::AppPage {
  public:
   InboundAgentTemplatesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                               engine::ProviderContainer& container);

@@ -58,9 +58,9 @@ std::string receptionistTitle(const AppLocalizations& t, const InboundAgent& age
 
 InboundAgentsListScreen::InboundAgentsListScreen(std::shared_ptr<const AppLocalizations> texts,
                                                  RouteContext context, engine::ProviderContainer& container)
-    : ReceptionistPage(
+    : AppPage(
           *texts, context,
-          ReceptionistPageOptions{
+          widgets::AppPageOptions{
               .title = texts->inboundAgentsTitle(),
               .automationId = "inbound_agents.list",
               .fallbackLocation = kBuildPage,
@@ -68,7 +68,8 @@ InboundAgentsListScreen::InboundAgentsListScreen(std::shared_ptr<const AppLocali
               .overflow = {{texts->recordingOptOutsTitle(), widgets::Glyph::record,
                             [this] { routeContext().router().push(routes::inboundAgentRecordingOptOuts); }},
                            {texts->mcpServersTitle(), widgets::Glyph::plugs,
-                            [this] { routeContext().router().push(kIntegrations); }}}}),
+                            [this] { routeContext().router().push(kIntegrations); }}},
+              .footerAlign = Gtk::ALIGN_END}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/state/receptionist_setup.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -24,7 +24,7 @@ namespace velmora::receptionist {
 // The row title: the business name, else the number, else "Receptionist".
 std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
 
-class InboundAgentsListScreen : public ReceptionistPage {
+class InboundAgentsListScreen : public widgets::AppPage {
  public:
   InboundAgentsListScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                           engine::ProviderContainer& container);

@@ -41,12 +41,13 @@ std::optional<std::string> optOutSubtitle(const AppLocalizations& t, const Recor
 
 RecordingOptOutsScreen::RecordingOptOutsScreen(std::shared_ptr<const AppLocalizations> texts,
                                                RouteContext context, engine::ProviderContainer& container)
-    : ReceptionistPage(
+    : AppPage(
           *texts, context,
-          ReceptionistPageOptions{.title = texts->recordingOptOutsTitle(),
+          widgets::AppPageOptions{.title = texts->recordingOptOutsTitle(),
                                   .automationId = "inbound_agents.optouts",
                                   .fallbackLocation = routes::inboundAgents.str(),
-                                  .onRefresh = [this] { container_.invalidate(recordingOptOutsProvider); }}),
+                                  .onRefresh = [this] { container_.invalidate(recordingOptOutsProvider); },
+                                  .footerAlign = Gtk::ALIGN_END}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/recording_opt_out.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -17,7 +17,7 @@ namespace velmora::receptionist {
 // "Opted out <date> · <note>", "Opted out <date>", the note, or nothing; the date in local time.
 std::optional<std::string> optOutSubtitle(const AppLocalizations& texts, const RecordingOptOutEntry& entry);
 
-class RecordingOptOutsScreen : public ReceptionistPage {
+class RecordingOptOutsScreen : public widgets::AppPage {
  public:
   RecordingOptOutsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                          engine::ProviderContainer& container);

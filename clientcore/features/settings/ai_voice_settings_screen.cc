@@ -9,12 +9,9 @@
 
 #include <algorithm>
 
-#include "clientcore/core/auth/account_profile_preferences.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -28,6 +25,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -68,7 +66,6 @@ AIVoiceSettingsScreen::AIVoiceSettingsScreen(std::shared_ptr<const AppLocalizati
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      profile_(engine::AsyncValue<BasicProfile>::loading()),
       catalogue_(engine::AsyncValue<AIModelsResponse>::loading()),
       locale_(container.read(i18n::effectiveLocaleProvider)) {
   body_.set_spacing(16);
@@ -85,9 +82,9 @@ AIVoiceSettingsScreen::AIVoiceSettingsScreen(std::shared_ptr<const AppLocalizati
     });
   }
 
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        state_ = state;
                         renderSoon();
                       });
   engine::watchWidget(ref_, aiModelOptionsProvider(kService), GTK_WIDGET(gobj()),
@@ -115,6 +112,18 @@ AIVoiceSettingsScreen::~AIVoiceSettingsScreen() {
   if (player_) player_->stop();
 }
 
+std::string AIVoiceSettingsScreen::selectedVoice() const {
+  const BasicProfile* profile = state_.profile.valueOrNull();
+  return profile && !profile->aiVoice.empty() ? profile->aiVoice : std::string(kDefaultVoice);
+}
+
+std::string AIVoiceSettingsScreen::selectedModel() const {
+  const BasicProfile* profile = state_.profile.valueOrNull();
+  return profile ? profile->aiModel : std::string();
+}
+
+bool AIVoiceSettingsScreen::saving() const { return state_.sends(&ProfileUpdate::aiVoice); }
+
 void AIVoiceSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the row or field that changed may be what asked for it.
   queuedRender_.request();
@@ -125,10 +134,11 @@ void AIVoiceSettingsScreen::render() {
   selectedRow_ = nullptr;
   widgets::clear(body_);
   const AppLocalizations& t = *texts_;
-  const BasicProfile* profile = profile_.valueOrNull();
-  if (!profile && profile_.hasError()) {
+  const BasicProfile* profile = state_.profile.valueOrNull();
+  if (!profile && state_.profile.hasError()) {
     body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                         state_.profile.error(),
+                         [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                          widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                      Gtk::PACK_SHRINK);
     body_.show_all();
@@ -137,11 +147,6 @@ void AIVoiceSettingsScreen::render() {
   if (!profile) {
     renderLoading();
     return;
-  }
-  if (!selectionLoaded_) {
-    selectionLoaded_ = true;
-    selectedVoice_ = profile->aiVoice.empty() ? std::string(kDefaultVoice) : profile->aiVoice;
-    selectedModel_ = profile->aiModel;
   }
   if (catalogue_.isLoading() && !catalogue_.hasValue() && !catalogue_.hasError()) {
     renderLoading();
@@ -174,12 +179,13 @@ void AIVoiceSettingsScreen::renderLoading() {
 void AIVoiceSettingsScreen::renderPage() {
   const AppLocalizations& t = *texts_;
   const AIModelsResponse* models = catalogue_.hasError() ? nullptr : catalogue_.valueOrNull();
-  const AIModelOption* option = models ? models->resolve(selectedModel_) : nullptr;
+  const std::string selectedModel = this->selectedModel();
+  const AIModelOption* option = models ? models->resolve(selectedModel) : nullptr;
 
   std::vector<AIVoiceOption> voices;
   if (option) {
     voices = option->voices;
-  } else if (isGeminiOrDefaultModel(selectedModel_)) {
+  } else if (isGeminiOrDefaultModel(selectedModel)) {
     const std::span<const AIVoiceOption> fallback = fallbackGeminiVoices();
     voices.assign(fallback.begin(), fallback.end());
   }
@@ -205,7 +211,7 @@ void AIVoiceSettingsScreen::renderPage() {
     model->pack_start(*label, Gtk::PACK_SHRINK);
     auto* field = Gtk::make_managed<Gtk::ComboBoxText>();
     fillPickerField(*field, aiModelOptionEntries(t, *models), option->model);
-    field->set_sensitive(!saving_);
+    field->set_sensitive(!saving());
     field->set_hexpand(true);
     widgets::setAccessibleName(*field, t.aiVoiceSettingsScreenModelLabel());
     widgets::setAutomationId(*field, "settings.ai-voice.model");
@@ -286,8 +292,9 @@ Gtk::Widget* AIVoiceSettingsScreen::voiceRow(const AIVoiceOption& voice, bool an
   }
 
   Gtk::Widget* trailing = nullptr;
-  const bool selected = voice.name == selectedVoice_;
-  if (savingVoice_ == voice.name) {
+  const bool selected = voice.name == selectedVoice();
+  const std::string* savingVoice = state_.pending(&ProfileUpdate::aiVoice);
+  if (savingVoice && *savingVoice == voice.name) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(18, 18);
     spinner->start();
@@ -307,13 +314,13 @@ Gtk::Widget* AIVoiceSettingsScreen::voiceRow(const AIVoiceOption& voice, bool an
                                      .trailing = trailing,
                                      .onTap =
                                          [this, name, shown] {
-                                           if (saving_ || name == selectedVoice_) return;
-                                           engine::spawn(save(selectedModel_, name,
+                                           if (saving() || name == selectedVoice()) return;
+                                           engine::spawn(save(selectedModel(), name,
                                                               texts_->aiVoiceSettingsScreenVoiceSetTo(shown)),
                                                          alive_, "save AI voice");
                                          },
                                      .selected = selected,
-                                     .enabled = !saving_});
+                                     .enabled = !saving()});
   widgets::setAutomationId(row->target(), automationIdOf(voice.name));
   if (selected) selectedRow_ = row;
   return row;
@@ -337,44 +344,27 @@ void AIVoiceSettingsScreen::scrollToSelected() {
 
 void AIVoiceSettingsScreen::modelPicked(Gtk::ComboBoxText* field) {
   const AIModelsResponse* models = catalogue_.hasError() ? nullptr : catalogue_.valueOrNull();
-  if (!models || saving_) return;
+  if (!models || saving()) return;
   const AIModelOption* picked = models->option(std::string(field->get_active_id()));
-  if (!picked || picked->model == selectedModel_) return;
-  engine::spawn(save(picked->model, picked->reconcileVoice(selectedVoice_),
+  if (!picked || picked->model == selectedModel()) return;
+  engine::spawn(save(picked->model, picked->reconcileVoice(selectedVoice()),
                      texts_->aiVoiceSettingsScreenModelSetTo(picked->displayName)),
                 alive_, "save AI model");
 }
 
 engine::Task<void> AIVoiceSettingsScreen::save(std::string model, std::string voice, std::string notice) {
-  saving_ = true;
-  savingVoice_ = voice;
   renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> update = api->updateProfile(nlohmann::json{{"ai_model", model}, {"ai_voice", voice}});
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
-  saving_ = false;
-  savingVoice_.reset();
+  engine::Task<bool> saving =
+      ref_.read(settings::profileSettingsProvider.notifier())
+          .update(ProfileUpdate{.aiModel = std::move(model), .aiVoice = std::move(voice)});
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(saving));
   if (sent.failed()) {
-    devLog("Failed to save AI selection", kLogName,
-           {.level = LogLevel::warn, .error = engine::describeException(sent.error())});
-    invalidateAIModelOptionsOnRefusal(container_, sent.error());
     // The field is built again at the stored model.
     renderSoon();
     widgets::showApiErrorNotification(*this, *texts_, sent.error());
     co_return;
   }
-  std::shared_ptr<engine::platform::Preferences> preferences = container_.read(preferencesProvider);
-  if (!preferences || !preferences->setString(kAiVoiceKey, voice)) {
-    // The profile reload copies the voice again.
-    devWarn("Could not cache the AI voice", kLogName);
-  }
-  container_.invalidate(profileProvider);
-  container_.invalidate(aiModelOptionsProvider);
-  selectedModel_ = model;
-  selectedVoice_ = voice;
-  renderSoon();
-  widgets::AppNotificationOverlay::show(*this, notice);
-  devLog("AI selection saved", kLogName, {.payload = {{"model", model}, {"voice", voice}}});
+  if (sent.value()) widgets::AppNotificationOverlay::show(*this, notice);
 }
 
 engine::Task<void> AIVoiceSettingsScreen::preview(AIVoiceOption voice) {

@@ -4,9 +4,9 @@
 // and call jobs that keep their pickers' default inherit. The model field lists the catalogue's models; the
 // voice list offers each voice of the chosen model (the fallback voices while the catalogue failed), badges
 // the one recommended for the UI language and the model's default, and plays a voice's preview. A pick is
-// saved at once as {"ai_model", "ai_voice"} on the profile; a model change carries the voice over (or to the
-// model's default voice) in the same save. A refused save keeps the selection on screen as it was and, for a
-// refused model or voice, reloads every catalogue.
+// saved at once as {"ai_model", "ai_voice"} on the profile through ProfileSettingsNotifier; a model change
+// carries the voice over (or to the model's default voice) in the same save. The selection shown is the
+// profile's; a refused save keeps it as it was and, for a refused model or voice, reloads every catalogue.
 
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
@@ -17,9 +17,9 @@
 
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/models/ai_model_options.h"
-#include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/after_layout.h"
+#include "clientcore/features/settings/state/profile_settings_state.h"
 #include "clientcore/features/settings/state/voice_sample_files.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
@@ -41,10 +41,12 @@ class AIVoiceSettingsScreen : public SettingsPage {
                         engine::ProviderContainer& container);
   ~AIVoiceSettingsScreen() override;
 
-  const std::string& selectedVoice() const { return selectedVoice_; }
-  const std::string& selectedModel() const { return selectedModel_; }
+  // The profile's voice (kDefaultVoice when it names none) and model.
+  std::string selectedVoice() const;
+  std::string selectedModel() const;
   const std::optional<std::string>& playingVoice() const { return playingVoice_; }
-  bool saving() const { return saving_; }
+  // A pick is on its way.
+  bool saving() const;
 
  private:
   void render();
@@ -63,7 +65,7 @@ class AIVoiceSettingsScreen : public SettingsPage {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  engine::AsyncValue<BasicProfile> profile_;
+  settings::ProfileSettingsState state_;
   engine::AsyncValue<AIModelsResponse> catalogue_;
   i18n::Locale locale_;
 
@@ -72,11 +74,6 @@ class AIVoiceSettingsScreen : public SettingsPage {
   std::unique_ptr<settings::VoiceSampleFiles> samples_;
   std::optional<std::string> playingVoice_;
 
-  bool saving_ = false;
-  std::optional<std::string> savingVoice_;
-  std::string selectedVoice_{kDefaultVoice};
-  std::string selectedModel_;
-  bool selectionLoaded_ = false;
   bool scrolled_ = false;
   Gtk::Widget* selectedRow_ = nullptr;
   widgets::AfterLayout scrollOnceLaidOut_{*this};

@@ -3,10 +3,6 @@
 #include <glibmm/main.h>
 #include <gtkmm/label.h>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
@@ -20,14 +16,13 @@
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::settings {
 
 namespace {
 
 using settings::ExportStatus;
-
-constexpr std::string_view kLogger = "DataExport";
 
 Gtk::Label* paragraph(const std::string& text, std::optional<theme::TextRole> role = std::nullopt) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -44,88 +39,47 @@ DataExportScreen::DataExportScreen(std::shared_ptr<const AppLocalizations> texts
                                    engine::ProviderContainer& container)
     : SettingsPage(*texts, context, texts->dataExportTitle(), "settings.data-export"),
       texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)),
-      launcher_(container.read(urlLauncherProvider)),
-      serviceBaseUrl_(container.read(apiClientSettingsProvider)->baseUrl) {
+      ref_(container) {
   column().set_spacing(20);
   Gtk::Label* intro = paragraph(texts_->dataExportIntro(), theme::TextRole::bodyLarge);
   intro->set_margin_top(8);
   column().pack_start(*intro, Gtk::PACK_SHRINK);
   column().pack_start(body_, Gtk::PACK_SHRINK);
+  engine::watchWidget(ref_, settings::dataExportProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::DataExportState& state) {
+                        state_ = state;
+                        renderSoon();
+                      });
   render();
   show_all();
-  startLoad();
+  notifier().refresh();
 }
 
-void DataExportScreen::startLoad() {
-  nextRead_.cancel();
-  loads_.request();
+settings::DataExportNotifier& DataExportScreen::notifier() {
+  return ref_.read(settings::dataExportProvider.notifier());
 }
 
-engine::Task<void> DataExportScreen::loadStatus() {
-  loading_ = !status_;
-  loadError_ = nullptr;
-  renderSoon();
-  engine::Task<nlohmann::json> reading = auth_->getDataExportStatus();
-  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(reading));
-  std::exception_ptr failure = answer.error();
-  if (!failure) {
-    try {
-      status_ = settings::exportStatusOf(answer.value());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  loading_ = false;
-  loadError_ = failure;
-  if (status_ == ExportStatus::processing && !loadError_) {
-    nextRead_.start(kPollInterval, [this] { startLoad(); });
-  } else {
-    nextRead_.cancel();
-  }
-  renderSoon();
-}
+bool DataExportScreen::polling() { return notifier().polling(); }
 
 engine::Task<void> DataExportScreen::request() {
-  if (busy_) co_return;
-  busy_ = true;
-  renderSoon();
-  engine::Task<nlohmann::json> asking = auth_->requestDataExport();
-  const engine::JobOutcome<nlohmann::json> sent = co_await engine::settle(std::move(asking));
+  engine::Task<bool> asking = notifier().request();
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(asking));
   if (sent.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, sent.error());
-  } else {
+  } else if (sent.value()) {
     widgets::AppNotificationOverlay::show(*this, texts_->dataExportRequested());
   }
-  busy_ = false;
-  renderSoon();
-  startLoad();
 }
 
 engine::Task<void> DataExportScreen::download() {
-  if (busy_) co_return;
-  busy_ = true;
-  renderSoon();
-  engine::Task<std::optional<std::string>> asking = auth_->getDataExportDownloadUrl();
-  const engine::JobOutcome<std::optional<std::string>> link = co_await engine::settle(std::move(asking));
-  if (link.failed()) {
-    widgets::showApiErrorNotification(*this, *texts_, link.error());
-  } else if (!link.value() || link.value()->empty()) {
+  engine::Task<std::optional<settings::ExportDownload>> opening = notifier().download();
+  const engine::JobOutcome<std::optional<settings::ExportDownload>> outcome =
+      co_await engine::settle(std::move(opening));
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
+  } else if (outcome.value() && *outcome.value() != settings::ExportDownload::opened) {
     widgets::showLinkFailureNotification(*this, *texts_);
-    busy_ = false;
-    startLoad();
-    co_return;
-  } else if (!settings::isServiceDownloadLink(*link.value(), serviceBaseUrl_) || !launcher_) {
-    // Only the service's own https address goes to the browser.
-    devLog("Refused a download link outside the service", kLogger, {.level = LogLevel::warn});
-    widgets::showLinkFailureNotification(*this, *texts_);
-  } else {
-    engine::Task<void> opening = launcher_->launch(*link.value());
-    const engine::JobOutcome<void> opened = co_await engine::settle(std::move(opening));
-    if (opened.failed()) widgets::showLinkFailureNotification(*this, *texts_);
   }
-  busy_ = false;
-  renderSoon();
 }
 
 void DataExportScreen::renderSoon() {
@@ -138,16 +92,16 @@ void DataExportScreen::render() {
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   body_.set_spacing(16);
-  if (loadError_) {
+  if (state_.loadError) {
     body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         loadError_, [this] { startLoad(); }, t,
+                         state_.loadError, [this] { notifier().refresh(); }, t,
                          widgets::RecoveryErrorOptions{.errorTitle = t.dataExportStatusLoadFailed(),
                                                        .fallbackMessage = t.commonConnectionErrorRetry()}),
                      Gtk::PACK_SHRINK);
     body_.show_all();
     return;
   }
-  if (loading_) {
+  if (state_.loading) {
     auto* bar = Gtk::make_managed<widgets::SkeletonLine>(180, 48, 24);
     bar->set_halign(Gtk::ALIGN_START);
     auto* shimmer = Gtk::make_managed<widgets::ShimmerLoading>(*bar);
@@ -156,7 +110,7 @@ void DataExportScreen::render() {
     body_.show_all();
     return;
   }
-  if (!status_) return;
+  if (!state_.status) return;
 
   auto statusLine = [&](widgets::Glyph glyph, std::string_view colour, Gtk::Widget& text) {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -172,7 +126,7 @@ void DataExportScreen::render() {
   };
   std::optional<std::string> button;
   bool downloads = false;
-  switch (*status_) {
+  switch (*state_.status) {
     case ExportStatus::processing:
       statusLine(widgets::Glyph::clock, theme::css::kTextSecondary, *paragraph(t.dataExportProcessing()));
       break;
@@ -203,8 +157,8 @@ void DataExportScreen::render() {
   }
   if (button) {
     auto* action = Gtk::make_managed<widgets::BusyButton>(*button, theme::css::kFilledButton);
-    action->setBusy(busy_);
-    action->set_sensitive(!busy_);
+    action->setBusy(state_.busy);
+    action->set_sensitive(!state_.busy);
     action->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*action, "settings.data-export.action");
     action->signal_clicked().connect(

@@ -2,7 +2,6 @@
 
 #include <glibmm/main.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -15,7 +14,7 @@
 #include "clientcore/features/settings/state/device_notification_rules.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/http/http_error.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::settings {
 
@@ -30,16 +29,6 @@ Glyph platformGlyph(const std::string& platform) {
   return Glyph::devices;
 }
 
-bool unauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-  }
-  return false;
-}
-
 }  // namespace
 
 DeviceNotificationSettingsScreen::DeviceNotificationSettingsScreen(
@@ -47,16 +36,21 @@ DeviceNotificationSettingsScreen::DeviceNotificationSettingsScreen(
     : SettingsPage(*texts, context, texts->settingsDevicenotificationsettingsscreenDeviceNotifications(),
                    "settings.device-notifications", [this] { reload(); }),
       texts_(std::move(texts)),
-      api_(container.read(apiClientProvider)) {
+      ref_(container) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
+  engine::watchWidget(ref_, settings::deviceNotificationsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::DeviceNotificationsState& state) {
+                        state_ = state;
+                        renderSoon();
+                      });
   render();
   show_all();
   reload();
 }
 
 void DeviceNotificationSettingsScreen::reload() {
-  if (!pending_.empty() || loading_) return;
-  engine::spawn(load(), alive_, "device notifications");
+  engine::spawn(ref_.read(settings::deviceNotificationsProvider.notifier()).load(), alive_,
+                "device notifications");
 }
 
 void DeviceNotificationSettingsScreen::renderSoon() {
@@ -64,45 +58,11 @@ void DeviceNotificationSettingsScreen::renderSoon() {
   queuedRender_.request();
 }
 
-engine::Task<void> DeviceNotificationSettingsScreen::load() {
-  loading_ = true;
-  if (!devices_) error_ = nullptr;
-  renderSoon();
-  engine::Task<nlohmann::json> asking = api_->listDevices();
-  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(asking));
-  std::optional<std::vector<nlohmann::json>> listed;
-  std::exception_ptr failure = answer.error();
-  if (!failure) {
-    try {
-      listed = settings::listedDevices(answer.value());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  loading_ = false;
-  if (listed) {
-    devices_ = std::move(listed);
-    error_ = nullptr;
-  } else {
-    error_ = unauthorized(failure) ? nullptr : failure;
-  }
-  renderSoon();
-}
-
-engine::Task<void> DeviceNotificationSettingsScreen::setMuted(std::size_t index, std::string deviceId,
-                                                              bool muted) {
-  if (!devices_ || loading_ || pending_.contains(deviceId) || index >= devices_->size()) co_return;
-  pending_.insert(deviceId);
-  (*devices_)[index]["device_muted"] = muted;
-  renderSoon();
-  engine::Task<void> sending = api_->updateDeviceNotifications(deviceId, muted);
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
-  if (sent.failed()) {
-    if (devices_ && index < devices_->size()) (*devices_)[index]["device_muted"] = !muted;
-    widgets::showApiErrorNotification(*this, *texts_, sent.error());
-  }
-  pending_.erase(deviceId);
-  renderSoon();
+engine::Task<void> DeviceNotificationSettingsScreen::setMuted(std::string deviceId, bool muted) {
+  engine::Task<bool> sending =
+      ref_.read(settings::deviceNotificationsProvider.notifier()).setMuted(std::move(deviceId), muted);
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(sending));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
 void DeviceNotificationSettingsScreen::render() {
@@ -112,11 +72,12 @@ void DeviceNotificationSettingsScreen::render() {
   body_.set_spacing(16);
   auto errorView = [&] {
     return Gtk::make_managed<widgets::RecoveryErrorView>(
-        error_, [this] { reload(); }, t,
+        state_.error, [this] { reload(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.deviceNotificationsLoadFailed()});
   };
-  if (!devices_) {
-    if (error_) {
+  const std::optional<std::vector<settings::NotifiedDevice>>& devices = state_.devices;
+  if (!devices) {
+    if (state_.error) {
       body_.pack_start(*errorView(), Gtk::PACK_SHRINK);
     } else {
       std::vector<Gtk::Widget*> rows;
@@ -132,9 +93,9 @@ void DeviceNotificationSettingsScreen::render() {
     body_.show_all();
     return;
   }
-  if (error_) body_.pack_start(*errorView(), Gtk::PACK_SHRINK);
-  if (devices_->empty()) {
-    if (!error_) {
+  if (state_.error) body_.pack_start(*errorView(), Gtk::PACK_SHRINK);
+  if (devices->empty()) {
+    if (!state_.error) {
       body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
                            .icon = widgets::Glyph::bell,
                            .title = t.settingsDevicenotificationsettingsscreenNoDevicesFound(),
@@ -147,18 +108,17 @@ void DeviceNotificationSettingsScreen::render() {
     return;
   }
   std::vector<Gtk::Widget*> rows;
-  for (std::size_t i = 0; i < devices_->size(); ++i) {
-    const nlohmann::json& device = (*devices_)[i];
-    const std::string id = settings::textOf(device, "device_id");
+  for (const settings::NotifiedDevice& device : *devices) {
+    const std::string id = device.deviceId;
     auto* row = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{
-               .icon = platformGlyph(settings::textOf(device, "platform")),
+               .icon = platformGlyph(device.platform),
                .title = settings::deviceTitle(t, device),
                .subtitle = settings::deviceSubtitle(t, device),
-               .switchValue = !settings::flagOf(device, "device_muted"),
-               .onSwitchChanged =
-                   [this, i, id](bool on) { engine::spawn(setMuted(i, id, !on), alive_, "device mute"); },
-               .enabled = !loading_ && !pending_.contains(id)});
+               .switchValue = !device.muted,
+               .onSwitchChanged = [this,
+                                   id](bool on) { engine::spawn(setMuted(id, !on), alive_, "device mute"); },
+               .enabled = !state_.loading && !state_.pending.contains(id)});
     widgets::setAutomationId(row->target(), "settings.device-notifications." + id);
     rows.push_back(row);
   }

@@ -3,10 +3,8 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -16,10 +14,13 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/settings/state/consent_list_rules.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/state/voice_sample_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -32,12 +33,16 @@ ManageConsentsScreen::ManageConsentsScreen(std::shared_ptr<const AppLocalization
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      launcher_(container.read(urlLauncherProvider)),
-      profile_(engine::AsyncValue<BasicProfile>::loading()) {
+      launcher_(container.read(urlLauncherProvider)) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        profile_ = state;
+                        renderSoon();
+                      });
+  engine::watchWidget(ref_, settings::voiceSampleProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::VoiceSampleState& state) {
+                        withdrawing_ = state.busy;
                         renderSoon();
                       });
   render();
@@ -54,15 +59,16 @@ void ManageConsentsScreen::render() {
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   body_.set_spacing(12);
-  const BasicProfile* profile = profile_.valueOrNull();
-  if (profile_.hasError()) {
+  const BasicProfile* profile = profile_.profile.valueOrNull();
+  if (profile_.profile.hasError()) {
     body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                         profile_.profile.error(),
+                         [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                          widgets::RecoveryErrorOptions{.errorTitle = t.manageConsentsLoadFailed()}),
                      Gtk::PACK_SHRINK);
   }
   if (!profile) {
-    if (!profile_.hasError()) {
+    if (!profile_.profile.hasError()) {
       auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(5);
       widgets::setAutomationId(*skeleton, "settings.consents.loading");
       body_.pack_start(*skeleton, Gtk::PACK_SHRINK);
@@ -109,14 +115,15 @@ void ManageConsentsScreen::render() {
     withdrawLabel->get_style_context()->add_class(std::string(theme::css::kDangerText));
     withdraw->add(*withdrawLabel);
     withdraw->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    withdraw->set_halign(Gtk::ALIGN_START);
-    withdraw->set_margin_start(8);
     withdraw->set_margin_bottom(8);
     withdraw->set_sensitive(!withdrawing_);
     widgets::setAutomationId(*withdraw, "settings.consents.withdraw");
     withdraw->signal_clicked().connect(
         [this] { engine::spawn(withdrawBiometric(), alive_, "withdraw consent"); });
-    withDraw->pack_start(*withdraw, Gtk::PACK_SHRINK);
+    // Its label starts where the tile's texts start, 16 px inside the card.
+    auto* holder = Gtk::make_managed<widgets::ColumnStartButton>(*withdraw);
+    holder->set_margin_start(16);
+    withDraw->pack_start(*holder, Gtk::PACK_SHRINK);
     tiles.push_back(withDraw);
   }
   body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(tiles, widgets::kDividerIndentPlain),
@@ -145,27 +152,16 @@ engine::Task<void> ManageConsentsScreen::withdrawBiometric() {
                                             .confirmLabel = t.manageConsentsWithdraw(),
                                             .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile) co_return;
-  const nlohmann::json update = settings::biometricWithdrawal(
-      *profile, std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
-  withdrawing_ = true;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> deleting = api->deleteVoiceRecognitionSample();
-  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
-  if (!outcome.failed()) {
-    engine::Task<void> recording = api->updateProfile(update);
-    outcome = co_await engine::settle(std::move(recording));
-  }
-  withdrawing_ = false;
-  renderSoon();
+  engine::Task<bool> withdrawing =
+      ref_.read(settings::voiceSampleProvider.notifier()).withdrawBiometricConsent(*profile);
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(withdrawing));
   if (outcome.failed()) {
     widgets::showApiErrorNotification(*this, t, outcome.error());
     co_return;
   }
-  container_.invalidate(profileProvider);
-  widgets::AppNotificationOverlay::show(*this, t.manageConsentsWithdrawnNotice());
+  if (outcome.value()) widgets::AppNotificationOverlay::show(*this, t.manageConsentsWithdrawnNotice());
 }
 
 }  // namespace velmora::settings

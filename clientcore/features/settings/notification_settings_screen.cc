@@ -2,11 +2,9 @@
 
 #include <glibmm/main.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
@@ -18,6 +16,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -42,12 +41,11 @@ NotificationSettingsScreen::NotificationSettingsScreen(std::shared_ptr<const App
     : SettingsPage(*texts, context, texts->settingsRowNotifications(), "settings.notifications"),
       texts_(std::move(texts)),
       container_(container),
-      ref_(container),
-      profile_(engine::AsyncValue<BasicProfile>::loading()) {
+      ref_(container) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        state_ = state;
                         renderSoon();
                       });
   render();
@@ -62,19 +60,19 @@ void NotificationSettingsScreen::renderSoon() {
 Gtk::Widget* NotificationSettingsScreen::switchRow(const settings::NotificationSwitch& which,
                                                    const BasicProfile& profile, std::optional<Glyph> icon,
                                                    std::string title, std::optional<std::string> subtitle) {
-  const bool pending = pending_.contains(which.key);
+  const bool pending = settings::isPending(which, state_.sending);
   const settings::NotificationSwitch* target = &which;
   auto* row = Gtk::make_managed<widgets::AppListTile>(
-      *texts_, widgets::AppListTileOptions{.icon = icon,
-                                           .title = std::move(title),
-                                           .subtitle = std::move(subtitle),
-                                           .switchValue = settings::switchPosition(which, profile, pending_),
-                                           .onSwitchChanged =
-                                               [this, target](bool position) {
-                                                 engine::spawn(change(target, position), alive_,
-                                                               "notification setting");
-                                               },
-                                           .enabled = !pending});
+      *texts_, widgets::AppListTileOptions{
+                   .icon = icon,
+                   .title = std::move(title),
+                   .subtitle = std::move(subtitle),
+                   .switchValue = settings::switchPosition(which, profile, state_.sending),
+                   .onSwitchChanged =
+                       [this, target](bool position) {
+                         engine::spawn(change(target, position), alive_, "notification setting");
+                       },
+                   .enabled = !pending});
   widgets::setAutomationId(row->target(), automationIdOf(which.key));
   return row;
 }
@@ -102,11 +100,12 @@ void NotificationSettingsScreen::render() {
   queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = state_.profile.valueOrNull();
   if (!profile) {
-    if (profile_.hasError()) {
+    if (state_.profile.hasError()) {
       body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                           state_.profile.error(),
+                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                            widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                        Gtk::PACK_SHRINK);
     } else {
@@ -128,7 +127,7 @@ void NotificationSettingsScreen::render() {
                                  t.settingsNotificationsettingsscreenAllNotifications())}),
                    Gtk::PACK_SHRINK);
 
-  if (!settings::storedValue(settings::muteAllSwitch(), *profile, pending_)) {
+  if (!settings::storedValue(settings::muteAllSwitch(), *profile, state_.sending)) {
     body_.pack_start(
         *Gtk::make_managed<widgets::AppSectionHeader>(t.notificationSettingsScreenSectionNotificationTypes()),
         Gtk::PACK_SHRINK);
@@ -158,7 +157,7 @@ void NotificationSettingsScreen::render() {
   quiet->set_margin_top(16);
   std::vector<Gtk::Widget*> quietRows{switchRow(settings::quietHoursSwitch(), *profile, Glyph::clock,
                                                 t.settingsNotificationsettingsscreenEnableQuietHours())};
-  const bool quietOn = settings::storedValue(settings::quietHoursSwitch(), *profile, pending_);
+  const bool quietOn = settings::storedValue(settings::quietHoursSwitch(), *profile, state_.sending);
   if (quietOn) {
     quietRows.push_back(timeRow(settings::kQuietHoursStartKey, profile->quietHoursStart,
                                 t.settingsNotificationsettingsscreenStartTime()));
@@ -189,35 +188,15 @@ void NotificationSettingsScreen::render() {
 
 engine::Task<void> NotificationSettingsScreen::change(const settings::NotificationSwitch* which,
                                                       bool position) {
-  const BasicProfile* profile = profile_.valueOrNull();
-  if (!profile || pending_.contains(which->key)) co_return;
-  const bool value = settings::storedFor(*which, position);
-  const std::string key(which->key);
-  const bool needsZone = key == settings::kQuietHoursKey && value && profile->timezone.empty();
-  pending_[key] = value;
-  renderSoon();
-
-  nlohmann::json body{{key, value}};
-  if (needsZone) {
-    if (std::shared_ptr<engine::platform::LocalTimeZone> zone = container_.read(localTimeZoneProvider)) {
-      const std::string name = zone->ianaName();
-      if (!name.empty()) body["timezone"] = name;
-    }
-  }
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> update = api->updateProfile(std::move(body));
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
-  if (sent.failed()) {
-    pending_.erase(key);
-    renderSoon();
-    widgets::showApiErrorNotification(*this, *texts_, sent.error());
-    co_return;
-  }
-  container_.invalidate(profileProvider);
-  engine::Task<BasicProfile> reload = container_.future(profileProvider);
-  (void)co_await engine::settle(std::move(reload));
-  pending_.erase(key);
-  renderSoon();
+  const BasicProfile* profile = state_.profile.valueOrNull();
+  if (!profile) co_return;
+  std::string zone;
+  if (std::shared_ptr<engine::platform::LocalTimeZone> local = container_.read(localTimeZoneProvider))
+    zone = local->ianaName();
+  engine::Task<bool> saving = ref_.read(settings::profileSettingsProvider.notifier())
+                                  .update(settings::switchUpdate(*which, position, *profile, zone));
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(saving));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
 engine::Task<void> NotificationSettingsScreen::pickTime(std::string key, std::string stored,
@@ -228,15 +207,10 @@ engine::Task<void> NotificationSettingsScreen::pickTime(std::string key, std::st
       widgets::showGlassTimePicker(modal, widgets::TimeOfDay{initial.hour, initial.minute}, title);
   const std::optional<widgets::TimeOfDay> picked = co_await std::move(picking);
   if (!picked) co_return;
-  const std::string value = settings::quietTimeText({picked->hour, picked->minute});
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> update = api->updateProfile(nlohmann::json{{key, value}});
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
-  if (sent.failed()) {
-    widgets::showApiErrorNotification(*this, *texts_, sent.error());
-    co_return;
-  }
-  container_.invalidate(profileProvider);
+  engine::Task<bool> saving = ref_.read(settings::profileSettingsProvider.notifier())
+                                  .update(settings::quietTimeUpdate(key, {picked->hour, picked->minute}));
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(saving));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
 }  // namespace velmora::settings

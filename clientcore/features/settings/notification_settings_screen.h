@@ -4,7 +4,8 @@
 // profile and applies on every device: the master switch, one switch per kind while notifications are
 // allowed, and quiet hours with their times. Each change is sent at once as a one-key profile update; the
 // switch shows its new position and stays disabled until the service answered, and a refusal puts it back
-// with the error. The device-notification row opens the per-device mutes.
+// with the error. The profile and its updates are ProfileSettingsNotifier's; this page shows them. The
+// device-notification row opens the per-device mutes.
 
 #include <gtkmm/box.h>
 
@@ -15,10 +16,10 @@
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"
+#include "clientcore/features/settings/state/profile_settings_state.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
-#include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -28,8 +29,6 @@ class NotificationSettingsScreen : public SettingsPage {
  public:
   NotificationSettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                              engine::ProviderContainer& container);
-
-  const settings::PendingValues& pending() const { return pending_; }
 
  private:
   void render();
@@ -45,8 +44,7 @@ class NotificationSettingsScreen : public SettingsPage {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  engine::AsyncValue<BasicProfile> profile_;
-  settings::PendingValues pending_;
+  settings::ProfileSettingsState state_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;

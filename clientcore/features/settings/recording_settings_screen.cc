@@ -2,12 +2,8 @@
 
 #include <glibmm/main.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -18,6 +14,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -26,11 +23,11 @@ namespace velmora::settings {
 
 namespace {
 
-constexpr std::string_view kInboundKey = "auto_recording_inbound_enabled";
-constexpr std::string_view kOutboundKey = "auto_recording_outbound_enabled";
+constexpr std::optional<bool> ProfileUpdate::*kInbound = &ProfileUpdate::autoRecordingInboundEnabled;
+constexpr std::optional<bool> ProfileUpdate::*kOutbound = &ProfileUpdate::autoRecordingOutboundEnabled;
 
-std::string automationIdOf(std::string_view key) {
-  return key == kInboundKey ? "settings.recording.inbound" : "settings.recording.outbound";
+std::string automationIdOf(std::optional<bool> ProfileUpdate::*which) {
+  return which == kInbound ? "settings.recording.inbound" : "settings.recording.outbound";
 }
 
 }  // namespace
@@ -40,34 +37,35 @@ RecordingSettingsScreen::RecordingSettingsScreen(std::shared_ptr<const AppLocali
     : SettingsPage(*texts, context, texts->settingsRowAutoRecording(), "settings.recording"),
       texts_(std::move(texts)),
       container_(container),
-      ref_(container),
-      profile_(engine::AsyncValue<BasicProfile>::loading()) {
+      ref_(container) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        state_ = state;
                         renderSoon();
                       });
   render();
   show_all();
 }
 
+bool RecordingSettingsScreen::saving() const { return state_.sends(kInbound) || state_.sends(kOutbound); }
+
 void RecordingSettingsScreen::renderSoon() {
   // Rebuilt from the main loop: the switch that changed may be what asked for it.
   queuedRender_.request();
 }
 
-Gtk::Widget* RecordingSettingsScreen::switchRow(std::string key, bool value, std::string title) {
+Gtk::Widget* RecordingSettingsScreen::switchRow(Switch which, bool value, std::string title) {
   auto* row = Gtk::make_managed<widgets::AppListTile>(
       *texts_, widgets::AppListTileOptions{.title = std::move(title),
                                            .switchValue = value,
                                            .onSwitchChanged =
-                                               [this, key](bool position) {
-                                                 engine::spawn(toggle(key, position), alive_,
+                                               [this, which](bool position) {
+                                                 engine::spawn(toggle(which, position), alive_,
                                                                "recording setting");
                                                },
-                                           .enabled = !saving_ && !asking_});
-  widgets::setAutomationId(row->target(), automationIdOf(key));
+                                           .enabled = !saving() && !asking_});
+  widgets::setAutomationId(row->target(), automationIdOf(which));
   return row;
 }
 
@@ -75,11 +73,12 @@ void RecordingSettingsScreen::render() {
   queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = state_.profile.valueOrNull();
   if (!profile) {
-    if (profile_.hasError()) {
+    if (state_.profile.hasError()) {
       body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                           state_.profile.error(),
+                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                            widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                        Gtk::PACK_SHRINK);
     } else {
@@ -103,14 +102,13 @@ void RecordingSettingsScreen::render() {
 
   body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.recordingSettingsAutoSection()),
                    Gtk::PACK_SHRINK);
-  body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(
-                       std::vector<Gtk::Widget*>{
-                           switchRow(std::string(kInboundKey), profile->autoRecordingInboundEnabled,
-                                     t.conversationTypeInboundCalls()),
-                           switchRow(std::string(kOutboundKey), profile->autoRecordingOutboundEnabled,
-                                     t.conversationTypeOutboundCalls())},
-                       16),
-                   Gtk::PACK_SHRINK);
+  body_.pack_start(
+      *Gtk::make_managed<widgets::AppGroupedCard>(
+          std::vector<Gtk::Widget*>{
+              switchRow(kInbound, profile->autoRecordingInboundEnabled, t.conversationTypeInboundCalls()),
+              switchRow(kOutbound, profile->autoRecordingOutboundEnabled, t.conversationTypeOutboundCalls())},
+          16),
+      Gtk::PACK_SHRINK);
   body_.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(
                        t.settingsRecordingsettingsscreenWhenEnabledCallsWillPlayARec()),
                    Gtk::PACK_SHRINK);
@@ -120,8 +118,8 @@ void RecordingSettingsScreen::render() {
   body_.show_all();
 }
 
-engine::Task<void> RecordingSettingsScreen::toggle(std::string key, bool value) {
-  if (saving_ || asking_) co_return;
+engine::Task<void> RecordingSettingsScreen::toggle(Switch which, bool value) {
+  if (saving() || asking_) co_return;
   if (value) {
     // While the checks run, the switches keep their stored positions and take no second change.
     asking_ = true;
@@ -159,34 +157,12 @@ engine::Task<void> RecordingSettingsScreen::toggle(std::string key, bool value) 
     renderSoon();
     if (!accepted) co_return;
   }
-  engine::Task<void> saving = update(std::move(key), value);
-  co_await std::move(saving);
-}
-
-engine::Task<void> RecordingSettingsScreen::update(std::string key, bool value) {
-  saving_ = true;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> sending = api->updateProfile(nlohmann::json{{key, value}});
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
-  if (sent.failed()) {
-    saving_ = false;
-    renderSoon();
-    widgets::showApiErrorNotification(*this, *texts_, sent.error());
-    co_return;
-  }
-  container_.invalidate(profileProvider);
-  std::shared_ptr<engine::platform::Preferences> preferences = container_.read(preferencesProvider);
-  if (preferences && preferences->setBool(key, value)) {
-    devLog("Cached setting in SharedPreferences", kLogName, {.payload = {{"key", key}, {"value", value}}});
-  } else {
-    // The profile reload copies the value again; until then the call engine keeps the old one.
-    devWarn("Could not cache the setting", kLogName, {{"key", key}});
-  }
-  engine::Task<BasicProfile> reload = container_.future(profileProvider);
-  (void)co_await engine::settle(std::move(reload));
-  saving_ = false;
-  renderSoon();
+  ProfileUpdate update;
+  update.*which = value;
+  engine::Task<bool> saving =
+      ref_.read(settings::profileSettingsProvider.notifier()).update(std::move(update));
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(saving));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
 }  // namespace velmora::settings

@@ -4,15 +4,10 @@
 #include <gtkmm/spinner.h>
 
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/errors/account_deletion_blocked_error.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/platform/launch_at_login_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/connected_tools_providers.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -26,6 +21,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -88,15 +84,10 @@ SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, Ro
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      auth_(container.read(authServiceProvider)),
-      preferences_(container.read(preferencesProvider)),
-      profile_(engine::AsyncValue<BasicProfile>::loading()),
       toolChoice_(engine::AsyncValue<std::vector<MCPServerSelection>>::loading()) {
   const AppLocalizations& t = *texts_;
   engine::Router& router = context.router();
   auto push = [&router](std::string location) { return [&router, location] { router.push(location); }; };
-
-  if (preferences_) launchAtLogin_ = preferences_->getBool(kLaunchAtLoginKey).value_or(false);
 
   Gtk::Box& box = column();
   box.pack_start(*section(t.settingsSectionFeatures(), featuresSlot_), Gtk::PACK_SHRINK);
@@ -122,9 +113,14 @@ SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   });
   box.pack_start(*section(t.settingsSectionSupport(), *support), Gtk::PACK_SHRINK);
 
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        profile_ = state;
+                        renderSoon();
+                      });
+  engine::watchWidget(ref_, settings::settingsHubProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::SettingsHubState& state) {
+                        hub_ = state;
                         renderSoon();
                       });
   engine::watchWidget(ref_, assistantToolChoiceProvider, GTK_WIDGET(gobj()),
@@ -149,16 +145,17 @@ void SettingsScreen::renderFeatures() {
   const AppLocalizations& t = *texts_;
   engine::Router& router = routeContext().router();
   auto push = [&router](RoutePath location) { return [&router, location] { router.push(location); }; };
-  const BasicProfile* profile = profile_.valueOrNull();
-  const bool pending = !profile && !profile_.hasError();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
+  const bool pending = !profile && !profile_.profile.hasError();
   auto status = [&](std::string (*rule)(const AppLocalizations&, const BasicProfile&)) {
     return profile ? std::optional<std::string>(rule(t, *profile)) : std::nullopt;
   };
 
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  if (profile_.hasError() && !profile) {
+  if (profile_.profile.hasError() && !profile) {
     content->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                            profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                            profile_.profile.error(),
+                            [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                             widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                         Gtk::PACK_SHRINK);
   }
@@ -238,7 +235,7 @@ void SettingsScreen::renderLaunchAtLogin() {
                    {.icon = Glyph::power,
                     .title = t.settingsDesktopLaunchAtLogin(),
                     .subtitle = t.settingsDesktopLaunchAtLoginSubtitle(),
-                    .switchValue = launchAtLogin_,
+                    .switchValue = hub_.launchAtLogin,
                     .onSwitchChanged = [this](bool on) {
                       engine::spawn(toggleLaunchAtLogin(on), alive_, "launch at login");
                     }});
@@ -254,9 +251,9 @@ void SettingsScreen::renderAccount() {
   auto* signOut = row(t, "settings.hub.sign-out",
                       {.icon = Glyph::signOut,
                        .title = t.glassNavigationRailLogOut(),
-                       .trailing = loggingOut_ ? smallSpinner() : nullptr,
+                       .trailing = hub_.loggingOut ? smallSpinner() : nullptr,
                        .onTap = [this] { engine::spawn(this->signOut(), alive_, "sign out"); },
-                       .enabled = !loggingOut_ && !deleting_});
+                       .enabled = !hub_.loggingOut && !hub_.deleting});
   signOutRow_ = signOut;
   rows.push_back(signOut);
   fillSlot(accountSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(rows));
@@ -282,8 +279,9 @@ void SettingsScreen::renderLanguageRows() {
   const AppLocalizations& t = *texts_;
   engine::Router& router = routeContext().router();
   auto push = [&router](std::string location) { return [&router, location] { router.push(location); }; };
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   const i18n::Locale ui = settings::uiLanguage(locale_);
+  const bool updatingLanguage = profile_.sends(&ProfileUpdate::locale);
 
   std::vector<Gtk::Widget*> rows{
       entryRow(t, "settings.hub.first-run", Glyph::squaresFour, t.settingsRowFirstRunPreferences(),
@@ -299,20 +297,17 @@ void SettingsScreen::renderLanguageRows() {
   AppListTileOptions account{.icon = Glyph::globe, .title = t.settingsRowAccountLanguage()};
   if (profile) {
     account.subtitle = settings::accountLanguageSubtitle(t, *profile);
-  } else if (!profile_.hasError()) {
+  } else if (!profile_.profile.hasError()) {
     account.pendingSubtitle = t.workflowChecking();
   }
   rows.push_back(row(t, "settings.hub.account-language", std::move(account)));
   if (profile && settings::offersAccountLanguage(*profile, ui)) {
-    rows.push_back(row(t, "settings.hub.account-language.use",
-                       {.title = t.settingsAccountLanguageUseButton(settings::nativeLanguageName(ui.tag())),
-                        .trailing = updatingLanguage_ ? smallSpinner() : nullptr,
-                        .onTap =
-                            [this] {
-                              if (updatingLanguage_) return;
-                              engine::spawn(useUiLanguageForAccount(), alive_, "account language");
-                            },
-                        .enabled = !updatingLanguage_}));
+    rows.push_back(
+        row(t, "settings.hub.account-language.use",
+            {.title = t.settingsAccountLanguageUseButton(settings::nativeLanguageName(ui.tag())),
+             .trailing = updatingLanguage ? smallSpinner() : nullptr,
+             .onTap = [this] { engine::spawn(useUiLanguageForAccount(), alive_, "account language"); },
+             .enabled = !updatingLanguage}));
   }
   fillSlot(languageSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(rows));
 }
@@ -332,9 +327,9 @@ void SettingsScreen::renderPrivacy() {
           {.icon = Glyph::trash,
            .iconColor = widgets::ThemeColor::role(&theme::AppColors::danger),
            .title = t.settingsActionDeleteAccount(),
-           .trailing = deleting_ ? smallSpinner() : nullptr,
+           .trailing = hub_.deleting ? smallSpinner() : nullptr,
            .onTap = [this] { engine::spawn(deleteAccount(), alive_, "delete account"); },
-           .enabled = !loggingOut_ && !deleting_}),
+           .enabled = !hub_.loggingOut && !hub_.deleting}),
   });
   fillSlot(privacySlot_, *card);
 }
@@ -355,58 +350,33 @@ void SettingsScreen::renderChangingRows() {
 }
 
 engine::Task<void> SettingsScreen::toggleLaunchAtLogin(bool on) {
-  launchAtLogin_ = on;
-  renderSoon();
-  engine::Task<bool> change = on ? LaunchAtLoginService::enable() : LaunchAtLoginService::disable();
-  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(change));
-  if (!outcome.failed() && outcome.value()) {
-    if (preferences_) preferences_->setBool(kLaunchAtLoginKey, on);
-    co_return;
-  }
-  launchAtLogin_ = !on;
-  renderSoon();
+  engine::Task<bool> change = ref_.read(settings::settingsHubProvider.notifier()).setLaunchAtLogin(on);
+  if (co_await std::move(change)) co_return;
   widgets::AppNotificationOverlay::show(*this, texts_->settingsLaunchAtLoginUpdateFailedGeneric(), true);
 }
 
 engine::Task<void> SettingsScreen::useUiLanguageForAccount() {
-  if (updatingLanguage_) co_return;
-  updatingLanguage_ = true;
-  renderSoon();
-  const std::string tag = settings::uiLanguage(locale_).tag();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> update = api->updateProfile(nlohmann::json{{"locale", tag}});
-  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
+  engine::Task<bool> update = ref_.read(settings::profileSettingsProvider.notifier())
+                                  .update(ProfileUpdate{.locale = settings::uiLanguage(locale_).tag()});
+  const engine::JobOutcome<bool> sent = co_await engine::settle(std::move(update));
   if (sent.failed()) {
-    updatingLanguage_ = false;
-    renderSoon();
     widgets::showApiErrorNotification(*this, *texts_, sent.error(),
                                       {.prefix = texts_->settingsAccountLanguageUpdateFailed()});
-    co_return;
   }
-  container_.invalidate(profileProvider);
-  engine::Task<BasicProfile> reload = container_.future(profileProvider);
-  (void)co_await engine::settle(std::move(reload));
-  updatingLanguage_ = false;
-  renderSoon();
 }
 
 engine::Task<void> SettingsScreen::signOut() {
-  if (loggingOut_ || deleting_) co_return;
-  loggingOut_ = true;
-  renderSoon();
-  engine::Task<void> leaving = auth_->logout();
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(leaving));
-  loggingOut_ = false;
+  engine::Task<bool> leaving = ref_.read(settings::settingsHubProvider.notifier()).signOut();
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(leaving));
   if (outcome.failed()) {
-    renderSoon();
     widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     co_return;
   }
-  routeContext().router().go(routes::login);
+  if (outcome.value()) routeContext().router().go(routes::login);
 }
 
 engine::Task<void> SettingsScreen::deleteAccount() {
-  if (loggingOut_ || deleting_) co_return;
+  if (hub_.loggingOut || hub_.deleting) co_return;
   const AppLocalizations& t = *texts_;
   const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
   engine::Task<bool> asking =
@@ -415,32 +385,26 @@ engine::Task<void> SettingsScreen::deleteAccount() {
                                             .confirmLabel = t.settingsActionDeleteAccount(),
                                             .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  deleting_ = true;
-  renderSoon();
-  engine::Task<nlohmann::json> deleting = auth_->deleteAccount();
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(deleting));
-  deleting_ = false;
-  renderSoon();
-  if (!outcome.failed()) {
+  engine::Task<std::optional<settings::AccountDeletionOutcome>> deleting =
+      ref_.read(settings::settingsHubProvider.notifier()).deleteAccount(false);
+  std::optional<settings::AccountDeletionOutcome> outcome = co_await std::move(deleting);
+  if (!outcome) co_return;
+  engine::Task<void> answering = answerDeletion(std::move(*outcome));
+  co_await std::move(answering);
+}
+
+engine::Task<void> SettingsScreen::answerDeletion(settings::AccountDeletionOutcome outcome) {
+  const AppLocalizations& t = *texts_;
+  if (outcome.deleted) {
     routeContext().router().go(routes::login);
     co_return;
   }
-  std::optional<settings::DeletionBlockedAnswer> answer;
-  std::int64_t balance = 0;
-  std::string message;
-  try {
-    std::rethrow_exception(outcome.error());
-  } catch (const AccountDeletionBlockedError& blocked) {
-    answer = settings::deletionBlockedAnswer(blocked.code());
-    balance = blocked.creditsBalance().value_or(0);
-    message = blocked.error();
-  } catch (...) {
-  }
-  if (!answer) {
-    widgets::showApiErrorNotification(*this, t, outcome.error());
+  if (!outcome.blocked) {
+    widgets::showApiErrorNotification(*this, t, outcome.error);
     co_return;
   }
-  switch (*answer) {
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  switch (*outcome.blocked) {
     case settings::DeletionBlockedAnswer::cancelSubscriptionFirst: {
       engine::Task<void> notice = widgets::showAppNoticeDialog(
           modal, t.dialogActiveSubscriptionTitle(), t.dialogActiveSubscriptionBody(), t.dialogActionOk());
@@ -448,14 +412,15 @@ engine::Task<void> SettingsScreen::deleteAccount() {
       break;
     }
     case settings::DeletionBlockedAnswer::confirmCreditLoss: {
-      engine::Task<void> again = deleteWithCreditLoss(balance);
+      engine::Task<void> again = deleteWithCreditLoss(outcome.creditsBalance);
       co_await std::move(again);
       break;
     }
     case settings::DeletionBlockedAnswer::reportError:
       widgets::AppNotificationOverlay::show(
           *this,
-          t.settingsDeleteAccountFailed() + ". " + (message.empty() ? t.coreErrorUnexpected() : message),
+          t.settingsDeleteAccountFailed() + ". " +
+              (outcome.message.empty() ? t.coreErrorUnexpected() : outcome.message),
           true);
       break;
   }
@@ -470,17 +435,15 @@ engine::Task<void> SettingsScreen::deleteWithCreditLoss(std::int64_t balance) {
                                             .confirmLabel = t.dialogActionDeleteAnyway(),
                                             .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  deleting_ = true;
-  renderSoon();
-  engine::Task<nlohmann::json> deleting = auth_->deleteAccount(true);
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(deleting));
-  deleting_ = false;
-  renderSoon();
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, t, outcome.error());
-    co_return;
+  engine::Task<std::optional<settings::AccountDeletionOutcome>> deleting =
+      ref_.read(settings::settingsHubProvider.notifier()).deleteAccount(true);
+  std::optional<settings::AccountDeletionOutcome> outcome = co_await std::move(deleting);
+  if (!outcome) co_return;
+  if (outcome->deleted) {
+    routeContext().router().go(routes::login);
+  } else {
+    widgets::showApiErrorNotification(*this, t, outcome->error);
   }
-  routeContext().router().go(routes::login);
 }
 
 engine::Task<void> SettingsScreen::emailSupport() {

@@ -3,8 +3,9 @@
 // SettingsScreen: the one entry to every preference and account page. Features with a one-line status each
 // (from the profile; the assistant's tools from its saved tool choice), the appearance and the desktop's
 // "Open at login" changed in place, the account and language rows, privacy and data (account deletion among
-// them) and support. Every other row pushes its page, so back returns here. Work that ends after the page
-// closed changes nothing on it.
+// them) and support. Every other row pushes its page, so back returns here. The profile and its updates are
+// ProfileSettingsNotifier's, "Open at login", signing out and deleting the account SettingsHubNotifier's:
+// work that ends after the page closed still ends there, and changes nothing on the page.
 
 #include <gtkmm/box.h>
 
@@ -14,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/i18n/app_locale_state.h"
-#include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/views/settings_page.h"
+#include "clientcore/features/settings/state/profile_settings_state.h"
+#include "clientcore/features/settings/state/settings_hub_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
-#include "engine/platform/preferences.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -31,12 +31,12 @@ namespace velmora::settings {
 
 class SettingsScreen : public SettingsPage {
  public:
-  static constexpr std::string_view kLaunchAtLoginKey = "launch_at_login_enabled";
+  static constexpr std::string_view kLaunchAtLoginKey = settings::SettingsHubNotifier::kLaunchAtLoginKey;
 
   SettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                  engine::ProviderContainer& container);
 
-  bool launchAtLogin() const { return launchAtLogin_; }
+  bool launchAtLogin() const { return hub_.launchAtLogin; }
 
  private:
   void renderFeatures();
@@ -55,21 +55,17 @@ class SettingsScreen : public SettingsPage {
   engine::Task<void> signOut();
   engine::Task<void> deleteAccount();
   engine::Task<void> deleteWithCreditLoss(std::int64_t balance);
+  // Shows what a deletion that did not sign out ended in (a refusal, a failure).
+  engine::Task<void> answerDeletion(settings::AccountDeletionOutcome outcome);
   engine::Task<void> emailSupport();
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  std::shared_ptr<AuthService> auth_;
-  std::shared_ptr<engine::platform::Preferences> preferences_;
-  engine::AsyncValue<BasicProfile> profile_;
+  settings::ProfileSettingsState profile_;
+  settings::SettingsHubState hub_;
   engine::AsyncValue<std::vector<MCPServerSelection>> toolChoice_;
   i18n::AppLocaleState locale_;
-
-  bool launchAtLogin_ = false;
-  bool loggingOut_ = false;
-  bool deleting_ = false;
-  bool updatingLanguage_ = false;
   engine::CoalescedIdle queuedRender_{[this] { renderChangingRows(); }};
 
   Gtk::Box featuresSlot_{Gtk::ORIENTATION_VERTICAL};

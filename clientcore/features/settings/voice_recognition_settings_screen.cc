@@ -5,18 +5,16 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/voice_clip_recording.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -25,6 +23,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -50,20 +49,31 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      profile_(engine::AsyncValue<BasicProfile>::loading()),
       capture_(container.read(audioRecorderFactoryProvider), "voice_recognition_sample.wav"),
-      playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
+      playback_(container.read(audioPlayerFactoryProvider), notifier().serviceBaseUrl()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
   settings::followVoiceClips(
       capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        profile_ = state;
                         renderSoon();
+                      });
+  engine::watchWidget(ref_, settings::voiceSampleProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::VoiceSampleState& state) {
+                        const bool loadingChanged = state.loadingSample != sample_.loadingSample;
+                        const bool busyChanged = state.busy != sample_.busy;
+                        sample_ = state;
+                        if (busyChanged) renderSoon();
+                        if (loadingChanged) updateCards();
                       });
   render();
   show_all();
-  engine::spawn(loadSample(), alive_, "voice sample");
+  engine::spawn(notifier().loadSample(), alive_, "voice sample");
+}
+
+settings::VoiceSampleNotifier& VoiceRecognitionSettingsScreen::notifier() {
+  return ref_.read(settings::voiceSampleProvider.notifier());
 }
 
 VoiceRecognitionSettingsScreen::~VoiceRecognitionSettingsScreen() {
@@ -73,7 +83,7 @@ VoiceRecognitionSettingsScreen::~VoiceRecognitionSettingsScreen() {
 void VoiceRecognitionSettingsScreen::renderSoon() { queuedRender_.request(); }
 
 void VoiceRecognitionSettingsScreen::updateCards() {
-  settings::updatePlayerCards(cards_, playback_, loadingSample_);
+  settings::updatePlayerCards(cards_, playback_, sample_.loadingSample);
 }
 
 void VoiceRecognitionSettingsScreen::render() {
@@ -81,11 +91,12 @@ void VoiceRecognitionSettingsScreen::render() {
   const AppLocalizations& t = *texts_;
   cards_.clear();
   widgets::clear(body_);
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile) {
-    if (profile_.hasError()) {
+    if (profile_.profile.hasError()) {
       body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                           profile_.profile.error(),
+                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                            widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                        Gtk::PACK_SHRINK);
     } else {
@@ -115,7 +126,7 @@ void VoiceRecognitionSettingsScreen::render() {
              .switchValue = enabled,
              .onSwitchChanged =
                  [this](bool value) { engine::spawn(toggle(value), alive_, "voice recognition switch"); },
-             .enabled = !busy_});
+             .enabled = !busy()});
   widgets::setAutomationId(toggleRow->target(), "settings.voice-recognition.enabled");
   body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{toggleRow}),
                    Gtk::PACK_SHRINK);
@@ -125,13 +136,13 @@ void VoiceRecognitionSettingsScreen::render() {
       body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(
                            t.settingsVoicerecognitionsettingsscreenCurrentVoiceSample()),
                        Gtk::PACK_SHRINK);
-      auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-          t, settings::VoicePlayerCardOptions{
+      auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
+          t, widgets::VoicePlayerCardOptions{
                  .automationId = "settings.voice-recognition.sample",
                  .play = recording ? std::function<void()>()
                                    : [this] { engine::spawn(playSample(), alive_, "voice sample"); },
                  .seek = [this](std::chrono::seconds at) { playback_.seek(at); },
-                 .remove = busy_ || recording
+                 .remove = busy() || recording
                                ? std::function<void()>()
                                : [this] { engine::spawn(deleteSample(), alive_, "voice sample"); },
                  .removeTooltip = t.voiceRecognitionDeleteSampleConfirm()});
@@ -146,7 +157,7 @@ void VoiceRecognitionSettingsScreen::render() {
           body_, t, capture_, playback_,
           {.automationId = "settings.voice-recognition",
            .saveLabel = t.settingsVoicerecognitionsettingsscreenSaveSample(),
-           .busy = busy_,
+           .busy = busy(),
            .play = [this] { engine::spawn(playRecorded(), alive_, "voice recording"); },
            .save = [this] { engine::spawn(save(), alive_, "voice sample upload"); }}));
     } else {
@@ -154,7 +165,7 @@ void VoiceRecognitionSettingsScreen::render() {
       controls->pack_start(
           *settings::recordControls(
               t, {.recording = recording,
-                  .enabled = !busy_,
+                  .enabled = !busy(),
                   .microphoneOff = microphoneRefused_,
                   .automationId = "settings.voice-recognition",
                   .press = [this] { engine::spawn(startOrStop(), alive_, "voice record"); }}),
@@ -178,25 +189,8 @@ engine::Task<bool> VoiceRecognitionSettingsScreen::biometricConsent() {
   co_return co_await std::move(asking);
 }
 
-engine::Task<void> VoiceRecognitionSettingsScreen::loadSample() {
-  loadingSample_ = true;
-  updateCards();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> asking = api->getVoiceRecognitionSample();
-  const engine::JobOutcome<nlohmann::json> sample = co_await engine::settle(std::move(asking));
-  sampleUrl_.reset();
-  if (!sample.failed()) {
-    const auto url = sample.value().find("url");
-    if (url != sample.value().end() && url->is_string() && !url->get<std::string>().empty()) {
-      sampleUrl_ = url->get<std::string>();
-    }
-  }
-  loadingSample_ = false;
-  updateCards();
-}
-
 engine::Task<void> VoiceRecognitionSettingsScreen::playSample() {
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile || !profile->customVoiceRecognition) {
     widgets::AppNotificationOverlay::show(
         *this, texts_->settingsVoicerecognitionsettingsscreenNoVoiceSampleRecordedYet());
@@ -206,66 +200,54 @@ engine::Task<void> VoiceRecognitionSettingsScreen::playSample() {
     playback_.pause();
     co_return;
   }
-  if (!sampleUrl_) {
-    engine::Task<void> loading = loadSample();
+  if (!sample_.sampleUrl) {
+    engine::Task<void> loading = notifier().loadSample();
     co_await std::move(loading);
   }
-  if (!sampleUrl_) co_return;
-  engine::Task<void> playing = playback_.playAddress(*sampleUrl_);
+  const std::optional<std::string> url = notifier().state().sampleUrl;
+  if (!url) co_return;
+  engine::Task<void> playing = playback_.playAddress(*url);
   const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
   if (played.failed()) logError("Error playing voice sample", played.error());
   updateCards();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::playRecorded() {
-  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  engine::Task<bool> playing = widgets::playRecording(capture_, playback_, std::string(kLogger));
   if (co_await std::move(playing)) updateCards();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::startOrStop() {
   engine::Task<bool> toggling =
-      settings::startOrStopRecording(capture_, playback_, *this, *texts_,
-                                     {.logger = std::string(kLogger), .busy = busy_}, microphoneRefused_);
+      widgets::startOrStopRecording(capture_, playback_, *this, *texts_,
+                                    {.logger = std::string(kLogger), .busy = busy()}, microphoneRefused_);
   if (co_await std::move(toggling)) renderSoon();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::save() {
-  if (!capture_.clip() || busy_) co_return;
-  busy_ = true;
+  if (!capture_.clip() || busy()) co_return;
   playback_.stop();
-  renderSoon();
   engine::Task<bool> consenting = biometricConsent();
   if (!co_await std::move(consenting)) {
-    busy_ = false;
     renderSoon();
     co_return;
   }
-  std::exception_ptr failure;
-  try {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> uploading = api->uploadVoiceRecognitionSample(*capture_.clip());
-    co_await std::move(uploading);
-    engine::Task<void> writing = api->updateProfile({{"voice_recognition_enabled", true}});
-    co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
-  } else {
-    container_.invalidate(profileProvider);
+  if (!capture_.clip()) co_return;
+  engine::Task<bool> storing = notifier().storeSample(*capture_.clip());
+  const engine::JobOutcome<bool> stored = co_await engine::settle(std::move(storing));
+  if (stored.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, stored.error());
+  } else if (stored.value()) {
     // The sample is on the service now: the local clip goes.
     capture_.forget();
-    sampleUrl_.reset();
     widgets::AppNotificationOverlay::show(
         *this, texts_->settingsVoicerecognitionsettingsscreenVoiceSampleSavedSuccessfully(), false, true);
   }
-  busy_ = false;
   renderSoon();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::toggle(bool value) {
-  if (busy_) co_return;
+  if (busy()) co_return;
   const AppLocalizations& t = *texts_;
   if (value) {
     engine::Task<bool> consenting = biometricConsent();
@@ -274,7 +256,7 @@ engine::Task<void> VoiceRecognitionSettingsScreen::toggle(bool value) {
       co_return;
     }
   }
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!value && profile && profile->customVoiceRecognition) {
     const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
     engine::Task<bool> asking =
@@ -287,24 +269,10 @@ engine::Task<void> VoiceRecognitionSettingsScreen::toggle(bool value) {
       co_return;
     }
   }
-  busy_ = true;
-  renderSoon();
-  std::exception_ptr failure;
-  try {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    if (!value) {
-      playback_.stop();
-      engine::Task<void> deleting = api->deleteVoiceRecognitionSample();
-      co_await std::move(deleting);
-    }
-    engine::Task<void> writing = api->updateProfile({{"voice_recognition_enabled", value}});
-    co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  container_.invalidate(profileProvider);
-  if (failure) widgets::showApiErrorNotification(*this, *texts_, failure);
-  busy_ = false;
+  if (!value) playback_.stop();
+  engine::Task<bool> switching = notifier().setRecognition(value);
+  const engine::JobOutcome<bool> switched = co_await engine::settle(std::move(switching));
+  if (switched.failed()) widgets::showApiErrorNotification(*this, *texts_, switched.error());
   renderSoon();
 }
 
@@ -317,22 +285,15 @@ engine::Task<void> VoiceRecognitionSettingsScreen::deleteSample() {
               .confirmLabel = t.voiceRecognitionDeleteSampleConfirm(),
               .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  busy_ = true;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> deleting = api->deleteVoiceRecognitionSample();
-  const engine::JobOutcome<void> deleted = co_await engine::settle(std::move(deleting));
-  container_.invalidate(profileProvider);
   playback_.stop();
+  engine::Task<bool> deleting = notifier().deleteSample();
+  const engine::JobOutcome<bool> deleted = co_await engine::settle(std::move(deleting));
   if (deleted.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, deleted.error());
-  } else {
-    sampleUrl_.reset();
+  } else if (deleted.value()) {
     widgets::AppNotificationOverlay::show(*this, t.settingsVoicerecognitionsettingsscreenVoiceSampleDeleted(),
                                           false, true);
   }
-  busy_ = false;
-  renderSoon();
 }
 
 }  // namespace velmora::settings

@@ -4,7 +4,9 @@
 // transcripts from a sample of their voice), the stored sample played or deleted, and a new sample of at
 // most 15 seconds recorded, played back and uploaded. Storing a sample and switching recognition on need
 // the biometric consent: without it the consent page is pushed first, and a refusal changes nothing.
-// Switching off deletes the sample on the service (after a confirmation when one exists).
+// Switching off deletes the sample on the service (after a confirmation when one exists). The sample and
+// recognition's switch are VoiceSampleNotifier's, the profile ProfileSettingsNotifier's; the page records,
+// plays, asks and shows.
 //
 // The microphone is asked through the recorder itself (this desktop has no permission service); a refusal
 // shows that the microphone is off. The recording lies in a private temporary folder and goes after its
@@ -17,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/voice_clips/voice_clip_capture.h"
 #include "clientcore/core/voice_clips/voice_clip_playback.h"
+#include "clientcore/features/settings/state/profile_settings_state.h"
+#include "clientcore/features/settings/state/voice_sample_notifier.h"
 #include "clientcore/features/settings/widgets/voice_clip_views.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
-#include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -37,16 +39,16 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
                                  engine::ProviderContainer& container);
   ~VoiceRecognitionSettingsScreen() override;
 
-  bool busy() const { return busy_; }
+  bool busy() const { return sample_.busy; }
   VoiceClipCapture& capture() { return capture_; }
 
  private:
   void render();
   void renderSoon();
   void updateCards();
+  settings::VoiceSampleNotifier& notifier();
 
   engine::Task<bool> biometricConsent();
-  engine::Task<void> loadSample();
   engine::Task<void> playSample();
   engine::Task<void> playRecorded();
   engine::Task<void> startOrStop();
@@ -57,15 +59,13 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  engine::AsyncValue<BasicProfile> profile_;
-  bool busy_ = false;
-  bool loadingSample_ = false;
+  settings::ProfileSettingsState profile_;
+  settings::VoiceSampleState sample_;
   bool microphoneRefused_ = false;
-  std::optional<std::string> sampleUrl_;
   VoiceClipCapture capture_;
   VoiceClipPlayback playback_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  std::vector<settings::VoicePlayerCard*> cards_;
+  std::vector<widgets::VoicePlayerCard*> cards_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };

@@ -5,18 +5,15 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/voice_clip_recording.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -25,10 +22,11 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/settings/records/voice_clip_records.h"
+#include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/http/http_error.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::settings {
@@ -47,16 +45,6 @@ Gtk::Label* paragraph(const std::string& text, std::string_view colour = {}) {
   return label;
 }
 
-std::shared_ptr<GreetingSubmission> openSubmission(engine::ProviderContainer& container) {
-  std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-  return std::make_shared<GreetingSubmission>(
-      sharedGreetingRequestStore(container.read(apiClientProvider)->baseUrl()),
-      [tokens]() -> engine::Task<std::optional<std::string>> {
-        engine::Task<std::optional<std::string>> reading = tokens->getUserId();
-        co_return co_await std::move(reading);
-      });
-}
-
 }  // namespace
 
 VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocalizations> texts,
@@ -65,49 +53,57 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      profile_(engine::AsyncValue<BasicProfile>::loading()),
       capture_(container.read(audioRecorderFactoryProvider), "voicemail_recording.wav"),
-      playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
+      playback_(container.read(audioPlayerFactoryProvider), notifier().serviceBaseUrl()) {
   const AppLocalizations& t = *texts_;
   column().pack_start(top_, Gtk::PACK_SHRINK);
   column().pack_start(actionSlot_, Gtk::PACK_SHRINK);
   column().pack_start(bottom_, Gtk::PACK_SHRINK);
   actionSlot_.set_margin_top(12);
 
+  // Followed from here on: the notifier stays while the page is there, and so do its greeting requests.
+  engine::watchWidget(ref_, settings::voicemailSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::VoicemailSettingsState& state) {
+                        requests_ = state;
+                        renderSoon();
+                      });
   std::shared_ptr<GreetingSubmission> submission;
   try {
-    submission = openSubmission(container_);
+    submission = notifier().openGreetingSubmission();
   } catch (const std::exception& error) {
     devWarn("The greeting journal cannot be opened", kLogger, nullptr, error.what());
   }
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   action_ = Gtk::make_managed<widgets::GreetingGenerationAction>(
       texts_, submission,
       widgets::GreetingActionOptions{
           .label = t.voicemailSettingsScreenResetToDefaultTooltip(),
           .automationId = "settings.voicemail.generate",
-          .send = [api](std::string id) { return api->generateVoicemailGreeting(std::move(id)); },
-          .check = [api](std::string id) { return api->getVoicemailGreetingRequest(std::move(id)); },
+          .send = notifier().greetingSend(),
+          .check = notifier().greetingCheck(),
           .onGenerated = {},
           .onMessage =
-              [this](const nlohmann::json& answer) {
-                container_.invalidate(profileProvider);
-                const bool superseded = answer.value("status", std::string()) == "superseded";
+              [this](const auto& answer) {
+                notifier().greetingGenerated();
+                const bool superseded = settings::greetingSuperseded(answer);
                 widgets::AppNotificationOverlay::show(
                     *this,
                     superseded ? texts_->prepaidGreetingSuperseded()
                                : texts_->settingsVoicemailsettingsscreenResetToSystemGreeting(),
                     false, !superseded);
               },
-          .onBusyChanged = [this](bool running) { setBusy(running); }},
-      [this] { return openSubmission(container_); });
+          .onBusyChanged =
+              [this](bool running) {
+                generating_ = running;
+                renderSoon();
+              }},
+      [this] { return notifier().openGreetingSubmission(); });
   actionSlot_.pack_start(*action_, Gtk::PACK_SHRINK);
 
   settings::followVoiceClips(
       capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
+  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const settings::ProfileSettingsState& state) {
+                        profile_ = state;
                         renderSoon();
                       });
   render();
@@ -118,9 +114,12 @@ VoicemailSettingsScreen::~VoicemailSettingsScreen() {
   settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
-void VoicemailSettingsScreen::setBusy(bool busy) {
-  busy_ = busy;
-  renderSoon();
+settings::VoicemailSettingsNotifier& VoicemailSettingsScreen::notifier() {
+  return ref_.read(settings::voicemailSettingsProvider.notifier());
+}
+
+bool VoicemailSettingsScreen::busy() const {
+  return profile_.sends(&ProfileUpdate::voicemailEnabled) || requests_.uploading || generating_;
 }
 
 void VoicemailSettingsScreen::renderSoon() { queuedRender_.request(); }
@@ -134,12 +133,13 @@ void VoicemailSettingsScreen::render() {
   for (Gtk::Box* box : {&top_, &bottom_}) {
     widgets::clear(*box);
   }
-  const BasicProfile* profile = profile_.valueOrNull();
+  const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile) {
     actionSlot_.hide();
-    if (profile_.hasError()) {
+    if (profile_.profile.hasError()) {
       top_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                          profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                          profile_.profile.error(),
+                          [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
                           widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
                       Gtk::PACK_SHRINK);
     } else {
@@ -155,7 +155,11 @@ void VoicemailSettingsScreen::render() {
   }
 
   const ServiceAvailability services = ref_.read(serviceAvailabilityProvider);
-  const bool enabled = pendingSwitch_.value_or(profile->voicemailEnabled);
+  const bool* pendingSwitch = profile_.pending(&ProfileUpdate::voicemailEnabled);
+  const bool enabled = pendingSwitch ? *pendingSwitch : profile->voicemailEnabled;
+  const bool working = busy();
+  const std::optional<std::string>& defaultState = requests_.defaultState;
+  const bool defaultChecking = requests_.checkingDefault;
   const bool recording = capture_.recording();
   const bool hasGreeting = profile->customVoicemail || !profile->voicemailGreetingUrl.empty();
   const bool newRecording = capture_.clip().has_value() && enabled;
@@ -174,7 +178,7 @@ void VoicemailSettingsScreen::render() {
           .title = t.settingsRowVoicemail(),
           .switchValue = enabled,
           .onSwitchChanged = [this](bool value) { engine::spawn(toggle(value), alive_, "voicemail switch"); },
-          .enabled = !busy_ && !pendingSwitch_});
+          .enabled = !working});
   widgets::setAutomationId(toggleRow->target(), "settings.voicemail.enabled");
   top_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{toggleRow}),
                   Gtk::PACK_SHRINK);
@@ -183,8 +187,8 @@ void VoicemailSettingsScreen::render() {
       *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenCurrentGreeting()),
       Gtk::PACK_SHRINK);
   if (hasGreeting && !newRecording) {
-    auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-        t, settings::VoicePlayerCardOptions{
+    auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
+        t, widgets::VoicePlayerCardOptions{
                .title = profile->customVoicemail ? t.voicemailGreetingCustom() : t.voicemailGreetingDefault(),
                .automationId = "settings.voicemail.greeting",
                .play = recording ? std::function<void()>()
@@ -195,15 +199,15 @@ void VoicemailSettingsScreen::render() {
   } else if (!hasGreeting) {
     auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     std::string line = t.prepaidGreetingPending();
-    if (!defaultState_)
+    if (!defaultState)
       line = t.voicemailDefaultGreetingBody();
-    else if (*defaultState_ == "output_saved")
+    else if (*defaultState == "output_saved")
       line = t.prepaidGreetingSaved();
-    else if (*defaultState_ == "recovered")
+    else if (*defaultState == "recovered")
       line = t.voicemailDefaultGreetingApplied();
-    else if (*defaultState_ == "not_found")
+    else if (*defaultState == "not_found")
       line = t.voicemailDefaultGreetingNotFound();
-    else if (*defaultState_ == "interrupted" || *defaultState_ == "rejected")
+    else if (*defaultState == "interrupted" || *defaultState == "rejected")
       line = t.prepaidProcessingInterrupted();
     Gtk::Label* text = paragraph(line, theme::css::kTextSecondary);
     widgets::markLiveRegion(*text);
@@ -212,16 +216,16 @@ void VoicemailSettingsScreen::render() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* checkButton =
         Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingCheck(), theme::css::kOutlinedButton);
-    checkButton->setBusy(defaultChecking_);
-    checkButton->set_sensitive(!defaultChecking_);
+    checkButton->setBusy(defaultChecking);
+    checkButton->set_sensitive(!defaultChecking);
     widgets::setAutomationId(*checkButton, "settings.voicemail.default-check");
     checkButton->signal_clicked().connect(
         [this] { engine::spawn(checkDefault(), alive_, "default greeting"); });
     buttons->pack_start(*checkButton, Gtk::PACK_SHRINK);
-    if (defaultState_ == "output_saved") {
+    if (defaultState == "output_saved") {
       auto* retry =
           Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingRetry(), theme::css::kFilledButton);
-      retry->set_sensitive(!defaultChecking_);
+      retry->set_sensitive(!defaultChecking);
       widgets::setAutomationId(*retry, "settings.voicemail.default-retry");
       retry->signal_clicked().connect(
           [this] { engine::spawn(recoverDefault(), alive_, "default greeting"); });
@@ -231,7 +235,7 @@ void VoicemailSettingsScreen::render() {
     top_.pack_start(*Gtk::make_managed<widgets::AppCard>(*status), Gtk::PACK_SHRINK);
   }
 
-  action_->setEnabled(!busy_ && !recording);
+  action_->setEnabled(!working && !recording);
   action_->setAvailable(services.isAvailable("greeting"));
   actionSlot_.show();
 
@@ -245,14 +249,14 @@ void VoicemailSettingsScreen::render() {
           bottom_, t, capture_, playback_,
           {.automationId = "settings.voicemail",
            .saveLabel = t.settingsVoicemailsettingsscreenSaveGreeting(),
-           .busy = busy_,
+           .busy = working,
            .play = [this] { engine::spawn(playRecorded(), alive_, "voicemail recording"); },
            .save = [this] { engine::spawn(save(), alive_, "voicemail upload"); }}));
     } else {
       bottom_.pack_start(
           *settings::recordControls(
               t, {.recording = recording,
-                  .enabled = !busy_,
+                  .enabled = !working,
                   .microphoneOff = microphoneRefused_,
                   .automationId = "settings.voicemail",
                   .press = [this] { engine::spawn(startOrStop(), alive_, "voicemail record"); }}),
@@ -265,102 +269,58 @@ void VoicemailSettingsScreen::render() {
 }
 
 engine::Task<void> VoicemailSettingsScreen::toggle(bool value) {
-  if (busy_ || pendingSwitch_) co_return;
-  busy_ = true;
-  pendingSwitch_ = value;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> writing = api->updateProfile({{"voicemail_enabled", value}});
-  const engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
+  if (busy()) co_return;
+  engine::Task<bool> writing = ref_.read(settings::profileSettingsProvider.notifier())
+                                   .update(ProfileUpdate{.voicemailEnabled = value});
+  const engine::JobOutcome<bool> written = co_await engine::settle(std::move(writing));
   if (written.failed()) widgets::showApiErrorNotification(*this, *texts_, written.error());
-  container_.invalidate(profileProvider);
   if (!value) playback_.stop();
-  pendingSwitch_.reset();
-  busy_ = false;
-  renderSoon();
 }
 
 engine::Task<void> VoicemailSettingsScreen::checkDefault() {
-  if (defaultChecking_) co_return;
-  defaultChecking_ = true;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> asking =
-      api->getVoicemailGreetingRequest(std::string(kDefaultGreetingRequestId));
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(asking));
-  if (!answer.failed()) {
-    const auto state = answer.value().find("state");
-    defaultState_ = state != answer.value().end() && state->is_string() ? state->get<std::string>()
-                                                                        : std::string("pending");
-  } else {
-    bool notFound = false;
-    try {
-      std::rethrow_exception(answer.error());
-    } catch (const engine::http::HttpError& error) {
-      notFound = error.statusCode() == 404;
-    } catch (...) {
-    }
-    if (notFound) {
-      defaultState_ = "not_found";
-    } else {
-      widgets::showApiErrorNotification(*this, *texts_, answer.error());
-    }
-  }
-  defaultChecking_ = false;
-  renderSoon();
+  engine::Task<void> asking = notifier().checkDefault();
+  const engine::JobOutcome<void> answer = co_await engine::settle(std::move(asking));
+  if (answer.failed()) widgets::showApiErrorNotification(*this, *texts_, answer.error());
 }
 
 engine::Task<void> VoicemailSettingsScreen::recoverDefault() {
-  if (defaultChecking_ || defaultState_ != "output_saved") co_return;
-  defaultChecking_ = true;
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> recovering = api->recoverDefaultVoicemailGreeting();
-  const engine::JobOutcome<nlohmann::json> done = co_await engine::settle(std::move(recovering));
+  engine::Task<bool> recovering = notifier().recoverDefault();
+  const engine::JobOutcome<bool> done = co_await engine::settle(std::move(recovering));
   if (done.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, done.error());
-  } else {
-    container_.invalidate(profileProvider);
-    defaultState_ = "recovered";
+  } else if (done.value()) {
     widgets::AppNotificationOverlay::show(*this, texts_->voicemailDefaultGreetingApplied(), false, true);
   }
-  defaultChecking_ = false;
-  renderSoon();
 }
 
 engine::Task<void> VoicemailSettingsScreen::startOrStop() {
-  engine::Task<bool> toggling = settings::startOrStopRecording(
+  engine::Task<bool> toggling = widgets::startOrStopRecording(
       capture_, playback_, *this, *texts_,
       {.logger = std::string(kLogger),
-       .busy = busy_,
+       .busy = busy(),
        .stopFailed = texts_->settingsVoicemailsettingsscreenFailedToStopRecording()},
       microphoneRefused_);
   if (co_await std::move(toggling)) renderSoon();
 }
 
 engine::Task<void> VoicemailSettingsScreen::save() {
-  if (!capture_.clip() || busy_) co_return;
-  busy_ = true;
+  if (!capture_.clip() || busy()) co_return;
   playback_.stop();
-  renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> uploading = api->uploadVoicemailGreeting(*capture_.clip());
-  const engine::JobOutcome<nlohmann::json> uploaded = co_await engine::settle(std::move(uploading));
+  engine::Task<bool> uploading = notifier().uploadGreeting(*capture_.clip());
+  const engine::JobOutcome<bool> uploaded = co_await engine::settle(std::move(uploading));
   if (uploaded.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, uploaded.error());
-  } else {
-    container_.invalidate(profileProvider);
+  } else if (uploaded.value()) {
     // The greeting is on the service now: the local clip goes.
     capture_.forget();
     widgets::AppNotificationOverlay::show(
         *this, texts_->settingsVoicemailsettingsscreenGreetingUpdatedSuccessfully(), false, true);
   }
-  busy_ = false;
   renderSoon();
 }
 
 engine::Task<void> VoicemailSettingsScreen::playRecorded() {
-  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  engine::Task<bool> playing = widgets::playRecording(capture_, playback_, std::string(kLogger));
   if (co_await std::move(playing)) updateCards();
 }
 
@@ -373,14 +333,10 @@ engine::Task<void> VoicemailSettingsScreen::playCurrent() {
   updateCards();
   std::exception_ptr failure;
   try {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> asking = api->getVoicemailGreeting();
-    const nlohmann::json greeting = co_await std::move(asking);
-    const auto url = greeting.find("url");
-    if (url == greeting.end() || !url->is_string() || url->get<std::string>().empty()) {
-      throw UserFacingException(texts_->settingsVoicemailsettingsscreenNoGreetingFound());
-    }
-    engine::Task<void> playing = playback_.playAddress(url->get<std::string>());
+    engine::Task<std::optional<std::string>> asking = notifier().greetingAddress();
+    const std::optional<std::string> url = co_await std::move(asking);
+    if (!url) throw UserFacingException(texts_->settingsVoicemailsettingsscreenNoGreetingFound());
+    engine::Task<void> playing = playback_.playAddress(*url);
     co_await std::move(playing);
   } catch (...) {
     failure = std::current_exception();

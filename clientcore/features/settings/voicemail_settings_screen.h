@@ -3,7 +3,9 @@
 // VoicemailSettingsScreen: voicemail on or off, the greeting callers hear (the user's recording or the
 // default one, played from the service's address), a new greeting recorded (at most 15 seconds), played
 // back, uploaded or discarded, the service's default greeting followed and recovered, and a newly generated
-// AI greeting through the greeting generation action. Each change writes the profile and reloads it.
+// AI greeting through the greeting generation action. Each change writes the profile and reloads it. The
+// profile and the switch are ProfileSettingsNotifier's, the greeting requests VoicemailSettingsNotifier's;
+// the page records, plays and shows.
 //
 // The microphone is asked through the recorder itself (this desktop has no permission service); a refusal
 // shows that the microphone is off. The recording lies in a private temporary folder and goes after its
@@ -16,16 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/greeting_generation_action.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/voice_clips/voice_clip_capture.h"
 #include "clientcore/core/voice_clips/voice_clip_playback.h"
+#include "clientcore/features/settings/api/settings_requests.h"
+#include "clientcore/features/settings/state/profile_settings_state.h"
+#include "clientcore/features/settings/state/voicemail_settings_notifier.h"
 #include "clientcore/features/settings/widgets/voice_clip_views.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
 #include "engine/async/task.h"
-#include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -34,15 +37,16 @@ namespace velmora::settings {
 class VoicemailSettingsScreen : public SettingsPage {
  public:
   // The default greeting's fixed request id.
-  static constexpr std::string_view kDefaultGreetingRequestId = "hfdgifwsf-qwsfyml-t9";
+  static constexpr std::string_view kDefaultGreetingRequestId = settings::kDefaultGreetingRequestId;
 
   VoicemailSettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                           engine::ProviderContainer& container);
   ~VoicemailSettingsScreen() override;
 
-  bool busy() const { return busy_; }
+  // The switch's change, an upload or the greeting action runs.
+  bool busy() const;
   bool recording() const { return capture_.recording(); }
-  const std::optional<std::string>& defaultState() const { return defaultState_; }
+  const std::optional<std::string>& defaultState() const { return requests_.defaultState; }
   VoiceClipCapture& capture() { return capture_; }
   widgets::GreetingGenerationAction* greetingAction() { return action_; }
 
@@ -50,7 +54,7 @@ class VoicemailSettingsScreen : public SettingsPage {
   void render();
   void renderSoon();
   void updateCards();
-  void setBusy(bool busy);
+  settings::VoicemailSettingsNotifier& notifier();
 
   engine::Task<void> toggle(bool value);
   engine::Task<void> checkDefault();
@@ -63,20 +67,19 @@ class VoicemailSettingsScreen : public SettingsPage {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  engine::AsyncValue<BasicProfile> profile_;
-  std::optional<bool> pendingSwitch_;
-  bool busy_ = false;
+  settings::ProfileSettingsState profile_;
+  settings::VoicemailSettingsState requests_;
+  // The greeting generation action runs.
+  bool generating_ = false;
   bool audioLoading_ = false;
-  bool defaultChecking_ = false;
   bool microphoneRefused_ = false;
-  std::optional<std::string> defaultState_;
   VoiceClipCapture capture_;
   VoiceClipPlayback playback_;
   Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box actionSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL};
   widgets::GreetingGenerationAction* action_ = nullptr;
-  std::vector<settings::VoicePlayerCard*> cards_;
+  std::vector<widgets::VoicePlayerCard*> cards_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };

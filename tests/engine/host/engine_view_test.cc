@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Cannot load the application library", "libnothing-here.so", "cannot open shared object"}},
         StartFailure{
             "NoEntryPoint", HOST_TEST_NO_ENTRY, "label", {"velmora_client_main", "undefined symbol"}},
-        // Loaded lazily, but it binds its own references at load, as the application library does.
+        // Loaded lazily, but linked to bind its own references at load: the missing one fails the load.
         StartFailure{"AReferenceThatNothingResolves",
                      HOST_TEST_CLIENT_UNRESOLVED,
                      "label",

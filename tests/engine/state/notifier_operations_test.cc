@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,28 @@ class ListNotifier : public Notifier<ListState> {
 };
 
 inline const NotifierProvider<ListNotifier> listProvider{"listProvider"};
+
+// A notifier that lives while a screen watches it, and whose save must land whatever the screen does.
+class DraftNotifier : public Notifier<int> {
+ public:
+  explicit DraftNotifier(Ref ref) : Notifier(std::move(ref), 0) {}
+  ~DraftNotifier() override { journal.push_back("draft notifier destroyed"); }
+
+  // Sends the draft: the value shows at once and goes back when the service refuses.
+  Task<bool> save(int value, bool refused) { return runOwnWork(send(value, refused), "save"); }
+
+ private:
+  Task<bool> send(int value, bool refused) {
+    const int before = state();
+    setState(value);
+    co_await sleepFor(100ms);  // the request
+    journal.push_back(refused ? "save refused" : "save landed");
+    if (refused) setState(before);
+    co_return !refused;
+  }
+};
+
+inline const NotifierProvider<DraftNotifier> draftProvider{"draftProvider", autoDispose};
 
 class NotifierOperations : public ::testing::Test {
  protected:
@@ -156,6 +179,57 @@ TEST_F(NotifierOperations, AnOperationOfANotifierThatIsGoneNeverStarts) {
   }(std::move(stale), outcome));
   EXPECT_EQ(outcome, "cancelled");
   EXPECT_EQ(journal, std::vector<std::string>{"notifier destroyed"});
+}
+
+TEST_F(NotifierOperations, OwnWorkLandsAfterTheScreenWentAndThenLetsTheNotifierGo) {
+  struct Case {
+    const char* name;
+    bool refused;
+    const char* landed;
+  };
+  for (const Case& c : {Case{"accepted", false, "save landed"}, Case{"refused", true, "save refused"}}) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    std::optional<int> shown;
+    std::string waiter = "waiting";
+    {
+      Subscription watching = container.listen(
+          draftProvider, [&shown](const auto&, const int& now) { shown = now; }, true);
+      AliveToken screen;
+      spawn(
+          [](DraftNotifier& on, bool refused, std::string& out) -> Task<void> {
+            try {
+              out = co_await on.save(7, refused) ? "saved" : "refused";
+            } catch (const CancelledError&) {
+              out = "stopped waiting";
+            }
+          }(container.read(draftProvider.notifier()), c.refused, waiter),
+          screen, "screen");
+      drainMainLoop();
+      EXPECT_EQ(shown, 7) << "shown at once";
+    }
+    // The screen is gone and nothing watches the notifier: it stays until its save has landed.
+    clock.advance(10ms);
+    drainMainLoop();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(waiter, "waiting") << "a waiter torn down with its screen never resumes";
+    clock.advance(100ms);
+    drainMainLoop();
+    EXPECT_EQ(journal, (std::vector<std::string>{c.landed, "draft notifier destroyed"}));
+  }
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(NotifierOperations, OwnWorkEndsWhenTheNotifierIsReplaced) {
+  Subscription watching = container.listen(draftProvider, [](const auto&, const int&) {});
+  AliveToken screen;
+  spawn(container.read(draftProvider.notifier()).save(3, false), screen, "save");
+  clock.advance(10ms);
+  container.invalidate(draftProvider);
+  clock.advance(1s);
+  drainMainLoop();
+  EXPECT_EQ(journal, (std::vector<std::string>{"draft notifier destroyed"}));
+  EXPECT_EQ(container.read(draftProvider), 0);
 }
 
 TEST_F(NotifierOperations, AnOperationThatRetiresItsOwnNotifierEndsAtItsNextSuspension) {

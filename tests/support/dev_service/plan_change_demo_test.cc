@@ -13,6 +13,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
@@ -57,8 +58,8 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
   const billing::PackCheckoutSteps steps{
       .purchase =
           [this](std::string pack, std::string success, std::string cancel, std::string key) {
-            return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel),
-                                                 std::move(key));
+            return billing::purchaseStripeCreditPack(api, std::move(pack), std::move(success),
+                                                     std::move(cancel), std::move(key));
           },
       .open = [this](std::string url) { return billing::launchHostedBillingLink(launcher, std::move(url)); },
       .links = links()};
@@ -78,7 +79,7 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
 
 TEST_F(DemoBillingTest, theNumberPlanGrowsAtOnce) {
   const billing::ChangeOptionsRecord options =
-      billing::ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("phone_rental")));
+      billing::ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "phone_rental")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
   for (const char* plan : {"phone_rental_3", "phone_rental_5"}) {
     EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::monthly, current, plan,
@@ -95,7 +96,7 @@ TEST_F(DemoBillingTest, theNumberPlanGrowsAtOnce) {
 
 TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   const billing::ChangeOptionsRecord options =
-      billing::ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("bundle")));
+      billing::ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "bundle")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
   const auto tileOf = [&](const char* plan, BillingCadence cadence) {
     return billing::PlanTiles::fromOptions(options, cadence, current, plan, PlanChangePlatform::web);
@@ -106,11 +107,11 @@ TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   EXPECT_EQ(tileOf("free", BillingCadence::monthly).kind, billing::PlanTileKind::cancel);
   EXPECT_EQ(tileOf("pro", BillingCadence::yearly).kind, billing::PlanTileKind::switchAtRenewal);
 
-  const ChangePreview preview = runUntilDone(
-      api->previewSubscriptionChange("bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
+  const ChangePreview preview = runUntilDone(billing::previewSubscriptionChange(
+      api, "bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
   EXPECT_EQ(billing::ChangePreviewRecord::of(preview).money->amountDueMinor, 1000);
   const ChangeResult result =
-      runUntilDone(api->confirmSubscriptionChange("bundle", {.quoteId = preview.quoteId()}));
+      runUntilDone(billing::confirmSubscriptionChange(api, "bundle", {.quoteId = preview.quoteId()}));
   ASSERT_TRUE(result.is<ChangePendingConfirmation>());
 
   billing::PlanChangeRunner runner(

@@ -6,9 +6,9 @@
 // ChangeOptions and ChangeResult (change_preview.h, change_options.h, change_result.h) carry these parts as
 // the service's objects; the readers here give them their types.
 //
-//   ChangePreviewRecord preview = ChangePreviewRecord::of(co_await api.previewSubscriptionChange(group,
+//   ChangePreviewRecord preview = ChangePreviewRecord::of(co_await previewSubscriptionChange(api, group,
 //   request)); if (preview.money && preview.money->amountDueMinor) show(*preview.money->amountDueMinor);
-//   ChangeOptionsRecord options = ChangeOptionsRecord::of(co_await api.getChangeOptions("bundle"));
+//   ChangeOptionsRecord options = ChangeOptionsRecord::of(co_await getChangeOptions(api, "bundle"));
 //   for (const ChangeOption& option : options.options) if (option.effectiveAction() ==
 //   ChangeAction::upgradeNow) ...
 //

@@ -13,6 +13,7 @@
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/core/utils/wall_clock.h"
 #include "engine/http/http_error.h"
 #include "engine/json/json_number.h"
 
@@ -109,12 +110,6 @@ engine::Task<void> finishLogged(StripeCreditPackCheckoutStore& store,
   }
 }
 
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 bool isPackCheckoutName(std::string_view text, std::size_t maxLength) {
@@ -178,7 +173,7 @@ engine::Task<PendingStripeCreditPackCheckout> StripeCreditPackCheckoutStore::pre
                                             .requestId = utils::uuidV7(),
                                             .successUrl = successUrl,
                                             .cancelUrl = cancelUrl,
-                                            .createdAtMs = nowMs()};
+                                            .createdAtMs = utils::wallClockMs()};
   validate(candidate);
   try {
     engine::Task<PendingStripeCreditPackCheckout> decided = journal_.update(

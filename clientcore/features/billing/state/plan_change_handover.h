@@ -9,7 +9,8 @@
 // account's data, and a confirmation still on its way with it.
 //
 //   // In the sheet:
-//   ChangeResult answer = co_await handOver.confirmOutlivingSheet(api, group, request, alive_.weak(), texts);
+//   ChangeResult answer = co_await handOver.confirmOutlivingSheet(group, request, alive_.weak(), texts,
+//   names);
 //   // In the plan tab:
 //   ref.listen(planChangeHandOverProvider, [](const auto&, const PlanChangeHandOver& now) { ... });
 
@@ -22,6 +23,8 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -46,14 +49,13 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
   // POSTs the confirmation as this notifier's own work and returns the service's answer to a sheet that is
   // still there; a sheet that went meanwhile only stops waiting, and the answer (or its failure: a refresh
   // without a message) is handed over instead.
-  engine::Task<ChangeResult> confirmOutlivingSheet(std::shared_ptr<ApiClient> api, std::string group,
-                                                   ChangeConfirmRequest request,
+  engine::Task<ChangeResult> confirmOutlivingSheet(std::string group, ChangeConfirmRequest request,
                                                    engine::AliveToken::Weak sheet,
                                                    std::shared_ptr<const AppLocalizations> texts,
                                                    PlanChangeNames names) {
     return engine::runOwned(alive(),
-                            confirm(std::move(api), std::move(group), std::move(request), std::move(sheet),
-                                    std::move(texts), std::move(names)),
+                            confirm(ref().read(apiClientProvider), std::move(group), std::move(request),
+                                    std::move(sheet), std::move(texts), std::move(names)),
                             "plan change confirmation");
   }
 
@@ -65,7 +67,7 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
   engine::Task<ChangeResult> confirm(std::shared_ptr<ApiClient> api, std::string group,
                                      ChangeConfirmRequest request, engine::AliveToken::Weak sheet,
                                      std::shared_ptr<const AppLocalizations> texts, PlanChangeNames names) {
-    engine::Task<ChangeResult> confirming = api->confirmSubscriptionChange(group, std::move(request));
+    engine::Task<ChangeResult> confirming = confirmSubscriptionChange(api, group, std::move(request));
     engine::JobOutcome<ChangeResult> answer = co_await engine::settle(std::move(confirming));
     if (answer.failed()) {
       if (!sheet) handOver(std::nullopt);

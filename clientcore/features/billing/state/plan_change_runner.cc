@@ -10,6 +10,7 @@
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "engine/async/errors.h"
@@ -49,7 +50,7 @@ const engine::FutureProviderFamily<ChangeOptions, std::string> changeOptionsProv
       // Waiting for the subscriptions ties these options to their computation: fetched again with them.
       engine::Task<SubscriptionsData> subscriptions = ref.watchFuture(subscriptionsProvider);
       (void)co_await std::move(subscriptions);
-      engine::Task<ChangeOptions> loading = api->getChangeOptions(group);
+      engine::Task<ChangeOptions> loading = getChangeOptions(api, group);
       co_return co_await std::move(loading);
     },
     engine::autoDispose};
@@ -74,6 +75,42 @@ PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container
           .platform = container.read(planChangePlatformProvider),
           .apple = container.read(appleIapServiceProvider),
           .appleManager = container.read(appleSubscriptionManagerProvider)};
+}
+
+engine::Task<ChangePreview> PlanChangeRunner::preview(std::string group, ChangePreviewRequest request) {
+  engine::Task<ChangePreview> asking =
+      previewSubscriptionChange(services_.api, std::move(group), std::move(request));
+  co_return co_await std::move(asking);
+}
+
+engine::Task<std::vector<NumberKeepCandidate>> PlanChangeRunner::keepCandidates() {
+  engine::Task<nlohmann::json> fetching = services_.api->getRegisteredNumbers();
+  engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(fetching));
+  if (loaded.failed()) {
+    devInfo("The numbers to keep could not be loaded: " + engine::describeException(loaded.error()),
+            kBilling);
+    co_return std::vector<NumberKeepCandidate>{};
+  }
+  co_return NumberKeepCandidate::fromNumbersJson(loaded.value());
+}
+
+engine::Task<NumberKeepResult> PlanChangeRunner::keepNumbers(std::vector<std::string> assignmentIds,
+                                                             std::string group) {
+  engine::Task<NumberKeepResult> keeping =
+      billing::keepNumbers(services_.api, std::move(assignmentIds), std::move(group));
+  co_return co_await std::move(keeping);
+}
+
+engine::Task<ChangeAttemptStatus> PlanChangeRunner::attempt(std::string group, std::string attemptId) {
+  engine::Task<ChangeAttemptStatus> asking =
+      getSubscriptionChangeAttempt(services_.api, std::move(group), std::move(attemptId));
+  co_return co_await std::move(asking);
+}
+
+engine::Task<ChangeResult> PlanChangeRunner::continueSwitch(std::string group, std::string attemptId) {
+  engine::Task<ChangeResult> continuing =
+      continueSubscriptionChange(services_.api, std::move(group), std::move(attemptId));
+  co_return co_await std::move(continuing);
 }
 
 PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
@@ -184,7 +221,7 @@ engine::Task<PlanChangeFlowResult> PlanChangeRunner::undo(std::string group,
   std::optional<PlanChangeFinished> refused;
   try {
     engine::Task<ChangeResult> asking =
-        resume ? services_.api->resumeSubscription(group) : services_.api->undoSubscriptionChange(group);
+        resume ? resumeSubscription(services_.api, group) : undoSubscriptionChange(services_.api, group);
     ChangeResult answer = co_await std::move(asking);
     PlanChangeNames names{.planName = std::move(planName), .keepCurrent = !resume};
     engine::Task<std::optional<PlanChangeFlowResult>> following = follow(std::move(answer), std::move(names));
@@ -250,7 +287,7 @@ engine::Task<PlanChangeFinished> PlanChangeRunner::waitForAttempt(std::string gr
     pollWake_.reset();
 
     engine::Task<ChangeAttemptStatus> polling =
-        services_.api->getSubscriptionChangeAttempt(group, *attemptId);
+        getSubscriptionChangeAttempt(services_.api, group, *attemptId);
     const engine::JobOutcome<ChangeAttemptStatus> polled = co_await engine::settle(std::move(polling));
     if (polled.failed()) {
       // A failed poll says nothing about the attempt; the next delay follows.

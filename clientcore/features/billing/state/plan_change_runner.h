@@ -1,10 +1,11 @@
 #pragma once
 
-// PlanChangeRunner carries out what the service's answer to a plan change asks for: says that the change is
-// applied or scheduled, opens Stripe's hosted checkout, opens a store's subscription management, hands over
-// to the provider switch when a store subscription must stop renewing first, and follows a change attempt
-// that the service is still settling by polling it. Every answer ends in a PlanChangeFlowResult that the
-// plan tab acts on (show the message, reload the plan data, offer new numbers, open the provider switch).
+// PlanChangeRunner sends the requests of one plan change flow (the priced preview, the numbers to keep and
+// the candidates for them) and carries out what the service's answer to a plan change asks for: says that the
+// change is applied or scheduled, opens Stripe's hosted checkout, opens a store's subscription management,
+// hands over to the provider switch when a store subscription must stop renewing first, and follows a change
+// attempt that the service is still settling by polling it. Every answer ends in a PlanChangeFlowResult that
+// the plan tab acts on (show the message, reload the plan data, offer new numbers, open the provider switch).
 //
 //   PlanChangeRunner runner(PlanChangeServices::from(container), catalog, "en");
 //   std::optional<PlanChangeFlowResult> result = co_await runner.follow(answer, {.planName = "Pro"});
@@ -36,8 +37,13 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/api/stripe_checkout.h"
+#include "clientcore/core/models/change_attempt_status.h"
 #include "clientcore/core/models/change_options.h"
+#include "clientcore/core/models/change_preview.h"
+#include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
+#include "clientcore/core/models/number_keep_candidate.h"
+#include "clientcore/core/models/number_keep_result.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
@@ -154,6 +160,16 @@ class PlanChangeRunner {
                    std::string localeTag, std::optional<std::string> storeGroupId = std::nullopt);
 
   PlanChangePlatform platform() const { return services_.platform; }
+
+  // The priced preview of a change of `group`; a refusal is a PlanChangeApiException.
+  engine::Task<ChangePreview> preview(std::string group, ChangePreviewRequest request);
+  // The rented numbers that may stay, from the registered numbers; none (logged) when they cannot be loaded.
+  engine::Task<std::vector<NumberKeepCandidate>> keepCandidates();
+  // Keeps the chosen numbers of `group`; a refusal is a PlanChangeApiException.
+  engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
+  // The state of a change attempt of `group`, and the continuation of a provider switch that waited for it.
+  engine::Task<ChangeAttemptStatus> attempt(std::string group, std::string attemptId);
+  engine::Task<ChangeResult> continueSwitch(std::string group, std::string attemptId);
 
   // The outcome of an answer; nothing for the two answers that leave the attempt open (pending
   // confirmation, payment action required): the caller follows the attempt.

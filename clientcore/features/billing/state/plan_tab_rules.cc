@@ -78,10 +78,10 @@ std::string formatUsd(double amount, std::string_view localeName, bool wholeUnit
   return out;
 }
 
-std::string planChangeOutcomeText(const AppLocalizations& texts, const nlohmann::json& status,
+std::string planChangeOutcomeText(const AppLocalizations& texts, const std::optional<std::string>& status,
                                   const std::string& fallback) {
-  if (!status.is_string()) return fallback;
-  const std::string value = status.get<std::string>();
+  if (!status) return fallback;
+  const std::string& value = *status;
   if (value == "scheduled") return texts.profilePlanChangeScheduledToast();
   if (value == "updated") return texts.profilePlanChangeSubmittedToast();
   if (value == "cancelled") return texts.billingCancelledBannerBodyNoDate();
@@ -91,9 +91,7 @@ std::string planChangeOutcomeText(const AppLocalizations& texts, const nlohmann:
 
 CheckoutAnswer readCheckoutAnswer(const nlohmann::json& answer) {
   CheckoutAnswer read;
-  if (answer.is_object()) {
-    if (auto found = answer.find("status"); found != answer.end()) read.status = *found;
-  }
+  read.status = textOf(answer, "status");
   if (auto checkout = textOf(answer, "checkout_url")) {
     read.link = checkout;
   } else if (textOf(answer, "status") == std::optional<std::string>("redirect")) {

@@ -45,13 +45,15 @@ std::optional<std::string> creditsHeroBreakdown(const CreditsHeroFigures& figure
 std::string formatUsd(double amount, std::string_view localeName, bool wholeUnits = false);
 
 // The text of an in-place change by the "status" of a checkout answer, else `fallback`.
-std::string planChangeOutcomeText(const AppLocalizations& texts, const nlohmann::json& status,
+std::string planChangeOutcomeText(const AppLocalizations& texts, const std::optional<std::string>& status,
                                   const std::string& fallback);
 
-// What a checkout answer asks for: a page to open, or a change made in place.
+// What a checkout answer asks for: a page to open, or a change made in place (its "status" when that is a
+// text).
 struct CheckoutAnswer {
   std::optional<std::string> link;
-  nlohmann::json status;
+  std::optional<std::string> status;
+  bool operator==(const CheckoutAnswer&) const = default;
 };
 CheckoutAnswer readCheckoutAnswer(const nlohmann::json& answer);
 

@@ -4,7 +4,6 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/models/billing_wire.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -12,6 +11,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
@@ -40,55 +40,11 @@ Gtk::Label* small(const std::string& text, std::string_view colour) {
 
 }  // namespace
 
-OverlapStop overlapStopFor(const OverlappingPlan& plan, PlanChangePlatform platform) {
-  if (plan.action == OverlapAction::cancel) {
-    return plan.provider == BillingProvider::stripe ? OverlapStop::cancel : OverlapStop::none;
-  }
-  if (plan.action != OverlapAction::storeManage) return OverlapStop::none;
-  if (plan.provider == BillingProvider::apple) {
-    return platform == PlanChangePlatform::android ? OverlapStop::managedInStore : OverlapStop::manageInStore;
-  }
-  if (plan.provider == BillingProvider::google) {
-    return platform == PlanChangePlatform::ios ? OverlapStop::managedInStore : OverlapStop::manageInStore;
-  }
-  return OverlapStop::none;
-}
-
-ManageRoute overlapManageRoute(const OverlappingPlan& plan, PlanChangePlatform platform) {
-  if (plan.manage) return *plan.manage;
-  if (plan.provider == BillingProvider::google) {
-    return {.provider = BillingProvider::google, .method = ManageMethod::playDeepLink};
-  }
-  return {.provider = BillingProvider::apple,
-          .method = platform == PlanChangePlatform::ios ? ManageMethod::storekitManageSheet
-                                                        : ManageMethod::storeManageUrl};
-}
-
-OutcomeMessage overlapCancelErrorMessage(const PlanChangeApiException& refusal, const AppLocalizations& t) {
-  if (refusal.code() == PlanChangeErrorCode::planChangeInProgress) {
-    return {.text = t.planChangeReasonInProgress(), .tone = OutcomeTone::error};
-  }
-  if (refusal.code() == PlanChangeErrorCode::billingRateLimited) {
-    return {.text = t.billingRateLimited(), .tone = OutcomeTone::error};
-  }
-  if (refusal.status() == 400 || refusal.code() == PlanChangeErrorCode::subscriptionChanged) {
-    return {.text = t.planChangeSubscriptionChanged(), .tone = OutcomeTone::info};
-  }
-  return {.text = t.overlapCancelFailed(), .tone = OutcomeTone::error};
-}
-
-bool reportsOverlappingPlans(const nlohmann::json& payload) {
-  if (!payload.is_object()) return false;
-  const auto action = payload.find("action");
-  if (action == payload.end()) return false;
-  return fromWire<SubscriptionChangeAction>(*action) == SubscriptionChangeAction::doubleBillingWarning;
-}
-
 bool overlappingPlansAnnounced() { return announcing; }
 
-engine::Task<void> announceOverlappingPlans(widgets::ModalContext context, nlohmann::json payload,
+engine::Task<void> announceOverlappingPlans(widgets::ModalContext context,
                                             std::function<void(std::string)> go) {
-  if (!reportsOverlappingPlans(payload) || announcing) co_return;
+  if (announcing) co_return;
   bool confirmed = false;
   {
     AnnouncementOpen open;
@@ -157,7 +113,6 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
           stop == OverlapStop::cancel ? t.billingCancelSubscription()
                                       : (google ? t.billingManageGooglePlay() : t.billingManageAppStore()));
       button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-      button->set_halign(Gtk::ALIGN_START);
       button->set_sensitive(!options.busy);
       widgets::setAutomationId(*button, id + ".action");
       std::function<void(const OverlappingPlan&)> act =
@@ -165,7 +120,7 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
       button->signal_clicked().connect([act, plan] {
         if (act) act(plan);
       });
-      column->pack_start(*button, Gtk::PACK_SHRINK);
+      column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
     }
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);

@@ -14,6 +14,7 @@
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
@@ -37,8 +38,7 @@ std::optional<std::string> targetPlanId(const ProfileSubscription& s) {
 
 std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription,
                                           PlanChangePlatform platform) {
-  const std::optional<BillingProvider> provider =
-      fromWire<BillingProvider>(nlohmann::json(subscription.platform));
+  const std::optional<BillingProvider> provider = fromWireText<BillingProvider>(subscription.platform);
   // Asked as a question rather than copied out as an optional: GCC 12's optimiser takes a copied empty
   // optional for an uninitialised one.
   const auto undoIs = [&subscription](RouteMethod method) {
@@ -82,7 +82,7 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
   const std::optional<BillingCadence> cadence =
       s.pendingChange && s.pendingChange->target ? s.pendingChange->target->cadence : std::nullopt;
   const bool cadenceChange = cadence && planId && lower(*planId) == lower(s.planId) &&
-                             fromWire<BillingCadence>(nlohmann::json(s.billingPeriod)) != cadence;
+                             fromWireText<BillingCadence>(s.billingPeriod) != cadence;
   const bool cancellation = isPendingCancellation(s);
   std::string body;
   std::string kind;
@@ -132,7 +132,6 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
     }
     auto* button = Gtk::make_managed<Gtk::Button>(label);
     button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    button->set_halign(Gtk::ALIGN_START);
     button->set_sensitive(!options.busy);
     widgets::setAutomationId(*button,
                              std::string(options.forNumberPlan ? billing_ids::kNumberPlanPendingChangeUndo
@@ -140,7 +139,7 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
     button->signal_clicked().connect([onUndo = options.onUndo] {
       if (onUndo) onUndo();
     });
-    column->pack_start(*button, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*button), Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   auto* card =

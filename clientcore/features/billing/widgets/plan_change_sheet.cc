@@ -9,8 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/providers/billing_providers.h"
@@ -63,7 +61,6 @@ class PlanChangeSheetView : public Gtk::Box {
         ref_(container),
         input_(std::move(input)),
         handle_(std::move(handle)),
-        api_(container.read(apiClientProvider)),
         platform_(container.read(planChangePlatformProvider)) {
     widgets::setAutomationId(*this, "billing.change_sheet");
     context_ = PreviewContext{.group = input_.group,
@@ -131,7 +128,7 @@ class PlanChangeSheetView : public Gtk::Box {
                                  .phoneCount = previewPhoneCount(input_.group, target()),
                                  .keepNumbers = keptNumbers_};
     try {
-      engine::Task<ChangePreview> asking = api_->previewSubscriptionChange(input_.group, request);
+      engine::Task<ChangePreview> asking = runner().preview(input_.group, request);
       ChangePreview answer = co_await std::move(asking);
       preview_ = ChangePreviewRecord::of(answer);
       loading_ = false;
@@ -195,19 +192,13 @@ class PlanChangeSheetView : public Gtk::Box {
     if (!needsNumbers_) co_return;
     std::vector<std::string> chosen;
     if (keepCount_ != 0) {
-      nlohmann::json registered;
-      engine::Task<nlohmann::json> fetching = api_->getRegisteredNumbers();
-      engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(fetching));
-      if (loaded.failed()) {
-        devInfo("The numbers to keep could not be loaded: " + engine::describeException(loaded.error()),
-                kBilling);
-      } else {
-        registered = loaded.take();
-      }
+      engine::Task<std::vector<NumberKeepCandidate>> reading = runner().keepCandidates();
+      std::vector<NumberKeepCandidate> candidates = co_await std::move(reading);
       // The numbers feature's sheet; without it nothing is chosen, as when the sheet is closed.
       const widgets::NumberKeepChooser choose = container_.read(widgets::numberKeepChooserProvider);
       if (!choose) co_return;
-      engine::Task<std::optional<std::vector<std::string>>> asking = choose(modal(), registered, keepCount_);
+      engine::Task<std::optional<std::vector<std::string>>> asking =
+          choose(modal(), std::move(candidates), keepCount_);
       std::optional<std::vector<std::string>> picked = co_await std::move(asking);
       if (!picked) co_return;
       chosen = std::move(*picked);
@@ -215,7 +206,7 @@ class PlanChangeSheetView : public Gtk::Box {
     busy_ = true;
     render();
     try {
-      engine::Task<NumberKeepResult> keeping = api_->keepNumbers(chosen, input_.group);
+      engine::Task<NumberKeepResult> keeping = runner().keepNumbers(chosen, input_.group);
       co_await std::move(keeping);
     } catch (const engine::CancelledError&) {
       throw;
@@ -282,7 +273,7 @@ class PlanChangeSheetView : public Gtk::Box {
       engine::Task<ChangeResult> confirming =
           container_.read(planChangeHandOverProvider.notifier())
               .confirmOutlivingSheet(
-                  api_, input_.group,
+                  input_.group,
                   ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_},
                   alive_.weak(), texts_,
                   PlanChangeNames{.cadence = cadenceOnly(), .planName = input_.targetPlanName});
@@ -621,7 +612,6 @@ class PlanChangeSheetView : public Gtk::Box {
   engine::Ref ref_;
   PlanChangeSheetInput input_;
   engine::DialogHandle handle_;
-  std::shared_ptr<ApiClient> api_;
   PlanChangePlatform platform_;
   PreviewContext context_;
   std::unique_ptr<PlanChangeRunner> runner_;

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/billing_wire.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
@@ -37,30 +35,6 @@ namespace velmora::billing {
 namespace {
 
 constexpr std::string_view kBilling = "Billing";
-
-std::optional<BillingProvider> providerOf(const ChangePrecondition& precondition) {
-  if (precondition.provider) return precondition.provider;
-  return precondition.manage ? precondition.manage->provider : std::nullopt;
-}
-
-std::vector<ChangePrecondition> open(const ProviderSwitch& required) {
-  std::vector<ChangePrecondition> out;
-  for (const ChangePrecondition& p : required.preconditions) {
-    if (!p.satisfied) out.push_back(p);
-  }
-  return out;
-}
-
-// The https address on `host` that the route names, when it names one.
-std::optional<std::string> httpsOn(const std::optional<std::string>& url, std::string_view host) {
-  if (!url) return std::nullopt;
-  const std::string text = utils::trimmedCopy(*url);
-  const std::string prefix = "https://" + std::string(host) + "/";
-  std::string head = text.substr(0, prefix.size());
-  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (head != prefix) return std::nullopt;
-  return text;
-}
 
 Gtk::Label* text(const std::string& content, std::string_view colour) {
   auto* label = Gtk::make_managed<Gtk::Label>(content);
@@ -133,14 +107,21 @@ class ProviderSwitchView : public Gtk::Box {
     }
   }
 
+  PlanChangeRunner& runner() {
+    if (!runner_) {
+      runner_ = std::make_unique<PlanChangeRunner>(PlanChangeServices::from(container_), texts_,
+                                                   texts_->localeName());
+    }
+    return *runner_;
+  }
+
   engine::Task<void> check() {
     if (!input_.required.attemptId || checking_ || step_ != ProviderSwitchStep::wait) co_return;
     checking_ = true;
     std::optional<ChangeAttemptState> state;
     try {
       engine::Task<ChangeAttemptStatus> asking =
-          container_.read(apiClientProvider)
-              ->getSubscriptionChangeAttempt(input_.subscriptionId, *input_.required.attemptId);
+          runner().attempt(input_.subscriptionId, *input_.required.attemptId);
       state = (co_await std::move(asking)).state;
     } catch (const engine::CancelledError&) {
       checking_ = false;
@@ -189,12 +170,9 @@ class ProviderSwitchView : public Gtk::Box {
     render();
     try {
       engine::Task<ChangeResult> continuing =
-          container_.read(apiClientProvider)
-              ->continueSubscriptionChange(input_.subscriptionId, *input_.required.attemptId);
+          runner().continueSwitch(input_.subscriptionId, *input_.required.attemptId);
       ChangeResult answer = co_await std::move(continuing);
-      runner_ = std::make_unique<PlanChangeRunner>(PlanChangeServices::from(container_), texts_,
-                                                   texts_->localeName());
-      engine::Task<std::optional<PlanChangeFlowResult>> following = runner_->follow(std::move(answer));
+      engine::Task<std::optional<PlanChangeFlowResult>> following = runner().follow(std::move(answer));
       std::optional<PlanChangeFlowResult> result = co_await std::move(following);
       if (!result) {
         result = PlanChangeFinished{
@@ -285,12 +263,12 @@ class ProviderSwitchView : public Gtk::Box {
     const bool hasAttempt = input_.required.attemptId.has_value();
     if (step_ == ProviderSwitchStep::renewal) {
       int index = 0;
-      for (const ChangePrecondition& precondition : open(input_.required)) {
-        column.pack_start(
-            *text(providerOf(precondition) == BillingProvider::google ? t.planChangeSwitchRenewalGoogle()
-                                                                      : t.planChangeSwitchRenewalApple(),
-                  theme::css::kTextSecondary),
-            Gtk::PACK_SHRINK);
+      for (const ChangePrecondition& precondition : openPreconditions(input_.required)) {
+        column.pack_start(*text(preconditionProvider(precondition) == BillingProvider::google
+                                    ? t.planChangeSwitchRenewalGoogle()
+                                    : t.planChangeSwitchRenewalApple(),
+                                theme::css::kTextSecondary),
+                          Gtk::PACK_SHRINK);
         if (storeRenewalPage(precondition)) {
           Gtk::Button* store = button(t.planChangeSwitchOpenSubscriptions(), theme::css::kTextButton,
                                       "billing.provider_switch.open_store." + std::to_string(index));
@@ -344,73 +322,12 @@ class ProviderSwitchView : public Gtk::Box {
   bool closed_ = false;
   std::optional<std::string> error_;
   std::optional<engine::CancelToken> poll_;
+  // The flow's requests and the following of the answer; made on first use.
   std::unique_ptr<PlanChangeRunner> runner_;
   engine::AliveToken alive_;
 };
 
 }  // namespace
-
-const engine::Provider<engine::Clock::Duration> providerSwitchPollIntervalProvider{
-    "providerSwitchPollIntervalProvider",
-    [](engine::Ref&) -> engine::Clock::Duration { return std::chrono::seconds(10); }};
-
-ProviderSwitch ProviderSwitch::of(const ChangePreconditionRequired& required) {
-  ProviderSwitch out{.attemptId = required.attemptId};
-  for (const nlohmann::json& object : required.preconditions)
-    out.preconditions.push_back(ChangePrecondition::fromJson(object));
-  return out;
-}
-
-ProviderSwitchStep providerSwitchStepOf(const ProviderSwitch& required) {
-  return allSatisfied(required.preconditions) ? ProviderSwitchStep::checkout : ProviderSwitchStep::renewal;
-}
-
-std::optional<ProviderSwitch> resumableSwitchOf(const ProfileSubscription& subscription) {
-  const std::optional<ChangeInProgress>& change = subscription.changeInProgress;
-  if (!change || change->state != ChangeAttemptState::awaitingPrecondition || !change->attemptId)
-    return std::nullopt;
-  ProviderSwitch out{.attemptId = change->attemptId};
-  const std::optional<BillingProvider> provider =
-      fromWire<BillingProvider>(nlohmann::json(subscription.platform));
-  if (provider == BillingProvider::apple || provider == BillingProvider::google) {
-    out.preconditions.push_back(ChangePrecondition{.kind = PreconditionKind::storeAutoRenewOff,
-                                                   .provider = provider,
-                                                   .satisfied = subscription.autoRenewing == false,
-                                                   .manage = subscription.manage});
-  }
-  return out;
-}
-
-bool switchPreconditionsMetIn(const SubscriptionsData* data, const std::string& subscriptionId,
-                              const ProviderSwitch& required) {
-  if (!data) return false;
-  const ProfileSubscription* subscription = data->group(subscriptionId);
-  if (!subscription) return false;
-  if (const std::optional<ChangeInProgress>& change = subscription->changeInProgress;
-      change && change->attemptId == required.attemptId &&
-      (change->state == ChangeAttemptState::pendingConfirmation ||
-       change->state == ChangeAttemptState::pendingPayment)) {
-    return true;
-  }
-  const std::vector<ChangePrecondition> pending = open(required);
-  if (pending.empty() || subscription->autoRenewing != false) return false;
-  const std::optional<BillingProvider> provider =
-      fromWire<BillingProvider>(nlohmann::json(subscription->platform));
-  return std::all_of(pending.begin(), pending.end(),
-                     [&](const ChangePrecondition& p) { return provider && providerOf(p) == provider; });
-}
-
-std::optional<std::string> storeRenewalPage(const ChangePrecondition& precondition) {
-  const std::optional<BillingProvider> provider = providerOf(precondition);
-  const std::optional<std::string> url = precondition.manage ? precondition.manage->url : std::nullopt;
-  if (provider == BillingProvider::apple) {
-    return httpsOn(url, kAppStoreHost).value_or(*storeSubscriptionsPage(BillingProvider::apple));
-  }
-  if (provider == BillingProvider::google) {
-    return httpsOn(url, kPlayStoreHost).value_or(*storeSubscriptionsPage(BillingProvider::google));
-  }
-  return std::nullopt;
-}
 
 engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(
     const widgets::ModalContext& modal, engine::ProviderContainer& container, ProviderSwitchInput input) {

@@ -1,13 +1,13 @@
 #pragma once
 
-// RecordingPlayerCard: the recording of a conversation at the top of its detail: a play and pause button,
-// the title "Recording", a slider of the position (dragging seeks to the second under the thumb; the arrow
-// keys seek by five seconds) and the position and length as timer text. Playback and the fetch of the
-// recording are RecordingPlayback's; a failure to play shows "Couldn’t play the recording. Try again.".
+// RecordingPlayerCard: the recording of a conversation at the top of its detail, as the shared player card
+// (the title "Recording", play and pause, the position slider that the arrow keys move by five seconds, the
+// position and length as timer text) on the one clip playback, which fetches the recording with the
+// account's token (recording_fetch.h); it follows the transcript turn being heard, and a failure to play
+// shows "Couldn’t play the recording. Try again.".
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
 #include <gtkmm/scale.h>
 
 #include <chrono>
@@ -17,7 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/features/conversations/state/recording_playback.h"
+#include "clientcore/core/views/voice_player_card.h"
+#include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -34,24 +35,22 @@ class RecordingPlayerCard : public Gtk::Box {
   void seekBy(std::chrono::seconds delta);
   void playFrom(std::chrono::milliseconds position);
   PlaybackSnapshot snapshot() const { return playback_->snapshot(); }
-  Gtk::Button& playButton() { return play_; }
-  Gtk::Scale& slider() { return slider_; }
+  Gtk::Button& playButton() { return card_->playButton(); }
+  Gtk::Scale& slider() { return card_->slider(); }
 
   // Called with the transcript turn being heard, whenever it changes.
   std::function<void(std::optional<std::size_t>)> onCurrentTurn;
 
  private:
   void update();
+  // Runs a start of the playback, telling a failure over the page.
+  void run(engine::Task<void> starting, const char* name);
 
   std::shared_ptr<const AppLocalizations> texts_;
   nlohmann::json record_;
-  std::unique_ptr<RecordingPlayback> playback_;
-  Gtk::Button play_;
-  Gtk::Scale slider_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label elapsed_;
-  Gtk::Label total_;
+  std::unique_ptr<VoiceClipPlayback> playback_;
+  widgets::VoicePlayerCard* card_ = nullptr;
   std::optional<std::size_t> currentTurn_;
-  bool updating_ = false;
   engine::AliveToken alive_;
 };
 

@@ -169,21 +169,133 @@ void sampleBody(const AppLocalizations& t, const AggregatedField& field, Gtk::Bo
         Gtk::PACK_SHRINK);
 }
 
+// A label and its value on one line, the value at the end, while the label keeps its natural width and the
+// value's longest word fits beside it; else the value under the label, at the start. Neither is ever given
+// less than its longest word, so a narrow window wraps them between words, never inside one.
+class FactRow : public Gtk::Container {
+ public:
+  static constexpr int kSpacing = 12;
+  static constexpr int kLineSpacing = 2;
+
+  FactRow(Gtk::Widget& label, Gtk::Widget& value) : label_(&label), value_(&value) {
+    set_has_window(false);
+    set_redraw_on_allocate(false);
+    label_->set_parent(*this);
+    value_->set_parent(*this);
+  }
+  ~FactRow() override {
+    for (Gtk::Widget* child : {label_, value_})
+      if (child) child->unparent();
+  }
+
+ protected:
+  void on_add(Gtk::Widget*) override {}
+  void on_remove(Gtk::Widget* child) override {
+    if (!child || (child != label_ && child != value_)) return;
+    (child == label_ ? label_ : value_) = nullptr;
+    child->unparent();
+    queue_resize();
+  }
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    for (Gtk::Widget* child : {label_, value_})
+      if (child) callback(GTK_WIDGET(child->gobj()), data);
+  }
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    const Widths w = widths();
+    minimum = std::max(w.labelMin, w.valueMin);
+    natural = w.labelNat + kSpacing + w.valueNat;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = layout(width).height;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    int ignored = 0, width = 0;
+    get_preferred_width_vfunc(ignored, width);
+    get_preferred_height_for_width_vfunc(width, minimum, natural);
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    if (!label_ || !value_) return;
+    const Layout at = layout(allocation.get_width());
+    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+    // x from the start edge, mirrored in a right-to-left layout.
+    const auto place = [&](Gtk::Widget& child, int x, int y, int width, int height) {
+      const int left = rtl ? allocation.get_width() - x - width : x;
+      child.size_allocate(Gtk::Allocation(allocation.get_x() + left, allocation.get_y() + y, width, height));
+    };
+    const int height = std::max(allocation.get_height(), at.height);
+    if (at.stacked) {
+      const int top = (height - at.height) / 2;
+      place(*label_, 0, top, allocation.get_width(), at.labelHeight);
+      place(*value_, 0, top + at.labelHeight + kLineSpacing, at.valueWidth, at.valueHeight);
+    } else {
+      place(*label_, 0, 0, at.labelWidth, height);
+      place(*value_, allocation.get_width() - at.valueWidth, 0, at.valueWidth, height);
+    }
+  }
+
+ private:
+  struct Widths {
+    int labelMin = 0, labelNat = 0, valueMin = 0, valueNat = 0;
+  };
+  struct Layout {
+    bool stacked = false;
+    int labelWidth = 0, labelHeight = 0, valueWidth = 0, valueHeight = 0, height = 0;
+  };
+  Widths widths() const {
+    Widths w;
+    if (label_) label_->get_preferred_width(w.labelMin, w.labelNat);
+    if (value_) value_->get_preferred_width(w.valueMin, w.valueNat);
+    return w;
+  }
+  Layout layout(int width) const {
+    Layout at;
+    if (!label_ || !value_) return at;
+    const Widths w = widths();
+    int ignored = 0;
+    at.stacked = w.labelNat + kSpacing + w.valueMin > width;
+    if (at.stacked) {
+      at.labelWidth = width;
+      at.valueWidth = std::max(std::min(w.valueNat, width), w.valueMin);
+    } else {
+      at.labelWidth = w.labelNat;
+      at.valueWidth = std::min(w.valueNat, width - w.labelNat - kSpacing);
+    }
+    label_->get_preferred_height_for_width(at.labelWidth, ignored, at.labelHeight);
+    value_->get_preferred_height_for_width(at.valueWidth, ignored, at.valueHeight);
+    at.height = at.stacked ? at.labelHeight + kLineSpacing + at.valueHeight
+                           : std::max(at.labelHeight, at.valueHeight);
+    return at;
+  }
+
+  Gtk::Widget* label_;
+  Gtk::Widget* value_;
+};
+
 }  // namespace
 
 Gtk::Widget* makeJobFactRow(const std::string& label, const std::string& value, bool tabular,
                             std::string_view valueCss, Gtk::Widget* badge) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  row->set_size_request(-1, 48);
-  row->pack_start(*text(label, theme::TextRole::bodyMedium, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-  auto* end = Gtk::make_managed<widgets::WrapBox>(8, 4);
-  end->set_halign(Gtk::ALIGN_END);
+  // Our own texts and formatted values: each asks for its whole width and wraps between words only.
+  Gtk::Label* name = text(label, theme::TextRole::bodyMedium, theme::css::kTextSecondary);
   Gtk::Label* shown = text(value, theme::TextRole::titleSmall,
                            valueCss.empty() ? theme::css::kTextPrimary : valueCss, tabular);
-  shown->set_xalign(1);
+  for (Gtk::Label* part : {name, shown}) {
+    part->set_max_width_chars(-1);
+    part->set_line_wrap_mode(Pango::WRAP_WORD);
+    part->set_valign(Gtk::ALIGN_CENTER);
+  }
+  auto* end = Gtk::make_managed<widgets::WrapBox>(8, 4);
   end->append(*shown);
   if (badge) end->append(*badge);
-  row->pack_end(*end, Gtk::PACK_EXPAND_WIDGET);
+  end->set_valign(Gtk::ALIGN_CENTER);
+  auto* row = Gtk::make_managed<FactRow>(*name, *end);
+  row->set_size_request(-1, 48);
   widgets::setAccessibleName(*row, label + " " + value);
   return padded(*row);
 }

@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
@@ -24,6 +25,16 @@ namespace {
 Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view color,
                  bool tabular = false) {
   return widgets::makeDomainLabel(text, role, color, {.tabular = tabular, .maxWidthChars = 0});
+}
+
+// A part of a run of parts side by side (a WrapBox): it asks for its whole width, so that the run keeps it
+// whole where it fits, and wraps between its words where it does not.
+Gtk::Label* part(const std::string& text, theme::TextRole role, std::string_view color,
+                 bool tabular = false) {
+  Gtk::Label* shown = line(text, role, color, tabular);
+  shown->set_max_width_chars(-1);
+  shown->set_line_wrap_mode(Pango::WRAP_WORD);
+  return shown;
 }
 
 std::chrono::system_clock::time_point wall(utils::UtcInstant instant) {
@@ -50,18 +61,18 @@ Gtk::Widget* attemptRow(const AppLocalizations& t, const JobAttempt& attempt,
                               ? humanizeJobDisposition(t, *attempt.disposition)
                               : t.jobsAttemptsUnknownDisposition();
   auto* first = Gtk::make_managed<widgets::WrapBox>(8, 2);
-  first->append(*line(how, theme::TextRole::titleSmall, theme::css::kTextPrimary));
+  first->append(*part(how, theme::TextRole::titleSmall, theme::css::kTextPrimary));
   if (attempt.durationSeconds && *attempt.durationSeconds > 0) {
-    first->append(*line(i18n::formatCompactDuration(t, std::chrono::seconds(*attempt.durationSeconds)),
+    first->append(*part(i18n::formatCompactDuration(t, std::chrono::seconds(*attempt.durationSeconds)),
                         theme::TextRole::bodySmall, theme::css::kTextSecondary, true));
   }
   column->pack_start(*first, Gtk::PACK_SHRINK);
   auto* when = Gtk::make_managed<widgets::WrapBox>(8, 2);
-  when->append(*line(i18n::formatDateTime(scope, wall(attempt.startedAt)), theme::TextRole::bodySmall,
+  when->append(*part(i18n::formatDateTime(scope, wall(attempt.startedAt)), theme::TextRole::bodySmall,
                      theme::css::kTextTertiary));
   // A cost that is not final yet is not shown as if it were.
   if (!attempt.costPending && attempt.costCents && *attempt.costCents > 0) {
-    when->append(*line(i18n::formatCredits(scope, *attempt.costCents), theme::TextRole::bodySmall,
+    when->append(*part(i18n::formatCredits(scope, *attempt.costCents), theme::TextRole::bodySmall,
                        theme::css::kTextTertiary, true));
   }
   column->pack_start(*when, Gtk::PACK_SHRINK);
@@ -79,14 +90,13 @@ Gtk::Widget* attemptRow(const AppLocalizations& t, const JobAttempt& attempt,
     auto* open = Gtk::make_managed<Gtk::Button>();
     widgets::setGlyphAndLabel(*open, widgets::Glyph::chatCircleText, 16, t.jobsAttemptViewConversation());
     open->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    open->set_halign(Gtk::ALIGN_START);
     widgets::setAutomationId(*open,
                              "jobs.attempt." + std::to_string(attempt.attemptNumber) + ".conversation");
     const std::string id = *attempt.conversationId;
     open->signal_clicked().connect([openConversation, id] {
       if (openConversation) openConversation(id);
     });
-    column->pack_start(*open, Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*open), Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   return row;
@@ -119,7 +129,7 @@ Gtk::Widget* makeAttemptsTimeline(const AppLocalizations& t, const JobTarget& ta
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   Gtk::Widget* count = nullptr;
   if (attempts.size() >= 2)
-    count = line(t.jobsAttemptsCount(static_cast<std::int64_t>(attempts.size())), theme::TextRole::bodySmall,
+    count = part(t.jobsAttemptsCount(static_cast<std::int64_t>(attempts.size())), theme::TextRole::bodySmall,
                  theme::css::kTextTertiary);
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsAttemptsTitle(), count,
                                                                    widgets::Insets{4, 4, 4, 0}),

@@ -11,6 +11,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/call_quote_preview.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 
 namespace velmora::jobs {
@@ -41,7 +42,6 @@ JobTargetEstimateView::JobTargetEstimateView(std::shared_ptr<const AppLocalizati
     content->pack_start(*widgets::makeGlyph(widgets::Glyph::calculator, 16), Gtk::PACK_SHRINK);
     content->pack_start(*Gtk::make_managed<Gtk::Label>(t.prepaidQuoteJobCheck()), Gtk::PACK_SHRINK);
     ask->add(*content);
-    ask->set_halign(Gtk::ALIGN_START);
     ask->set_sensitive(options.enabled);
     widgets::setAccessibleName(*ask, t.prepaidQuoteJobCheck());
     widgets::setAutomationId(*ask, "jobs.estimate." + options.targetId);
@@ -49,7 +49,7 @@ JobTargetEstimateView::JobTargetEstimateView(std::shared_ptr<const AppLocalizati
     ask->signal_clicked().connect([request] {
       if (request) request();
     });
-    pack_start(*ask, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*ask), Gtk::PACK_SHRINK);
     return;
   }
   auto* preview = Gtk::make_managed<widgets::CallQuotePreview>(

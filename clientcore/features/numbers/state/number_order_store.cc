@@ -7,6 +7,7 @@
 
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/core/utils/wall_clock.h"
 
 namespace velmora::numbers {
 namespace {
@@ -33,12 +34,6 @@ Journal::Decode orderOf(std::string apiBaseUrl, std::string userId) {
   };
 }
 
-std::int64_t wallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 NumberOrderStore::NumberOrderStore(std::shared_ptr<TransactionalRecordStorage> storage,
@@ -48,7 +43,7 @@ NumberOrderStore::NumberOrderStore(std::shared_ptr<TransactionalRecordStorage> s
       clock_(std::move(clock)) {
   if (!journal_fields::isApiBaseUrl(apiBaseUrl_))
     storageFailure("Invalid API base URL for the number orders");
-  if (!clock_) clock_ = wallClockMs;
+  if (!clock_) clock_ = utils::wallClockMs;
 }
 
 std::string NumberOrderStore::key(std::string_view userId) const {

@@ -7,6 +7,7 @@
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/core/utils/wall_clock.h"
 
 namespace velmora::numbers {
 namespace {
@@ -35,12 +36,6 @@ Journal::Decode submissionOf(std::string apiBaseUrl, std::string userId, std::st
   };
 }
 
-std::int64_t wallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 RegulatorySubmissionStore::RegulatorySubmissionStore(std::shared_ptr<TransactionalRecordStorage> storage,
@@ -50,7 +45,7 @@ RegulatorySubmissionStore::RegulatorySubmissionStore(std::shared_ptr<Transaction
                &RegulatorySubmissionStore::encode),
       apiBaseUrl_(std::move(apiBaseUrl)),
       clock_(std::move(clock)) {
-  if (!clock_) clock_ = wallClockMs;
+  if (!clock_) clock_ = utils::wallClockMs;
 }
 
 std::string RegulatorySubmissionStore::key(std::string_view userId, std::string_view country) const {

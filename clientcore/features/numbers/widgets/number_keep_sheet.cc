@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -21,32 +22,6 @@
 namespace velmora::numbers {
 
 namespace {
-
-std::string nonEmptyText(const nlohmann::json& entry, const char* key) {
-  const auto found = entry.find(key);
-  if (found == entry.end() || !found->is_string()) return {};
-  return found->get<std::string>();
-}
-
-bool purchased(const nlohmann::json& entry) {
-  const auto found = entry.find("is_purchased_did");
-  if (found == entry.end()) return false;
-  if (found->is_boolean()) return found->get<bool>();
-  if (!found->is_string()) return false;
-  std::string text = found->get<std::string>();
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text == "true";
-}
-
-bool releasing(const nlohmann::json& entry) {
-  const std::string status = nonEmptyText(entry, "status");
-  if (status == "releasing" || status == "released") return true;
-  if (!nonEmptyText(entry, "release_id").empty() || !nonEmptyText(entry, "release_status").empty())
-    return true;
-  const auto retention = entry.find("rental_retention");
-  return retention != entry.end() && retention->is_object() &&
-         nonEmptyText(*retention, "state") == "releasing";
-}
 
 Gtk::Label* bodyText(const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -166,24 +141,6 @@ class NumberKeepView : public Gtk::Box {
 
 }  // namespace
 
-std::vector<NumberKeepCandidate> NumberKeepCandidate::fromNumbersJson(const nlohmann::json& answer) {
-  std::vector<NumberKeepCandidate> out;
-  if (!answer.is_object()) return out;
-  const auto list = answer.find("registered_numbers");
-  if (list == answer.end() || !list->is_array()) return out;
-  std::set<std::string> seen;
-  for (const nlohmann::json& entry : *list) {
-    if (!entry.is_object() || !purchased(entry) || releasing(entry)) continue;
-    std::string id = nonEmptyText(entry, "purchase_id");
-    if (id.empty()) id = nonEmptyText(entry, "assignment_id");
-    std::string phone = nonEmptyText(entry, "phone_e164");
-    if (phone.empty()) phone = nonEmptyText(entry, "number");
-    if (id.empty() || phone.empty() || !seen.insert(id).second) continue;
-    out.push_back({.id = std::move(id), .phone = std::move(phone), .label = nonEmptyText(entry, "label")});
-  }
-  return out;
-}
-
 std::int64_t numberKeepTarget(std::int64_t keep, std::size_t candidates) {
   return std::clamp<std::int64_t>(keep, 0, static_cast<std::int64_t>(candidates));
 }
@@ -200,9 +157,8 @@ engine::Task<std::optional<std::vector<std::string>>> showNumberKeepSheet(
 }
 
 widgets::NumberKeepChooser numberKeepChooser() {
-  return [](const widgets::ModalContext& modal, const nlohmann::json& registeredNumbers,
+  return [](const widgets::ModalContext& modal, std::vector<NumberKeepCandidate> candidates,
             std::optional<std::int64_t> keep) {
-    std::vector<NumberKeepCandidate> candidates = NumberKeepCandidate::fromNumbersJson(registeredNumbers);
     const std::int64_t count = keep.value_or(static_cast<std::int64_t>(candidates.size()));
     return showNumberKeepSheet(modal, std::move(candidates), count);
   };

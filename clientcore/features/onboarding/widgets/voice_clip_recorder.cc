@@ -2,19 +2,17 @@
 
 #include <glibmm/main.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
+#include "clientcore/core/views/voice_clip_recording.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -88,8 +86,7 @@ void VoiceClipRecorder::render() {
   const AppLocalizations& t = *texts_;
   widgets::clear(*this);
   elapsed_ = nullptr;
-  play_ = nullptr;
-  slider_ = nullptr;
+  player_ = nullptr;
   reviewing_ = capture_.clip().has_value();
   const bool recording = capture_.recording();
   if (!reviewing_) {
@@ -136,37 +133,15 @@ void VoiceClipRecorder::render() {
 
   pack_start(*Gtk::make_managed<widgets::OnboardingStatusLine>(options_.recordedLabel, Glyph::checkCircle),
              Gtk::PACK_SHRINK);
-  auto* player = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  play_ = Gtk::make_managed<Gtk::Button>();
-  theme::setCssClass(*play_, theme::css::kIconButton);
-  play_->set_valign(Gtk::ALIGN_CENTER);
-  widgets::setAutomationId(*play_, options_.automationId + ".play");
-  play_->signal_clicked().connect([this] { engine::spawn(togglePlayback(), alive_, "voice clip playback"); });
-  player->pack_start(*play_, Gtk::PACK_SHRINK);
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  slider_ = Gtk::make_managed<Gtk::Scale>(Gtk::ORIENTATION_HORIZONTAL);
-  slider_->set_draw_value(false);
-  slider_->set_increments(1, 5);
-  widgets::setAccessibleName(*slider_, options_.recordedLabel);
-  widgets::setAutomationId(*slider_, options_.automationId + ".slider");
-  slider_->signal_value_changed().connect([this] {
-    if (updating_) return;
-    playback_.seek(std::chrono::seconds(static_cast<long>(slider_->get_value())));
-  });
-  column->pack_start(*slider_, Gtk::PACK_SHRINK);
-  auto* times = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  position_ = Gtk::make_managed<Gtk::Label>();
-  length_ = Gtk::make_managed<Gtk::Label>();
-  for (Gtk::Label* label : {position_, length_}) {
-    theme::applyTextRole(*label, theme::TextRole::labelSmall);
-    theme::setCssClass(*label, theme::css::kTextSecondary);
-    theme::setCssClass(*label, theme::kTabularClass);
-  }
-  times->pack_start(*position_, Gtk::PACK_SHRINK);
-  times->pack_end(*length_, Gtk::PACK_SHRINK);
-  column->pack_start(*times, Gtk::PACK_SHRINK);
-  player->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(*player, Gtk::PACK_SHRINK);
+  player_ = Gtk::make_managed<widgets::VoicePlayerCard>(
+      t, widgets::VoicePlayerCardOptions{
+             .automationId = options_.automationId + ".player",
+             .play = [this] { engine::spawn(togglePlayback(), alive_, "voice clip playback"); },
+             .seek = [this](std::chrono::seconds at) { playback_.seek(at); },
+             .pauseLabel = t.onboardingPlaybackStop(),
+             .stops = true,
+             .sliderName = options_.recordedLabel});
+  pack_start(*player_, Gtk::PACK_SHRINK);
 
   auto* again =
       widgets::onboardingButton(t.onboardingVoicemailRerecord(), widgets::OnboardingButtonKind::text,
@@ -188,70 +163,28 @@ void VoiceClipRecorder::render() {
 }
 
 void VoiceClipRecorder::updatePlayer() {
-  if (!play_ || !slider_) return;
-  const AppLocalizations& t = *texts_;
-  const bool playing = playback_.playing();
-  setIcon(*play_, playing ? Glyph::stop : Glyph::play, 24,
-          playing ? t.onboardingPlaybackStop() : t.commonPlay());
-  // Whole seconds, at least 0..1 for a clip shorter than a second, at most the limit.
-  const double seconds = std::clamp<double>(
-      static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(playback_.length()).count()), 1,
-      static_cast<double>(VoiceClipCapture::kLimit.count()));
-  const double at = std::clamp<double>(
-      static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(playback_.position()).count()), 0,
-      seconds);
-  updating_ = true;
-  slider_->set_range(0, seconds);
-  slider_->set_value(at);
-  updating_ = false;
-  widgets::setAccessibleDescription(*slider_, i18n::formatTimer(std::chrono::seconds(static_cast<long>(at))));
-  position_->set_text(timer(playback_.position()));
-  length_->set_text(timer(playback_.length()));
+  if (player_) player_->update(widgets::VoicePlayerCardState::of(playback_.snapshot()));
 }
 
 engine::Task<void> VoiceClipRecorder::startOrStop() {
-  if (capture_.recording()) {
-    engine::Task<std::optional<std::string>> stopping = capture_.stop();
-    const engine::JobOutcome<std::optional<std::string>> stopped =
-        co_await engine::settle(std::move(stopping));
-    if (stopped.failed()) {
-      devError("Error stopping recorder",
-               {.name = options_.logName, .error = engine::describeException(stopped.error())});
-    }
-    report();
-    co_return;
-  }
-  if (!enabled_ || saving_) co_return;
-  if (options_.beforeRecord) {
+  const bool starting = !capture_.recording();
+  if (starting && (!enabled_ || saving_)) co_return;
+  if (starting && options_.beforeRecord) {
     engine::Task<bool> asking = options_.beforeRecord();
     if (!co_await std::move(asking)) co_return;
   }
-  playback_.stop();
-  engine::Task<VoiceClipStart> starting = capture_.start();
-  const engine::JobOutcome<VoiceClipStart> started = co_await engine::settle(std::move(starting));
-  if (started.failed()) {
-    devError("Failed to start recording",
-             {.name = options_.logName, .error = engine::describeException(started.error())});
-    widgets::AppNotificationOverlay::show(*this, options_.startFailedText, true);
-  } else {
-    blocked_ = started.value() == VoiceClipStart::noPermission;
-  }
+  engine::Task<bool> toggling = widgets::startOrStopRecording(
+      capture_, playback_, *this, *texts_,
+      {.logger = options_.logName, .busy = !enabled_ || saving_, .startFailed = options_.startFailedText},
+      blocked_);
+  const bool started = co_await std::move(toggling);
   report();
-  renderSoon();
+  if (started) renderSoon();
 }
 
 engine::Task<void> VoiceClipRecorder::togglePlayback() {
-  if (!capture_.clip()) co_return;
-  if (playback_.playing()) {
-    playback_.stop();
-    co_return;
-  }
-  engine::Task<void> playing = playback_.playFile(*capture_.clip());
-  const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
-  if (played.failed()) {
-    devError("Error playing recorded file",
-             {.name = options_.logName, .error = engine::describeException(played.error())});
-  }
+  engine::Task<bool> playing = widgets::playRecording(capture_, playback_, options_.logName);
+  co_await std::move(playing);
   updatePlayer();
 }
 

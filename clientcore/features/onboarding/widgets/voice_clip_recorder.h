@@ -2,9 +2,9 @@
 
 // VoiceClipRecorder: one short voice clip for an onboarding step: the round record button (Start, or Stop
 // while recording) with the elapsed time against the limit, then the review: the recorded status line, the
-// clip played with its slider, "Record again" and the owner's save button. The owner uploads; the recorder
-// only records, plays and reports. The clip lies in a private temporary folder that goes with the recorder,
-// and a saved clip's file is removed once the owner's save succeeded.
+// clip's player card (its button stops while it plays), "Record again" and the owner's save button. The
+// owner uploads; the recorder only records, plays and reports. The clip lies in a private temporary folder
+// that goes with the recorder, and a saved clip's file is removed once the owner's save succeeded.
 //
 //   auto* recorder = Gtk::make_managed<VoiceClipRecorder>(texts, recorders, players,
 //   VoiceClipRecorderOptions{
@@ -13,14 +13,13 @@
 //   recorder->setEnabled(!generating);
 
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scale.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "clientcore/core/views/voice_player_card.h"
 #include "clientcore/core/voice_clips/voice_clip_capture.h"
 #include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "clientcore/core/widgets/busy_button.h"
@@ -77,11 +76,7 @@ class VoiceClipRecorder : public Gtk::Box {
   bool blocked_ = false;
   bool reviewing_ = false;
   Gtk::Label* elapsed_ = nullptr;
-  Gtk::Button* play_ = nullptr;
-  Gtk::Scale* slider_ = nullptr;
-  Gtk::Label* position_ = nullptr;
-  Gtk::Label* length_ = nullptr;
-  bool updating_ = false;
+  widgets::VoicePlayerCard* player_ = nullptr;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;
 };

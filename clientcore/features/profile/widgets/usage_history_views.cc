@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/widget_css.h"
@@ -559,11 +560,13 @@ UsageHistoryPage::UsageHistoryPage(std::shared_ptr<const AppLocalizations> texts
       ref_(container) {
   widgets::setAutomationId(*this, "profile.history.page");
   filter_.get_style_context()->add_class(std::string(theme::css::kTextButton));
-  filter_.set_halign(Gtk::ALIGN_START);
-  filter_.set_margin_start(8);
   filter_.set_tooltip_text(texts_->profileScreenFilterHistoryTooltip());
   widgets::setAutomationId(filter_, "profile.history.filter");
-  pack_start(filter_, Gtk::PACK_SHRINK);
+  // The compact profile sets the page 8 px inside its column: the funnel starts where the avatar and the tabs
+  // above start.
+  auto* filter = Gtk::make_managed<widgets::ColumnStartButton>(filter_);
+  filter->set_margin_start(8);
+  pack_start(*filter, Gtk::PACK_SHRINK);
   if (placeholder) {
     widgets::setGlyphAndLabel(filter_, Glyph::funnelSimple, 18, texts_->profileScreenFilterAllTypes());
     filter_.set_sensitive(false);

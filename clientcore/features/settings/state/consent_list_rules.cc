@@ -78,16 +78,17 @@ std::string consentSubtitle(const AppLocalizations& texts, const ConsentRow& row
                                             dateText(entry.acceptedAt, tag));
 }
 
-nlohmann::json biometricWithdrawal(const BasicProfile& profile, utils::UtcInstant now) {
-  nlohmann::json entry = nlohmann::json::object();
+ProfileUpdate biometricWithdrawal(const BasicProfile& profile, utils::UtcInstant now) {
+  ConsentEntry entry;
   const auto found = profile.consents.find(std::string(BasicProfile::kBiometricConsent));
   if (found != profile.consents.end()) {
-    entry["version"] = found->second.version;
-    if (found->second.acceptedAt) entry["accepted_at"] = utils::formatUtcInstant(*found->second.acceptedAt);
+    entry.version = found->second.version;
+    entry.acceptedAt = found->second.acceptedAt;
   }
-  entry["withdrawn_at"] = utils::formatUtcInstant(now);
-  return {{"voice_recognition_enabled", false},
-          {"consents", {{std::string(BasicProfile::kBiometricConsent), entry}}}};
+  entry.withdrawnAt = now;
+  return ProfileUpdate{.voiceRecognitionEnabled = false,
+                       .consents = std::map<std::string, ConsentEntry>{
+                           {std::string(BasicProfile::kBiometricConsent), std::move(entry)}}};
 }
 
 }  // namespace velmora::settings

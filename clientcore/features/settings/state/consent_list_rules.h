@@ -4,7 +4,6 @@
 // documents; which of them the account holds; how each entry reads; and what withdrawing the voice
 // biometric consent sends.
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "clientcore/core/constants/legal_urls.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -40,6 +40,6 @@ std::string consentVersionText(const std::string& version, const std::string& ta
 
 // The profile update of a withdrawal of the voice biometric consent: recognition off, and the consent
 // recorded as withdrawn now (its version and acceptance kept), so the account holds the withdrawal itself.
-nlohmann::json biometricWithdrawal(const BasicProfile& profile, utils::UtcInstant now);
+ProfileUpdate biometricWithdrawal(const BasicProfile& profile, utils::UtcInstant now);
 
 }  // namespace velmora::settings

@@ -6,6 +6,8 @@
 
 namespace velmora::settings {
 
+namespace {
+
 std::string textOf(const nlohmann::json& device, const char* key) {
   const auto found = device.find(key);
   return found != device.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -16,20 +18,31 @@ bool flagOf(const nlohmann::json& device, const char* key) {
   return found != device.end() && found->is_boolean() && found->get<bool>();
 }
 
-std::vector<nlohmann::json> listedDevices(const nlohmann::json& answer) {
+}  // namespace
+
+NotifiedDevice NotifiedDevice::fromJson(const nlohmann::json& device) {
+  return {.deviceId = textOf(device, "device_id"),
+          .platform = textOf(device, "platform"),
+          .deviceName = textOf(device, "device_name"),
+          .active = flagOf(device, "active"),
+          .isCurrent = flagOf(device, "is_current"),
+          .muted = flagOf(device, "device_muted"),
+          .lastLogin = textOf(device, "last_login")};
+}
+
+std::vector<NotifiedDevice> listedDevices(const nlohmann::json& answer) {
   const auto devices = answer.is_object() ? answer.find("devices") : answer.end();
   if (!answer.is_object() || devices == answer.end() || !devices->is_array())
     throw engine::JsonDecodeError("$.devices", "expected a list");
-  std::vector<nlohmann::json> listed;
+  std::vector<NotifiedDevice> listed;
   for (const nlohmann::json& device : *devices) {
     if (!device.is_object()) throw engine::JsonDecodeError("$.devices[]", "expected an object");
-    if (flagOf(device, "active")) listed.push_back(device);
+    NotifiedDevice read = NotifiedDevice::fromJson(device);
+    if (read.active) listed.push_back(std::move(read));
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-    const bool currentA = flagOf(a, "is_current");
-    const bool currentB = flagOf(b, "is_current");
-    if (currentA != currentB) return currentA;
-    return textOf(a, "last_login") > textOf(b, "last_login");
+  std::stable_sort(listed.begin(), listed.end(), [](const NotifiedDevice& a, const NotifiedDevice& b) {
+    if (a.isCurrent != b.isCurrent) return a.isCurrent;
+    return a.lastLogin > b.lastLogin;
   });
   return listed;
 }
@@ -44,15 +57,14 @@ std::string platformLabel(const AppLocalizations& texts, std::string_view platfo
   return texts.commonUnknown();
 }
 
-std::string deviceTitle(const AppLocalizations& texts, const nlohmann::json& device) {
-  const std::string name = textOf(device, "device_name");
-  if (!name.empty()) return name;
-  return texts.deviceNotificationFallbackName(platformLabel(texts, textOf(device, "platform")));
+std::string deviceTitle(const AppLocalizations& texts, const NotifiedDevice& device) {
+  if (!device.deviceName.empty()) return device.deviceName;
+  return texts.deviceNotificationFallbackName(platformLabel(texts, device.platform));
 }
 
-std::string deviceSubtitle(const AppLocalizations& texts, const nlohmann::json& device) {
-  const std::string label = platformLabel(texts, textOf(device, "platform"));
-  return flagOf(device, "is_current") ? texts.deviceNotificationPlatformCurrent(label) : label;
+std::string deviceSubtitle(const AppLocalizations& texts, const NotifiedDevice& device) {
+  const std::string label = platformLabel(texts, device.platform);
+  return device.isCurrent ? texts.deviceNotificationPlatformCurrent(label) : label;
 }
 
 }  // namespace velmora::settings

@@ -20,7 +20,7 @@ void LanguageChoiceNotifier::choose(std::optional<i18n::Locale> locale) {
 
 engine::Task<void> LanguageChoiceNotifier::copyToAccount(std::string tag) {
   std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
-  engine::Task<void> update = api->updateProfile(nlohmann::json{{"locale", tag}});
+  engine::Task<void> update = api->updateProfile(ProfileUpdate{.locale = tag});
   const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
   if (sent.failed()) {
     std::string message = "unknown";

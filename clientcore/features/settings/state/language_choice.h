@@ -2,7 +2,7 @@
 
 // LanguageChoiceNotifier (languageChoiceProvider): applies the user's choice of app language, for the whole
 // process. The choice switches the app at once through the locale state, which stores it; then the account
-// is given the same language (POST "/me/profile" {"locale": tag}) and the profile reloaded. The copy goes on
+// is given the same language (a profile update of its locale) and the profile reloaded. The copy goes on
 // when the language page closes or is rebuilt in the new language meanwhile. A failed copy is logged and
 // nothing else: the device keeps its choice. The state says whether a choice is being applied; a choice made
 // meanwhile is ignored.

@@ -1,5 +1,7 @@
-// The billing and Stripe operations of ApiClient against the fake service: what each sends (method, full URL
-// with its encoding, query, body) and how each unwraps the answer, wrong JSON types included.
+// The billing operations of ApiClient that two features or more read (the wallet, the catalogues, the
+// subscriptions) against the fake service: what each sends and how each unwraps the answer, wrong JSON types
+// included. The Stripe operations only billing sends are tested with it
+// (tests/clientcore/features/billing/billing_requests_test.cc).
 
 #include <gtest/gtest.h>
 
@@ -14,45 +16,9 @@
 namespace velmora::testing {
 namespace {
 
-using engine::Task;
 using engine::http::QueryParameters;
 
 nlohmann::json J(std::string_view text) { return nlohmann::json::parse(text); }
-
-nlohmann::json summary(const StripePaymentMethod& method) {
-  return {{"id", method.id},
-          {"brand", method.brand},
-          {"last4", method.last4},
-          {"exp_month", method.expMonth},
-          {"exp_year", method.expYear},
-          {"is_default", method.isDefault}};
-}
-
-nlohmann::json summary(const StripeInvoice& invoice) {
-  return {
-      {"number", invoice.number},
-      {"currency", invoice.currency},
-      {"status", invoice.status},
-      {"amount_paid", invoice.amountPaid},
-      {"created", invoice.created.time_since_epoch().count()},
-      {"hosted_invoice_url", invoice.hostedInvoiceUrl ? nlohmann::json(*invoice.hostedInvoiceUrl) : nullptr},
-      {"invoice_pdf", invoice.invoicePdf ? nlohmann::json(*invoice.invoicePdf) : nullptr}};
-}
-
-template <typename T>
-nlohmann::json summaries(const std::vector<T>& items) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const T& item : items) list.push_back(summary(item));
-  return list;
-}
-
-// The summaries of a decoded list, for a table of operations.
-template <typename T>
-Task<nlohmann::json> summarized(Task<std::vector<T>> task) {
-  co_return summaries(co_await std::move(task));
-}
-
-const std::string kNotAString = "The answer is not a JSON string";
 
 class BillingEndpointsTest : public EndpointTest {};
 
@@ -103,95 +69,6 @@ TEST_F(BillingEndpointsTest, EachOperationSendsItsRequestAndUnwrapsItsAnswer) {
            R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})"),
        .result = J(
            R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})")},
-      {.name = "subscription checkout",
-       .call =
-           [](ApiClient& api) {
-             return api.purchaseStripeSubscription(" pro ", "yearly", "velmora://ok", "velmora://cancel");
-           },
-       .method = "POST",
-       .route = "/me/purchases/stripe/checkout",
-       .url = "/me/purchases/stripe/checkout?platform=web",
-       .query = QueryParameters{{"platform", "web"}},
-       .reply = J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})"),
-       .body = J(R"({"product_id": " pro ", "billing_period": "yearly", "success_url": "velmora://ok",
-                   "cancel_url": "velmora://cancel"})"),
-       .result = J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})")},
-      {.name = "credit pack checkout",
-       .call =
-           [](ApiClient& api) {
-             return asJson(
-                 api.purchaseStripeCreditPack("pack_10", "velmora://ok", "velmora://cancel", "req-7"));
-           },
-       .method = "POST",
-       .route = "/me/purchases/stripe/credit-pack",
-       .url = "/me/purchases/stripe/credit-pack",
-       .reply = J(R"({"checkout_url": "https://checkout.example/p"})"),
-       .body = J(R"({"pack_id": "pack_10", "success_url": "velmora://ok", "cancel_url": "velmora://cancel",
-                   "idempotency_key": "req-7"})"),
-       .result = "https://checkout.example/p"},
-      {.name = "resume subscription",
-       .call = [](ApiClient& api) { return api.resumeStripeSubscription(); },
-       .method = "POST",
-       .route = "/me/purchases/stripe/resume",
-       .url = "/me/purchases/stripe/resume",
-       .reply = J(R"({"status": "active"})"),
-       .result = J(R"({"status": "active"})")},
-      {.name = "cancel downgrade",
-       .call = [](ApiClient& api) { return api.cancelStripeDowngrade(); },
-       .method = "POST",
-       .route = "/me/purchases/stripe/cancel-downgrade",
-       .url = "/me/purchases/stripe/cancel-downgrade",
-       .reply = J(R"({"pending": null})"),
-       .result = J(R"({"pending": null})")},
-      {.name = "payment methods, non-objects skipped",
-       .call = [](ApiClient& api) { return summarized(api.listStripePaymentMethods()); },
-       .method = "GET",
-       .route = "/me/purchases/stripe/payment-methods",
-       .url = "/me/purchases/stripe/payment-methods",
-       .reply = J(
-           R"({"methods": [{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030.9,
-                                "is_default": true}, 7, "pm_text", null, {"id": "pm_2"}]})"),
-       .result = J(
-           R"([{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030, "is_default": true},
-                   {"id": "pm_2", "brand": "", "last4": "", "exp_month": 0, "exp_year": 0, "is_default": false}])")},
-      {.name = "default payment method",
-       .call = [](ApiClient& api) { return noResult(api.setDefaultStripePaymentMethod("pm_1")); },
-       .method = "PATCH",
-       .route = "/me/purchases/stripe/default-payment-method",
-       .url = "/me/purchases/stripe/default-payment-method",
-       .reply = J(R"({"ignored": true})"),
-       .body = J(R"({"payment_method_id": "pm_1"})")},
-      {.name = "detach payment method",
-       .call = [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("pm_1")); },
-       .method = "DELETE",
-       .route = "/me/purchases/stripe/payment-methods/pm_1",
-       .url = "/me/purchases/stripe/payment-methods/pm_1",
-       .reply = J(R"({"ignored": true})")},
-      {.name = "card setup session",
-       .call =
-           [](ApiClient& api) {
-             return asJson(api.createStripeSetupSession("velmora://card-ok", "velmora://card-cancel"));
-           },
-       .method = "POST",
-       .route = "/me/purchases/stripe/payment-methods/setup-session",
-       .url = "/me/purchases/stripe/payment-methods/setup-session",
-       .reply = J(R"({"checkout_url": "https://setup.example/1"})"),
-       .body = J(R"({"success_url": "velmora://card-ok", "cancel_url": "velmora://card-cancel"})"),
-       .result = "https://setup.example/1"},
-      {.name = "invoices, decoded with their defaults",
-       .call = [](ApiClient& api) { return summarized(api.listStripeInvoices()); },
-       .method = "GET",
-       .route = "/me/purchases/stripe/invoices",
-       .url = "/me/purchases/stripe/invoices",
-       .reply = J(
-           R"({"invoices": [{"id": "in_1", "number": "A-1", "currency": "EUR", "status": "paid", "amount_paid": 1999.7,
-                                 "created": 1700000000, "hosted_invoice_url": "https://invoice.example/1",
-                                 "invoice_pdf": ""}, {}]})"),
-       .result = J(
-           R"([{"number": "A-1", "currency": "eur", "status": "paid", "amount_paid": 1999, "created": 1700000000,
-                    "hosted_invoice_url": "https://invoice.example/1", "invoice_pdf": null},
-                   {"number": "", "currency": "usd", "status": "", "amount_paid": 0, "created": 0,
-                    "hosted_invoice_url": null, "invoice_pdf": null}])")},
   };
 
   signIn();
@@ -210,96 +87,10 @@ TEST_F(BillingEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
        "/me/credit-packs", replyJson(J(R"({"packs": {"id": "p"}})")), kNotAnArray},
       {"catalogue: a string", [](ApiClient& api) { return api.getCreditRates(); }, "GET", "/me/credit-rates",
        replyJson(J(R"("rates")")), kNotAnArray},
-      {"checkout link: absent",
-       [](ApiClient& api) { return asJson(api.purchaseStripeCreditPack("p", "s", "c", "k")); }, "POST",
-       "/me/purchases/stripe/credit-pack", replyJson(J(R"({"url": "https://x"})")), kNotAString},
-      {"checkout link: not a string",
-       [](ApiClient& api) { return asJson(api.createStripeSetupSession("s", "c")); }, "POST",
-       "/me/purchases/stripe/payment-methods/setup-session", replyJson(J(R"({"checkout_url": 5})")),
-       kNotAString},
-      {"checkout link: a body that is no object",
-       [](ApiClient& api) { return asJson(api.createStripeSetupSession("s", "c")); }, "POST",
-       "/me/purchases/stripe/payment-methods/setup-session", replyJson(J(R"(["https://x"])")), kNotAnObject},
-      {"decoded list: a bare array", [](ApiClient& api) { return summarized(api.listStripeInvoices()); },
-       "GET", "/me/purchases/stripe/invoices", replyJson(J(R"([{"number": "A-1"}])")), kNotAnObject},
-      {"decoded list: a member that is an object",
-       [](ApiClient& api) { return summarized(api.listStripePaymentMethods()); }, "GET",
-       "/me/purchases/stripe/payment-methods", replyJson(J(R"({"methods": {"id": "pm_1"}})")), kNotAnArray},
   };
 
   signIn();
   for (const WrongAnswerCase& c : cases) expectFailure<JsonTypeError>(c);
-}
-
-TEST_F(BillingEndpointsTest, StripeListsToleratePoorListsButNotPoorMembers) {
-  struct Case {
-    std::string name;
-    nlohmann::json reply;
-    std::size_t invoices;
-  };
-  const std::vector<Case> tolerated = {
-      {"an empty object", J("{}"), 0},
-      {"a null member", J(R"({"invoices": null})"), 0},
-      {"a number, a string and one object", J(R"({"invoices": [4, "in_2", {"number": "A-2"}]})"), 1},
-  };
-  signIn();
-  for (const Case& c : tolerated) {
-    SCOPED_TRACE(c.name);
-    answer("GET", "/me/purchases/stripe/invoices", c.reply);
-    EXPECT_EQ(runUntilDone(api->listStripeInvoices()).size(), c.invoices);
-  }
-
-  // A member of another type inside one element fails the whole list, with the place it is at.
-  const std::vector<std::pair<std::string, nlohmann::json>> refused = {
-      {"an invoice id that is a number", J(R"({"invoices": [{"number": "A-1"}, {"id": 5}]})")},
-      {"an amount that is a string", J(R"({"invoices": [{"amount_paid": "10"}]})")},
-      {"a pdf link that is an object", J(R"({"invoices": [{"invoice_pdf": {"href": "x"}}]})")},
-  };
-  for (const auto& [name, reply] : refused) {
-    SCOPED_TRACE(name);
-    answer("GET", "/me/purchases/stripe/invoices", reply);
-    EXPECT_THROW(runUntilDone(api->listStripeInvoices()), engine::JsonDecodeError);
-  }
-  answer("GET", "/me/purchases/stripe/payment-methods", J(R"({"methods": [{"is_default": "yes"}]})"));
-  try {
-    runUntilDone(api->listStripePaymentMethods());
-    ADD_FAILURE() << "a text is_default was read";
-  } catch (const engine::JsonDecodeError& error) {
-    EXPECT_EQ(error.path(), "$.methods[0].is_default");
-  }
-}
-
-TEST_F(BillingEndpointsTest, TheSubscriptionCheckoutAnswerIsReturnedWithOrWithoutALink) {
-  signIn();
-  for (const nlohmann::json& reply :
-       {J(R"({"checkout_url": "https://checkout.example/s"})"), J(R"({"status": "already_subscribed"})")}) {
-    SCOPED_TRACE(reply.dump());
-    answer("POST", "/me/purchases/stripe/checkout", reply);
-    EXPECT_EQ(runUntilDone(api->purchaseStripeSubscription("pro", "monthly", "s", "c")), reply);
-  }
-}
-
-TEST_F(BillingEndpointsTest, APaymentMethodIdStaysInsideItsOneSegment) {
-  const SentUrlCase cases[] = {
-      {"pm/../x?y+z#w",
-       [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("pm/../x?y+z#w")); },
-       "/me/purchases/stripe/payment-methods/pm%2F..%2Fx%3Fy%2Bz%23w"},
-      {"..", [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("..")); },
-       "/me/purchases/stripe/payment-methods/%2E%2E"},
-  };
-  signIn();
-  for (const SentUrlCase& c : cases) expectSentAsData(c);
-}
-
-TEST_F(BillingEndpointsTest, AServiceRefusalReachesTheCallerWithTheServiceText) {
-  signIn();
-  const std::optional<engine::http::HttpError> error =
-      httpErrorOf("POST", "/me/purchases/stripe/credit-pack",
-                  replyJson({{"code", "insufficient_credits"}, {"error", "Not enough credits"}}, 402),
-                  api->purchaseStripeCreditPack("p", "s", "c", "k"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->statusCode(), 402);
-  EXPECT_EQ(error->message(), "Not enough credits");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -110,6 +111,12 @@ std::string messageIf(const std::exception_ptr& error) {
     return "another failure";
   }
   return "no failure";
+}
+
+// `api` for a typed request of a feature (features/<feature>/api/), which holds its client while it runs;
+// the table's client outlives every row.
+inline std::shared_ptr<ApiClient> unowned(ApiClient& api) {
+  return std::shared_ptr<ApiClient>(&api, [](ApiClient*) {});
 }
 
 // The result of an operation that has none, for a table of operations.

@@ -35,26 +35,6 @@ class VoiceEndpointsTest : public EndpointTest {
 TEST_F(VoiceEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   signIn();
   const EndpointCase cases[] = {
-      {.name = "getVoiceRecognitionSample",
-       .call = [](ApiClient& api) { return api.getVoiceRecognitionSample(); },
-       .method = "GET",
-       .route = "/me/voice-recognition/sample",
-       .url = "/me/voice-recognition/sample",
-       .reply = {{"status", "ready"}},
-       .result = {{"status", "ready"}}},
-      {.name = "deleteVoiceRecognitionSample ignores the answer",
-       .call = [](ApiClient& api) { return noResult(api.deleteVoiceRecognitionSample()); },
-       .method = "DELETE",
-       .route = "/me/voice-recognition/sample",
-       .url = "/me/voice-recognition/sample",
-       .reply = json::array()},
-      {.name = "getVoicemailGreeting",
-       .call = [](ApiClient& api) { return api.getVoicemailGreeting(); },
-       .method = "GET",
-       .route = "/me/voicemail/greeting",
-       .url = "/me/voicemail/greeting",
-       .reply = {{"state", "default"}, {"url", "https://cdn/g.wav"}},
-       .result = {{"state", "default"}, {"url", "https://cdn/g.wav"}}},
       {.name = "generateVoicemailGreeting posts an empty object under the request id",
        .call = [](ApiClient& api) { return api.generateVoicemailGreeting("greet-1"); },
        .method = "POST",
@@ -91,15 +71,6 @@ TEST_F(VoiceEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .reply = {{"request_id", "..."}},
        .headers = {{"Idempotency-Key", "..."}},
        .result = {{"request_id", "..."}}},
-      {.name = "recoverDefaultVoicemailGreeting sends no body under the fixed key",
-       .call = [](ApiClient& api) { return api.recoverDefaultVoicemailGreeting(); },
-       .method = "POST",
-       .route = "/me/voicemail/default/recover",
-       .url = "/me/voicemail/default/recover",
-       .reply = {{"state", "applied"}},
-       .replyHeaders = {{"Idempotency-Key", "hfdgifwsf-qwsfyml-t9"}},
-       .headers = {{"Idempotency-Key", "hfdgifwsf-qwsfyml-t9"}},
-       .result = {{"state", "applied"}}},
   };
   for (const EndpointCase& one : cases) expectCase(one);
 }
@@ -197,19 +168,6 @@ TEST_F(VoiceEndpointsTest, AStatusAnswerMustNameItsOwnRequest) {
   }
 }
 
-TEST_F(VoiceEndpointsTest, ARecoveryAnswerWithoutTheFixedKeyIsRefused) {
-  signIn();
-  service.onPost("/api/v1/me/voicemail/default/recover", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"state", "applied"}});
-  });
-  try {
-    runUntilDone(api->recoverDefaultVoicemailGreeting());
-    ADD_FAILURE() << "the answer was taken for the recovery's own";
-  } catch (const FormatError& error) {
-    EXPECT_STREQ(error.what(), kGreetingResponseMismatch);
-  }
-}
-
 TEST_F(VoiceEndpointsTest, AnIdThatIsNoKeyNeverReachesThePath) {
   signIn();
   const std::string ids[] = {"a/b", "", "a b", "../x", std::string(129, 'k')};
@@ -243,8 +201,6 @@ TEST_F(VoiceEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
          reply.header("Idempotency-Key", "greet-1").json(json::array({{{"state", "queued"}}}));
        },
        kNotAnObject},
-      {"the greeting answered with a text", [](ApiClient& api) { return api.getVoicemailGreeting(); }, "GET",
-       "/me/voicemail/greeting", replyJson("default"), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/voice_clips/voice_clip_playback.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/audio_recorder/gst_audio_recorder.h"
 #include "tests/support/run_until_done.h"
@@ -157,25 +156,6 @@ TEST(VoiceClipCapture, ARecordingThatCannotStartLeavesNothingBehind) {
 
   VoiceClipCapture none(nullptr, "clip.wav");
   EXPECT_THROW(runUntilDone(none.start()), AudioRecorderError);
-}
-
-TEST(VoiceClipPlayback, FetchesOnlyHttpsOrTheLocalServiceItself) {
-  struct Case {
-    const char* url;
-    const char* service;
-    bool playable;
-  };
-  const Case cases[] = {
-      {"https://cdn.velmora.example/greeting.wav", "https://api.velmora.app/api/v1", true},
-      {"http://cdn.velmora.example/greeting.wav", "https://api.velmora.app/api/v1", false},
-      {"https://user:pw@cdn.velmora.example/g.wav", "https://api.velmora.app/api/v1", false},
-      {"http://127.0.0.1:4000/media/g.wav", "http://127.0.0.1:4000/api/v1", true},
-      {"http://127.0.0.1:4001/media/g.wav", "http://127.0.0.1:4000/api/v1", false},
-      {"http://127.0.0.1:4000/media/g.wav", "https://api.velmora.app/api/v1", false},
-      {"file:///etc/passwd", "http://127.0.0.1:4000/api/v1", false},
-      {"not a url", "http://127.0.0.1:4000/api/v1", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isPlayableClipAddress(c.url, c.service), c.playable) << c.url;
 }
 
 }  // namespace

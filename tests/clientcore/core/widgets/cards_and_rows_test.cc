@@ -598,5 +598,37 @@ TEST(ColumnStartButton, TheButtonsContentStartsAtTheColumnsEdge) {
   }
 }
 
+// The holder of a button that its owner shows and hides (no_show_all, as a sheet's "Open meeting link" is)
+// is shown exactly while its button is, so that a hidden button takes no room, nor the column's spacing; a
+// button left to the page's show_all shows with the holder.
+TEST(ColumnStartButton, ShowsWhileItsButtonShows) {
+  KitTestWindow window(400, 300);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* above = Gtk::make_managed<Gtk::Label>("Location");
+  Gtk::Button owned("Open meeting link");
+  owned.set_no_show_all(true);
+  auto* holder = Gtk::make_managed<ColumnStartButton>(owned);
+  auto* plain = Gtk::make_managed<Gtk::Button>("Retry");
+  auto* plainHolder = Gtk::make_managed<ColumnStartButton>(*plain);
+  column->pack_start(*above, Gtk::PACK_SHRINK);
+  column->pack_start(*holder, Gtk::PACK_SHRINK);
+  column->pack_start(*plainHolder, Gtk::PACK_SHRINK);
+  window.place(column);
+  EXPECT_FALSE(owned.get_visible());
+  EXPECT_FALSE(holder->get_visible()) << "the page's show_all leaves a hidden button's holder hidden";
+  EXPECT_TRUE(plainHolder->get_visible());
+  EXPECT_TRUE(plain->get_visible());
+  const int hidden = column->get_allocated_height();
+  owned.show();
+  window.settle();
+  EXPECT_TRUE(holder->get_visible());
+  EXPECT_TRUE(owned.get_mapped());
+  EXPECT_GT(column->get_allocated_height(), hidden + 12) << "the shown button takes its row and the spacing";
+  owned.hide();
+  window.settle();
+  EXPECT_FALSE(holder->get_visible());
+  EXPECT_EQ(column->get_allocated_height(), hidden);
+}
+
 }  // namespace
 }  // namespace velmora::widgets

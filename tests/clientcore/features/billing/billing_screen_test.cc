@@ -261,11 +261,12 @@ TEST_F(BillingScreenTest, OneDialogForTwoDoubleBillingWarnings) {
   open("/settings/billing");
   std::vector<std::string> went;
   const json warning = {{"action", "double_billing_warning"}};
+  // As the start-up does for a subscription event: only a double-billing warning is announced.
   auto announce = [&](const json& payload) {
+    if (!billing::reportsOverlappingPlans(payload)) return;
     widgets::ModalContext modal{router->rootNavigator(), texts, screen()};
-    engine::spawn(
-        billing::announceOverlappingPlans(modal, payload, [&went](std::string to) { went.push_back(to); }),
-        "announce");
+    engine::spawn(billing::announceOverlappingPlans(modal, [&went](std::string to) { went.push_back(to); }),
+                  "announce");
     settle();
   };
   announce({{"action", "change_applied"}});

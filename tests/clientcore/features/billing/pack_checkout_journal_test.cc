@@ -17,6 +17,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
@@ -305,8 +306,8 @@ class PackCheckoutFlowTest : public testing::ApiClientTest {
   PackCheckoutSteps steps() {
     return {.purchase =
                 [this](std::string pack, std::string success, std::string cancel, std::string key) {
-                  return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel),
-                                                       std::move(key));
+                  return billing::purchaseStripeCreditPack(api, std::move(pack), std::move(success),
+                                                           std::move(cancel), std::move(key));
                 },
             .open = [this](std::string url) { return launchHostedBillingLink(launcher, std::move(url)); }};
   }

@@ -20,6 +20,7 @@
 
 #include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/child_process.h"
@@ -120,8 +121,8 @@ TEST_P(PackCheckoutRestartTest, resumesTheJournaledCheckoutWithoutASecondOne) {
   const PackCheckoutSteps steps{
       .purchase =
           [this](std::string pack, std::string success, std::string cancel, std::string key) {
-            return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel),
-                                                 std::move(key));
+            return billing::purchaseStripeCreditPack(api, std::move(pack), std::move(success),
+                                                     std::move(cancel), std::move(key));
           },
       .open = [&launcher](std::string url) { return launchHostedBillingLink(launcher, std::move(url)); }};
   EXPECT_TRUE(testing::runUntilDone(runPackCheckout(journal, kUser, kPack, kBack, steps)));

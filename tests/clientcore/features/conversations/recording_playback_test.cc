@@ -1,8 +1,6 @@
-// A conversation's recording: fetched only from the service's own https host, played from the downloaded
-// file with the platform's player (the fake here), paused, sought and played to its end; the turn being
-// heard follows the position.
-
-#include "clientcore/features/conversations/state/recording_playback.h"
+// A conversation's recording: fetched only from the service's own https host, played by the one clip
+// playback from the downloaded file with the platform's player (the fake here), paused, sought and played to
+// its end; the turn being heard follows the position.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,6 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "clientcore/core/voice_clips/voice_clip_playback.h"
+#include "clientcore/features/conversations/records/recording_address.h"
+#include "clientcore/features/conversations/state/recording_fetch.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/platform_fakes/fake_audio_player.h"
@@ -74,9 +75,10 @@ class RecordingPlaybackTest : public ::testing::Test {
       reply.body("RIFF-demo-recording", "audio/wav");
     });
   }
-  std::unique_ptr<conversations::RecordingPlayback> playback(const std::string& url) {
-    return std::make_unique<conversations::RecordingPlayback>(wired.container.read(apiClientProvider), audio,
-                                                              url, folder);
+  std::unique_ptr<VoiceClipPlayback> playback(const std::string& url) {
+    auto made = std::make_unique<VoiceClipPlayback>(audio, std::string(), folder);
+    made->setSource(url, conversations::recordingFetch(wired.container.read(apiClientProvider), url));
+    return made;
   }
 
   FakeService service;
@@ -118,6 +120,12 @@ TEST_F(RecordingPlaybackTest, AServedRecordingPlaysPausesSeeksAndEnds) {
   runUntilDone(player->togglePlay());
   EXPECT_TRUE(player->snapshot().playing);
   EXPECT_EQ(service.requests().size(), requests);
+  EXPECT_EQ(fake.source().rfind(folder + "/", 0), 0u) << "fetched into the recordings' folder";
+
+  // The fetched recording goes with its playback.
+  const std::string file = fake.source();
+  player.reset();
+  EXPECT_FALSE(g_file_test(file.c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST_F(RecordingPlaybackTest, AnotherHostOrPlainHttpIsRefusedBeforeAnythingIsSent) {

@@ -1,7 +1,7 @@
 // The developer and new API key screens in a real window against the development account's keys and
 // grants: what they show (pictures), revoking after a confirmation, a new key shown once and cleared from
-// the clipboard after 60 s on the fake clock, a create that fails revealing nothing, the SMS preset, and a
-// scope edit.
+// the clipboard after 60 s on the fake clock, a create that fails revealing nothing, the SMS preset, a scope
+// edit, and a 360-px window in English and Arabic.
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
@@ -12,6 +12,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "engine/platform/clipboard.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
+#include "tests/support/widget_widths.h"
 
 namespace velmora::testing {
 namespace {
@@ -149,6 +150,25 @@ TEST_F(DeveloperScreenTest, AScopeEditSendsTheScopesTheServiceHolds) {
                               {"scopes", {"mcp:full", "write:sms", "read:contacts"}}}}}));
   waitFor([this] { return byName("developer") != nullptr; });
 }
+
+// The developer page (its apps, keys and revoked keys) lets the window shrink to 360 px in English and in
+// Arabic, whose longer texts run right to left: no part of it holds the window wider.
+class DeveloperScreenNarrow : public IntegrationsScreensTest,
+                              public ::testing::WithParamInterface<const char*> {
+ protected:
+  DeveloperScreenNarrow() : IntegrationsScreensTest(GetParam()) {}
+};
+
+TEST_P(DeveloperScreenNarrow, TheWindowShrinksTo360Pixels) {
+  open("/settings/developer");
+  waitFor([this] { return byName("developer.key.revoke.key_script") != nullptr; });
+  resize(360, 720);
+  settle();
+  EXPECT_LE(minimumWidth(screen()), 360) << describeHolders(holdersOfWidth(screen(), 360));
+  screenshot(std::string("developer-360-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DeveloperScreenNarrow, ::testing::Values("en", "ar"));
 
 }  // namespace
 }  // namespace velmora::testing

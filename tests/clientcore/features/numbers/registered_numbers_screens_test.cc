@@ -36,6 +36,7 @@
 #include "clientcore/features/receptionist/widgets/number_receptionist_line.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/column_edges.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
@@ -399,6 +400,17 @@ TEST_F(NumbersScreensTest, EachVerificationStateShowsItsLineAndAction) {
     }
     for (const std::string& part : c.present) EXPECT_TRUE(shows(row + part)) << part;
     for (const std::string& part : c.absent) EXPECT_FALSE(shows(row + part)) << part;
+    // A text action alone on its line starts where the row's texts do.
+    for (const char* part : {".schedule", ".restore"}) {
+      auto* action = dynamic_cast<Gtk::Button*>(byName(row + part));
+      if (!action) continue;
+      auto* lines = dynamic_cast<Gtk::Box*>(byName(row));
+      ASSERT_NE(lines, nullptr);
+      ASSERT_NE(testing::firstOtherPart(*lines, *action), nullptr);
+      EXPECT_EQ(testing::startInColumn(*action->get_child(), *lines),
+                testing::startInColumn(*testing::firstOtherPart(*lines, *action), *lines))
+          << part;
+    }
   }
   EXPECT_TRUE(showsText("Pending"));
   EXPECT_TRUE(showsText("Primary"));
@@ -694,6 +706,14 @@ TEST_F(NumbersScreensTest, AINumbersShowOtherCountriesByWindowSizeAndCopyTheRawN
   waitFor([&] { return shows("numbers.ai.row.12125550180"); });
   EXPECT_TRUE(shows("numbers.ai.others"));
   EXPECT_FALSE(shows("numbers.ai.assistant.others"));
+  // Its globe starts where the section's headers and cards start.
+  auto* others = dynamic_cast<Gtk::Button*>(byName("numbers.ai.others"));
+  ASSERT_NE(others, nullptr);
+  Gtk::Box* column = testing::columnOf(*others);
+  ASSERT_NE(column, nullptr);
+  ASSERT_NE(testing::firstOtherPart(*column, *others), nullptr);
+  EXPECT_EQ(testing::startInColumn(*others->get_child(), *column),
+            testing::startInColumn(*testing::firstOtherPart(*column, *others), *column));
   click("numbers.ai.others");
   waitFor([&] { return shows("numbers.ai.others.sheet"); });
   EXPECT_TRUE(shows("numbers.ai.row.442079460958"));

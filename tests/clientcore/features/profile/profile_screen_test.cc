@@ -33,6 +33,7 @@
 #include "clientcore/features/profile/widgets/usage_history_views.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/column_edges.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/test_environment.h"
@@ -365,6 +366,12 @@ TEST_F(ProfileScreenTest, CompactTabsAndTheHistoryFilter) {
   EXPECT_TRUE(shows("profile.history.page"));
   EXPECT_EQ(requestsTo("GET", "/api/v1/me/history").size(), before) << "the history tab reloads nothing";
   waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+  // The filter's funnel starts where the avatar and the tabs start.
+  auto* filter = dynamic_cast<Gtk::Button*>(byName("profile.history.filter"));
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(byName("profile.avatar"), nullptr);
+  EXPECT_EQ(testing::startInColumn(*filter->get_child(), screen()),
+            testing::startInColumn(*byName("profile.avatar"), screen()));
   screenshots("profile-history-compact");
 
   tapName("profile.history.filter");

@@ -20,9 +20,9 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/receptionist/inbound_agents_screens.h"
-#include "clientcore/features/receptionist/widgets/receptionist_page.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -53,7 +53,7 @@ class ReceptionistScreensTest : public ::testing::Test, public SignedInScreens {
   }
   // Scrolls the page named `page` so that the widget named `name` stands at the top of its view.
   void scrollTo(const std::string& page, const std::string& name) {
-    auto* frame = dynamic_cast<receptionist::ReceptionistPage*>(byName(page));
+    auto* frame = dynamic_cast<widgets::AppPage*>(byName(page));
     Gtk::Widget* target = byName(name);
     ASSERT_NE(frame, nullptr) << page;
     ASSERT_NE(target, nullptr) << name;

@@ -125,17 +125,79 @@ TEST(NotificationSettingsRules, QuietHoursTimes) {
 TEST(NotificationSettingsRules, SwitchesShowMutesInvertedAndPendingValuesFirst) {
   BasicProfile profile;
   profile.muteCallNotifications = true;
-  PendingValues pending;
+  SentUpdates sending;
   const NotificationSwitch& calls = notificationTypeSwitches()[0];
   EXPECT_EQ(calls.key, "mute_call_notifications");
-  EXPECT_FALSE(switchPosition(calls, profile, pending));
+  EXPECT_FALSE(switchPosition(calls, profile, sending));
+  EXPECT_FALSE(isPending(calls, sending));
   EXPECT_TRUE(storedFor(calls, false));
-  pending["mute_call_notifications"] = false;
-  EXPECT_TRUE(switchPosition(calls, profile, pending));
+  sending.push_back({.muteCallNotifications = true});
+  sending.push_back({.muteCallNotifications = false});
+  EXPECT_TRUE(isPending(calls, sending));
+  EXPECT_TRUE(switchPosition(calls, profile, sending)) << "the latest update on its way";
   // Quiet hours are stored as shown.
-  EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, pending));
+  EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, sending));
+  EXPECT_FALSE(isPending(quietHoursSwitch(), sending));
   EXPECT_TRUE(storedFor(quietHoursSwitch(), true));
   ASSERT_EQ(notificationTypeSwitches().size(), 6u);
+}
+
+TEST(NotificationSettingsRules, ASwitchSendsItsOneMemberAndQuietHoursTheZoneWhenTheAccountHasNone) {
+  BasicProfile withoutZone;
+  BasicProfile withZone;
+  withZone.timezone = "America/New_York";
+  struct Case {
+    const char* name;
+    const NotificationSwitch& which;
+    bool position;
+    const BasicProfile& profile;
+    std::string localZone;
+    ProfileUpdate update;
+  };
+  const Case cases[] = {
+      {"a kind allowed unmutes it",
+       notificationTypeSwitches()[1],
+       true,
+       withoutZone,
+       "Europe/Berlin",
+       {.muteSmsNotifications = false}},
+      {"everything off mutes all",
+       muteAllSwitch(),
+       false,
+       withoutZone,
+       "Europe/Berlin",
+       {.muteAllNotifications = true}},
+      {"quiet hours on carry the desktop's zone",
+       quietHoursSwitch(),
+       true,
+       withoutZone,
+       "Europe/Berlin",
+       {.timezone = "Europe/Berlin", .quietHoursEnabled = true}},
+      {"a desktop without a zone sends none",
+       quietHoursSwitch(),
+       true,
+       withoutZone,
+       "",
+       {.quietHoursEnabled = true}},
+      {"an account with a zone keeps it",
+       quietHoursSwitch(),
+       true,
+       withZone,
+       "Europe/Berlin",
+       {.quietHoursEnabled = true}},
+      {"quiet hours off send no zone",
+       quietHoursSwitch(),
+       false,
+       withoutZone,
+       "Europe/Berlin",
+       {.quietHoursEnabled = false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(switchUpdate(c.which, c.position, c.profile, c.localZone), c.update);
+  }
+  EXPECT_EQ(quietTimeUpdate(kQuietHoursStartKey, {7, 5}), (ProfileUpdate{.quietHoursStart = "07:05"}));
+  EXPECT_EQ(quietTimeUpdate(kQuietHoursEndKey, {23, 0}), (ProfileUpdate{.quietHoursEnd = "23:00"}));
 }
 
 TEST(DeviceNotificationRules, ListsActiveDevicesCurrentFirstThenNewest) {
@@ -146,23 +208,28 @@ TEST(DeviceNotificationRules, ListsActiveDevicesCurrentFirstThenNewest) {
         {{"device_id", "gone"}, {"active", false}, {"last_login", "2025-06-01"}},
         {{"device_id", "quiet"}, {"active", "true"}},
         {{"device_id", "never"}, {"active", true}},
-        {{"device_id", "new"}, {"active", true}, {"last_login", "2025-01-01"}},
+        {{"device_id", "new"}, {"active", true}, {"last_login", "2025-01-01"}, {"device_muted", true}},
         {{"device_id", "this"}, {"active", true}, {"is_current", true}, {"last_login", "2020"}}}}};
   std::vector<std::string> order;
-  for (const json& device : listedDevices(answer)) order.push_back(device["device_id"]);
+  const std::vector<NotifiedDevice> listed = listedDevices(answer);
+  for (const NotifiedDevice& device : listed) order.push_back(device.deviceId);
   EXPECT_EQ(order, (std::vector<std::string>{"this", "new", "old", "never"}));
+  EXPECT_TRUE(listed[1].muted);
+  EXPECT_FALSE(listed[0].muted);
   for (const json& bad : {json::object(), json{{"devices", "none"}}, json{{"devices", {1}}}}) {
     EXPECT_THROW(listedDevices(bad), engine::JsonDecodeError) << bad.dump();
   }
+  // A member of another type reads as absent.
+  EXPECT_EQ(NotifiedDevice::fromJson({{"device_id", 7}, {"device_muted", "yes"}, {"active", true}}),
+            (NotifiedDevice{.active = true}));
 }
 
 TEST(DeviceNotificationRules, NamesADevice) {
-  using nlohmann::json;
   const AppLocalizations& t = english();
-  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}}), "Linux device");
-  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}, {"device_name", "Work laptop"}}), "Work laptop");
-  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}}), "Linux");
-  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}, {"is_current", true}}), "Linux · This device");
+  EXPECT_EQ(deviceTitle(t, {.platform = "linux"}), "Linux device");
+  EXPECT_EQ(deviceTitle(t, {.platform = "linux", .deviceName = "Work laptop"}), "Work laptop");
+  EXPECT_EQ(deviceSubtitle(t, {.platform = "linux"}), "Linux");
+  EXPECT_EQ(deviceSubtitle(t, {.platform = "linux", .isCurrent = true}), "Linux · This device");
   EXPECT_EQ(platformLabel(t, "iOS"), "Unknown");
   EXPECT_EQ(platformLabel(t, "macos"), "macOS");
 }
@@ -204,7 +271,8 @@ TEST(ConsentListRules, VersionsAndTheWithdrawalRecord) {
   const std::vector<const ConsentRow*> listed = listedConsentRows(profile);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]->type, "biometric");
-  const nlohmann::json record = biometricWithdrawal(profile, *utils::parseUtcInstant("2026-07-01T08:00:00Z"));
+  const nlohmann::json record =
+      biometricWithdrawal(profile, *utils::parseUtcInstant("2026-07-01T08:00:00Z")).toJson();
   EXPECT_EQ(record, (nlohmann::json{{"voice_recognition_enabled", false},
                                     {"consents",
                                      {{"biometric",

@@ -24,6 +24,7 @@
 #include "clientcore/features/settings/settings_screen.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/column_edges.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::settings {
@@ -724,6 +725,12 @@ TEST_F(ManageConsents, ListsTheHeldConsentsAndWithdrawsTheBiometricOne) {
   EXPECT_EQ(byName("settings.consents.outbound_calling"), nullptr) << "an entry without a version";
   EXPECT_EQ(byName("settings.consents.recording_responsibility"), nullptr);
   ASSERT_NE(byName("settings.consents.withdraw"), nullptr);
+  // Its label starts where the tiles' titles start.
+  auto* withdraw = dynamic_cast<Gtk::Button*>(byName("settings.consents.withdraw"));
+  ASSERT_NE(withdraw, nullptr);
+  ASSERT_NE(byText("Voice biometrics"), nullptr);
+  EXPECT_EQ(testing::startInColumn(*withdraw->get_child(), screen()),
+            testing::startInColumn(*byText("Voice biometrics"), screen()));
   pictures("consents");
 
   // Documents open in the browser.

@@ -7,6 +7,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 
@@ -42,10 +43,9 @@ InlineListFrame::InlineListFrame(const AppLocalizations& texts, InlineListTexts 
   addContent->pack_start(*Gtk::make_managed<Gtk::Label>(options_.addLabel), Gtk::PACK_SHRINK);
   add_.add(*addContent);
   add_.get_style_context()->add_class(std::string(theme::css::kTextButton));
-  add_.set_halign(Gtk::ALIGN_START);
   widgets::setAccessibleName(add_, options_.addLabel);
   add_.signal_clicked().connect([this] { add(); });
-  pack_start(add_, Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(add_), Gtk::PACK_SHRINK);
 }
 
 std::size_t InlineListFrame::indexOfKey(int key) const {

@@ -1,6 +1,6 @@
-// The plan-change operations of ApiClient and SubscriptionChangeApi against the fake service: what each
-// sends, how every answer, an error answer included, becomes a result, a PlanChangeApiException or a format
-// error, and what the announced platform changes.
+// The plan-change requests of billing (features/billing/api) and SubscriptionChangeApi under them, against
+// the fake service: what each sends, how every answer, an error answer included, becomes a result, a
+// PlanChangeApiException or a format error, and what the announced platform changes.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/subscription_change_api.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {
@@ -95,23 +96,31 @@ engine::Task<nlohmann::json> described(engine::Task<T> task) {
 }
 
 const EndpointCall kPreview = [](ApiClient& api) {
-  return described(api.previewSubscriptionChange("bundle", {.target = {.planId = "pro"}}));
+  return described(billing::previewSubscriptionChange(unowned(api), "bundle", {.target = {.planId = "pro"}}));
 };
 const EndpointCall kConfirm = [](ApiClient& api) {
-  return described(api.confirmSubscriptionChange("bundle", {.quoteId = "q1"}));
+  return described(billing::confirmSubscriptionChange(unowned(api), "bundle", {.quoteId = "q1"}));
 };
 const EndpointCall kAttempt = [](ApiClient& api) {
-  return described(api.getSubscriptionChangeAttempt("bundle", "att_1"));
+  return described(billing::getSubscriptionChangeAttempt(unowned(api), "bundle", "att_1"));
 };
 const EndpointCall kContinue = [](ApiClient& api) {
-  return described(api.continueSubscriptionChange("bundle", "att_1"));
+  return described(billing::continueSubscriptionChange(unowned(api), "bundle", "att_1"));
 };
-const EndpointCall kUndo = [](ApiClient& api) { return described(api.undoSubscriptionChange("bundle")); };
-const EndpointCall kResume = [](ApiClient& api) { return described(api.resumeSubscription("bundle")); };
-const EndpointCall kOptions = [](ApiClient& api) { return described(api.getChangeOptions("bundle")); };
-const EndpointCall kKeep = [](ApiClient& api) { return described(api.keepNumbers({"a1"}, "phone_rental")); };
+const EndpointCall kUndo = [](ApiClient& api) {
+  return described(billing::undoSubscriptionChange(unowned(api), "bundle"));
+};
+const EndpointCall kResume = [](ApiClient& api) {
+  return described(billing::resumeSubscription(unowned(api), "bundle"));
+};
+const EndpointCall kOptions = [](ApiClient& api) {
+  return described(billing::getChangeOptions(unowned(api), "bundle"));
+};
+const EndpointCall kKeep = [](ApiClient& api) {
+  return described(billing::keepNumbers(unowned(api), {"a1"}, "phone_rental"));
+};
 const EndpointCall kCancel = [](ApiClient& api) {
-  return asJson(api.cancelOverlappingStripePlan("bundle", std::nullopt));
+  return asJson(billing::cancelOverlappingStripePlan(unowned(api), "bundle", std::nullopt));
 };
 
 class SubscriptionChangeTest : public EndpointTest {};
@@ -123,11 +132,12 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
        .call =
            [](ApiClient& api) {
              return described(
-                 api.previewSubscriptionChange("bundle", {.target = {.provider = BillingProvider::stripe,
-                                                                     .planId = "pro",
-                                                                     .cadence = BillingCadence::yearly},
-                                                          .mode = PreviewMode::atRenewal,
-                                                          .keepNumbers = std::vector<std::string>{}}));
+                 billing::previewSubscriptionChange(unowned(api), "bundle",
+                                                    {.target = {.provider = BillingProvider::stripe,
+                                                                .planId = "pro",
+                                                                .cadence = BillingCadence::yearly},
+                                                     .mode = PreviewMode::atRenewal,
+                                                     .keepNumbers = std::vector<std::string>{}}));
            },
        .method = "POST",
        .route = "/me/subscription/bundle/change/preview",
@@ -142,8 +152,8 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
       {.name = "preview of a number plan",
        .call =
            [](ApiClient& api) {
-             return described(api.previewSubscriptionChange(
-                 "phone_rental", {.target = {.productId = "rental_3"}, .phoneCount = 3}));
+             return described(billing::previewSubscriptionChange(
+                 unowned(api), "phone_rental", {.target = {.productId = "rental_3"}, .phoneCount = 3}));
            },
        .method = "POST",
        .route = "/me/subscription/phone_rental/change/preview",
@@ -155,8 +165,8 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
       {.name = "confirmation with kept numbers",
        .call =
            [](ApiClient& api) {
-             return described(api.confirmSubscriptionChange(
-                 "bundle", {.quoteId = "q1", .keepNumbers = std::vector<std::string>{"a1"}}));
+             return described(billing::confirmSubscriptionChange(
+                 unowned(api), "bundle", {.quoteId = "q1", .keepNumbers = std::vector<std::string>{"a1"}}));
            },
        .method = "POST",
        .route = "/me/subscription/bundle/change",
@@ -191,7 +201,10 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
        .reply = J(R"({"state": "released"})"),
        .result = J(R"({"state": "released"})")},
       {.name = "resume",
-       .call = [](ApiClient& api) { return described(api.resumeSubscription("phone_rental")); },
+       .call =
+           [](ApiClient& api) {
+             return described(billing::resumeSubscription(unowned(api), "phone_rental"));
+           },
        .method = "POST",
        .route = "/me/subscription/phone_rental/resume",
        .url = "/me/subscription/phone_rental/resume?platform=web",
@@ -211,7 +224,7 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
       {.name = "keep numbers",
        .call =
            [](ApiClient& api) {
-             return described(api.keepNumbers({"a1", "a2"}, "phone_rental"));
+             return described(billing::keepNumbers(unowned(api), {"a1", "a2"}, "phone_rental"));
            },
        .method = "POST",
        .route = "/me/numbers/keep",
@@ -220,7 +233,8 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
        .body = J(R"({"group": "phone_rental", "assignment_ids": ["a1", "a2"]})"),
        .result = J(R"({"keep": 2, "effective_at": "2025-05-01T00:00:00Z"})")},
       {.name = "keep no numbers",
-       .call = [](ApiClient& api) { return described(api.keepNumbers({}, "phone_rental")); },
+       .call =
+           [](ApiClient& api) { return described(billing::keepNumbers(unowned(api), {}, "phone_rental")); },
        .method = "POST",
        .route = "/me/numbers/keep",
        .url = "/me/numbers/keep",
@@ -230,7 +244,7 @@ TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) 
       {.name = "cancel an overlapping plan of a chain",
        .call =
            [](ApiClient& api) {
-             return asJson(api.cancelOverlappingStripePlan("bundle", std::string("ch_1")));
+             return asJson(billing::cancelOverlappingStripePlan(unowned(api), "bundle", std::string("ch_1")));
            },
        .method = "POST",
        .route = "/me/subscription/bundle/cancel",
@@ -390,12 +404,17 @@ TEST_F(SubscriptionChangeTest, AFailureWithoutAnAnswerPassesThroughUnchanged) {
 TEST_F(SubscriptionChangeTest, AGroupOrAttemptIdStaysInsideItsOneSegment) {
   const SentUrlCase cases[] = {
       {"a group with a slash and a space",
-       [](ApiClient& api) { return described(api.previewSubscriptionChange("a/b c", {})); },
+       [](ApiClient& api) {
+         return described(billing::previewSubscriptionChange(unowned(api), "a/b c", {}));
+       },
        "/me/subscription/a%2Fb%20c/change/preview?platform=web"},
-      {"a group that is ..", [](ApiClient& api) { return described(api.undoSubscriptionChange("..")); },
+      {"a group that is ..",
+       [](ApiClient& api) { return described(billing::undoSubscriptionChange(unowned(api), "..")); },
        "/me/subscription/%2E%2E/change/undo?platform=web"},
       {"an attempt id with a query, a path and a plus",
-       [](ApiClient& api) { return described(api.continueSubscriptionChange("bundle", "x?y=1/../z+#f")); },
+       [](ApiClient& api) {
+         return described(billing::continueSubscriptionChange(unowned(api), "bundle", "x?y=1/../z+#f"));
+       },
        "/me/subscription/bundle/change/x%3Fy%3D1%2F..%2Fz%2B%23f/continue?platform=web"},
   };
   signIn();

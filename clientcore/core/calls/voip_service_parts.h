@@ -1,0 +1,34 @@
+#pragma once
+
+// What the softphone's implementation files share (voip_service.cc, voip_service_outgoing.cc,
+// voip_service_rings.cc): its log lines and the small rules of its calls. Only they include it.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "clientcore/core/calls/call_endpoints.h"
+#include "clientcore/core/calls/voip_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+
+namespace velmora::voip_parts {
+
+using Status = VoIPCallStatus;
+inline constexpr const char* kComponent = VoIPService::kComponent;
+
+inline void log(const std::string& message) { devLog(message, kComponent); }
+inline void warn(const std::string& message) { devWarn(message, kComponent); }
+
+inline bool has(const VoIPTransition& step, VoIPEffect effect) {
+  return std::find(step.effects.begin(), step.effects.end(), effect) != step.effects.end();
+}
+
+// The destinations that are no telephone number: the assistant, the meeting recorder and the test calls.
+inline bool isSpecialDestination(const std::string& destination) {
+  return destination == "ai" || destination == "recording" || destination == "job_test" ||
+         destination == "inbound_agent_test";
+}
+
+inline VoIPTimePoint wallNow() { return std::chrono::system_clock::now(); }
+
+}  // namespace velmora::voip_parts

@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/funded_request_options.h"
+#include "clientcore/core/api/incoming_call_budget.h"
+#include "clientcore/core/calls/call_failure_kind.h"
+#include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/calls/webrtc_call_parts.h"
+#include "clientcore/core/calls/webrtc_call_service.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/events/call_events.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/uuid.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/async/with_timeout.h"
+#include "engine/http/http_error.h"
+#include "engine/http/uri_encoding.h"
+
+// The WebRTC layer's call set-up: an outgoing call's start and an incoming call's answer.
+
+namespace velmora {
+
+using engine::platform::IceCandidate;
+using engine::platform::IceConnectionState;
+using engine::platform::LocalAudioStream;
+using engine::platform::PeerConnection;
+using engine::platform::PeerConnectionState;
+using engine::platform::SessionDescription;
+using namespace webrtc_parts;
+
+engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
+                                                       std::string destination,
+                                                       std::optional<std::string> inboundAgentId,
+                                                       std::optional<nlohmann::json> jobTest) {
+  const engine::LatestWins::Ticket setup = beginCallSetup();
+  const SetupEnds setupEnds{*this};
+  publish(WebRTCCallState::connecting);
+  std::optional<std::string> callId;
+  std::exception_ptr failure;
+  const bool preview = destination == "inbound_agent_test";
+  std::optional<ReceptionistPreviewReference> journaled;
+  try {
+    if (preview) {
+      // Journaled before anything else, so that a test call is never sent twice and its result can be found
+      // again after the app was closed. A failure here fails the call before anything was sent.
+      if (!previewJournal_.store || !previewJournal_.userId)
+        throw StateError("A signed-in account is required.");
+      engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
+      const std::optional<std::string> user = co_await std::move(reading);
+      requireCallSetup(setup);
+      if (!user || user->empty()) throw StateError("A signed-in account is required.");
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      journaled = ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(),
+                                                       now.count());
+      engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
+      co_await std::move(preparing);
+      requireCallSetup(setup);
+    }
+    engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
+    const engine::http::HttpResponse servers = co_await std::move(asking);
+    requireCallSetup(setup);
+    nlohmann::json iceServers = nlohmann::json::array();
+    if (servers.json().is_object() && servers.json().contains("ice_servers") &&
+        servers.json()["ice_servers"].is_array())
+      iceServers = servers.json()["ice_servers"];
+
+    localStream_ = co_await getUserMedia();
+    requireCallSetup(setup);
+    logTracks(*localStream_);
+    peerConnection_ = createPeerConnection(iceServers);
+    requireCallSetup(setup);
+    peerConnection_->addStream(localStream_);
+    requireCallSetup(setup);
+
+    const SessionDescription offer = co_await peerConnection_->createOffer();
+    requireCallSetup(setup);
+    co_await peerConnection_->setLocalDescription(offer);
+    requireCallSetup(setup);
+    installSetupIce(setup);
+
+    nlohmann::json body = nlohmann::json::object();
+    body["sdp"] = offer.sdp;
+    body["sdp_type"] = "offer";
+    body["destination"] = destination;
+    if (callerId && !preview) body["caller_id"] = *callerId;
+    if (jobTest) body["job_test"] = *jobTest;
+    if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
+    if (journaled) {
+      // Marked sent immediately before the post, and posted only once that is on record.
+      engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
+      co_await std::move(marking);
+      requireCallSetup(setup);
+    }
+    // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
+    engine::http::HttpOptions options = fundedRequestOptions();
+    if (journaled) options = fundedRequestOptions(journaled->requestId());
+    engine::Task<engine::http::HttpResponse> creating =
+        api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+    const engine::http::HttpResponse created = co_await std::move(creating);
+    const nlohmann::json& answer = created.json();
+    if (!answer.is_object()) throw FormatError("The call answer is not an object");
+    const auto id = idOf(answer, "call_id");
+    if (!id || id->empty()) throw FormatError("The call answer has no call id");
+    callId = *id;
+    requireCallSetup(setup);
+
+    std::optional<CallBudget> budget = CallBudget::fromJson(answer);
+    if (!budget) throw FormatError("Missing server call budget");
+    budget_.install(*callId, std::move(budget));
+    requireCallSetup(setup);
+
+    const auto sdp = idOf(answer, "sdp");
+    const auto sdpType = idOf(answer, "sdp_type");
+    if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
+    SessionDescription remote;
+    remote.type = *sdpType;
+    remote.sdp = *sdp;
+    co_await peerConnection_->setRemoteDescription(std::move(remote));
+    requireCallSetup(setup);
+
+    call_ = WebRTCCall{*callId, destination, peerConnection_, localStream_};
+    for (const auto& held : std::exchange(setupIceBuffer_, {})) {
+      const auto heldId = idOf(held, "call_id");
+      if (heldId && *heldId == *callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
+    }
+    for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
+      co_await sendICECandidate(*callId, std::move(candidate));
+    takeCallEvents(*callId, setup);
+    requireCallSetup(setup);
+    log("WebRTC outbound call created: " + *callId);
+    startingCall_ = false;
+    co_return *callId;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (callId) engine::spawn(notifyBackendHangup(*callId), alive_, "hang-up after a failed set-up");
+  log("WebRTC startCall failed (" + callFailureKind(failure) + ")");
+  publish(WebRTCCallState::disconnected);
+  co_await cleanup();
+  startingCall_ = false;
+  std::rethrow_exception(failure);
+}
+
+engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
+                                                         std::string sdp) {
+  const engine::LatestWins::Ticket setup = beginCallSetup();
+  const SetupEnds setupEnds{*this};
+  publish(WebRTCCallState::connecting);
+  std::exception_ptr failure;
+  try {
+    std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
+    requireCallSetup(setup);
+    budget_.install(callId, std::move(budget));
+    requireCallSetup(setup);
+
+    localStream_ = co_await getUserMedia();
+    requireCallSetup(setup);
+    logTracks(*localStream_);
+    peerConnection_ = createPeerConnection(iceServers);
+    requireCallSetup(setup);
+    SessionDescription remote;
+    remote.type = "offer";
+    remote.sdp = sdp;
+    co_await peerConnection_->setRemoteDescription(std::move(remote));
+    requireCallSetup(setup);
+    peerConnection_->addStream(localStream_);
+    requireCallSetup(setup);
+    logTransceivers("[diag] transceivers after setRemoteDescription: ");
+
+    const SessionDescription answer = co_await peerConnection_->createAnswer();
+    requireCallSetup(setup);
+    co_await peerConnection_->setLocalDescription(answer);
+    requireCallSetup(setup);
+    logTransceivers("[diag] transceivers after setLocalDescription: ");
+
+    nlohmann::json answerBody = nlohmann::json::object();
+    answerBody["sdp"] = answer.sdp;
+    answerBody["sdp_type"] = "answer";
+    co_await postJson(webrtcCallPath(callId, "/answer"), std::move(answerBody));
+    requireCallSetup(setup);
+
+    call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
+    postPendingLocalCandidates(callId);
+    installSetupIce(setup);
+    takeCallEvents(callId, setup);
+    log("WebRTC incoming call answered: " + callId);
+    startingCall_ = false;
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  engine::spawn(notifyBackendHangup(callId), alive_, "hang-up after a failed answer");
+  log("WebRTC answerIncomingCall failed: " + callFailureKind(failure));
+  publish(WebRTCCallState::disconnected);
+  co_await cleanup();
+  startingCall_ = false;
+  std::rethrow_exception(failure);
+}
+
+}  // namespace velmora
