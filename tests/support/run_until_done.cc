@@ -14,12 +14,14 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
         return G_SOURCE_REMOVE;
       },
       &timedOut, nullptr);
-  while (!done()) {
-    if (timedOut || std::chrono::steady_clock::now() >= deadline) break;
+  // Each look follows an iteration of the loop; none follows the one that held.
+  bool reached = done();
+  while (!reached && !timedOut && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, TRUE);
+    reached = done();
   }
   if (!timedOut) g_source_remove(guardSource);
-  return done();
+  return reached;
 }
 
 bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& done,
