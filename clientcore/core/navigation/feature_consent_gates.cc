@@ -41,9 +41,10 @@ bool featureConsentMet(FeatureConsent consent, const BasicProfile& profile) {
   return true;
 }
 
-nlohmann::json featureConsentBody(FeatureConsent consent) {
+ProfileUpdate featureConsentUpdate(FeatureConsent consent) {
   const FeatureConsentRule& rule = featureConsentRule(consent);
-  return {{"consents", {{std::string(rule.type), std::string(rule.version)}}}};
+  return ProfileUpdate{.acceptedConsents = std::map<std::string, std::string>{
+                           {std::string(rule.type), std::string(rule.version)}}};
 }
 
 engine::Task<bool> ensureFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container,

@@ -137,8 +137,8 @@ engine::Task<void> FeatureConsentScreen::accept() {
   submitting_ = true;
   updateControls();
   const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  const engine::JobOutcome<void> outcome =
-      co_await engine::settle(api->updateProfile(featureConsentBody(consent_)));
+  engine::Task<void> sending = api->updateProfile(featureConsentUpdate(consent_));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to record the consent", kLog);
     submitting_ = false;

@@ -607,7 +607,7 @@ void ProfileScreen::checkTimezone(const BasicProfile& profile) {
 engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
   try {
     const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> update = api->updateProfile(nlohmann::json{{"timezone", name}});
+    engine::Task<void> update = api->updateProfile(ProfileUpdate{.timezone = name});
     co_await std::move(update);
     container_.invalidate(profileProvider);
   } catch (const std::exception& e) {

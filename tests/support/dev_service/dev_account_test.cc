@@ -355,7 +355,7 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
 
   // A change to the profile is what the next reading shows, here and in the numbers' copy of the name.
   nlohmann::json rename{{"name", "Ann Example"}, {"user_id", "someone-else"}};
-  runUntilDone(api->updateProfile(std::move(rename)));
+  runUntilDone(api->post("/me/profile", std::move(rename)));
   EXPECT_EQ(runUntilDone(api->getProfile()).at("name"), "Ann Example");
   EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
   EXPECT_EQ(runUntilDone(api->getRegisteredNumbers()).at("name"), "Ann Example");

@@ -40,7 +40,8 @@ engine::Task<bool> hasRecordingResponsibilityConsent(engine::ProviderContainer& 
 engine::Task<void> saveRecordingResponsibility(engine::ProviderContainer& container) {
   const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
   engine::Task<void> saving = api->updateProfile(
-      {{"consents", {{kRecordingResponsibilityConsent, kRecordingResponsibilityVersion}}}});
+      ProfileUpdate{.acceptedConsents = std::map<std::string, std::string>{
+                        {kRecordingResponsibilityConsent, kRecordingResponsibilityVersion}}});
   co_await std::move(saving);
   container.invalidate(profileProvider);
 }

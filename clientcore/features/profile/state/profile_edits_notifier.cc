@@ -52,7 +52,7 @@ void ProfileEditsNotifier::end(const std::exception_ptr& failure, std::string_vi
 engine::Task<void> ProfileEditsNotifier::sendName(std::string name) {
   begin();
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
-  engine::Task<void> request = api->updateProfile(nlohmann::json{{"full_name", name}});
+  engine::Task<void> request = api->updateProfile(ProfileUpdate{.fullName = name});
   engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   end(outcome.error(), "Failed to save the profile name");
   if (outcome.failed()) std::rethrow_exception(outcome.error());
