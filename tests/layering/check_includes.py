@@ -140,8 +140,6 @@ STILL_RAW = {
     "clientcore/features/numbers/number_requirements_screen.cc",
     "clientcore/features/numbers/select_number_screen.cc",
     "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",
-    "clientcore/features/onboarding/build_screen.cc",
-    "clientcore/features/onboarding/sms_connection_sheet.cc",
     "clientcore/features/phone/sms_conversation_screen.cc",
     "clientcore/features/phone/widgets/keypad_view.cc",
     "clientcore/features/profile/profile_screen.cc",
