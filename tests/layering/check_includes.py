@@ -106,7 +106,6 @@ STILL_RAW = {
     "clientcore/features/billing/plan_tab_page.cc",
     "clientcore/features/conversations/dashboard_screens.cc",
     "clientcore/features/numbers/registered_numbers_section.cc",
-    "clientcore/features/onboarding/feature_consent_screens.cc",
     "clientcore/features/onboarding/voice_onboarding_screens.cc",
     "clientcore/features/security/account_deletion_screens.cc",
     "clientcore/features/actions/actions_screen.cc",

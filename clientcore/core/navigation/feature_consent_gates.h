@@ -41,6 +41,9 @@ const FeatureConsentRule& featureConsentRule(FeatureConsent consent);
 bool featureConsentMet(FeatureConsent consent, const BasicProfile& profile);
 // The consent's acceptance, its version under its type ({"consents": {type: version}}).
 ProfileUpdate featureConsentUpdate(FeatureConsent consent);
+// Records the consent's acceptance (featureConsentUpdate), then reloads the profile. A failure is thrown and
+// reloads nothing.
+engine::Task<void> acceptFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container);
 
 // `mounted` tells whether the caller's view is still there (none: it always is).
 engine::Task<bool> ensureFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container,
