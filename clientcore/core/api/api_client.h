@@ -156,7 +156,6 @@ class ApiClient {
   engine::Task<nlohmann::json> deleteCustomPassword();
   // "status", "scheduled_for" and "requested_at" of a requested account deletion.
   engine::Task<nlohmann::json> getDeletionStatus();
-  engine::Task<void> cancelDeletion();
   // The latest 50 security notifications.
   engine::Task<nlohmann::json> listRecentNotifications();
   // What each workflow of the build tab still needs.

@@ -110,8 +110,6 @@ engine::Task<nlohmann::json> ApiClient::getDeletionStatus() {
   co_return object(co_await send("GET", "/auth/account/deletion-status"));
 }
 
-engine::Task<void> ApiClient::cancelDeletion() { co_await send("POST", "/auth/account/cancel-deletion"); }
-
 engine::Task<nlohmann::json> ApiClient::listRecentNotifications() {
   http::HttpOptions options;
   options.query = {{"limit", "50"}, {"category", "security"}};

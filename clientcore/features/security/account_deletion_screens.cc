@@ -2,7 +2,6 @@
 
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
@@ -96,7 +95,7 @@ RestoreAccountScreen::RestoreAccountScreen(std::shared_ptr<const AppLocalization
     : SecurityPage(*texts, context, texts->restoreTitle(), "security.restore"),
       texts_(std::move(texts)),
       ref_(container),
-      api_(container.read(apiClientProvider)),
+      auth_(container.read(authServiceProvider)),
       launcher_(container.read(urlLauncherProvider)) {
   engine::watchWidget(ref_, deletionStatusProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<DeletionStatus>& value) { render(value); });
@@ -196,7 +195,7 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
   if (busy_) co_return;
   busy_ = true;
   if (shown_) render(*shown_);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(api_->cancelDeletion());
+  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->cancelDeletion());
   busy_ = false;
   if (shown_) render(*shown_);
   if (outcome.failed()) {

@@ -67,7 +67,7 @@ class RestoreAccountScreen : public SecurityPage {
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::Ref ref_;
-  std::shared_ptr<ApiClient> api_;
+  std::shared_ptr<AuthService> auth_;
   std::shared_ptr<engine::platform::UrlLauncher> launcher_;
   std::optional<engine::AsyncValue<DeletionStatus>> shown_;
   bool busy_ = false;

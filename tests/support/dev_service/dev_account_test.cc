@@ -879,7 +879,7 @@ TEST_F(DevAccountSecurityTest, TwoFactorPasswordAndDeletionChangeTheAccount) {
   options.headers.set("Authorization", "Bearer " + storedAccessToken());
   runUntilDone(client.request("DELETE", "/auth/account", std::move(options), nlohmann::json::object()));
   EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "pending");
-  runUntilDone(api->cancelDeletion());
+  runUntilDone(auth()->cancelDeletion());
   EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "none");
   EXPECT_EQ(runUntilDone(auth()->getPasskeys()).size(), 1u);
   EXPECT_TRUE(runUntilDone(auth()->emailChangeAvailable()));
