@@ -6,6 +6,7 @@
 //
 //   build-rel/bench/bench_engine_http_memory                  # every case, 16 MiB
 //   build-rel/bench/bench_engine_http_memory download         # one case
+//   build-rel/bench/bench_engine_http_memory --benchmark_filter=upload --benchmark_repetitions=5
 //   VELMORA_BENCH_MIB=64 build-rel/bench/bench_engine_http_memory   # another payload size
 #include <libsoup/soup.h>
 #include <sys/resource.h>
@@ -19,7 +20,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/support/bench_flags.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_client.h"
 
@@ -165,17 +168,22 @@ int main(int argc, char** argv) {
   char url[128] = {};
   if (read(pipeFds[0], url, sizeof url - 1) <= 0) return 1;
 
+  const velmora::bench::BenchFlags flags = velmora::bench::readBenchFlags(argc, argv);
+  std::vector<std::string> names;
+  for (const auto& [name, start] : cases())
+    if (flags.selects(name)) names.push_back(name);
   int status = 0;
-  for (const auto& [name, start] : cases()) {
-    if (argc > 1 && name != argv[1]) continue;
-    // A process per case: the peak resident size only ever grows.
-    const pid_t child = fork();
-    if (child == 0) {
-      measure(name, url);
-      std::fflush(stdout);
-      _exit(0);
+  for (int run = 0; run < flags.runs(1); ++run) {
+    for (const std::string& name : flags.ordered(names)) {
+      // A process per case: the peak resident size only ever grows.
+      const pid_t child = fork();
+      if (child == 0) {
+        measure(name, url);
+        std::fflush(stdout);
+        _exit(0);
+      }
+      waitpid(child, &status, 0);
     }
-    waitpid(child, &status, 0);
   }
   kill(server, SIGTERM);
   waitpid(server, &status, 0);

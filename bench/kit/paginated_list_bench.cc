@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_flags.h"
 #include "bench/support/main_loop_meter.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -163,10 +164,15 @@ Result plainList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string only = argc > 1 ? argv[1] : "";
+  const velmora::bench::BenchFlags flags = velmora::bench::readBenchFlags(argc, argv);
   velmora::bench::ThemedGtk gtk(argc, argv, "bench_kit_paginated_list");
   if (!gtk.ready()) return 1;
-  if (only.empty() || only == "lazy") print("lazy", lazyList());
-  if (only.empty() || only == "plain") print("plain", plainList());
+  std::vector<std::string> lists;
+  for (const char* name : {"lazy", "plain"})
+    if (flags.selects(name)) lists.push_back(name);
+  for (int run = 0; run < flags.runs(1); ++run) {
+    for (const std::string& name : flags.ordered(lists))
+      print(name.c_str(), name == "lazy" ? lazyList() : plainList());
+  }
   return 0;
 }

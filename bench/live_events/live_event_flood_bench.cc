@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/bench_flags.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/run_apart.h"
 #include "bench/support/run_figures.h"
@@ -458,15 +459,17 @@ Run runApart(Shape shape, std::chrono::seconds length) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : 10);
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  const velmora::bench::BenchFlags flags = velmora::bench::readBenchFlags(argc, argv);
+  const std::chrono::seconds length(std::max(1, flags.number(0).value_or(10)));
+  const int runs = flags.runs(flags.number(1).value_or(1));
   std::vector<Run> open;
   std::vector<Run> closed;
   std::vector<Run> quiet;
   for (int run = 0; run < runs; ++run) {
-    open.push_back(runApart(Shape::open, length));
-    closed.push_back(runApart(Shape::closed, length));
-    quiet.push_back(runApart(Shape::quiet, length));
+    for (const Shape shape : flags.ordered(std::vector<Shape>{Shape::open, Shape::closed, Shape::quiet})) {
+      std::vector<Run>& into = shape == Shape::open ? open : shape == Shape::closed ? closed : quiet;
+      into.push_back(runApart(shape, length));
+    }
     std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
   }
   std::printf("live events at %d/s for %lld s, service round trip %lld ms; medians of %d runs\n", kPerSecond,

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_flags.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/run_apart.h"
 #include "bench/support/run_figures.h"
@@ -250,14 +251,16 @@ Day runDayApart(Shape shape) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const velmora::bench::BenchFlags flags = velmora::bench::readBenchFlags(argc, argv);
+  const int runs = flags.runs(flags.number(0).value_or(5));
   std::vector<Day> line;
   std::vector<Day> perEvent;
   std::vector<Day> quiet;
   for (int run = 0; run < runs; ++run) {
-    line.push_back(runDayApart(Shape::line));
-    perEvent.push_back(runDayApart(Shape::perEvent));
-    quiet.push_back(runDayApart(Shape::quiet));
+    for (const Shape shape : flags.ordered(std::vector<Shape>{Shape::line, Shape::perEvent, Shape::quiet})) {
+      std::vector<Day>& into = shape == Shape::line ? line : shape == Shape::perEvent ? perEvent : quiet;
+      into.push_back(runDayApart(shape));
+    }
     std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
   }
   std::printf("%d job_status events at %d/s, gate round trip %lld ms; medians of %d runs\n", kEvents,

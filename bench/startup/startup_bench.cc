@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_flags.h"
+
 namespace {
 
 struct Sample {
@@ -185,7 +187,8 @@ GPid startKeyring(std::string& home) {
 }
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const velmora::bench::BenchFlags flags = velmora::bench::readBenchFlags(argc, argv);
+  const int runs = flags.runs(flags.number(0).value_or(7));
   std::string keyringHome;
   const GPid keyring = startKeyring(keyringHome);
   if (!keyring) std::fprintf(stderr, "no keyring daemon: the app's start includes the keyring's time-out\n");

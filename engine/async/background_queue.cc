@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -14,6 +16,9 @@
 
 namespace velmora::engine {
 namespace detail {
+
+// How long the worker stays awake for another job after one, before it sleeps.
+constexpr std::chrono::microseconds kStayAwake{200};
 
 // Completions reach the main context through one source of its own, made on the main thread with the first
 // job and armed by the worker (g_source_set_ready_time may be called from any thread); the source holds the
@@ -36,7 +41,9 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
     {
       std::lock_guard lock(mutex_);
       queued_.push_back(std::move(job));
+      work_.store(true, std::memory_order_release);
     }
+    // No system call while the worker is still awake from its last job: it sees the flag.
     wake_.notify_one();
     return true;
   }
@@ -52,6 +59,7 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      work_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
@@ -97,10 +105,22 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
     std::unique_lock lock(mutex_);
     for (;;) {
+      if (queued_.empty() && !stopping_) {
+        // Jobs come in runs, the next often queued as soon as the main loop has taken over the outcome of
+        // the last (a commit awaited after another): the worker stays awake a moment for it before it
+        // sleeps, so that the job does not wait for a sleeping thread to be woken (tens of microseconds on
+        // a quiet machine, as long as a short commit).
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kStayAwake;
+        while (!work_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        lock.lock();
+      }
       wake_.wait(lock, [this] { return !queued_.empty() || stopping_; });
       if (queued_.empty()) return;  // stopping, and every queued job has run
       std::unique_ptr<BackgroundJob> job = std::move(queued_.front());
       queued_.pop_front();
+      if (queued_.empty() && !stopping_) work_.store(false, std::memory_order_relaxed);
       running_ = true;
       lock.unlock();
       job->work();
@@ -147,6 +167,9 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
   std::deque<std::unique_ptr<BackgroundJob>> done_;
   bool running_ = false;
   bool stopping_ = false;
+  // Set with every job queued and at the stop, cleared when the worker takes the last job: what the worker
+  // watches while it stays awake.
+  std::atomic<bool> work_{false};
   bool deliveryArmed_ = false;
   // Main context only: false once the queue is gone.
   bool open_ = true;

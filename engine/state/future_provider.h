@@ -68,7 +68,7 @@ class FutureElement final : public ValueElement<AsyncValue<T>> {
  protected:
   void compute(Ref& ref) override {
     set(this->computations() == 1 ? AsyncValue<T>::loading() : value_.reloading());
-    spawn(drive(ref), this->alive(), this->name(), ref.computation()->cancel);
+    spawn(drive(ref), this->alive(), this->name(), ref.computation()->cancelToken());
   }
 
   void onDispose() override {

@@ -13,20 +13,45 @@
 namespace velmora::engine {
 namespace {
 
-// Graph order: everything an element watches is shallower; ties in creation order.
-bool graphOrder(const std::shared_ptr<detail::ElementBase>& a,
-                const std::shared_ptr<detail::ElementBase>& b) {
-  if (a->depth() != b->depth()) return a->depth() < b->depth();
-  return a->serial() < b->serial();
-}
-
-// An element's place in that order, read once, so that sorting many compares plain numbers side by side
-// instead of reaching into each element.
+// An element's place in the graph's order, read once, so that ordering many compares plain numbers side by
+// side instead of reaching into each element: an element comes after everything it watches (it is deeper),
+// ties in creation order.
 struct GraphPlace {
   int depth;
   std::uint64_t serial;
   std::shared_ptr<detail::ElementBase> element;
 };
+
+bool shallowerOrOlder(const GraphPlace& a, const GraphPlace& b) {
+  return a.depth != b.depth ? a.depth < b.depth : a.serial < b.serial;
+}
+bool deeperOrNewer(const GraphPlace& a, const GraphPlace& b) { return shallowerOrOlder(b, a); }
+
+// Puts `places` in graph order, or with `dependentsFirst` in the reverse one. Places are mostly queued in
+// one of the two already (in the order the elements were made, or the reverse): those are only checked, or
+// turned round, in linear time; the others are sorted on the places alone. Sorting the elements themselves
+// read two of them for each of the n log n comparisons, scattered over memory: with thousands of elements
+// the comparisons spent most of their time waiting for memory.
+void toGraphOrder(std::vector<GraphPlace>& places, bool dependentsFirst) {
+  const auto before = dependentsFirst ? deeperOrNewer : shallowerOrOlder;
+  const auto after = dependentsFirst ? shallowerOrOlder : deeperOrNewer;
+  if (std::is_sorted(places.begin(), places.end(), before)) return;
+  if (std::is_sorted(places.begin(), places.end(), after)) {
+    std::reverse(places.begin(), places.end());
+    return;
+  }
+  std::sort(places.begin(), places.end(), before);
+}
+
+// A turn's batch of elements in graph order (or its reverse).
+void toGraphOrder(std::vector<std::shared_ptr<detail::ElementBase>>& batch, bool dependentsFirst) {
+  if (batch.size() < 2) return;
+  std::vector<GraphPlace> places;
+  places.reserve(batch.size());
+  for (auto& element : batch) places.push_back({element->depth(), element->serial(), std::move(element)});
+  toGraphOrder(places, dependentsFirst);
+  for (std::size_t i = 0; i < places.size(); ++i) batch[i] = std::move(places[i].element);
+}
 
 }  // namespace
 
@@ -47,9 +72,7 @@ ProviderContainer::~ProviderContainer() {
   for (auto& entry : elements_)
     order.push_back({entry.second->depth(), entry.second->serial(), entry.second});
   // Dependents first, so that a disposal action still finds what its provider watched in place.
-  std::sort(order.begin(), order.end(), [](const GraphPlace& a, const GraphPlace& b) {
-    return a.depth != b.depth ? a.depth > b.depth : a.serial > b.serial;
-  });
+  toGraphOrder(order, true);
   // Every element goes, so none needs the edges kept up to date while the others go: they are dropped here
   // at once rather than one by one from each side (the cost of which grew with how many share one source),
   // and each disposal is only its element's own work. Nothing reads the graph from here on: the container
@@ -172,7 +195,7 @@ void ProviderContainer::runTurn() {
   constexpr int kMaxPullRounds = 64;
   for (int round = 0; round < kMaxPullRounds && !pulls_.empty(); ++round) {
     auto batch = std::exchange(pulls_, {});
-    std::sort(batch.begin(), batch.end(), graphOrder);
+    toGraphOrder(batch, false);
     for (auto& element : batch) {
       element->queuedPull_ = false;
       if (element->disposed() || !element->isListened()) continue;
@@ -187,7 +210,7 @@ void ProviderContainer::runTurn() {
 
   // 2. Tell the listeners, in graph order.
   auto batch = std::exchange(deliveries_, {});
-  std::sort(batch.begin(), batch.end(), graphOrder);
+  toGraphOrder(batch, false);
   for (auto& element : batch) element->queuedDelivery_ = false;
   for (auto& element : batch) {
     if (!element->disposed()) element->deliver();
@@ -197,8 +220,7 @@ void ProviderContainer::runTurn() {
   // 3. Release what nothing uses any more; a released element may leave its own dependencies unused.
   while (!disposeChecks_.empty()) {
     auto checks = std::exchange(disposeChecks_, {});
-    std::sort(checks.begin(), checks.end(), graphOrder);
-    std::reverse(checks.begin(), checks.end());
+    toGraphOrder(checks, true);
     for (auto& element : checks) {
       element->queuedDisposeCheck_ = false;
       if (!element->disposed() && element->provider().isAutoDispose() && !element->isUsed()) {

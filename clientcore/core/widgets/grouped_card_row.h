@@ -8,6 +8,8 @@
 #include <gtkmm/box.h>
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/widgets/app_card.h"
 
@@ -17,6 +19,16 @@ enum class GroupedPlace { only, first, middle, last };
 
 // The place of row `index` among `count` rows of one card.
 GroupedPlace groupedPlace(std::size_t index, std::size_t count);
+
+// Each item with its place in one card, as rowChanges (row_changes.h) compares the rows of a grouped card:
+// a row whose place changes is built anew.
+template <typename Item>
+std::vector<std::pair<Item, GroupedPlace>> withGroupedPlaces(const std::vector<Item>& items) {
+  std::vector<std::pair<Item, GroupedPlace>> out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i], groupedPlace(i, items.size()));
+  return out;
+}
 
 class GroupedCardRow : public Gtk::Box {
  public:

@@ -77,35 +77,6 @@ void LazyRows::setRowKey(RowKey key) {
 
 double LazyRows::viewStart() const { return reverse_ ? fromBottom_ : vadjustment_->get_value(); }
 
-void LazyRows::reload() {
-  if (rowKey_) {
-    // A second reload before the first was laid out carries the first one's rows on.
-    ReloadCarry carry = carry_ ? std::move(*carry_) : ReloadCarry{};
-    for (std::size_t i = 0; i < heights_.size(); ++i) {
-      if (heights_[i] >= 0 && !keys_[i].empty()) carry.heights.insert_or_assign(keys_[i], heights_[i]);
-    }
-    if (!carry.anchor && laidOut_ && vadjustment_ && !replacement_ && !heights_.empty()) {
-      const double start = viewStart();
-      if (start > 0) {
-        offsetOf(0);
-        // The last row that begins at or before the view's start.
-        const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + heights_.size(), start);
-        const std::size_t index =
-            after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
-        if (!keys_[index].empty()) carry.anchor.emplace(keys_[index], start - offsetOf(index));
-      }
-    }
-    carry_ = std::move(carry);
-  }
-  while (!built_.empty()) destroyRow(built_.begin()->first);
-  std::fill(heights_.begin(), heights_.end(), -1);
-  std::fill(keys_.begin(), keys_.end(), std::string());
-  measuredSum_ = 0;
-  measuredCount_ = 0;
-  heightsChanged();
-  queue_allocate();
-}
-
 void LazyRows::setFooter(Gtk::Widget* footer) {
   if (footer_) footer_->unparent();
   footer_ = footer;

@@ -12,6 +12,8 @@
 // every row whose key it sees again and, while the view is scrolled away from the list's start, keeps the row
 // at the view's start where it stands in view (found again by its key, wherever its index went): rows
 // inserted or changed above it, such as a new call at the top of a history, move nothing that is being read.
+// An owner that knows which rows changed says so instead (apply, with row_changes.h): the rows it does not
+// touch keep their widgets, and the row at the view's start stays in place the same way.
 //
 // Reversed, row 0 sits at the bottom and the list grows upwards (a message thread), starts scrolled to the
 // bottom and stays there as older rows are added above.
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "clientcore/core/widgets/insets.h"
+#include "clientcore/core/widgets/row_changes.h"
 
 namespace velmora::widgets {
 
@@ -50,6 +53,15 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   // Builds every row anew from the builder (the rows changed other than by being appended). The builder and
   // the key may already answer for the new rows; the count may follow before the next layout.
   void reload();
+  // The new rows, `from.size()` of them: row i continues the old row from[i] (its widget, height and key),
+  // or is new (nothing). An old row no new row continues goes. While the view is scrolled away from the
+  // list's start, the row at the view's start stays where it stands in view, wherever its index went.
+  void remap(const std::vector<std::optional<std::size_t>>& from);
+  // Row `index` is built anew when next in view (its old height stands until then).
+  void rowChanged(std::size_t index);
+  // The owner's items changed as `changes` says (row_changes.h): appended rows are added, continued rows
+  // keep their widgets, changed ones are built anew.
+  void apply(const RowChanges& changes);
   // Names the rows (see above); set it before the first rows are built.
   void setRowKey(RowKey key);
   // The footer after the last row (managed; the list owns it), shown while `present`.
@@ -110,6 +122,9 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   double viewStart() const;
+  // The row at the view's start and how far into it the view starts, while the view is scrolled away from
+  // the list's start.
+  std::optional<std::pair<std::size_t, double>> rowAtViewStart() const;
   void resolveReload();
   // Builds and measures, between frames and for a few milliseconds at a time, the rows that the next
   // scrolling will show (up to the distance rows are kept), so that a frame seldom has to build one.

@@ -185,6 +185,15 @@ void PageRows::remap(const std::vector<std::optional<std::size_t>>& from) {
   queue_allocate();
 }
 
+void PageRows::apply(const RowChanges& changes) {
+  if (changes.grewOnly) {
+    setCount(changes.count);
+    return;
+  }
+  remap(changes.from);
+  for (const std::size_t index : changes.changed) rowChanged(index);
+}
+
 void PageRows::reload() {
   while (!built_.empty()) destroyRow(built_.begin()->first);
   std::fill(heights_.begin(), heights_.end(), -1);

@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+#include "clientcore/core/widgets/row_changes.h"
+
 namespace velmora::widgets {
 
 class PageRows : public Gtk::Container {
@@ -45,6 +47,9 @@ class PageRows : public Gtk::Container {
   void remap(const std::vector<std::optional<std::size_t>>& from);
   // Every row anew.
   void reload();
+  // The owner's items changed as `changes` says (row_changes.h): appended rows are added, continued rows
+  // keep their widgets, changed ones are built anew.
+  void apply(const RowChanges& changes);
 
   // Builds row `index` and scrolls the page so it is fully in view (as far as the page reaches); returns it.
   Gtk::Widget* scrollToRow(std::size_t index);

@@ -56,39 +56,6 @@ std::string lower(std::string text) {
 
 std::string trimmed(const std::string& text) { return widgets::trimmedText(text); }
 
-Gtk::Label* label(const std::string& text, theme::TextRole role,
-                  std::string_view color = theme::css::kTextPrimary) {
-  auto* out = Gtk::make_managed<Gtk::Label>(text);
-  out->set_xalign(0);
-  out->get_style_context()->add_class(std::string(theme::cssClass(role)));
-  out->get_style_context()->add_class(std::string(color));
-  return out;
-}
-
-// A dot in an item's calendar colour, drawn.
-class Dot : public Gtk::DrawingArea {
- public:
-  Dot(std::optional<Argb> color, bool event) : color_(color), event_(event) {
-    set_size_request(32, 24);
-    widgets::hideFromAssistiveTechnology(*this);
-  }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
-    const theme::Argb tone =
-        color_ ? theme::Argb{*color_ | 0xFF000000u} : (event_ ? colors.textSecondary : colors.textTertiary);
-    cr->set_source_rgba(tone.r(), tone.g(), tone.b(), tone.a());
-    cr->arc(get_allocated_width() / 2.0, get_allocated_height() / 2.0, 5, 0, 2 * M_PI);
-    cr->fill();
-    return true;
-  }
-
- private:
-  std::optional<Argb> color_;
-  bool event_;
-};
-
 }  // namespace
 
 CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -203,7 +170,7 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->get_style_context()->add_class(std::string(theme::css::kHairline));
   monthColumn_.pack_start(*divider, Gtk::PACK_SHRINK);
-  monthColumn_.pack_start(panel_, Gtk::PACK_SHRINK);
+  monthColumn_.pack_start(dayAgenda_, Gtk::PACK_SHRINK);
   monthScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   monthScroll_.add(monthColumn_);
   content_.add(monthScroll_, "month");
@@ -431,94 +398,6 @@ void CalendarScreen::page(int step) {
   }
 }
 
-Gtk::Widget* CalendarScreen::agendaRow(const CalendarItem& item, const std::map<std::string, Argb>& colors) {
-  const AppLocalizations& t = *texts_;
-  const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  row->set_margin_start(6);
-  row->set_margin_end(12);
-  if (item.isAction()) {
-    auto* toggle = Gtk::make_managed<Gtk::Button>();
-    const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
-    toggle->add(
-        *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
-    toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    toggle->get_style_context()->add_class(std::string(
-        item.isCompleted()                                                    ? theme::css::kSuccessText
-        : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
-                                                                              : theme::css::kTextSecondary));
-    toggle->set_tooltip_text(tip);
-    widgets::setAccessibleName(*toggle, tip);
-    const CalendarItem copy = item;
-    toggle->signal_clicked().connect([this, copy] { toggleDone(copy); });
-    row->pack_start(*toggle, Gtk::PACK_SHRINK);
-  } else {
-    row->pack_start(*Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent()), Gtk::PACK_SHRINK);
-  }
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->get_style_context()->add_class(std::string(theme::css::kListTile));
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  Gtk::Label* title = label(item.title, theme::TextRole::titleSmall,
-                            item.isCompleted() ? theme::css::kTextTertiary : theme::css::kTextPrimary);
-  title->set_line_wrap(true);
-  title->set_lines(2);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  if (item.isCompleted()) {
-    Pango::AttrList attributes;
-    Pango::Attribute strike = Pango::Attribute::create_attr_strikethrough(true);
-    attributes.insert(strike);
-    title->set_attributes(attributes);
-  }
-  texts->pack_start(*title, Gtk::PACK_SHRINK);
-  std::vector<std::string> details;
-  if (item.isEvent() && !item.isAllDay()) {
-    const std::optional<TimePoint> end = item.endDateTime();
-    details.push_back(end && item.durationMinutes.value_or(0) > 0
-                          ? i18n::formatTimeRange(scope, item.startTime, *end)
-                          : i18n::formatClockTime(scope, item.startTime));
-  }
-  if (item.category && !trimmed(*item.category).empty() && trimmed(*item.category) != kUncategorized)
-    details.push_back(trimmed(*item.category));
-  if (item.isEvent() && item.location && !item.location->empty()) details.push_back(*item.location);
-  const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
-  if (overdue || !details.empty()) {
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-    if (overdue)
-      line->pack_start(
-          *label(t.dayItemsPanelOverdueLabel(), theme::TextRole::bodySmall, theme::css::kDangerText),
-          Gtk::PACK_SHRINK);
-    std::string joined;
-    for (const std::string& detail : details) joined += (joined.empty() ? "" : " · ") + detail;
-    if (!joined.empty()) {
-      Gtk::Label* rest =
-          label((overdue ? " · " : "") + joined, theme::TextRole::bodySmall, theme::css::kTextSecondary);
-      rest->set_ellipsize(Pango::ELLIPSIZE_END);
-      line->pack_start(*rest, Gtk::PACK_EXPAND_WIDGET);
-    }
-    texts->pack_start(*line, Gtk::PACK_SHRINK);
-  }
-  body->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  const auto trailing = [&](widgets::Glyph glyph) {
-    Gtk::Image* image = widgets::makeGlyph(glyph, 16);
-    image->get_style_context()->add_class(std::string(theme::css::kTextTertiary));
-    widgets::hideFromAssistiveTechnology(*image);
-    body->pack_start(*image, Gtk::PACK_SHRINK);
-  };
-  if (item.conferenceLink && !item.conferenceLink->empty()) trailing(widgets::Glyph::videoCamera);
-  if (item.attendeeCount > 0) trailing(widgets::Glyph::users);
-  if (item.recurring.value_or(false)) trailing(widgets::Glyph::repeat);
-  button->add(*body);
-  button->set_size_request(-1, 56);
-  widgets::setAccessibleName(*button, details.empty() ? item.title : item.title + ", " + details.front());
-  widgets::setAutomationId(*button, "calendar.item." + item.id);
-  const CalendarItem copy = item;
-  button->signal_clicked().connect([this, copy] { openItem(copy); });
-  row->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
-  return row;
-}
-
 void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsState& calendars) {
   const AppLocalizations& t = *texts_;
   const i18n::FormatScope scope = widgets::formatScopeOf(t);
@@ -546,12 +425,13 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   };
   monthGrid_->set(input);
 
-  widgets::clear(panel_);
+  widgets::clear(dayAgenda_.head());
+  widgets::clear(dayAgenda_.state());
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->set_margin_start(16);
   head->set_margin_end(12);
   head->set_margin_top(8);
-  Gtk::Label* day = label(i18n::formatFullDate(state.selectedDate, tag), theme::TextRole::titleSmall);
+  Gtk::Label* day = calendarLabel(i18n::formatFullDate(state.selectedDate, tag), theme::TextRole::titleSmall);
   widgets::markHeading(*day);
   // Narrow beside a detail pane: the date gives way before the button does.
   day->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -562,24 +442,23 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   widgets::setAutomationId(*add, "calendar.newEvent");
   add->signal_clicked().connect([this, selected] { createEvent(selected); });
   head->pack_start(*add, Gtk::PACK_SHRINK);
-  panel_.pack_start(*head, Gtk::PACK_SHRINK);
+  dayAgenda_.head().pack_start(*head, Gtk::PACK_SHRINK);
   const CalendarMonthData* month = state.currentMonthData();
   const bool pending = calendars.isLoading && calendars.calendars.empty();
   const std::vector<CalendarItem> items = visible(state.selectedDayItems(), calendars);
   if (items.empty() && (!month || month->isLoading || pending) && !(month && month->error)) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(3, true);
-    panel_.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    dayAgenda_.state().pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (items.empty()) {
-    Gtk::Label* none =
-        label(t.dashboardDayitemspanelNoItems(), theme::TextRole::bodyMedium, theme::css::kTextSecondary);
+    Gtk::Label* none = calendarLabel(t.dashboardDayitemspanelNoItems(), theme::TextRole::bodyMedium,
+                                     theme::css::kTextSecondary);
     none->set_margin_start(16);
     none->set_margin_top(12);
     none->set_margin_bottom(24);
-    panel_.pack_start(*none, Gtk::PACK_SHRINK);
-  } else {
-    for (const CalendarItem& item : items) panel_.pack_start(*agendaRow(item, colors), Gtk::PACK_SHRINK);
+    dayAgenda_.state().pack_start(*none, Gtk::PACK_SHRINK);
   }
-  panel_.show_all();
+  dayAgenda_.showItems(items, colors);
+  dayAgenda_.show_all();
 }
 
 void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState& calendars) {
@@ -710,14 +589,15 @@ void CalendarScreen::renderSearch(const CalendarState& state, const CalendarsSta
   for (const CalendarItem& item : matches) {
     const i18n::LocalDate date = i18n::localDateOf(item.startTime);
     if (previous != date) {
-      Gtk::Label* heading = label(i18n::formatFullDate(item.startTime, tag), theme::TextRole::titleSmall);
+      Gtk::Label* heading =
+          calendarLabel(i18n::formatFullDate(item.startTime, tag), theme::TextRole::titleSmall);
       heading->set_margin_start(16);
       heading->set_margin_top(12);
       widgets::markHeading(*heading);
       searchList_.pack_start(*heading, Gtk::PACK_SHRINK);
       previous = date;
     }
-    searchList_.pack_start(*agendaRow(item, colors), Gtk::PACK_SHRINK);
+    searchList_.pack_start(*dayAgenda_.row(item, colors), Gtk::PACK_SHRINK);
   }
   if (matches.empty()) {
     const CalendarMonthData* month = state.currentMonthData();

@@ -27,6 +27,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
 #include "clientcore/features/calendar/widgets/calendar_grids.h"
+#include "clientcore/features/calendar/widgets/day_agenda.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
@@ -72,7 +73,6 @@ class CalendarScreen : public Gtk::Box {
   void toggleDone(const CalendarItem& item);
   void showFilter();
   void showCalendars();
-  Gtk::Widget* agendaRow(const CalendarItem& item, const std::map<std::string, Argb>& colors);
   std::vector<CalendarItem> visible(std::vector<CalendarItem> items, const CalendarsState& calendars) const;
   engine::Task<void> openEventSheet(std::shared_ptr<const CalendarSource> event,
                                     std::optional<i18n::LocalDate> date);
@@ -113,7 +113,10 @@ class CalendarScreen : public Gtk::Box {
   Gtk::ScrolledWindow monthScroll_;
   Gtk::Box monthColumn_{Gtk::ORIENTATION_VERTICAL, 0};
   MonthGrid* monthGrid_ = nullptr;
-  Gtk::Box panel_{Gtk::ORIENTATION_VERTICAL, 0};
+  // The selected day under the month.
+  DayAgenda dayAgenda_{texts_,
+                       {.open = [this](const CalendarItem& item) { openItem(item); },
+                        .toggleDone = [this](const CalendarItem& item) { toggleDone(item); }}};
   TimeGrid* timeGrid_ = nullptr;
   Gtk::ScrolledWindow searchScroll_;
   Gtk::Box searchList_{Gtk::ORIENTATION_VERTICAL, 0};

@@ -55,6 +55,7 @@
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "clientcore/features/conversations/state/contact_check.h"
+#include "clientcore/features/conversations/state/feed_types.h"
 #include "clientcore/features/conversations/widgets/actor_filter_section.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
 #include "clientcore/features/conversations/widgets/conversation_delete.h"
@@ -69,9 +70,6 @@ namespace {
 using nlohmann::json;
 using theme::TextRole;
 
-constexpr std::array<std::string_view, 7> kActivitySources = {
-    "ai_talk",       "voice_notes", "voice_mail",         "outbound_calls",
-    "inbound_calls", "job_calls",   "inbound_ai_answered"};
 constexpr std::array<std::string_view, 7> kSheetTypes = {
     "ai_talk",   "inbound_ai_answered", "inbound_calls", "outbound_calls",
     "job_calls", "voice_notes",         "voice_mail"};
@@ -112,34 +110,6 @@ std::string lower(std::string text) {
 }
 
 }  // namespace
-
-std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
-                                            const std::optional<std::string>& source) {
-  if (handoff) return std::string(handoff->source());
-  if (source &&
-      std::find(kActivitySources.begin(), kActivitySources.end(), *source) != kActivitySources.end())
-    return source;
-  return std::nullopt;
-}
-
-std::optional<std::string> nextShortcutType(const std::optional<std::string>& type) {
-  if (!type) return "ai_talk";
-  if (*type == "ai_talk") return "inbound_ai_answered";
-  if (*type == "inbound_ai_answered") return "job_calls";
-  return std::nullopt;
-}
-
-std::string typeLabel(const AppLocalizations& t, const std::optional<std::string>& type) {
-  if (!type) return t.conversationsSwitcherAll();
-  if (*type == "ai_talk") return t.firstRunCapabilityAiAssistant();
-  if (*type == "inbound_ai_answered") return t.firstRunCapabilityAiReceptionist();
-  if (*type == "job_calls") return t.conversationTypeJobCalls();
-  if (*type == "voice_notes") return t.conversationTypeVoiceNotes();
-  if (*type == "voice_mail") return t.conversationTypeVoicemail();
-  if (*type == "outbound_calls") return t.conversationTypeOutboundCalls();
-  if (*type == "inbound_calls") return t.conversationTypeInboundCalls();
-  return t.activityFilter();
-}
 
 DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container,
@@ -526,14 +496,29 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   theme::setCssClass(*divider, theme::css::kRowDivider);
   divider->set_margin_start(60);
   holder->pack_start(*divider, Gtk::PACK_SHRINK);
-  if (!id.empty()) rowWidgets_[id] = target;
   holder->show_all();
   return holder;
 }
 
-Gtk::Widget* DashboardScreen::row(const std::string& conversationId) const {
-  const auto found = rowWidgets_.find(conversationId);
-  return found == rowWidgets_.end() ? nullptr : found->second;
+void DashboardScreen::takeRows(std::vector<json> rows, bool searching, const std::string& selectedId) {
+  // rowFor marks the selected row only where the detail pane stands beside the list.
+  const bool marks = adaptive::isExpandedOrLarger(*this);
+  std::vector<RowLook> looks;
+  looks.reserve(rows.size());
+  for (const json& record : rows) {
+    std::string id = textAt(record, "ConversationId").value_or("");
+    const bool selected = marks && !id.empty() && id == selectedId;
+    looks.push_back({std::move(id), &record, selected, !searching});
+  }
+  // The rows of the list shown that look as they did stay: a next page adds its rows, a new conversation its
+  // own, another selection builds the two rows it marks and unmarks.
+  if (list_)
+    list_->rows().apply(
+        widgets::rowChanges(looks_, looks, [](const RowLook& look) { return std::string_view(look.id); }));
+  // The looks point into the rows' buffer, which moves with them.
+  rows_ = std::move(rows);
+  looks_ = std::move(looks);
+  searchRows_ = searching;
 }
 
 // The checklist shows once the profile has loaded (its data is not used): the skeleton while it first
@@ -654,13 +639,7 @@ void DashboardScreen::renderList() {
   const json selected = ref_.read(selectedConversationProvider);
   const std::string selectionKey = textAt(selected, "ConversationId").value_or("");
   if (listMode && list_ && listMode_ == mode) {
-    const bool same = rows == rows_;
-    rows_ = std::move(rows);
-    searchRows_ = searching;
-    if (!same || detailId_ != selectionKey) {
-      rowWidgets_.clear();
-      list_->reload();
-    }
+    takeRows(std::move(rows), searching, selectionKey);
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
     } else {
@@ -671,10 +650,8 @@ void DashboardScreen::renderList() {
     return;
   }
   listMode_ = mode;
-  rows_ = std::move(rows);
-  searchRows_ = searching;
-  rowWidgets_.clear();
   list_ = nullptr;
+  takeRows(std::move(rows), searching, selectionKey);
   widgets::clear(master_);
   Gtk::Widget* content = nullptr;
   if (mode == "loading") {

@@ -32,13 +32,6 @@
 
 namespace velmora::conversations {
 
-// The activity source of a location: the hand-off's, else `source` when it names a conversation type.
-std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
-                                            const std::optional<std::string>& source);
-// The type after `type` in the shortcut's cycle (a type outside it is followed by none).
-std::optional<std::string> nextShortcutType(const std::optional<std::string>& type);
-std::string typeLabel(const AppLocalizations& texts, const std::optional<std::string>& type);
-
 class DashboardScreen : public Gtk::Box {
  public:
   DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -48,7 +41,6 @@ class DashboardScreen : public Gtk::Box {
 
   widgets::PaginatedListView* list() const { return list_; }
   adaptive::MasterDetailLayout& layout() { return *layout_; }
-  Gtk::Widget* row(const std::string& conversationId) const;
   void deleteWithConfirmation(const std::string& id);
 
  protected:
@@ -101,9 +93,24 @@ class DashboardScreen : public Gtk::Box {
   widgets::PaginatedListView* list_ = nullptr;
   std::vector<nlohmann::json> rows_;
   bool searchRows_ = false;
+  // What each row shows, so that a change (a next page, a new conversation, another selection) builds only
+  // the rows whose look it changes.
+  struct RowLook {
+    std::string id;
+    // Into rows_ (the buffer moves with the vector).
+    const nlohmann::json* record = nullptr;
+    bool selected = false;
+    bool deletable = false;
+    bool operator==(const RowLook& other) const {
+      return id == other.id && selected == other.selected && deletable == other.deletable &&
+             *record == *other.record;
+    }
+  };
+  // Takes in the rows to show, and tells the list shown which of them changed.
+  void takeRows(std::vector<nlohmann::json> rows, bool searching, const std::string& selectedId);
+  std::vector<RowLook> looks_;
   std::string listMode_;
   std::string detailId_;
-  std::map<std::string, Gtk::Widget*> rowWidgets_;
   std::optional<std::string> source_;
   engine::Subscription locations_;
   engine::AliveToken alive_;

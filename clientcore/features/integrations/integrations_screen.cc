@@ -6,6 +6,8 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 
+#include <string_view>
+
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/navigation/integration_return.h"
@@ -20,6 +22,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/provider_glyph.h"
@@ -68,6 +71,15 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
       ref_(container),
       actions_(texts_, container, *this, context.router(), [this] { render(); }) {
   column().set_spacing(8);
+  // Shown by render alone: an empty one would still take the column's spacing.
+  before_.set_no_show_all(true);
+  after_.set_no_show_all(true);
+  apps_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return appRow(index); });
+  widgets::setAutomationId(*apps_, "integrations.apps");
+  apps_->set_no_show_all(true);
+  column().pack_start(before_, Gtk::PACK_SHRINK);
+  column().pack_start(*apps_, Gtk::PACK_SHRINK);
+  column().pack_start(after_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>&) { render(); });
   engine::watchWidget(ref_, mcpServersProvider, GTK_WIDGET(gobj()),
@@ -78,8 +90,10 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
 void IntegrationsScreen::render() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
-  clearColumn();
-  Gtk::Box& box = column();
+  widgets::clear(before_);
+  widgets::clear(after_);
+  Gtk::Box& box = before_;
+  std::vector<AppLook> looks;
   const BasicProfile* person = profile.valueOrNull();
   if (!person) {
     if (profile.hasError()) {
@@ -94,31 +108,41 @@ void IntegrationsScreen::render() {
       apps->set_margin_top(24);
       box.pack_start(*apps, Gtk::PACK_SHRINK);
     }
-    box.show_all();
-    return;
+  } else {
+    // A failed reload keeps the accounts it had on screen, with the failure and its Retry above them.
+    if (profile.hasError()) {
+      auto* failure = Gtk::make_managed<widgets::RecoveryErrorView>(
+          profile.error(), [this] { container_.invalidate(profileProvider); }, t);
+      widgets::setAutomationId(*failure, "integrations.failed");
+      box.pack_start(*failure, Gtk::PACK_SHRINK);
+    }
+    box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionAccounts()),
+                   Gtk::PACK_SHRINK);
+    std::vector<Gtk::Widget*> sections;
+    for (IntegrationProvider provider : kIntegrationProviders)
+      sections.push_back(accountSection(provider, *person));
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentPlain),
+                   Gtk::PACK_SHRINK);
+    box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAccountsHint()),
+                   Gtk::PACK_SHRINK);
+    auto* apps = Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionApps());
+    apps->set_margin_top(24);
+    box.pack_start(*apps, Gtk::PACK_SHRINK);
+    looks = appLooks();
+    after_.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAppsHint()),
+                      Gtk::PACK_SHRINK);
   }
-  // A failed reload keeps the accounts it had on screen, with the failure and its Retry above them.
-  if (profile.hasError()) {
-    auto* failure = Gtk::make_managed<widgets::RecoveryErrorView>(
-        profile.error(), [this] { container_.invalidate(profileProvider); }, t);
-    widgets::setAutomationId(*failure, "integrations.failed");
-    box.pack_start(*failure, Gtk::PACK_SHRINK);
+  // The tiles that look as they did, in the same place of the card, stay.
+  std::vector<std::pair<AppLook, widgets::GroupedPlace>> next = widgets::withGroupedPlaces(looks);
+  const widgets::RowChanges changes = widgets::rowChanges(
+      shownApps_, next, [](const auto& look) { return std::string_view(look.first.key); });
+  shownApps_ = std::move(next);
+  apps_->apply(changes);
+  apps_->set_visible(!shownApps_.empty());
+  for (Gtk::Box* slot : {&before_, &after_}) {
+    for (Gtk::Widget* child : slot->get_children()) child->show_all();
+    slot->set_visible(!slot->get_children().empty());
   }
-  box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionAccounts()),
-                 Gtk::PACK_SHRINK);
-  std::vector<Gtk::Widget*> sections;
-  for (IntegrationProvider provider : kIntegrationProviders)
-    sections.push_back(accountSection(provider, *person));
-  box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentPlain),
-                 Gtk::PACK_SHRINK);
-  box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAccountsHint()),
-                 Gtk::PACK_SHRINK);
-  auto* apps = Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionApps());
-  apps->set_margin_top(24);
-  box.pack_start(*apps, Gtk::PACK_SHRINK);
-  box.pack_start(*appsCard(), Gtk::PACK_SHRINK);
-  box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAppsHint()), Gtk::PACK_SHRINK);
-  box.show_all();
 }
 
 Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, const BasicProfile& profile) {
@@ -217,37 +241,53 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
   return section;
 }
 
-Gtk::Widget* IntegrationsScreen::appsCard() {
-  const AppLocalizations& t = *texts_;
-  const engine::AsyncValue<std::vector<MCPServer>> servers = ref_.read(mcpServersProvider);
-  std::vector<Gtk::Widget*> rows;
+std::vector<IntegrationsScreen::AppLook> IntegrationsScreen::appLooks() const {
+  const engine::AsyncValue<std::vector<MCPServer>> servers = container_.read(mcpServersProvider);
+  std::vector<AppLook> looks;
   // A failed reload keeps the listed apps below the failure row.
-  if (servers.hasError()) {
+  if (servers.hasError()) looks.push_back({.key = "retry"});
+  if (const std::vector<MCPServer>* list = servers.valueOrNull()) {
+    for (const MCPServer& server : *list)
+      looks.push_back({.key = "server:" + server.serverId,
+                       .server = server,
+                       .refreshing = actions_.refreshing(server.serverId)});
+  }
+  looks.push_back({.key = "add"});
+  return looks;
+}
+
+Gtk::Widget* IntegrationsScreen::appRow(std::size_t index) {
+  if (index >= shownApps_.size()) return nullptr;
+  const AppLocalizations& t = *texts_;
+  const auto& [look, place] = shownApps_[index];
+  Gtk::Widget* tile = nullptr;
+  if (look.server) {
+    tile = Gtk::make_managed<McpServerTile>(t, *look.server, actions_);
+  } else if (look.key == "retry") {
     auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
     retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
     widgets::setAutomationId(*retry, "integrations.apps.retry");
     retry->set_valign(Gtk::ALIGN_CENTER);
     retry->signal_clicked().connect([this] { container_.invalidate(mcpServersProvider); });
-    rows.push_back(Gtk::make_managed<widgets::AppListTile>(
+    tile = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{.icon = widgets::Glyph::warningCircle,
                                        .iconColor = widgets::ThemeColor::role(&theme::AppColors::danger),
                                        .title = t.integrationsMcpLoadFailed(),
-                                       .trailing = retry}));
+                                       .trailing = retry});
+  } else {
+    auto* add = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .icon = widgets::Glyph::plus,
+               .iconColor = widgets::ThemeColor::role(&theme::AppColors::tint),
+               .title = t.integrationsAddIntegration(),
+               .chevron = true,
+               .onTap = [this] { routeContext().router().push(routes::mcpMarketplace); }});
+    widgets::setAutomationId(*add, "integrations-add");
+    tile = add;
   }
-  if (const std::vector<MCPServer>* list = servers.valueOrNull()) {
-    for (const MCPServer& server : *list)
-      rows.push_back(Gtk::make_managed<McpServerTile>(t, server, actions_));
-  }
-  auto* add = Gtk::make_managed<widgets::AppListTile>(
-      t,
-      widgets::AppListTileOptions{.icon = widgets::Glyph::plus,
-                                  .iconColor = widgets::ThemeColor::role(&theme::AppColors::tint),
-                                  .title = t.integrationsAddIntegration(),
-                                  .chevron = true,
-                                  .onTap = [this] { routeContext().router().push(routes::mcpMarketplace); }});
-  widgets::setAutomationId(*add, "integrations-add");
-  rows.push_back(add);
-  return Gtk::make_managed<widgets::AppGroupedCard>(rows);
+  auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*tile, place);
+  row->show_all();
+  return row;
 }
 
 engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {

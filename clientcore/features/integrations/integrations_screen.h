@@ -5,12 +5,19 @@
 // an authorization address and runs the browser hand-off (its return link, or the code typed into its
 // dialog), then re-reads the profile to tell whether the account is connected; a usable account expands to
 // its switches, each change sending that one setting. The apps section shows one tile per server and leads
-// to the marketplace. The header's "Add MCP server" opens the server sheet; F5 reloads both.
+// to the marketplace, built as the page's view comes near them (a change builds only the tiles it changes).
+// The header's "Add MCP server" opens the server sheet; F5 reloads both.
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/widgets/app_page.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/integrations/mcp_server_tools.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"
 #include "engine/async/alive_token.h"
@@ -34,7 +41,15 @@ class IntegrationsScreen : public widgets::AppPage {
 
   void render();
   Gtk::Widget* accountSection(IntegrationProvider provider, const BasicProfile& profile);
-  Gtk::Widget* appsCard();
+  // The apps card's rows: a failed load's retry, one tile per server, the way to the marketplace.
+  struct AppLook {
+    std::string key;
+    std::optional<MCPServer> server;
+    bool refreshing = false;
+    bool operator==(const AppLook&) const = default;
+  };
+  std::vector<AppLook> appLooks() const;
+  Gtk::Widget* appRow(std::size_t index);
   engine::Task<void> connect(IntegrationProvider provider);
   // connect()'s request for the authorization page and the hand-off to it; connect() reports its failure.
   engine::Task<void> authorize(IntegrationProvider provider);
@@ -50,6 +65,11 @@ class IntegrationsScreen : public widgets::AppPage {
   engine::Ref ref_;
   std::array<Flags, 3> flags_{};
   McpServerActions actions_;
+  // The column: the accounts and the apps' heading, the apps' rows, the apps' hint.
+  Gtk::Box before_{Gtk::ORIENTATION_VERTICAL, 8};
+  widgets::PageRows* apps_ = nullptr;
+  std::vector<std::pair<AppLook, widgets::GroupedPlace>> shownApps_;
+  Gtk::Box after_{Gtk::ORIENTATION_VERTICAL, 8};
   engine::AliveToken alive_;
 };
 

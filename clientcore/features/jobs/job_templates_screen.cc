@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
@@ -54,6 +55,13 @@ JobTemplatesScreen::JobTemplatesScreen(std::shared_ptr<const AppLocalizations> t
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {
+  // Shown by render alone: an empty slot would still take the column's spacing.
+  top_.set_no_show_all(true);
+  column().pack_start(top_, Gtk::PACK_SHRINK);
+  rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return entryRow(index); });
+  widgets::setAutomationId(*rows_, "job_templates.rows");
+  rows_->set_no_show_all(true);
+  column().pack_start(*rows_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, jobTemplatesProvider, GTK_WIDGET(gobj()),
                       [this](const JobTemplatesState&) { render(); });
   show_all();
@@ -76,44 +84,61 @@ void JobTemplatesScreen::refresh() {
 void JobTemplatesScreen::render() {
   const AppLocalizations& t = *texts_;
   const JobTemplatesState state = ref_.read(jobTemplatesProvider);
-  clearColumn();
-  Gtk::Box& box = column();
+  widgets::clear(top_);
+  std::vector<widgets::GroupedSection<JobTemplate>> sections;
   if (state.templates.empty() && (!loadedOnce_ || state.isLoading)) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(5, true);
     widgets::setAutomationId(*skeleton, "job_templates.loading");
     widgets::setAccessibleName(*skeleton, t.jobsTemplatesTitle());
-    box.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    top_.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (state.error) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
         state.error, [this] { refresh(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsTemplatesLoadErrorTitle()});
     widgets::setAutomationId(*error, "job_templates.error");
-    box.pack_start(*error, Gtk::PACK_SHRINK);
+    top_.pack_start(*error, Gtk::PACK_SHRINK);
   } else if (state.templates.empty()) {
     auto* empty = Gtk::make_managed<widgets::EmptyState>(
         widgets::EmptyStateOptions{.icon = widgets::Glyph::clipboardText,
                                    .title = t.jobsTemplatesEmptyTitle(),
                                    .message = t.jobsTemplatesEmptyBody()});
     widgets::setAutomationId(*empty, "job_templates.empty");
-    box.pack_start(*empty, Gtk::PACK_SHRINK);
+    top_.pack_start(*empty, Gtk::PACK_SHRINK);
   } else {
-    const auto section = [&](const std::string& title, const std::vector<JobTemplate>& list, bool system,
-                             const char* id) {
-      if (list.empty()) return;
-      auto* header =
-          Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{4, 8, 4, 0});
-      widgets::markHeading(header->titleView());
-      box.pack_start(*header, Gtk::PACK_SHRINK);
-      std::vector<Gtk::Widget*> rows;
-      for (const JobTemplate& one : list) rows.push_back(templateRow(one, system));
-      auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
-      widgets::setAutomationId(*card, id);
-      box.pack_start(*card, Gtk::PACK_SHRINK);
-    };
-    section(t.jobsMyTemplates(), state.userTemplates(), false, "job_templates.user");
-    section(t.jobsSystemTemplates(), state.systemTemplates(), true, "job_templates.system");
+    sections = {{"user", state.userTemplates()}, {"system", state.systemTemplates()}};
   }
-  box.show_all();
+  // The rows of the templates that look as they did, in the same place of their card, stay.
+  std::vector<widgets::SectionEntry<JobTemplate>> entries =
+      widgets::sectionEntries(sections, [](const JobTemplate& one) { return one.templateId; });
+  const widgets::RowChanges changes = widgets::rowChanges(entries_, entries, widgets::entryKey<JobTemplate>);
+  entries_ = std::move(entries);
+  rows_->apply(changes);
+  rows_->set_visible(!entries_.empty());
+  for (Gtk::Widget* child : top_.get_children()) child->show_all();
+  top_.set_visible(!top_.get_children().empty());
+}
+
+Gtk::Widget* JobTemplatesScreen::entryRow(std::size_t index) {
+  if (index >= entries_.size()) return nullptr;
+  const widgets::SectionEntry<JobTemplate>& entry = entries_[index];
+  const bool system = entry.section == "system";
+  Gtk::Widget* row = nullptr;
+  if (entry.header()) {
+    const AppLocalizations& t = *texts_;
+    auto* header = Gtk::make_managed<widgets::AppSectionHeader>(
+        system ? t.jobsSystemTemplates() : t.jobsMyTemplates(), nullptr, widgets::Insets{4, 8, 4, 0});
+    widgets::markHeading(header->titleView());
+    widgets::setAutomationId(*header, "job_templates." + entry.section);
+    // The column's gap between a card and the next header, and between a header and its card.
+    header->set_margin_top(entry.first ? 0 : 16);
+    header->set_margin_bottom(16);
+    row = header;
+  } else {
+    auto* tile = templateRow(*entry.item, system);
+    row = Gtk::make_managed<widgets::GroupedCardRow>(*tile, entry.place, widgets::kDividerIndentPlain);
+  }
+  row->show_all();
+  return row;
 }
 
 Gtk::Widget* JobTemplatesScreen::templateRow(const JobTemplate& jobTemplate, bool system) {

@@ -4,12 +4,16 @@
 // templates", each opening the template editor, with Duplicate and Delete in its "More" menu) and the
 // service's built-in ones ("Built-in templates", each with "Copy and edit", which opens the editor on a
 // copy). "New template" in the header opens the editor for a new one; F5 and the refresh button reload. The
-// list is the templates store's (jobTemplatesProvider); the screen refreshes it when it opens.
+// list is the templates store's (jobTemplatesProvider); the screen refreshes it when it opens. The rows are
+// built as the page's view comes near them, and a change builds only the rows it changes.
 
 #include <memory>
+#include <vector>
 
 #include "clientcore/core/models/job_template.h"
 #include "clientcore/core/widgets/app_page.h"
+#include "clientcore/core/widgets/grouped_sections.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -25,6 +29,7 @@ class JobTemplatesScreen : public widgets::AppPage {
   void refresh();
   void render();
   Gtk::Widget* templateRow(const JobTemplate& jobTemplate, bool system);
+  Gtk::Widget* entryRow(std::size_t index);
   void openEdit(const JobTemplate& jobTemplate);
   void copyAndEdit(JobTemplate jobTemplate);
   void duplicate(JobTemplate jobTemplate);
@@ -34,6 +39,10 @@ class JobTemplatesScreen : public widgets::AppPage {
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   bool loadedOnce_ = false;
+  // Above the rows: the loading, failed and empty states.
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
+  widgets::PageRows* rows_ = nullptr;
+  std::vector<widgets::SectionEntry<JobTemplate>> entries_;
   engine::AliveToken alive_;
 };
 

@@ -7,6 +7,8 @@
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/adaptors/track_obj.h>
 
+#include <string_view>
+
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -178,12 +180,14 @@ void JobsHomeScreen::render() {
       replacement = skeleton;
     }
   }
-  const bool changed = shown != shownJobs_;
-  shownJobs_ = std::move(shown);
   rows_->setReplacement(replacement);
-  if (changed) {
-    rows_->setCount(shownJobs_.size());
-    rows_->reload();
+  if (shown != shownJobs_) {
+    // The rows of the tasks that look as they did, in the same place of the card, stay.
+    const widgets::RowChanges changes =
+        widgets::rowChanges(widgets::withGroupedPlaces(shownJobs_), widgets::withGroupedPlaces(shown),
+                            [](const auto& look) { return std::string_view(look.first.jobId); });
+    shownJobs_ = std::move(shown);
+    rows_->apply(changes);
   }
 
   widgets::clear(footer());

@@ -3,6 +3,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <string_view>
+
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/navigation/routes.h"
@@ -114,6 +116,16 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
                                      },
                                  .changed = [this] { render(); }}) {
   widgets::setAutomationId(*this, "numbers.registered");
+  widgets::setAutomationId(rows_, "numbers.registered.rows");
+  set_spacing(8);
+  // Shown by render alone: an empty part would still take the spacing.
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&top_, &card_, &bottom_, &rows_, &add_})
+    part->set_no_show_all(true);
+  card_.pack_start(rows_, Gtk::PACK_SHRINK);
+  card_.pack_start(add_, Gtk::PACK_SHRINK);
+  pack_start(top_, Gtk::PACK_SHRINK);
+  pack_start(card_, Gtk::PACK_SHRINK);
+  pack_start(bottom_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<RegisteredNumbersData>&) { render(); });
   engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
@@ -121,24 +133,42 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
 }
 
 void RegisteredNumbersSection::render() {
-  widgets::clear(*this);
-  Gtk::Widget* view = widgets::recoverableWhen<RegisteredNumbersData>(
-      ref_.read(registeredNumbersProvider),
-      {.data = [this](const RegisteredNumbersData& data) { return content(data); },
-       .loading = [this] { return skeleton(); },
-       .retry = [this] { ref_.invalidate(registeredNumbersProvider); }},
-      *texts_);
-  pack_start(*view, Gtk::PACK_SHRINK);
-  show_all();
+  // The card's rows stay where they are: only the parts around them are built again.
+  widgets::clear(top_);
+  widgets::clear(add_);
+  widgets::clear(bottom_);
+  const engine::AsyncValue<RegisteredNumbersData> value = ref_.read(registeredNumbersProvider);
+  const RegisteredNumbersData* data = value.valueOrNull();
+  if (value.hasError()) {
+    // Above the numbers it had, or in their place.
+    auto* failure = Gtk::make_managed<widgets::RecoveryErrorView>(
+        value.error(), [this] { ref_.invalidate(registeredNumbersProvider); }, *texts_,
+        widgets::RecoveryErrorOptions{.padding = widgets::Insets::all(16), .page = data == nullptr});
+    top_.pack_start(*failure, Gtk::PACK_SHRINK);
+  } else if (!data) {
+    top_.pack_start(*skeleton(), Gtk::PACK_SHRINK);
+  }
+  showCard(data);
+  for (Gtk::Box* slot : {&top_, &add_, &bottom_}) {
+    for (Gtk::Widget* child : slot->get_children()) child->show_all();
+    slot->set_visible(!slot->get_children().empty());
+  }
+  card_.set_visible(!shown_.empty() || !add_.get_children().empty());
 }
 
 Gtk::Widget* RegisteredNumbersSection::skeleton() {
   return Gtk::make_managed<RegisteredNumbersSkeleton>(*texts_);
 }
 
-Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data) {
+void RegisteredNumbersSection::showCard(const RegisteredNumbersData* shown) {
   const AppLocalizations& t = *texts_;
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  std::vector<RowLook> looks;
+  if (!shown) {
+    applyLooks(std::move(looks));
+    return;
+  }
+  const RegisteredNumbersData& data = *shown;
+  Gtk::Box* box = &top_;
   box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileYourRegisteredNumbers()),
                   Gtk::PACK_SHRINK);
   Gtk::Label* status =
@@ -152,11 +182,15 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
     box->pack_start(*note, Gtk::PACK_SHRINK);
   }
   if (data.hasRegisteredNumbers()) {
-    std::vector<Gtk::Widget*> rows;
-    for (const ProfileRegisteredNumber* number : ordered.rows) rows.push_back(numberRow(*number));
-    rows.push_back(addRow(data.canAddMore()));
-    auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
-    box->pack_start(*card, Gtk::PACK_SHRINK);
+    for (const ProfileRegisteredNumber* number : ordered.rows)
+      looks.push_back({.key = "number:" + number->purchaseId.value_or(number->number),
+                       .number = *number,
+                       .enabled = runner_.idle()});
+    // The card's last row, always built (where the keyboard and the pointer find it at once).
+    add_.pack_start(
+        *Gtk::make_managed<widgets::GroupedCardRow>(*addRow(data.canAddMore()), widgets::GroupedPlace::last,
+                                                    widgets::kDividerIndentPlain),
+        Gtk::PACK_SHRINK);
   } else {
     widgets::EmptyStateOptions empty{.title = t.profileNoNumbersTitle(),
                                      .message = t.profileProfilescreenConnectYourPersonalNumbersTo(),
@@ -168,7 +202,7 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
     }
     auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
     widgets::setAutomationId(*state, "numbers.registered.empty");
-    box->pack_start(*state, Gtk::PACK_SHRINK);
+    bottom_.pack_start(*state, Gtk::PACK_SHRINK);
   }
   if (data.remainingDIDSlots() > 0 &&
       ref_.read(serviceAvailabilityProvider).isAvailable("number_provision")) {
@@ -192,9 +226,31 @@ Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data
                                       .accessibleName = t.profileGetDedicatedNumber()});
     card->set_margin_top(8);
     widgets::setAutomationId(*card, "numbers.registered.get");
-    box->pack_start(*card, Gtk::PACK_SHRINK);
+    bottom_.pack_start(*card, Gtk::PACK_SHRINK);
   }
-  return box;
+  applyLooks(std::move(looks));
+}
+
+void RegisteredNumbersSection::applyLooks(std::vector<RowLook> looks) {
+  // The rows that look as they did, in the same place of the card, stay. The add row closes the card.
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> next;
+  next.reserve(looks.size());
+  for (std::size_t i = 0; i < looks.size(); ++i)
+    next.emplace_back(std::move(looks[i]), widgets::groupedPlace(i, looks.size() + 1));
+  const widgets::RowChanges changes =
+      widgets::rowChanges(shown_, next, [](const auto& look) { return std::string_view(look.first.key); });
+  shown_ = std::move(next);
+  rows_.apply(changes);
+  rows_.set_visible(!shown_.empty());
+}
+
+Gtk::Widget* RegisteredNumbersSection::cardRow(std::size_t index) {
+  if (index >= shown_.size()) return nullptr;
+  const auto& [look, place] = shown_[index];
+  auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*numberRow(*look.number), place,
+                                                         widgets::kDividerIndentPlain);
+  row->show_all();
+  return row;
 }
 
 Gtk::Widget* RegisteredNumbersSection::addRow(bool enabled) {

@@ -5,7 +5,8 @@
 // state and actions, the add row, and the way to get a Velmora number. It reads the registered numbers
 // provider and never changes the data itself: each action asks the service and then invalidates the
 // provider, which fetches again. A skeleton while the first load runs; the failure block with Retry on a
-// failure (above the list built from earlier data when there is some).
+// failure (above the list built from earlier data when there is some). The number rows are built as the
+// page's view comes near them, and they stay across renders: a change builds only the rows it changes.
 //
 // Opened for one rented number (`requestedPurchaseId`), that number's row comes first, or a note says it is
 // no longer on the account. Keep and restore requests run one at a time (NumberRestoreRunner); when a
@@ -19,9 +20,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/providers/number_release_restore.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/router.h"
 #include "engine/state/async_value.h"
@@ -53,9 +58,19 @@ class RegisteredNumbersSection : public Gtk::Box {
  private:
   void render();
   Gtk::Widget* skeleton();
-  Gtk::Widget* content(const RegisteredNumbersData& data);
+  // The header, the card and what follows it for the numbers shown (none: no card).
+  void showCard(const RegisteredNumbersData* data);
   Gtk::Widget* numberRow(const ProfileRegisteredNumber& number);
   Gtk::Widget* addRow(bool enabled);
+  // What a row of the card shows: a number and whether its actions may start, or the add row.
+  struct RowLook {
+    std::string key;
+    std::optional<ProfileRegisteredNumber> number;
+    bool enabled = false;
+    bool operator==(const RowLook&) const = default;
+  };
+  Gtk::Widget* cardRow(std::size_t index);
+  void applyLooks(std::vector<RowLook> looks);
 
   engine::Task<void> addNumber();
   engine::Task<void> startOutboundVerification(ProfileRegisteredNumber number);
@@ -70,6 +85,15 @@ class RegisteredNumbersSection : public Gtk::Box {
   RegisteredNumbersSectionOptions options_;
   engine::Ref ref_;
   NumberRestoreRunner runner_;
+  // The section's parts: the failure or the skeleton, the header and the status line (top_); the card of
+  // the numbers' rows, kept in place from one render to the next, and its add row; the empty state and the
+  // way to a Velmora number (bottom_).
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL, 8};
+  Gtk::Box card_{Gtk::ORIENTATION_VERTICAL, 0};
+  widgets::PageRows rows_{[this](std::size_t index) { return cardRow(index); }};
+  Gtk::Box add_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL, 8};
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> shown_;
   engine::AliveToken alive_;
 };
 

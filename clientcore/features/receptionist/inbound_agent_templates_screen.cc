@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -194,6 +195,13 @@ InboundAgentTemplatesScreen::InboundAgentTemplatesScreen(std::shared_ptr<const A
       preview_(queryFlag(context, "preview")),
       firstRun_(queryFlag(context, "first_run")) {
   column().set_spacing(0);
+  // Shown by render alone.
+  top_.set_no_show_all(true);
+  column().pack_start(top_, Gtk::PACK_SHRINK);
+  rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return entryRow(index); });
+  widgets::setAutomationId(*rows_, "inbound_agent_templates.rows");
+  rows_->set_no_show_all(true);
+  column().pack_start(*rows_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, inboundAgentTemplatesProvider(std::nullopt), GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<InboundAgentTemplate>>&) { render(); });
   show_all();
@@ -207,8 +215,9 @@ void InboundAgentTemplatesScreen::render() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<InboundAgentTemplate>> value =
       ref_.read(inboundAgentTemplatesProvider(std::nullopt));
-  clearColumn();
-  Gtk::Box& box = column();
+  widgets::clear(top_);
+  std::vector<widgets::GroupedSection<InboundAgentTemplate>> sections;
+  const std::vector<InboundAgentTemplate>* templates = value.valueOrNull();
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
     auto* loading = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
         .count = 5,
@@ -220,24 +229,16 @@ void InboundAgentTemplatesScreen::render() {
         .header = Gtk::make_managed<widgets::AppSectionHeader>(t.inboundAgentCommonRequests(), nullptr,
                                                                widgets::Insets{4, 8, 4, 8})});
     widgets::setAutomationId(*loading, "inbound_agent_templates.loading");
-    box.pack_start(*loading, Gtk::PACK_SHRINK);
-    box.show_all();
-    return;
-  }
-  const std::vector<InboundAgentTemplate>* templates = value.valueOrNull();
-  // A failed reload keeps the list it had; the error shows alone when there is none, or when the list it had
-  // was empty (an empty list out of date claims nothing).
-  if (value.hasError() && (!templates || templates->empty())) {
+    top_.pack_start(*loading, Gtk::PACK_SHRINK);
+  } else if (value.hasError() && (!templates || templates->empty())) {
+    // A failed reload keeps the list it had; the error shows alone when there is none, or when the list it
+    // had was empty (an empty list out of date claims nothing).
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
         value.error(), [this] { reload(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.inboundAgentTemplatesLoadError()});
     widgets::setAutomationId(*error, "inbound_agent_templates.error");
-    box.pack_start(*error, Gtk::PACK_SHRINK);
-    box.show_all();
-    return;
-  }
-  if (!templates) return;
-  if (templates->empty()) {
+    top_.pack_start(*error, Gtk::PACK_SHRINK);
+  } else if (templates && templates->empty()) {
     auto* empty = Gtk::make_managed<widgets::EmptyState>(
         widgets::EmptyStateOptions{.icon = widgets::Glyph::robot,
                                    .title = t.inboundAgentTemplatesEmpty(),
@@ -245,31 +246,47 @@ void InboundAgentTemplatesScreen::render() {
                                    .onAction = [this] { reload(); },
                                    .outlined = true});
     widgets::setAutomationId(*empty, "inbound_agent_templates.empty");
-    box.pack_start(*empty, Gtk::PACK_SHRINK);
-    box.show_all();
-    return;
+    top_.pack_start(*empty, Gtk::PACK_SHRINK);
+  } else if (templates) {
+    for (TemplateSection& section : templateSections(*templates)) {
+      const char* id = section.kind == TemplateSectionKind::commonRequests ? "common"
+                       : section.kind == TemplateSectionKind::yours        ? "yours"
+                                                                           : "more";
+      sections.push_back({id, std::move(section.templates)});
+    }
   }
-  const std::vector<TemplateSection> sections = templateSections(*templates);
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    const TemplateSection& section = sections[i];
-    const std::string title = section.kind == TemplateSectionKind::commonRequests
-                                  ? t.inboundAgentCommonRequests()
-                              : section.kind == TemplateSectionKind::yours ? t.jobsMyTemplates()
-                                                                           : t.inboundAgentMoreTemplates();
+  // The rows of the templates that look as they did, in the same place of their card, stay.
+  std::vector<widgets::SectionEntry<InboundAgentTemplate>> entries =
+      widgets::sectionEntries(sections, [](const InboundAgentTemplate& one) { return one.templateId; });
+  const widgets::RowChanges changes =
+      widgets::rowChanges(entries_, entries, widgets::entryKey<InboundAgentTemplate>);
+  entries_ = std::move(entries);
+  rows_->apply(changes);
+  rows_->set_visible(!entries_.empty());
+  for (Gtk::Widget* child : top_.get_children()) child->show_all();
+  top_.set_visible(!top_.get_children().empty());
+}
+
+Gtk::Widget* InboundAgentTemplatesScreen::entryRow(std::size_t index) {
+  if (index >= entries_.size()) return nullptr;
+  const widgets::SectionEntry<InboundAgentTemplate>& entry = entries_[index];
+  Gtk::Widget* row = nullptr;
+  if (entry.header()) {
+    const AppLocalizations& t = *texts_;
+    const std::string title = entry.section == "common"  ? t.inboundAgentCommonRequests()
+                              : entry.section == "yours" ? t.jobsMyTemplates()
+                                                         : t.inboundAgentMoreTemplates();
     auto* header = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{4, 8, 4, 8});
     widgets::markHeading(header->titleView());
-    box.pack_start(*header, Gtk::PACK_SHRINK);
-    std::vector<Gtk::Widget*> rows;
-    for (const InboundAgentTemplate& record : section.templates) rows.push_back(row(record));
-    auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
-    const char* id = section.kind == TemplateSectionKind::commonRequests ? "common"
-                     : section.kind == TemplateSectionKind::yours        ? "yours"
-                                                                         : "more";
-    widgets::setAutomationId(*card, std::string("inbound_agent_templates.section.") + id);
-    if (i + 1 < sections.size()) card->set_margin_bottom(24);
-    box.pack_start(*card, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*header, "inbound_agent_templates.section." + entry.section);
+    // The gap after the card above.
+    header->set_margin_top(entry.first ? 0 : 24);
+    row = header;
+  } else {
+    row = Gtk::make_managed<widgets::GroupedCardRow>(*this->row(*entry.item), entry.place);
   }
-  box.show_all();
+  row->show_all();
+  return row;
 }
 
 Gtk::Widget* InboundAgentTemplatesScreen::row(const InboundAgentTemplate& record) {

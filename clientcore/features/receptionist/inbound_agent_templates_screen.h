@@ -5,12 +5,16 @@
 // checks the account's setup (unless the page was opened for a first run or a preview), asks in a sheet for
 // the number to answer on and an optional business name, and clones the template; the editor then takes
 // the page's place. A number that already has a receptionist opens that one instead. The query says for
-// which number ("did") and in which flow ("first_run=1", "preview=1") the page was opened.
+// which number ("did") and in which flow ("first_run=1", "preview=1") the page was opened. The rows are built
+// as the page's view comes near them, and a change builds only the rows it changes.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/widgets/app_page.h"
+#include "clientcore/core/widgets/grouped_sections.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/features/receptionist/state/template_clone.h"
 #include "engine/async/alive_token.h"
@@ -35,6 +39,7 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
   void render();
   void reload();
   Gtk::Widget* row(const InboundAgentTemplate& record);
+  Gtk::Widget* entryRow(std::size_t index);
   engine::Task<void> cloneFlow(InboundAgentTemplate record);
   void openSetup();
 
@@ -46,6 +51,10 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
   bool firstRun_ = false;
   std::shared_ptr<bool> flowRunning_ = std::make_shared<bool>(false);
   std::unique_ptr<TemplateClone> cloning_;
+  // Above the rows: the loading, failed and empty states.
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
+  widgets::PageRows* rows_ = nullptr;
+  std::vector<widgets::SectionEntry<InboundAgentTemplate>> entries_;
   engine::AliveToken alive_;
 };
 

@@ -6,6 +6,8 @@
 #include <gtkmm/switch.h>
 #include <sigc++/adaptors/track_obj.h>
 
+#include <string_view>
+
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -74,6 +76,19 @@ InboundAgentsListScreen::InboundAgentsListScreen(std::shared_ptr<const AppLocali
       container_(container),
       ref_(container) {
   column().set_spacing(16);
+  // Shown by render alone: an empty slot would still take the column's spacing.
+  top_.set_no_show_all(true);
+  column().pack_start(top_, Gtk::PACK_SHRINK);
+  list_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) -> Gtk::Widget* {
+    if (index >= shown_.size()) return nullptr;
+    auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*this->row(shown_[index].first.agent),
+                                                           shown_[index].second);
+    row->show_all();
+    return row;
+  });
+  widgets::setAutomationId(*list_, "inbound_agents.list.rows");
+  list_->set_no_show_all(true);
+  column().pack_start(*list_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, inboundAgentsProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<InboundAgent>>&) { render(); });
   engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
@@ -105,9 +120,9 @@ void InboundAgentsListScreen::render() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<InboundAgent>> value = ref_.read(inboundAgentsProvider);
   const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist");
-  clearColumn();
+  widgets::clear(top_);
   widgets::clear(footer());
-  Gtk::Box& box = column();
+  std::vector<RowLook> looks;
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
     auto* skeleton = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
         .count = 4,
@@ -116,16 +131,14 @@ void InboundAgentsListScreen::render() {
         .trailing = [] { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Switch>()); },
         .semanticsLabel = t.profileAiReceptionistChecking()});
     widgets::setAutomationId(*skeleton, "inbound_agents.list.loading");
-    box.pack_start(*skeleton, Gtk::PACK_SHRINK);
-    box.show_all();
-    return;
+    top_.pack_start(*skeleton, Gtk::PACK_SHRINK);
   }
   if (value.hasError()) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
         value.error(), [this] { reload(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.inboundAgentsLoadError()});
     widgets::setAutomationId(*error, "inbound_agents.list.error");
-    box.pack_start(*error, Gtk::PACK_SHRINK);
+    top_.pack_start(*error, Gtk::PACK_SHRINK);
   }
   if (const std::vector<InboundAgent>* agents = value.valueOrNull()) {
     // After a failed reload only the error shows for an empty list: one out of date claims nothing.
@@ -141,9 +154,8 @@ void InboundAgentsListScreen::render() {
       }
       auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
       widgets::setAutomationId(*state, "inbound_agents.list.empty");
-      box.pack_start(*state, Gtk::PACK_SHRINK);
+      top_.pack_start(*state, Gtk::PACK_SHRINK);
     } else if (!agents->empty()) {
-      std::vector<Gtk::Widget*> rows;
       std::map<std::string, RowState> kept;
       for (const InboundAgent& agent : *agents) {
         RowState state = rows_.count(agent.agentId) ? rows_[agent.agentId] : RowState{};
@@ -151,12 +163,9 @@ void InboundAgentsListScreen::render() {
         if (!state.busy && state.shown && !(*state.shown == agent)) state.pending.reset();
         state.shown = agent;
         kept[agent.agentId] = state;
+        looks.push_back({agent, state.busy, state.pending});
       }
       rows_ = std::move(kept);
-      for (const InboundAgent& agent : *agents) rows.push_back(row(agent));
-      auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
-      widgets::setAutomationId(*card, "inbound_agents.list.rows");
-      box.pack_start(*card, Gtk::PACK_SHRINK);
       if (available) {
         auto* add =
             filledButton(t.inboundAgentsAddFromTemplate(), widgets::Glyph::plus, "inbound_agents.list.add");
@@ -166,7 +175,15 @@ void InboundAgentsListScreen::render() {
       }
     }
   }
-  box.show_all();
+  // The rows whose receptionist and switch look as they did, in the same place of the card, stay.
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> next = widgets::withGroupedPlaces(looks);
+  const widgets::RowChanges changes = widgets::rowChanges(
+      shown_, next, [](const auto& look) { return std::string_view(look.first.agent.agentId); });
+  shown_ = std::move(next);
+  list_->apply(changes);
+  list_->set_visible(!shown_.empty());
+  for (Gtk::Widget* child : top_.get_children()) child->show_all();
+  top_.set_visible(!top_.get_children().empty());
   footer().show_all();
 }
 

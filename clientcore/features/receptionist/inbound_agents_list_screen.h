@@ -4,14 +4,18 @@
 // handled and an on/off switch. Switching on always goes through the editor (where enabling is priced and
 // confirmed); switching off is sent at once and shows off until the reloaded list arrives, or springs back
 // with the error. A failed load shows the error block above the last list; F5 and the refresh button reload.
+// The rows are built as the page's view comes near them, and a change builds only the rows it changes.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/widgets/app_page.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/state/receptionist_setup.h"
 #include "engine/async/alive_token.h"
@@ -35,6 +39,13 @@ class InboundAgentsListScreen : public widgets::AppPage {
     std::optional<bool> pending;
     std::optional<InboundAgent> shown;
   };
+  // What a row shows: the receptionist and its switch.
+  struct RowLook {
+    InboundAgent agent;
+    bool busy = false;
+    std::optional<bool> pending;
+    bool operator==(const RowLook&) const = default;
+  };
 
   void render();
   Gtk::Widget* row(const InboundAgent& agent);
@@ -46,6 +57,10 @@ class InboundAgentsListScreen : public widgets::AppPage {
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   std::map<std::string, RowState> rows_;
+  // Above the rows: the loading, failed and empty states.
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
+  widgets::PageRows* list_ = nullptr;
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> shown_;
   engine::AliveToken alive_;
 };
 

@@ -8,6 +8,7 @@
 // result nobody takes.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/async/cancel_token.h"
@@ -20,12 +21,30 @@ struct Computation {
   // The provider's state while this computation is current; null once it ended.
   ElementBase* element = nullptr;
   std::vector<std::function<void()>> disposers;
-  // Cancelled when the computation ends.
-  CancelToken cancel;
   // Open Ref::keepAlive() links; an auto-dispose provider with one is kept without listeners.
   int keepAlives = 0;
 
   bool current() const { return element != nullptr; }
+
+  // Cancelled when the computation ends (already cancelled when asked for after that). Made when first
+  // asked for: most computations start no work that could be cancelled, and a token is a GCancellable, an
+  // object the toolkit allocates, signals and frees for every recomputation of every provider.
+  const CancelToken& cancelToken() {
+    if (!cancel_) {
+      cancel_.emplace();
+      if (ended_) cancel_->cancel();
+    }
+    return *cancel_;
+  }
+  // Ends the computation's cancellable work.
+  void cancel() {
+    ended_ = true;
+    if (cancel_) cancel_->cancel();
+  }
+
+ private:
+  std::optional<CancelToken> cancel_;
+  bool ended_ = false;
 };
 
 // Tells whether the part of a dependency's value that a dependent selected (Ref::watch of a Selection, or of

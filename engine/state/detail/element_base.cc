@@ -78,7 +78,8 @@ void ElementBase::recompute() {
   ++computations_;
   computation_ = std::make_shared<Computation>();
   computation_->element = this;
-  previousDependencies_ = std::move(dependencies_);
+  // The two lists trade places, so that a recomputation reuses the room of the one before it.
+  std::swap(previousDependencies_, dependencies_);
   dependencies_.clear();
   dependencies_.reserve(previousDependencies_.size());
   // Fresh from here on: a change that arrives while the body runs marks the element again.
@@ -189,7 +190,7 @@ void ElementBase::endComputation() {
   if (!computation_ || !computation_->current()) return;
   std::shared_ptr<Computation> ended = computation_;
   ended->element = nullptr;
-  ended->cancel.cancel();
+  ended->cancel();
   auto actions = std::move(ended->disposers);
   ended->disposers.clear();
   for (auto& action : actions) {

@@ -28,8 +28,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_layer.h"
-#include "tests/clientcore/app/shell_test_services.h"
-#include "tests/support/dev_service/dev_account.h"
+#include "tests/clientcore/app/whole_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
@@ -37,71 +36,34 @@
 namespace velmora {
 namespace {
 
-using testing::DevAccount;
 using testing::runMainLoopUntil;
 
-constexpr const char* kPassword = "correct horse battery";
-
+// The whole window signed in as the demo account, with the numbers as the phone tab has them loaded.
 class SignedInWindow {
  public:
   SignedInWindow(const std::string& locale, theme::ThemeMode mode, bool blockedNumber, int width = 1024)
-      : frame_(mode) {
-    account_ = std::make_unique<DevAccount>(run_.service, testing::DevAccountSettings{.password = kPassword});
-    if (blockedNumber) {
-      // Verified, but the service does not let it be a prepaid call's caller id yet.
-      run_.service.onGet("/api/v1/me/numbers", [](const testing::RecordedRequest&,
-                                                  testing::FakeReply& reply) {
-        reply.json({{"user_id", "U-1"},
-                    {"registered_numbers", nlohmann::json::array({{{"label", "Mobile"},
-                                                                   {"number", "+14155550123"},
-                                                                   {"outbound_status", "verified"},
-                                                                   {"prepaid_caller_eligible", false}}})}});
-      });
-    }
-    run_.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag(locale));
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    texts_ = run_.container().read(i18n::screenLocalizationsProvider);
-    testing::runUntilDone(setUpNotificationHandler(run_.notifications->handler(), {}));
-    auto screens = std::make_shared<ScreenRegistry>(run_.container());
-    registerFeatureScreens(*screens);
-    router_ = makeAppRouter(AppRouterSetup{.session = run_.container().read(sessionPresenceProvider).get(),
-                                           .gate = run_.container().read(postAuthGateProvider).get(),
-                                           .texts = texts_,
-                                           .windowWidth = [this] { return frame_.window().get_width(); },
-                                           .screens = std::move(screens),
-                                           .container = &run_.container(),
-                                           .platformDefaultRoute = routes::login.str()});
-    run_.wired.routeSessionEvents(*router_);
-    root_ = Gtk::make_managed<VelmoraApp>(run_.container(), *router_, run_.desktop(), links_,
-                                          run_.shellServices());
-    frame_.window().set_default_size(width, 720);
-    frame_.window().add(*root_);
-    frame_.window().show_all();
-    runMainLoopUntil([&] { return frame_.window().get_mapped(); });
-    testing::runUntilDone(
-        run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
-    run_.container().read(sessionPresenceProvider)->set(true);
-    router_->go(routes::build.str());
-    settle();
-    // The numbers as the phone tab has them loaded.
+      : whole_({.locale = locale,
+                .mode = mode,
+                .width = width,
+                .serve = [blockedNumber](testing::FakeService& service) {
+                  if (!blockedNumber) return;
+                  // Verified, but the service does not let it be a prepaid call's caller id yet.
+                  service.onGet(
+                      "/api/v1/me/numbers", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                        reply.json({{"user_id", "U-1"},
+                                    {"registered_numbers",
+                                     nlohmann::json::array({{{"label", "Mobile"},
+                                                             {"number", "+14155550123"},
+                                                             {"outbound_status", "verified"},
+                                                             {"prepaid_caller_eligible", false}}})}});
+                      });
+                }}) {
+    whole_.signIn();
     container().read(registeredNumbersProvider);
     runMainLoopUntil([&] { return container().read(registeredNumbersProvider).hasValue(); });
   }
-  ~SignedInWindow() {
-    router_->rootNavigator().closeAll();
-    testing::drainMainLoop();
-    frame_.window().remove();
-    testing::drainMainLoop();
-    router_.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
-  SignedInWindow(const SignedInWindow&) = delete;
-  SignedInWindow& operator=(const SignedInWindow&) = delete;
 
-  void settle() {
-    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
-    frame_.settle();
-  }
+  void settle() { whole_.settle(); }
 
   // A telephone call that found no caller id (the one refused, if any), as the call engine ends it.
   void failCallStart(std::optional<std::string> refused) {
@@ -112,28 +74,22 @@ class SignedInWindow {
 
   Gtk::Widget* waitFor(const std::string& text) {
     Gtk::Widget* found = nullptr;
-    runMainLoopUntil([&] { return (found = testing::findByText(*root_, text)) != nullptr; });
+    runMainLoopUntil([&] { return (found = testing::findByText(whole_.root(), text)) != nullptr; });
     return found;
   }
 
   bool flagRaised() { return container().read(voipStateProvider).showNoCallerIdError; }
-  bool dialogOpen() { return router_->rootNavigator().canPop(); }
+  bool dialogOpen() { return whole_.router().rootNavigator().canPop(); }
   // The dialog is gone and what its closing does has run.
   bool closed() { return !dialogOpen() && !flagRaised(); }
-  engine::ProviderContainer& container() { return run_.container(); }
-  std::string location() const { return router_->location(); }
-  const AppLocalizations& texts() const { return *texts_; }
-  Gtk::Window& window() { return frame_.window(); }
-  testing::ThemedWindow& frame() { return frame_; }
+  engine::ProviderContainer& container() { return whole_.container(); }
+  std::string location() const { return whole_.location(); }
+  const AppLocalizations& texts() const { return whole_.texts(); }
+  Gtk::Window& window() { return whole_.window(); }
+  testing::ThemedWindow& frame() { return whole_.frame(); }
 
  private:
-  testing::ShellTestServices run_;
-  std::unique_ptr<DevAccount> account_;
-  std::shared_ptr<const AppLocalizations> texts_;
-  DeepLinkSource links_{nullptr};
-  testing::ThemedWindow frame_;
-  std::unique_ptr<engine::Router> router_;
-  VelmoraApp* root_ = nullptr;
+  testing::WholeWindow whole_;
 };
 
 TEST(CallerIdDialogs, theRefusedIdIsNamedAndChoosingOpensThePhoneTab) {

@@ -35,8 +35,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
-#include "tests/clientcore/app/shell_test_services.h"
-#include "tests/support/dev_service/dev_account.h"
+#include "tests/clientcore/app/whole_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
@@ -46,99 +45,14 @@ namespace velmora {
 namespace {
 
 using testing::describeHolders;
-using testing::DevAccount;
 using testing::holdersOfWidth;
 using testing::minimumWidth;
 using testing::runMainLoopUntil;
+using testing::WholeWindow;
 
 constexpr int kNarrowest = 360;
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
-constexpr const char* kPassword = "correct horse battery";
-
-// The program's window on the run's services: the root screen in a themed window, the app's router with
-// every feature's screens on the process's providers, and the demo account behind the fake service.
-class WholeWindow {
- public:
-  WholeWindow(const std::string& locale, theme::ThemeMode mode) : frame_(mode) {
-    // The account answers last, so its handlers take the place of the run's defaults.
-    account_ = std::make_unique<DevAccount>(run_.service, testing::DevAccountSettings{.password = kPassword});
-    run_.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag(locale));
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    texts_ = run_.container().read(i18n::screenLocalizationsProvider);
-    testing::runUntilDone(setUpNotificationHandler(run_.notifications->handler(), {}));
-    auto screens = std::make_shared<ScreenRegistry>(run_.container());
-    registerFeatureScreens(*screens);
-    router_ = makeAppRouter(AppRouterSetup{.session = run_.container().read(sessionPresenceProvider).get(),
-                                           .gate = run_.container().read(postAuthGateProvider).get(),
-                                           .texts = texts_,
-                                           .windowWidth = [this] { return frame_.window().get_width(); },
-                                           .screens = std::move(screens),
-                                           .container = &run_.container(),
-                                           .platformDefaultRoute = routes::login.str()});
-    run_.wired.routeSessionEvents(*router_);
-    root_ = Gtk::make_managed<VelmoraApp>(run_.container(), *router_, run_.desktop(), links_,
-                                          run_.shellServices());
-    frame_.window().set_default_size(kDefaultWidth, kDefaultHeight);
-    frame_.window().add(*root_);
-    frame_.window().show_all();
-    runMainLoopUntil([&] { return frame_.window().get_mapped(); });
-    settle();
-  }
-  ~WholeWindow() {
-    router_->rootNavigator().closeAll();
-    testing::drainMainLoop();
-    frame_.window().remove();
-    testing::drainMainLoop();
-    router_.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
-  WholeWindow(const WholeWindow&) = delete;
-  WholeWindow& operator=(const WholeWindow&) = delete;
-
-  // Lets requests answer and the window lay out what they brought.
-  void settle() {
-    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
-    frame_.settle();
-  }
-
-  void go(const std::string& location, std::any extra = {}) {
-    router_->go(location, std::move(extra));
-    settle();
-  }
-
-  // Signs in as the demo account through the account service, as the sign-in screen does, and opens the
-  // shell.
-  void signIn() {
-    testing::runUntilDone(
-        run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
-    run_.container().read(sessionPresenceProvider)->set(true);
-    go(routes::build.str());
-  }
-
-  // Asks the window for `width`, as a drag of its edge would, and tells the width it got.
-  int resize(int width) {
-    frame_.window().resize(width, kDefaultHeight);
-    runMainLoopUntil([&] { return frame_.window().get_width() == width; }, std::chrono::milliseconds(1000));
-    frame_.settle();
-    return frame_.window().get_width();
-  }
-
-  std::string location() const { return router_->location(); }
-  Gtk::Window& window() { return frame_.window(); }
-  VelmoraApp& root() { return *root_; }
-  const AppLocalizations& texts() const { return *texts_; }
-  testing::ThemedWindow& frame() { return frame_; }
-
- private:
-  testing::ShellTestServices run_;
-  std::unique_ptr<DevAccount> account_;
-  std::shared_ptr<const AppLocalizations> texts_;
-  DeepLinkSource links_{nullptr};
-  testing::ThemedWindow frame_;
-  std::unique_ptr<engine::Router> router_;
-  VelmoraApp* root_ = nullptr;
-};
 
 template <typename W>
 W* shown(Gtk::Widget& root) {
@@ -228,7 +142,7 @@ void expectShrinksTo360(WholeWindow& window, const Page& page) {
 TEST(WindowSizes, EveryScreenLetsTheWindowShrinkTo360PixelsInTheLongestLocales) {
   for (const char* locale : {"de", "ar", "ja"}) {
     SCOPED_TRACE(locale);
-    WholeWindow window(locale, theme::ThemeMode::light);
+    WholeWindow window({.locale = locale});
     for (const Page& page : signedOutPages()) {
       window.go(page.location, page.extra());
       ASSERT_EQ(window.location(), page.location) << page.name;
@@ -247,7 +161,7 @@ TEST(WindowSizes, EveryScreenLetsTheWindowShrinkTo360PixelsInTheLongestLocales) 
 TEST(WindowSizes, TheSignInCardFitsTheDefaultWindowWithoutScrolling) {
   for (const char* locale : {"en", "de", "ar", "ja"}) {
     SCOPED_TRACE(locale);
-    WholeWindow window(locale, theme::ThemeMode::light);
+    WholeWindow window({.locale = locale});
     window.go(routes::login.str());
     ASSERT_EQ(window.resize(kDefaultWidth), kDefaultWidth);
     auto* layout = shown<auth::AuthSplitLayout>(window.root());
@@ -306,7 +220,7 @@ std::optional<int> lastChildBottom(Gtk::Widget& content, Gtk::Window& window) {
 // At 360 px every page's scrolling content can be scrolled until its last row stands above the floating bar
 // and above the quick-actions button where it shows, so that neither covers the last row's controls.
 TEST(WindowSizes, TheLastRowOfEveryPageScrollsClearOfTheBottomBarAt360Pixels) {
-  WholeWindow window("en", theme::ThemeMode::light);
+  WholeWindow window;
   window.signIn();
   window.resize(599);
   ASSERT_EQ(window.resize(kNarrowest), kNarrowest);
@@ -363,7 +277,7 @@ TEST(WindowSizes, PicturesOfTheSignInScreenAndTheShellWideAndNarrow) {
       const std::string suffix =
           std::string(locale) + "-" + (mode == theme::ThemeMode::light ? "light" : "dark");
       SCOPED_TRACE(suffix);
-      WholeWindow window(locale, mode);
+      WholeWindow window({.locale = locale, .mode = mode});
       window.go(routes::login.str());
       window.frame().screenshot("sizes", "sign-in-1280-" + suffix);
       window.resize(599);

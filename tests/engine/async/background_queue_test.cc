@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -257,6 +259,49 @@ TEST_F(BackgroundQueueTest, ACompletionMayDestroyTheQueue) {
   ASSERT_TRUE(velmora::testing::runMainLoopUntil([&] { return queue == nullptr; }));
   velmora::testing::drainMainLoop();
   EXPECT_EQ(later, 0);
+}
+
+// Each job queued from the completion of the one before, as awaited commits come one after another (the
+// worker waits awake for the next a moment before it sleeps): every one runs, off the loop and in order,
+// whether it comes while the worker is still awake or after it slept; and a queue whose worker waits for the
+// next job goes at once and runs nothing more.
+TEST_F(BackgroundQueueTest, AJobQueuedFromTheLastOnesCompletionRunsWhetherTheWorkerIsAwakeOrAsleep) {
+  BackgroundQueue queue("test-chained");
+  WorkerLog worker;
+  std::vector<int> completed;
+  constexpr int kJobs = 40;
+  std::function<void(int)> next = [&](int n) {
+    queue.post([&worker, n] { worker.enter(n); },
+               [&, n](JobOutcome<void> outcome) {
+                 EXPECT_FALSE(outcome.failed());
+                 completed.push_back(n);
+                 if (n + 1 == kJobs) return;
+                 // Now and then later than the worker stays awake: it is asleep by then.
+                 if (n % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 next(n + 1);
+               });
+  };
+  next(0);
+  ASSERT_TRUE(
+      velmora::testing::runMainLoopUntil([&] { return static_cast<int>(completed.size()) == kJobs; }));
+  std::vector<int> expected;
+  for (int n = 0; n < kJobs; ++n) expected.push_back(n);
+  EXPECT_EQ(completed, expected);
+  queue.drain();
+  EXPECT_EQ(worker.order, expected);
+  EXPECT_EQ(worker.overlaps, 0);
+  for (const auto& thread : worker.threads) EXPECT_NE(thread, mainThread);
+
+  // Queues made and dropped while their workers wait for the next job.
+  for (int i = 0; i < 20; ++i) {
+    int ran = 0;
+    {
+      BackgroundQueue shortLived("test-awake");
+      shortLived.post([&ran] { ++ran; });
+      shortLived.drain();
+    }
+    EXPECT_EQ(ran, 1);
+  }
 }
 
 }  // namespace

@@ -160,6 +160,32 @@ TEST_F(ProviderGraph, ListenersRunInGraphOrderThenSubscriptionOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"source", "doubled #1", "doubled #2", "sum"}));
 }
 
+inline const StateProvider<int> firstSettingProvider{"firstSettingProvider", 0};
+inline const StateProvider<int> secondSettingProvider{"secondSettingProvider", 0};
+inline const StateProvider<int> thirdSettingProvider{"thirdSettingProvider", 0};
+inline const StateProvider<int> fourthSettingProvider{"fourthSettingProvider", 0};
+
+// Providers of one depth changed in one turn are told in the order they were made, in whatever order
+// the changes came.
+TEST_F(ProviderGraph, ChangesOfATurnAreToldInTheOrderTheProvidersWereMade) {
+  const StateProvider<int>* settings[] = {&firstSettingProvider, &secondSettingProvider,
+                                          &thirdSettingProvider, &fourthSettingProvider};
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
+  for (const std::vector<int>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    ProviderContainer container;
+    std::vector<int> heard;
+    std::vector<Subscription> listening;
+    for (int i = 0; i < 4; ++i)
+      listening.push_back(
+          container.listen(*settings[i], [&heard, i](const auto&, const int&) { heard.push_back(i); }));
+    drainMainLoop();
+    for (const int i : order) container.read(settings[i]->notifier()).set(i + 1);
+    drainMainLoop();
+    EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 3}));
+  }
+}
+
 TEST_F(ProviderGraph, AThrowingListenerIsReportedAndTheOthersStillRun) {
   std::vector<std::string> failures;
   setTaskFailureHandler([&](std::string_view label, std::string_view message) {

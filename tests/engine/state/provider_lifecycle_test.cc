@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -352,6 +353,47 @@ TEST_F(ProviderLifecycle, ATornDownContainerDisposesEveryProviderOnceAndDependen
     for (const std::string& dependent : dependents) {
       EXPECT_LT(at(dependent), at(watched)) << dependent << " goes before " << watched;
     }
+  }
+}
+
+// Five auto-dispose leaves over one auto-dispose middle over one auto-dispose root, each noting its disposal.
+inline const Provider<int> orderRootProvider{
+    "orderRootProvider", [](Ref& ref) { return disposedWith(ref, "root", 1); }, autoDispose};
+inline const Provider<int> orderMiddleProvider{
+    "orderMiddleProvider", [](Ref& ref) { return disposedWith(ref, "middle", ref.watch(orderRootProvider)); },
+    autoDispose};
+const Provider<int>& orderLeafProvider(int index) {
+  static std::deque<Provider<int>> leaves;
+  while (static_cast<int>(leaves.size()) <= index) {
+    const int i = static_cast<int>(leaves.size());
+    leaves.emplace_back(
+        "orderLeafProvider" + std::to_string(i),
+        [i](Ref& ref) {
+          ref.onDispose([i] { journal.push_back("leaf " + std::to_string(i)); });
+          return ref.watch(orderMiddleProvider) + i;
+        },
+        autoDispose);
+  }
+  return leaves[static_cast<std::size_t>(index)];
+}
+
+// Providers let go in one turn go dependents first, the newest of each depth first, in whatever order
+// their listeners left: in the order they were made, the reverse, or neither.
+TEST_F(ProviderLifecycle, ProvidersLetGoInOneTurnGoDependentsFirstWhateverOrderTheirListenersLeftIn) {
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 4, 0, 3, 1}};
+  for (const std::vector<int>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    journal.clear();
+    ProviderContainer container;
+    std::vector<Subscription> listening;
+    for (int i = 0; i < 5; ++i)
+      listening.push_back(container.listen(orderLeafProvider(i), [](const auto&, const int&) {}));
+    drainMainLoop();
+    for (const int i : order) listening[static_cast<std::size_t>(i)].reset();
+    drainMainLoop();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"leaf 4", "leaf 3", "leaf 2", "leaf 1", "leaf 0", "middle", "root"}));
+    EXPECT_FALSE(container.holds(orderRootProvider));
   }
 }
 

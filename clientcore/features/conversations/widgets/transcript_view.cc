@@ -220,27 +220,10 @@ void TranscriptView::showRows(std::vector<Row> rows) {
     pack_start(*pageRows_, Gtk::PACK_SHRINK);
     pageRows_->show();
   }
-  // Each new row continues the old row of its key when it is drawn from the same thing; a live turn thus
-  // appends one row and a corrected turn draws only itself again. While the old rows stand unchanged at the
-  // start, the rows only grew.
-  std::size_t same = 0;
-  while (same < rows_.size() && same < rows.size() && rows_[same] == rows[same]) ++same;
-  const bool grew = same == rows_.size();
-  std::vector<std::optional<std::size_t>> from;
-  if (!grew) {
-    std::unordered_map<std::string_view, std::size_t> before;
-    before.reserve(rows_.size() - same);
-    for (std::size_t i = same; i < rows_.size(); ++i) before.emplace(rows_[i].key, i);
-    from.resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i < same) {
-        from[i] = i;
-        continue;
-      }
-      const auto found = before.find(rows[i].key);
-      if (found != before.end() && rows_[found->second] == rows[i]) from[i] = found->second;
-    }
-  }
+  // Each new row continues the old row of its key, drawn again only when drawn from something else; a live
+  // turn thus appends one row and a corrected turn draws only itself again.
+  const widgets::RowChanges changes =
+      widgets::rowChanges(rows_, rows, [](const Row& row) { return std::string_view(row.key); });
   rows_ = std::move(rows);
   turnRows_.clear();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -249,11 +232,7 @@ void TranscriptView::showRows(std::vector<Row> rows) {
       turnRows_[*turn] = i;
     }
   }
-  if (grew) {
-    pageRows_->setCount(rows_.size());
-  } else {
-    pageRows_->remap(from);
-  }
+  pageRows_->apply(changes);
   // A speaker's name may have been found since a row was drawn (a contact's name for a number).
   std::vector<std::size_t> relabelled;
   for (const auto& [index, widget] : pageRows_->builtRows()) {

@@ -212,6 +212,7 @@ void ContactsView::render() {
       rows_->setReplacement(Gtk::make_managed<widgets::GroupedRowsSkeleton>(widgets::GroupedRowsOptions{
           .rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = kAvatarIndent}));
     }
+    looks_.clear();
     rows_->setCount(0);
     return;
   }
@@ -237,6 +238,7 @@ void ContactsView::render() {
                                    .padding = widgets::Insets::all(8)});
     widgets::setAutomationId(*none, "phone.contacts.noResults");
     rows_->setReplacement(none);
+    looks_.clear();
     rows_->setCount(0);
     return;
   }
@@ -248,9 +250,31 @@ void ContactsView::render() {
     if (!shownAi_.empty()) entries_.push_back({EntryKind::contactsHeader, 0});
     for (std::size_t i = 0; i < shown_.size(); ++i) entries_.push_back({EntryKind::contact, i});
   }
+  // The rows of entries that look as they did stay; the others are built anew.
+  std::vector<Look> looks = entryLooks();
+  const widgets::RowChanges changes =
+      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.key); });
+  looks_ = std::move(looks);
   rows_->setReplacement(nullptr);
-  rows_->setCount(entries_.size());
-  rows_->reload();
+  rows_->apply(changes);
+}
+
+std::vector<ContactsView::Look> ContactsView::entryLooks() const {
+  std::vector<Look> looks;
+  looks.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    Look look{.key = entryKey(i)};
+    if (entry.kind == EntryKind::aiNumber) {
+      look.place = widgets::groupedPlace(entry.index, shownAi_.size());
+      look.ai = shownAi_[entry.index];
+    } else if (entry.kind == EntryKind::contact) {
+      look.place = widgets::groupedPlace(entry.index, shown_.size());
+      look.contact = merged_[shown_[entry.index]];
+    }
+    looks.push_back(std::move(look));
+  }
+  return looks;
 }
 
 std::string ContactsView::entryKey(std::size_t index) const {

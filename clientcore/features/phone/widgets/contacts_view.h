@@ -16,11 +16,13 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/models/ai_numbers.h"
 #include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
@@ -82,6 +84,16 @@ class ContactsView : public Gtk::Box {
   std::vector<AINumberEntry> shownAi_;
   std::vector<std::size_t> shown_;
   std::vector<Entry> entries_;
+  // What each entry's row shows, so that a change builds only the rows whose look it changes.
+  struct Look {
+    std::string key;
+    widgets::GroupedPlace place = widgets::GroupedPlace::only;
+    std::optional<CachedContact> contact;
+    std::optional<AINumberEntry> ai;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> entryLooks() const;
+  std::vector<Look> looks_;
   engine::Timer debounce_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
   engine::AliveToken alive_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <unordered_set>
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -72,6 +73,19 @@ MessagesView::MessagesView(PhoneActions actions, bool hostShowsRecipientField)
   body_.set_margin_end(16);
   body_.set_margin_top(8);
   body_.set_margin_bottom(24);
+  rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) -> Gtk::Widget* {
+    if (index >= shown_.size()) return nullptr;
+    const auto& [look, place] = shown_[index];
+    auto* one = Gtk::make_managed<widgets::GroupedCardRow>(*row(look.conversation, look.name), place, 72);
+    one->show_all();
+    return one;
+  });
+  widgets::setAutomationId(*rows_, "phone.messages.rows");
+  // Both shown by render alone: an empty one would still take the column's spacing.
+  rows_->set_no_show_all(true);
+  states_.set_no_show_all(true);
+  body_.pack_start(*rows_, Gtk::PACK_SHRINK);
+  body_.pack_start(states_, Gtk::PACK_SHRINK);
   scroller_.add(body_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
@@ -129,35 +143,29 @@ void MessagesView::showRecipientField(bool shown) {
 
 void MessagesView::render() {
   const AppLocalizations& t = *actions_.texts;
-  widgets::clear(body_);
+  widgets::clear(states_);
   const MessagesState state = actions_.container->read(messagesProvider);
+  std::vector<RowLook> looks;
   if (state.conversations.empty() && state.conversationLoads == 0) {
     auto* skeleton = Gtk::make_managed<widgets::GroupedRowsSkeleton>(
         widgets::GroupedRowsOptions{.rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = 72});
     widgets::setAutomationId(*skeleton, "phone.messages.loading");
-    body_.pack_start(*skeleton, Gtk::PACK_SHRINK);
-    body_.show_all();
-    return;
-  }
-  Gtk::Widget* error = nullptr;
-  if (state.conversationsError) {
-    auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
-        state.conversationsError,
-        [this] {
-          if (!actions_.container->read(messagesProvider).isLoading)
-            engine::spawn(actions_.container->read(messagesProvider.notifier()).refresh(), alive_,
-                          "messages retry");
-        },
-        t,
-        widgets::RecoveryErrorOptions{.errorTitle = t.phoneMessagesLoadFailed(),
-                                      .padding = widgets::Insets::all(8)});
-    widgets::setAutomationId(*view, "phone.messages.error");
-    error = view;
-  }
-  if (state.conversations.empty()) {
-    if (error) {
-      body_.pack_start(*error, Gtk::PACK_SHRINK);
-    } else {
+    states_.pack_start(*skeleton, Gtk::PACK_SHRINK);
+  } else {
+    if (state.conversationsError) {
+      auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
+          state.conversationsError,
+          [this] {
+            if (!actions_.container->read(messagesProvider).isLoading)
+              engine::spawn(actions_.container->read(messagesProvider.notifier()).refresh(), alive_,
+                            "messages retry");
+          },
+          t,
+          widgets::RecoveryErrorOptions{.errorTitle = t.phoneMessagesLoadFailed(),
+                                        .padding = widgets::Insets::all(8)});
+      widgets::setAutomationId(*view, "phone.messages.error");
+      states_.pack_start(*view, Gtk::PACK_SHRINK);
+    } else if (state.conversations.empty()) {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
           .icon = widgets::Glyph::chatCircle,
           .title = t.phoneSmsconversationscreenNoMessagesYetTypeBelowToStar(),
@@ -165,24 +173,25 @@ void MessagesView::render() {
                                    : t.phoneMessagesSmsUnavailable(),
           .padding = widgets::Insets::all(8)});
       widgets::setAutomationId(*empty, "phone.messages.empty");
-      body_.pack_start(*empty, Gtk::PACK_SHRINK);
+      states_.pack_start(*empty, Gtk::PACK_SHRINK);
     }
-    body_.show_all();
-    return;
+    ContactsCacheService& contacts = actions_.container->read(contactsCacheProvider.notifier());
+    for (const SMSConversation& conversation : state.conversations)
+      looks.push_back({conversation, contacts.lookupByPhone(conversation.phone).displayName});
   }
-  std::vector<Gtk::Widget*> rows;
-  for (const SMSConversation& conversation : state.conversations) rows.push_back(row(conversation));
-  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, 72);
-  widgets::setAutomationId(*card, "phone.messages.rows");
-  body_.pack_start(*card, Gtk::PACK_SHRINK);
-  if (error) body_.pack_start(*error, Gtk::PACK_SHRINK);
-  body_.show_all();
+  // The rows of the conversations that look as they did, in the same place of the card, stay.
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> next = widgets::withGroupedPlaces(looks);
+  const widgets::RowChanges changes = widgets::rowChanges(
+      shown_, next, [](const auto& look) { return std::string_view(look.first.conversation.phone); });
+  shown_ = std::move(next);
+  rows_->apply(changes);
+  rows_->set_visible(!shown_.empty());
+  for (Gtk::Widget* child : states_.get_children()) child->show_all();
+  states_.set_visible(!states_.get_children().empty());
 }
 
-Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
+Gtk::Widget* MessagesView::row(const SMSConversation& conversation, const std::string& shownName) {
   const AppLocalizations& t = *actions_.texts;
-  const ContactLookupResult who =
-      actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(conversation.phone);
   auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
       widgets::ContactAvatar::Options{.nameOrNumber = conversation.phone,
                                       .size = 40,
@@ -208,9 +217,8 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{
              .leading = avatar,
-             .title = PhoneNumberService::isNumberLike(who.displayName)
-                          ? PhoneNumberService::ltrIsolate(who.displayName)
-                          : who.displayName,
+             .title = PhoneNumberService::isNumberLike(shownName) ? PhoneNumberService::ltrIsolate(shownName)
+                                                                  : shownName,
              .subtitle = conversation.lastMessage,
              .trailing = end,
              .onTap = [this, phone = conversation.phone] { actions_.message(phone); },

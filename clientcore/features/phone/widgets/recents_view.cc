@@ -3,6 +3,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <string_view>
+
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -79,8 +81,9 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
   pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, recentsProvider, GTK_WIDGET(gobj()),
                       [this](const engine::PagedListState<CallHistoryItem>& state) { render(state); });
+  // A contact's name builds again the days of the calls it names; the others stay.
   engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) {
-    if (!state_.items.empty()) list_->reload();
+    if (!state_.items.empty()) showLooks(looks_.size() > sections_.size());
   });
   show_all();
 }
@@ -101,16 +104,36 @@ Gtk::Widget* RecentsView::emptyView() {
 }
 
 void RecentsView::render(const engine::PagedListState<CallHistoryItem>& state) {
-  const bool changed = state.items != state_.items;
   state_ = state;
   sections_ = groupCallsByDay(*actions_.texts, state_.items);
   const std::exception_ptr error = state.firstPageError ? state.firstPageError : state.nextPageError;
   // With rows shown, a failure is one more entry at the end of the list.
-  const std::size_t count = sections_.size() + (error && !state_.items.empty() ? 1 : 0);
-  if (changed) list_->reload();
+  const bool errorEntry = error && !state_.items.empty();
+  const std::size_t count = sections_.size() + (errorEntry ? 1 : 0);
+  showLooks(errorEntry);
   const bool loadingFirst = state.loadingFirstPage || state.pages == 0;
   list_->update(count, !state.atEnd && !error, state.loading() || (loadingFirst && !error),
                 state_.items.empty() ? error : nullptr);
+}
+
+void RecentsView::showLooks(bool withError) {
+  ContactsCacheService& contacts = actions_.container->read(contactsCacheProvider.notifier());
+  std::vector<Look> looks;
+  looks.reserve(sections_.size() + 1);
+  for (const auto& [heading, indices] : sections_) {
+    Look look{.heading = heading};
+    look.calls.reserve(indices.size());
+    for (const std::size_t i : indices) {
+      const CallHistoryItem& item = state_.items[i];
+      look.calls.emplace_back(item, contacts.lookupByPhone(item.remoteNumber()).displayName);
+    }
+    looks.push_back(std::move(look));
+  }
+  if (withError) looks.push_back({.heading = "pageError"});
+  const widgets::RowChanges changes =
+      widgets::rowChanges(looks_, looks, [](const Look& look) { return std::string_view(look.heading); });
+  looks_ = std::move(looks);
+  list_->rows().apply(changes);
 }
 
 Gtk::Widget* RecentsView::section(std::size_t index) {
@@ -124,25 +147,24 @@ Gtk::Widget* RecentsView::section(std::size_t index) {
     view->show_all();
     return view;
   }
-  const auto& [heading, indices] = sections_[index];
+  const Look& look = looks_.at(index);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* header = Gtk::make_managed<widgets::AppSectionHeader>(heading, nullptr, widgets::Insets{4, 16, 4, 8});
+  auto* header =
+      Gtk::make_managed<widgets::AppSectionHeader>(look.heading, nullptr, widgets::Insets{4, 16, 4, 8});
   widgets::markHeading(*header);
   column->pack_start(*header, Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> rows;
-  for (std::size_t i : indices) rows.push_back(row(state_.items[i]));
+  for (const auto& [item, name] : look.calls) rows.push_back(row(item, name));
   column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, kAvatarIndent), Gtk::PACK_SHRINK);
   column->show_all();
   return column;
 }
 
-Gtk::Widget* RecentsView::row(const CallHistoryItem& item) {
+Gtk::Widget* RecentsView::row(const CallHistoryItem& item, const std::string& shownName) {
   const AppLocalizations& t = *actions_.texts;
   const std::string& number = item.remoteNumber();
-  const ContactLookupResult who =
-      actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
   auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
-      widgets::ContactAvatar::Options{.nameOrNumber = number.empty() ? who.displayName : number,
+      widgets::ContactAvatar::Options{.nameOrNumber = number.empty() ? shownName : number,
                                       .size = 40,
                                       .resolver = contactsCacheNameResolver(*actions_.container)});
   auto* trailing = Gtk::make_managed<Gtk::Label>(i18n::formatClockTime(
@@ -154,9 +176,8 @@ Gtk::Widget* RecentsView::row(const CallHistoryItem& item) {
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{
              .leading = avatar,
-             .title = PhoneNumberService::isNumberLike(who.displayName)
-                          ? PhoneNumberService::ltrIsolate(who.displayName)
-                          : who.displayName,
+             .title = PhoneNumberService::isNumberLike(shownName) ? PhoneNumberService::ltrIsolate(shownName)
+                                                                  : shownName,
              .subtitle = callRowDetail(t, item),
              .trailing = trailing,
              .onTap = [this, item] { open(item); },

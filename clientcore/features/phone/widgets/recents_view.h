@@ -9,6 +9,9 @@
 #include <gtkmm/box.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/records/call_history_item.h"
@@ -27,8 +30,10 @@ class RecentsView : public Gtk::Box {
 
  private:
   void render(const engine::PagedListState<CallHistoryItem>& state);
+  // Tells the list which of its entries changed since it last showed them.
+  void showLooks(bool withError);
   Gtk::Widget* section(std::size_t index);
-  Gtk::Widget* row(const CallHistoryItem& item);
+  Gtk::Widget* row(const CallHistoryItem& item, const std::string& shownName);
   void open(const CallHistoryItem& item);
   Gtk::Widget* emptyView();
 
@@ -37,6 +42,15 @@ class RecentsView : public Gtk::Box {
   engine::Ref ref_;
   engine::PagedListState<CallHistoryItem> state_;
   std::vector<std::pair<std::string, std::vector<std::size_t>>> sections_;
+  // What each entry of the list shows: a day's heading and its calls, each under the name it is known by, or
+  // the failure at the end. A change builds only the entries whose look it changes (a next page adds days
+  // and grows the last one, a contact's new name the days of its calls).
+  struct Look {
+    std::string heading;
+    std::vector<std::pair<CallHistoryItem, std::string>> calls;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> looks_;
   widgets::PaginatedListView* list_ = nullptr;
   engine::AliveToken alive_;
 };

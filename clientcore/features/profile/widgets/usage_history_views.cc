@@ -6,6 +6,7 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -421,6 +422,7 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
       modal_(modal),
       ref_(container) {
   widgets::setAutomationId(*this, "profile.history");
+  widgets::setAutomationId(rows_, "profile.history.rows");
   Gtk::Button* all = nullptr;
   if (!placeholder) {
     all = Gtk::make_managed<Gtk::Button>();
@@ -449,8 +451,17 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
     });
   }
   pack_start(card_, Gtk::PACK_SHRINK);
+  // The rows, kept in place from one render to the next, or what stands instead of them; each shown by
+  // render alone.
+  rows_.set_no_show_all(true);
+  states_.set_no_show_all(true);
+  card_.pack_start(rows_, Gtk::PACK_SHRINK);
+  card_.pack_start(states_, Gtk::PACK_SHRINK);
   if (placeholder) {
-    card_.pack_start(*skeletonCard(), Gtk::PACK_SHRINK);
+    Gtk::Widget* skeleton = skeletonCard();
+    states_.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    skeleton->show_all();
+    states_.show();
     show_all();
     return;
   }
@@ -460,17 +471,21 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
 }
 
 void UsageHistorySection::render(const HistoryState& state) {
-  widgets::clear(card_);
+  // The rows stay in place: only the card's other views are built again.
+  widgets::clear(states_);
   const AppLocalizations& t = *texts_;
   HistoryNotifier& history = container_.read(historyProvider.notifier());
+  std::vector<RowLook> looks;
   Gtk::Widget* view = nullptr;
   if (!state.items().empty()) {
-    std::vector<Gtk::Widget*> rows;
-    if (state.error()) rows.push_back(errorBlock(t, state.error(), history));
-    for (const json& row : state.items())
-      rows.push_back(makeHistoryRow(t, row, [this, row] { openDetail(modal_, row); }));
-    if (state.hasMore()) rows.push_back(moreFooter(state.isLoading()));
-    view = card(*Gtk::make_managed<widgets::GroupedRows>(rows, kRowDividerIndent));
+    if (state.error()) looks.push_back({.key = "error", .error = state.error()});
+    for (std::size_t i = 0; i < state.items().size(); ++i) {
+      // Named by the service's key of the event, else by its place.
+      const std::string key = textOf(state.items()[i], "sk");
+      looks.push_back(
+          {.key = key.empty() ? "#" + std::to_string(i) : "row:" + key, .item = state.items()[i]});
+    }
+    if (state.hasMore()) looks.push_back({.key = "more", .loading = state.isLoading()});
   } else if (!state.isLoading() && state.error()) {
     view = card(*errorBlock(t, state.error(), history));
   } else if (!state.isLoading() && !state.hasMore()) {
@@ -478,9 +493,35 @@ void UsageHistorySection::render(const HistoryState& state) {
   } else {
     view = skeletonCard();
   }
-  card_.pack_start(*view, Gtk::PACK_SHRINK);
-  view->show_all();
+  // The rows that look as they did, in the same place of the card, stay: a next page adds its own.
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> next = widgets::withGroupedPlaces(looks);
+  const widgets::RowChanges changes =
+      widgets::rowChanges(shown_, next, [](const auto& look) { return std::string_view(look.first.key); });
+  shown_ = std::move(next);
+  rows_.apply(changes);
+  rows_.set_visible(!shown_.empty());
+  if (view) {
+    states_.pack_start(*view, Gtk::PACK_SHRINK);
+    view->show_all();
+  }
+  states_.set_visible(view != nullptr);
   if (onState) onState(state);
+}
+
+Gtk::Widget* UsageHistorySection::cardRow(std::size_t index) {
+  if (index >= shown_.size()) return nullptr;
+  const auto& [look, place] = shown_[index];
+  Gtk::Widget* content = nullptr;
+  if (look.item) {
+    content = makeHistoryRow(*texts_, *look.item, [this, row = *look.item] { openDetail(modal_, row); });
+  } else if (look.error) {
+    content = errorBlock(*texts_, look.error, container_.read(historyProvider.notifier()));
+  } else {
+    content = moreFooter(look.loading);
+  }
+  auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*content, place, kRowDividerIndent);
+  row->show_all();
+  return row;
 }
 
 UsageHistoryList::UsageHistoryList(std::shared_ptr<const AppLocalizations> texts,

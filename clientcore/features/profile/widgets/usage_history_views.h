@@ -15,14 +15,19 @@
 #include <gtkmm/button.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
@@ -55,7 +60,8 @@ engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, nlohmann:
 engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::ProviderContainer& container);
 
 // The "Usage history" section of the overview: its header (with the full-history button) and the card.
-// `placeholder` shows the skeleton card and no button.
+// `placeholder` shows the skeleton card and no button. The card's rows are built as the page's view comes
+// near them, and a change (a next page) builds only the rows it changes.
 class UsageHistorySection : public Gtk::Box {
  public:
   // Without `header`, the card alone (the full-history sheet), which loads the next page as the end of the
@@ -69,12 +75,24 @@ class UsageHistorySection : public Gtk::Box {
 
  private:
   void render(const HistoryState& state);
+  // What a row of the card shows: a failure above the rows, one history row, the footer of the next page.
+  struct RowLook {
+    std::string key;
+    std::optional<nlohmann::json> item;
+    std::exception_ptr error;
+    bool loading = false;
+    bool operator==(const RowLook&) const = default;
+  };
+  Gtk::Widget* cardRow(std::size_t index);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   widgets::ModalContext modal_;
   engine::Ref ref_;
   Gtk::Box card_{Gtk::ORIENTATION_VERTICAL};
+  widgets::PageRows rows_{[this](std::size_t index) { return cardRow(index); }};
+  Gtk::Box states_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<std::pair<RowLook, widgets::GroupedPlace>> shown_;
   sigc::connection scrolled_;
   engine::AliveToken alive_;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,9 @@ TEST(PaginatedListView, RowsThatTheNextScrollShowsAreBuiltBetweenFrames) {
 }
 
 // A keyed list over items of several heights: a reload keeps the row being read where it stands.
+// How a KeyedList's owner tells the list that its items changed: a keyed reload, or the changes themselves.
+enum class Told { reload, changes };
+
 class KeyedList {
  public:
   KeyedList() {
@@ -344,8 +348,10 @@ class KeyedList {
     view_->update(items_.size(), false, false);
     window_.settle();
   }
-  static Gtk::Widget* rowOf(int id) {
-    auto* row = Gtk::make_managed<Gtk::Button>("Item " + std::to_string(id));
+  Gtk::Widget* rowOf(int id) {
+    const auto edited = edits_.find(id);
+    auto* row = Gtk::make_managed<Gtk::Button>("Item " + std::to_string(id) +
+                                               (edited == edits_.end() ? "" : " " + edited->second));
     // New items (negative ids) are much taller than the rows the list has measured so far.
     row->set_size_request(-1, id < 0 ? 150 : 36 + (id % 4) * 18);
     return row;
@@ -365,17 +371,38 @@ class KeyedList {
     }
     return first;
   }
-  void replaceItems(std::vector<int> items, bool layOut = true) {
-    items_ = std::move(items);
-    view_->reload();
+  // The new items, and the texts of the items edited in them (an edited item shows its text after its id).
+  void replaceItems(std::vector<int> items, bool layOut = true, Told told = Told::reload,
+                    std::map<int, std::string> edits = {}) {
+    if (told == Told::reload) {
+      items_ = std::move(items);
+      edits_ = std::move(edits);
+      view_->reload();
+    } else {
+      const widgets::RowChanges changes = widgets::rowChanges(shown(items_, edits_), shown(items, edits),
+                                                              [](const auto& item) { return item.first; });
+      items_ = std::move(items);
+      edits_ = std::move(edits);
+      view_->rows().apply(changes);
+    }
     view_->update(items_.size(), false, false);
     if (layOut) window_.settle();
   }
   const std::vector<int>& items() const { return items_; }
+  PaginatedListView& view() { return *view_; }
 
  private:
+  // What each row shows: its item and the item's edited text.
+  static std::vector<std::pair<int, std::string>> shown(const std::vector<int>& items,
+                                                        const std::map<int, std::string>& edits) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const int id : items) out.emplace_back(id, edits.contains(id) ? edits.at(id) : "");
+    return out;
+  }
+
   PageTestWindow window_{600, 400};
   std::vector<int> items_;
+  std::map<int, std::string> edits_;
   PaginatedListView* view_ = nullptr;
 };
 
@@ -415,37 +442,87 @@ TEST(PaginatedListView, AKeyedReloadKeepsTheRowInViewInPlace) {
        },
        "Item -1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyedList list;
-    list.scrollTo(c.scroll);
-    const auto before = list.firstInView();
-    if (c.scroll == 0) {
-      // The list's top padding is there at its start.
-      EXPECT_EQ(before.second, 12);
+  for (const Told told : {Told::reload, Told::changes}) {
+    SCOPED_TRACE(told == Told::reload ? "a keyed reload" : "the changes told");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      KeyedList list;
+      list.scrollTo(c.scroll);
+      const auto before = list.firstInView();
+      if (c.scroll == 0) {
+        // The list's top padding is there at its start.
+        EXPECT_EQ(before.second, 12);
+      }
+      if (c.name == "two reloads before a layout") {
+        // The first change is never laid out: the second one carries its rows on.
+        list.replaceItems(c.change(list.items()), false, told);
+        list.replaceItems(c.change(list.items()), true, told);
+      } else {
+        list.replaceItems(c.change(list.items()), true, told);
+      }
+      const auto after = list.firstInView();
+      EXPECT_EQ(after.first, c.firstAfter.empty() ? before.first : c.firstAfter);
+      EXPECT_EQ(after.second, c.scroll == 0 ? 12 : before.second);
     }
-    if (c.name == "two reloads before a layout") {
-      // The first reload is never laid out: the second one carries its rows on.
-      list.replaceItems(c.change(list.items()), false);
-      list.replaceItems(c.change(list.items()));
-    } else {
-      list.replaceItems(c.change(list.items()));
-    }
-    const auto after = list.firstInView();
-    EXPECT_EQ(after.first, c.firstAfter.empty() ? before.first : c.firstAfter);
-    EXPECT_EQ(after.second, c.scroll == 0 ? 12 : before.second);
-  }
 
-  // The row that was read is gone: the list keeps its scroll position and shows what is there.
+    // The row that was read is gone: the list keeps its scroll position and shows what is there.
+    KeyedList list;
+    list.scrollTo(2500);
+    const std::string gone = list.firstInView().first;
+    std::vector<int> rest;
+    for (int id : list.items())
+      if ("Item " + std::to_string(id) != gone) rest.push_back(id);
+    list.replaceItems(rest, true, told);
+    EXPECT_NE(list.firstInView().first, "");
+    EXPECT_NE(list.firstInView().first, gone);
+  }
+}
+
+// Told what changed, the list keeps the widgets of the rows the change leaves as they were (wherever their
+// index went), builds an edited row anew in its place and adds the new ones; appended rows leave every
+// built row alone.
+TEST(PaginatedListView, ToldChangesBuildOnlyTheRowsTheyTouch) {
   KeyedList list;
   list.scrollTo(2500);
-  const std::string gone = list.firstInView().first;
-  std::vector<int> rest;
-  for (int id : list.items())
-    if ("Item " + std::to_string(id) != gone) rest.push_back(id);
-  list.replaceItems(rest);
-  EXPECT_NE(list.firstInView().first, "");
-  EXPECT_NE(list.firstInView().first, gone);
+  std::map<std::string, Gtk::Widget*> before;
+  for (const auto& [index, row] : list.view().rows().builtRows())
+    before[dynamic_cast<Gtk::Button*>(row)->get_label()] = row;
+  ASSERT_GT(before.size(), 5u);
+  const std::size_t made = list.view().rows().rowsMade();
+  const auto [read, at] = list.firstInView();
+  const int edited = std::stoi(read.substr(5)) + 1;
+  // Kept alive, so that no new row can take its address.
+  Gtk::Widget* editedRow = before.at("Item " + std::to_string(edited));
+  g_object_ref(editedRow->gobj());
+
+  std::vector<int> items = list.items();
+  items.insert(items.begin(), {-1, -2});
+  list.replaceItems(items, true, Told::changes, {{edited, "(edited)"}});
+  EXPECT_EQ(list.firstInView(), std::pair(read, at)) << "the row being read stays where it was";
+  std::size_t kept = 0;
+  for (const auto& [index, row] : list.view().rows().builtRows()) {
+    const std::string label = dynamic_cast<Gtk::Button*>(row)->get_label();
+    if (const auto found = before.find(label); found != before.end()) {
+      EXPECT_EQ(row, found->second) << label << " keeps its widget";
+      ++kept;
+    }
+    EXPECT_NE(row, editedRow);
+  }
+  EXPECT_GT(kept, 5u);
+  EXPECT_NE(dynamic_cast<Gtk::Button*>(list.view().rows().rowWidget(static_cast<std::size_t>(edited) + 2)),
+            nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Button*>(list.view().rows().rowWidget(static_cast<std::size_t>(edited) + 2))
+                ->get_label(),
+            "Item " + std::to_string(edited) + " (edited)");
+  g_object_unref(editedRow->gobj());
+  // Only the edited row was built again in view (and what building ahead adds around it).
+  const std::size_t afterChange = list.view().rows().rowsMade();
+  EXPECT_LT(afterChange - made, before.size());
+
+  items.push_back(500);
+  list.replaceItems(items, true, Told::changes, {{edited, "(edited)"}});
+  EXPECT_EQ(list.view().rows().rowsMade(), afterChange) << "an appended row out of view builds nothing";
+  EXPECT_EQ(list.view().rows().count(), items.size());
 }
 
 TEST(PaginatedListView, F5RefreshesOnceAtATimeWithTheIndicatorUp) {

@@ -13,6 +13,7 @@
 #include <gtkmm/textview.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/actions/state/selected_action.h"
 #include "clientcore/features/calendar/calendar_event_sheet.h"
@@ -294,6 +296,37 @@ TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
   key(GDK_KEY_Page_Down);
   EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 4, 13}));
   waitFor([&] { return calendar().state().monthCache.contains("2025-04"); });
+}
+
+// A day of many items: the agenda under the month builds the rows the page's view comes near; the month
+// loaded again with one item changed builds that row again and keeps the others.
+TEST_F(CalendarScreenTest, ABusyDaysAgendaBuildsTheRowsInViewAndAReloadOnlyTheChangedRow) {
+  for (int i = 0; i < 300; ++i) {
+    char start[32];
+    std::snprintf(start, sizeof start, "2025-03-12T%02d:%02d:00", 6 + i / 60 % 16, i % 60);
+    json busy = event("busy-" + std::to_string(i), "Busy item " + std::to_string(i), start, 15, "Work");
+    busy["created_at"] = "2025-01-02T09:00:00Z";
+    events.push_back(busy);
+  }
+  runUntilDone(calendar().refresh());
+  waitFor([&] { return byName("calendar.item.busy-0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("calendar.day.items"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_GT(rows->count(), 300u);
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("calendar.item.busy-299"), nullptr);
+  gpointer kept = byName("calendar.item.busy-0")->gobj();
+  gpointer changed = byName("calendar.item.busy-1")->gobj();
+  g_object_add_weak_pointer(G_OBJECT(kept), &kept);
+  g_object_add_weak_pointer(G_OBJECT(changed), &changed);
+  for (json& one : events)
+    if (one["event_id"] == "busy-1") one["title"] = "Busy item one, moved";
+  runUntilDone(calendar().refresh());
+  waitFor([&] { return showsText("Busy item one, moved"); });
+  EXPECT_EQ(changed, nullptr) << "the changed item's row is built again";
+  ASSERT_NE(kept, nullptr) << "the others stay";
+  EXPECT_EQ(byName("calendar.item.busy-0")->gobj(), kept);
+  g_object_remove_weak_pointer(G_OBJECT(kept), &kept);
 }
 
 TEST_F(CalendarScreenTest, AWeekAcrossTheDaylightSavingChangeWalkedByKeyboard) {

@@ -8,11 +8,14 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
+#include "clientcore/features/conversations/state/feed_types.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -278,6 +281,41 @@ TEST(ConversationRecord, IdsSummariesAndKinds) {
   EXPECT_EQ(conversations::conversationActor({{"Actor", "\u00A0Personal\u3000"}}), std::nullopt);
   EXPECT_EQ(conversations::conversationActor({{"Actor", "\u2003Ann\u00A0"}}), "Ann");
   EXPECT_EQ(conversations::conversationTitle({{"Title", "\u3000Lunch\u2003"}}), "Lunch");
+}
+
+// The feed's types: the type a location opens the feed on, the header shortcut's cycle and the labels.
+TEST(FeedTypes, ALocationsSourceTheShortcutsCycleAndTheLabels) {
+  using conversations::activitySourceOf;
+  struct SourceCase {
+    std::optional<FirstResultHandoff> handoff;
+    std::optional<std::string> source;
+    std::optional<std::string> opens;
+  };
+  const SourceCase sources[] = {
+      {std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, "voice_mail", "voice_mail"},
+      {std::nullopt, "inbound_ai_answered", "inbound_ai_answered"},
+      {std::nullopt, "no_such_type", std::nullopt},
+      {FirstResultHandoff::aiReceptionist, std::nullopt, "inbound_ai_answered"},
+      // The hand-off's source wins over the location's.
+      {FirstResultHandoff::aiAssistant, "voice_mail", "ai_talk"},
+  };
+  for (const SourceCase& c : sources) {
+    SCOPED_TRACE(c.source.value_or("(none)"));
+    EXPECT_EQ(activitySourceOf(c.handoff, c.source), c.opens);
+  }
+
+  std::vector<std::string> cycle;
+  for (std::optional<std::string> type = conversations::nextShortcutType(std::nullopt); type;
+       type = conversations::nextShortcutType(type))
+    cycle.push_back(*type);
+  EXPECT_EQ(cycle, (std::vector<std::string>{"ai_talk", "inbound_ai_answered", "job_calls"}));
+  EXPECT_EQ(conversations::nextShortcutType("voice_mail"), std::nullopt);
+
+  const std::unique_ptr<AppLocalizations> t = i18n::lookupAppLocalizations(i18n::Locale{"en"});
+  EXPECT_EQ(conversations::typeLabel(*t, std::nullopt), t->conversationsSwitcherAll());
+  EXPECT_EQ(conversations::typeLabel(*t, "voice_mail"), t->conversationTypeVoicemail());
+  EXPECT_EQ(conversations::typeLabel(*t, "no_such_type"), t->activityFilter());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -190,6 +191,43 @@ TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWind
   row->tap();
   waitFor([&] { return byName("detail-c2") != nullptr; });
   EXPECT_EQ(selected().value("ConversationId", ""), "c2");
+}
+
+// Another selection builds the two rows it unmarks and marks, and a refreshed feed the row whose
+// conversation changed; every other row keeps its widget.
+TEST_F(ConversationsScreens, AnotherSelectionOrARefreshBuildsOnlyTheRowsItChanges) {
+  router->go("/dashboard");
+  waitFor([&] { return byName("detail-c1") != nullptr; });
+  settle();
+  std::map<std::string, gpointer> alive;
+  for (const char* id : {"c1", "c2", "c3", "c4"}) {
+    Gtk::Widget* row = byName(std::string("dashboard.row.") + id);
+    ASSERT_NE(row, nullptr) << id;
+    alive[id] = row->gobj();
+    g_object_add_weak_pointer(G_OBJECT(row->gobj()), &alive[id]);
+  }
+  const auto kept = [&](const std::string& id) {
+    return alive.at(id) != nullptr && byName("dashboard.row." + id)->gobj() == alive.at(id);
+  };
+
+  dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c2"))->tap();
+  waitFor([&] { return byName("detail-c2") != nullptr; });
+  settle();
+  EXPECT_EQ(alive.at("c1"), nullptr) << "unmarked: built anew";
+  EXPECT_EQ(alive.at("c2"), nullptr) << "marked: built anew";
+  EXPECT_TRUE(kept("c3"));
+  EXPECT_TRUE(kept("c4"));
+  auto* marked = dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c2"));
+  ASSERT_NE(marked, nullptr);
+  EXPECT_TRUE(marked->get_style_context()->has_class("selected"));
+
+  rows[3]["Title"] = "Voicemail from the dentist's office";
+  runUntilDone(wired.container.read(conversations::conversationsProvider.notifier()).refreshed());
+  waitFor([&] { return showsText("Voicemail from the dentist's office"); });
+  EXPECT_TRUE(kept("c3")) << "unchanged by the refresh";
+  EXPECT_EQ(alive.at("c4"), nullptr) << "changed by the refresh";
+  for (auto& [id, object] : alive)
+    if (object) g_object_remove_weak_pointer(G_OBJECT(object), &object);
 }
 
 TEST_F(ConversationsScreens, ACompactWindowOpensAConversationOnItsOwnPage) {

@@ -8,6 +8,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
@@ -69,6 +70,38 @@ TEST_F(IntegrationsScreenTest, AFailedReloadKeepsTheAccountsAndAppsWithTheFailur
       [this] { return byName("integrations.failed") == nullptr && showsText("fresh@gmail.example.com"); });
   clickName("integrations.apps.retry");
   waitFor([this] { return byName("integrations.apps.retry") == nullptr && !showsText("Company handbook"); });
+}
+
+// Many servers: the tiles the page's view comes near are built; a change of the profile (the accounts
+// above) builds none of them again.
+TEST_F(IntegrationsScreenTest, ManyServersBuildTheTilesInViewAndAProfileChangeKeepsThem) {
+  nlohmann::json servers = nlohmann::json::array();
+  for (int i = 0; i < 300; ++i)
+    servers.push_back({{"ServerId", "mcp_" + std::to_string(i)},
+                       {"Name", "Server " + std::to_string(i)},
+                       {"URL", "https://mcp-" + std::to_string(i) + ".example.com/mcp"},
+                       {"AuthMode", "none"},
+                       {"Enabled", true},
+                       {"LastDiscoveredTools", nlohmann::json::array()}});
+  service.onGet("/api/v1/me/mcp-servers", [servers](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"servers", servers}});
+  });
+  open(kScreen);
+  waitFor([this] { return byName("mcp.server.mcp_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("integrations.apps"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 301u) << "a tile per server and the way to the marketplace";
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the tiles in and near view";
+  EXPECT_EQ(byName("mcp.server.mcp_299"), nullptr);
+  gpointer first = byName("mcp.server.mcp_0")->gobj();
+  g_object_add_weak_pointer(G_OBJECT(first), &first);
+  const std::size_t made = rows->rowsMade();
+  profile["google_email"] = "fresh@gmail.example.com";
+  wired.container.invalidate(profileProvider);
+  waitFor([this] { return showsText("fresh@gmail.example.com"); });
+  ASSERT_NE(first, nullptr) << "the tile stays";
+  EXPECT_EQ(rows->rowsMade(), made);
+  g_object_remove_weak_pointer(G_OBJECT(first), &first);
 }
 
 TEST_F(IntegrationsScreenTest, ASettingIsSentAsItsOneFlagAndTheProfileReloaded) {

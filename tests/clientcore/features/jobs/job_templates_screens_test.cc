@@ -30,6 +30,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/edit_job_template_screen.h"
 #include "clientcore/features/jobs/jobs_screens.h"
@@ -204,6 +205,45 @@ TEST_F(JobTemplatesScreensTest, DuplicateAndDeleteFromTheRowMenu) {
   waitFor([&] { return byName("job_templates.row.tpl_user_landlord") == nullptr; });
   ASSERT_EQ(requests("DELETE").size(), 1u);
   EXPECT_EQ(requests("DELETE")[0].path, "/api/v1/me/job-templates/tpl_user_landlord");
+}
+
+// A long list builds the rows the page's view comes near; a reload that brings one more template keeps the
+// rows of the others.
+TEST_F(JobTemplatesScreensTest, ALongListBuildsTheRowsInViewAndAReloadKeepsTheRowsItLeaves) {
+  json templates = json::array();
+  for (int i = 0; i < 300; ++i)
+    templates.push_back({{"template_id", "tpl_" + std::to_string(i)},
+                         {"name", "Template " + std::to_string(i)},
+                         {"is_system", false},
+                         {"icon", "package"},
+                         {"created_at", 1735689600},
+                         {"mission_template", {{"objective", "Call " + std::to_string(i)}}}});
+  service.onGet("/api/v1/me/job-templates", [&templates](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"templates", templates}});
+  });
+  open("/job-templates");
+  waitFor([&] { return byName("job_templates.row.tpl_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("job_templates.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 301u) << "the section's heading and its rows";
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("job_templates.row.tpl_299"), nullptr);
+  std::vector<gpointer> kept{byName("job_templates.row.tpl_0")->gobj(),
+                             byName("job_templates.row.tpl_3")->gobj()};
+  for (gpointer& alive : kept) g_object_add_weak_pointer(G_OBJECT(alive), &alive);
+  const std::size_t made = rows->rowsMade();
+
+  templates.push_back(
+      {{"template_id", "tpl_new"}, {"name", "A new one"}, {"is_system", false}, {"created_at", 1735689600}});
+  clickName("job_templates.refresh");
+  waitFor([&] { return rows->count() == 302u; });
+  settle();
+  for (gpointer& alive : kept) {
+    ASSERT_NE(alive, nullptr) << "a row the reload left as it was is kept";
+    g_object_remove_weak_pointer(G_OBJECT(alive), &alive);
+  }
+  EXPECT_EQ(byName("job_templates.row.tpl_0")->gobj(), kept[0]);
+  EXPECT_EQ(rows->rowsMade(), made) << "the new row and the one it moved are out of view";
 }
 
 TEST_F(JobTemplatesScreensTest, EmptyAndFailedLists) {

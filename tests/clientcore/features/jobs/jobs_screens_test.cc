@@ -200,7 +200,7 @@ TEST_F(JobsScreensTest, AFilterWithNothingOffersAllAndAFailedLoadItsRetry) {
 }
 
 // A page of 50 tasks builds the rows in view, not all fifty; the last one comes when scrolled to and closes
-// the card; a task that arrives by a live event takes the top without the rows below being lost.
+// the card; a task that arrives by a live event takes the top, and the rows below keep their widgets.
 TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
   service.onGet("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) {
     json jobs = json::array();
@@ -235,6 +235,10 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
 
   rows->adjustment()->set_value(0);
   settle();
+  // The rows below the first stay through the change (only the first, now a middle row, is built anew).
+  std::vector<gpointer> below;
+  for (std::size_t i = 1; i <= 3; ++i) below.push_back(rows->rowWidget(i)->gobj());
+  for (gpointer& alive : below) g_object_add_weak_pointer(G_OBJECT(alive), &alive);
   wired.container.read(jobs::jobsListProvider.notifier())
       .applyJobStatusEvent({{"job_id", "job_new"},
                             {"status", "queued"},
@@ -250,6 +254,11 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
   auto* second = dynamic_cast<widgets::GroupedCardRow*>(rows->rowWidget(1));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->place(), widgets::GroupedPlace::middle) << "the former first row is a middle row now";
+  for (std::size_t i = 0; i < below.size(); ++i) {
+    ASSERT_NE(below[i], nullptr) << "row " << i + 1 << " is kept";
+    EXPECT_EQ(rows->rowWidget(i + 2)->gobj(), below[i]) << "and shown one place lower";
+    g_object_remove_weak_pointer(G_OBJECT(below[i]), &below[i]);
+  }
   pictures("home-long");
 }
 

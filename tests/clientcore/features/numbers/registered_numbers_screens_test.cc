@@ -28,6 +28,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/number_receptionist_line.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -370,6 +371,36 @@ TEST_F(NumbersScreensTest, TheSkeletonsKeepTheGeometryOfWhatReplacesThem) {
   waitFor([&] { return shows("numbers.registered.status"); });
   ASSERT_TRUE(showsText("Number limit reached"));
   EXPECT_EQ(byName("numbers.registered.status")->get_allocated_height(), ghostHeight);
+}
+
+// Many numbers: the rows the page's view comes near are built; the numbers loaded again, unchanged, build
+// none of them again.
+TEST_F(NumbersScreensTest, ManyNumbersBuildTheRowsInViewAndAReloadKeepsThem) {
+  json many = json::array();
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = "+1312555" + std::to_string(1000 + i);
+    many.push_back(callerId("Line", number.c_str(), "verified", "verified"));
+  }
+  numbers["registered_numbers"] = many;
+  numbers["phone_limit"] = 400;
+  open();
+  waitFor([&] { return byName("numbers.row.13125551000") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("numbers.registered.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 300u) << "a row per number";
+  EXPECT_TRUE(shows("numbers.registered.add")) << "the card's add row is always there";
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("numbers.row.13125551299"), nullptr);
+  gpointer first = byName("numbers.row.13125551000")->gobj();
+  g_object_add_weak_pointer(G_OBJECT(first), &first);
+  const std::size_t made = rows->rowsMade();
+  const int fetches = numberFetches;
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return numberFetches > fetches; });
+  settle();
+  ASSERT_NE(first, nullptr) << "the row stays";
+  EXPECT_EQ(rows->rowsMade(), made);
+  g_object_remove_weak_pointer(G_OBJECT(first), &first);
 }
 
 TEST_F(NumbersScreensTest, EachVerificationStateShowsItsLineAndAction) {

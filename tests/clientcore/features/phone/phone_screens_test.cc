@@ -17,12 +17,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/workflow_readiness.h"
@@ -35,6 +37,7 @@
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
@@ -357,6 +360,9 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   const auto before = firstInView();
   ASSERT_FALSE(before.first.empty());
   ASSERT_NE(before.first, "phone.recents.row.s-0");
+  // The day being read is not the new call's: its rows stay as they were built.
+  gpointer read = byName(before.first)->gobj();
+  g_object_add_weak_pointer(G_OBJECT(read), &read);
 
   wired.container.read(phone::recentsProvider.notifier())
       .prependItem(phone::CallHistoryItem::fromJson(
@@ -372,6 +378,9 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   settle();
   EXPECT_EQ(wired.container.read(phone::recentsProvider).items.front().callSessionId, "s-new");
   EXPECT_EQ(firstInView(), before);
+  ASSERT_NE(read, nullptr) << "the rows of the day in view are kept";
+  EXPECT_EQ(byName(before.first)->gobj(), read);
+  g_object_remove_weak_pointer(G_OBJECT(read), &read);
 
   // At the top of the list the new call comes into view.
   list->scroller().get_vadjustment()->set_value(0);
@@ -389,6 +398,61 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
           std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
   settle();
   EXPECT_EQ(firstInView().first, "phone.recents.row.s-newer");
+}
+
+// The contacts change under the history: a contact no call names leaves every day as it was built; one that
+// names a caller builds again only the day of that caller's call, which then shows the contact's name.
+TEST_F(PhoneScreensTest, AContactBuildsAgainOnlyTheDaysOfTheCallsItNames) {
+  show(420);
+  click("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  wired.container.read(recentsProvider.notifier())
+      .prependItem(CallHistoryItem::fromJson(
+          {{"call_session_id", "s-new"},
+           {"from_phone", "+14155550188"},
+           {"to_phone", "+14155550100"},
+           {"direction", "inbound"},
+           {"conversation_type", "inbound_call"},
+           {"duration_seconds", 30},
+           {"status", "completed"},
+           {"created_at", "2026-12-28T10:00:00Z"}},
+          std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
+  waitFor([&] { return byName("phone.recents.row.s-new") != nullptr; });
+  auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
+  std::map<std::size_t, gpointer> days;
+  for (const auto& [index, row] : list->rows().builtRows()) days[index] = row->gobj();
+  ASSERT_GE(days.size(), 2u);
+  ASSERT_TRUE(days.contains(0));
+  for (auto& [index, day] : days) g_object_add_weak_pointer(G_OBJECT(day), &day);
+  const std::map<std::size_t, gpointer> built = days;
+  const auto contact = [](const std::string& id, const std::string& name, const std::string& number) {
+    return ServerContact::fromJson({{"contact_id", id},
+                                    {"display_name", name},
+                                    {"phone_numbers", json::array({{{"number", number}}})},
+                                    {"source", "manual"}});
+  };
+
+  const auto kept = [&](std::size_t index) {
+    return days.at(index) != nullptr && list->rows().rowWidget(index) &&
+           list->rows().rowWidget(index)->gobj() == built.at(index);
+  };
+
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(contact("a-none", "Nobody Called", "+13125559999"));
+  settle();
+  for (const auto& [index, day] : built) EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
+
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(contact("a-new", "Dee Dee Ramos", "+14155550188"));
+  waitFor([&] { return showsText("Dee Dee Ramos"); });
+  EXPECT_FALSE(kept(0)) << "the day of the named call is built again";
+  for (const auto& [index, day] : built) {
+    if (index > 0) {
+      EXPECT_TRUE(kept(index)) << "day " << index << " keeps its rows";
+    }
+  }
+  for (auto& [index, day] : days)
+    if (day) g_object_remove_weak_pointer(G_OBJECT(day), &day);
 }
 
 TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
@@ -516,6 +580,79 @@ TEST_F(PhoneScreensTest, TheContactsPageBuildsTheRowsInViewOnlyAndSearchesAndWal
   clear->activate();
   waitFor([&] { return list->count() == all; });
   EXPECT_EQ(search->text(), "");
+}
+
+// A contact that arrives builds its own row and the one whose place in the card it changes; every other row
+// of the page stays as it was.
+TEST_F(PhoneScreensTest, AChangeToTheContactsBuildsOnlyTheRowsItTouches) {
+  moreContacts = 600;
+  show(420);
+  click("phone.tab.contacts");
+  waitFor([&] { return byName("phone.contacts.row.g-5") != nullptr; });
+  auto* list = dynamic_cast<widgets::LazyRows*>(byName("phone.contacts.list"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::pair<std::string, gpointer>> kept;
+  for (const char* name : {"phone.contacts.row.c-2", "phone.contacts.row.g-0", "phone.contacts.row.g-5"})
+    kept.emplace_back(name, byName(name)->gobj());
+  for (auto& [name, alive] : kept) g_object_add_weak_pointer(G_OBJECT(alive), &alive);
+  const std::size_t built = list->builtRows().size();
+  const std::size_t made = list->rowsMade();
+
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(
+          ServerContact::fromJson({{"contact_id", "a-new"},
+                                   {"display_name", "Aaron Abbott"},
+                                   {"phone_numbers", json::array({{{"number", "+14155550188"}}})},
+                                   {"source", "manual"}}));
+  waitFor([&] { return byName("phone.contacts.row.a-new") != nullptr; });
+  EXPECT_EQ(list->count(), 3u + static_cast<std::size_t>(moreContacts));
+  for (auto& [name, alive] : kept) {
+    ASSERT_NE(alive, nullptr) << name << " keeps its row";
+    EXPECT_EQ(byName(name)->gobj(), alive) << name;
+    g_object_remove_weak_pointer(G_OBJECT(alive), &alive);
+  }
+  auto* first = dynamic_cast<widgets::GroupedCardRow*>(list->rowWidget(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->place(), widgets::GroupedPlace::first);
+  auto* former = dynamic_cast<widgets::GroupedCardRow*>(list->rowWidget(1));
+  ASSERT_NE(former, nullptr);
+  EXPECT_EQ(former->place(), widgets::GroupedPlace::middle)
+      << "the former first row is built as a middle row";
+  EXPECT_LT(list->rowsMade() - made, built / 2) << "the new row and the one it moved, not the page";
+}
+
+// Many text conversations: the rows the view comes near are built; a new message in one of them builds
+// that row again and leaves the others as they were.
+TEST_F(PhoneScreensTest, ManyTextConversationsBuildTheRowsInViewAndANewMessageOnlyItsRow) {
+  json conversations = json::array();
+  for (int i = 0; i < 300; ++i)
+    conversations.push_back({{"phone", "+1312555" + std::to_string(1000 + i)},
+                             {"last_message", "Message " + std::to_string(i)},
+                             {"last_message_at", "2026-12-20T09:00:00Z"},
+                             {"unread_count", 0}});
+  service.onGet("/api/v1/me/sms", [&conversations](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"conversations", conversations}});
+  });
+  show(420);
+  click("phone.tab.messages");
+  waitFor([&] { return byName("phone.messages.row.3125551000") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("phone.messages.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 300u);
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("phone.messages.row.3125551299"), nullptr);
+  gpointer first = byName("phone.messages.row.3125551000")->gobj();
+  gpointer changed = byName("phone.messages.row.3125551001")->gobj();
+  g_object_add_weak_pointer(G_OBJECT(first), &first);
+  g_object_add_weak_pointer(G_OBJECT(changed), &changed);
+
+  conversations[1]["last_message"] = "See you at ten";
+  runUntilDone(wired.container.read(messagesProvider.notifier()).refresh());
+  waitFor([&] { return showsText("See you at ten"); });
+  EXPECT_EQ(changed, nullptr) << "the conversation's row is built again";
+  ASSERT_NE(first, nullptr) << "the others stay";
+  EXPECT_EQ(byName("phone.messages.row.3125551000")->gobj(), first);
+  g_object_remove_weak_pointer(G_OBJECT(first), &first);
 }
 
 TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfAContactsNumbers) {

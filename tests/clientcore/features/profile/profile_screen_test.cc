@@ -21,6 +21,7 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_layer.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/billing_screens.h"
@@ -352,6 +353,49 @@ TEST_F(ProfileScreenTest, TheYouTabOpensAtTheRowTheRailSelects) {
   EXPECT_EQ(shownFrame()->currentIndex(), 0) << "the page shows the rail's Overview, not the plan";
   EXPECT_TRUE(shows("profile.overview"));
   screenshot("profile-you-after-plan");
+}
+
+// A long history on the overview: its rows are built as the page's view comes near them, and each next
+// page adds its rows and keeps the ones shown.
+TEST_F(ProfileScreenTest, ALongHistoryBuildsTheRowsInViewAndANextPageKeepsTheRows) {
+  service.onGet("/api/v1/me/history", [](const RecordedRequest& request, FakeReply& reply) {
+    std::size_t from = 0;
+    for (const auto& [name, value] : request.query)
+      if (name == "cursor") from = std::stoul(value);
+    json items = json::array();
+    for (std::size_t i = from; i < from + 20; ++i)
+      items.push_back({{"sk", "HISTORY#" + std::to_string(i)},
+                       {"conversation_type", "outbound_calls"},
+                       {"Description", "Call number " + std::to_string(i)},
+                       {"CreatedAt", thisYear("-01-02T10:00:00Z")},
+                       {"credits_charged", 1}});
+    reply.json(
+        {{"items", items}, {"nextCursor", from + 20 < 300 ? json(std::to_string(from + 20)) : json()}});
+  });
+  openProfile();
+  waitFor([&] { return showsText("Call number 0"); });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("profile.history.rows"));
+  ASSERT_NE(rows, nullptr);
+  HistoryNotifier& history = wired.container.read(historyProvider.notifier());
+  for (int page = 0; page < 3; ++page) {
+    const std::size_t shown = history.state().items().size();
+    history.loadMore();
+    waitFor([&] { return history.state().items().size() > shown && !history.state().isLoading(); });
+  }
+  settle();
+  ASSERT_GE(history.state().items().size(), 80u);
+  EXPECT_LT(rows->builtRows().size(), 45u) << "only the rows in and near view";
+  gpointer first = rows->rowWidget(0)->gobj();
+  g_object_add_weak_pointer(G_OBJECT(first), &first);
+  const std::size_t made = rows->rowsMade();
+  const std::size_t shown = history.state().items().size();
+  history.loadMore();
+  waitFor([&] { return history.state().items().size() > shown && !history.state().isLoading(); });
+  settle();
+  ASSERT_NE(first, nullptr) << "the next page keeps the rows shown";
+  EXPECT_EQ(rows->rowWidget(0)->gobj(), first);
+  EXPECT_LE(rows->rowsMade() - made, 2u) << "at most the footer and the last row, whose place changed";
+  g_object_remove_weak_pointer(G_OBJECT(first), &first);
 }
 
 TEST_F(ProfileScreenTest, CompactTabsAndTheHistoryFilter) {

@@ -14,6 +14,7 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/views/template_icons.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "tests/clientcore/features/receptionist/receptionist_screen_fixture.h"
 
 namespace velmora::testing {
@@ -115,10 +116,47 @@ TEST_F(ReceptionistTemplates, SectionsListThePresetsInTheCatalogsWords) {
   // The user's template tagged as a common request is listed with the user's own.
   Gtk::Widget* mine = byName("inbound_agent_templates.row.tpl_mine");
   Gtk::Widget* yours = byName("inbound_agent_templates.section.yours");
+  Gtk::Widget* more = byName("inbound_agent_templates.section.more");
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(yours, nullptr);
-  EXPECT_TRUE(mine->is_ancestor(*yours));
+  ASSERT_NE(more, nullptr);
+  const auto top = [&](Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    widget.translate_coordinates(screen(), 0, 0, x, y);
+    return y;
+  };
+  EXPECT_LT(top(*yours), top(*mine)) << "under the heading of the user's own";
+  EXPECT_LT(top(*mine), top(*more)) << "above the next section";
   pictures("templates");
+}
+
+// A long catalog builds the rows the page's view comes near; a reload of the same catalog builds nothing.
+TEST_F(ReceptionistTemplates, ALongCatalogBuildsTheRowsInViewAndAReloadKeepsThem) {
+  json many = json::array();
+  for (int i = 0; i < 300; ++i)
+    many.push_back({{"template_id", "tpl_" + std::to_string(i)},
+                    {"user_id", "SYSTEM"},
+                    {"category", "messages"},
+                    {"name", "Template " + std::to_string(i)},
+                    {"icon", "message"}});
+  serve({{"templates", many}});
+  open("/inbound-agent-templates");
+  waitFor([&] { return byName("inbound_agent_templates.row.tpl_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("inbound_agent_templates.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 301u) << "the section's heading and its rows";
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("inbound_agent_templates.row.tpl_299"), nullptr);
+  gpointer first = byName("inbound_agent_templates.row.tpl_0")->gobj();
+  g_object_add_weak_pointer(G_OBJECT(first), &first);
+  const std::size_t made = rows->rowsMade();
+  const std::size_t loads = requestsTo("GET", kTemplates).size();
+  key(GDK_KEY_F5);
+  waitFor([&] { return requestsTo("GET", kTemplates).size() > loads; });
+  settle();
+  ASSERT_NE(first, nullptr) << "the reload kept the row";
+  EXPECT_EQ(rows->rowsMade(), made);
+  g_object_remove_weak_pointer(G_OBJECT(first), &first);
 }
 
 TEST_F(ReceptionistTemplates, AFirstRunClonesWithoutANumberAndOpensTheEditorInItsPlace) {

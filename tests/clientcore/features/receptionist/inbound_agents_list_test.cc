@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "tests/clientcore/features/receptionist/receptionist_screen_fixture.h"
 
 namespace velmora::testing {
@@ -87,6 +89,44 @@ TEST_F(ReceptionistList, SwitchingOffShowsOffAtOnceAndSpringsBackOnAFailure) {
   settle();
   EXPECT_EQ(router->location(), "/inbound-agents/a2");
   EXPECT_TRUE(requestsTo("PATCH", "/api/v1/me/inbound-agents/a2/enabled").empty());
+}
+
+// A long list builds the rows the page's view comes near, not all of them; switching one receptionist off
+// builds its row again and leaves the others as they were built.
+TEST_F(ReceptionistList, ALongListBuildsTheRowsInViewAndASwitchBuildsOnlyItsRow) {
+  json many = json::array();
+  for (int i = 0; i < 300; ++i)
+    many.push_back({{"agent_id", "r" + std::to_string(i)},
+                    {"did_phone_e164", "+1415555" + std::to_string(1000 + i)},
+                    {"enabled", true},
+                    {"business_profile", {{"name", "Business " + std::to_string(i)}}},
+                    {"created_at", "2026-11-02T16:20:00Z"},
+                    {"updated_at", "2026-12-20T09:12:00Z"}});
+  serve({{"agents", many}});
+  service.onPatch("/api/v1/me/inbound-agents/r1/enabled",
+                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  open("/inbound-agents");
+  waitFor([&] { return byName("inbound_agents.list.row.r0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("inbound_agents.list.rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->count(), 300u);
+  EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
+  EXPECT_EQ(byName("inbound_agents.list.row.r299"), nullptr);
+  std::vector<gpointer> others{byName("inbound_agents.list.row.r0")->gobj(),
+                               byName("inbound_agents.list.row.r2")->gobj()};
+  for (gpointer& alive : others) g_object_add_weak_pointer(G_OBJECT(alive), &alive);
+
+  toggle("r1")->set_active(false);
+  waitFor([&] { return !requestsTo("PATCH", "/api/v1/me/inbound-agents/r1/enabled").empty(); });
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/inbound-agents").size() >= 2; });
+  settle();
+  ASSERT_NE(toggle("r1"), nullptr);
+  EXPECT_TRUE(toggle("r1")->get_sensitive()) << "the reloaded row";
+  for (gpointer& alive : others) {
+    ASSERT_NE(alive, nullptr) << "a row the switch did not touch is kept";
+    g_object_remove_weak_pointer(G_OBJECT(alive), &alive);
+  }
+  EXPECT_EQ(byName("inbound_agents.list.row.r0")->gobj(), others[0]);
 }
 
 TEST_F(ReceptionistList, EmptyFailedAndUnavailableStates) {

@@ -1,0 +1,565 @@
+// The app's long lists in the whole window (the root screen on the app's route table with every feature's
+// screens, 1280 by 720, signed in as the demo account on the fake service), each with its items served in
+// place of the demo account's: 1,000 items (500 action items; VELMORA_BENCH_LIST_ITEMS for another count)
+// beside the same list with 20 items in the same run. For each list and size one run:
+//
+//   first_rows_ms  from the navigation to the list's route (and its tab) to the first drawn frame that shows
+//                  one of its rows (the benchmark's time)
+//   frames         the frames of scrolling through the whole list, a page (0.9 of the view) a frame, to its
+//                  end, next pages loading on the way; and 15 frames at the end, waiting for one more page
+//   over_16ms      how many of those frames kept the main loop busy for more than 16 ms (building, laying
+//                  out and drawing rows, taking pages in); p95_ms and worst_ms their 95th percentile and
+//                  longest
+//   rows           the widgets below the list's scrolled window at the end: what the list holds
+//
+// Each frame's time is the main loop's busy time from the scroll step to the frame's end, polling excluded.
+// The account's event stream stays quiet, so that nothing but the scrolling reaches the list.
+// Run it on a display, with repetitions for medians:
+//
+//   scripts/with-session build-rel/bench/bench_lists --benchmark_repetitions=5
+//   scripts/with-session build-rel/bench/bench_lists --benchmark_filter=Contacts
+//
+// What to look for: a list that builds only the rows in view shows the same first rows and the same frames
+// at 1,000 as at 20 items, and holds about as many widgets; one that builds every row grows with its items
+// in all three.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/support/main_loop_meter.h"
+#include "bench/support/themed_gtk.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "tests/clientcore/app/whole_window.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/test_environment.h"
+
+namespace {
+
+using namespace velmora;
+using nlohmann::json;
+using velmora::testing::FakeReply;
+using velmora::testing::FakeService;
+using velmora::testing::RecordedRequest;
+using Clock = std::chrono::steady_clock;
+using R = const RecordedRequest&;
+
+constexpr const char* kApi = "/api/v1";
+constexpr int kFewItems = 20;
+// Frames at the end of the list, waiting for another page.
+constexpr int kEndFrames = 15;
+
+int manyItems(int fallback) {
+  const char* text = std::getenv("VELMORA_BENCH_LIST_ITEMS");
+  const long value = text ? std::strtol(text, nullptr, 10) : 0;
+  return value > 0 && value <= 100000 ? static_cast<int>(value) : fallback;
+}
+
+std::string iso(std::int64_t seconds) {
+  const std::time_t at = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  gmtime_r(&at, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::string padded(int i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04d", i);
+  return text;
+}
+
+// A distinct number per item: +1 312 555 and four digits.
+std::string phoneOf(int i) { return "+1312555" + padded(i % 10000); }
+
+std::optional<std::string> queryOf(R request, const std::string& name) {
+  for (const auto& [key, value] : request.query)
+    if (key == name) return value;
+  return std::nullopt;
+}
+
+using Items = std::shared_ptr<const std::vector<json>>;
+
+// Pages of `items` as the service hands them out: as many as the request's `limit` asks for (`fallback`
+// without one) from the index its cursor names, under `itemsKey`, the next cursor under `nextKey` (null at
+// the end), and `extra` beside them.
+FakeService::Handler paged(Items items, std::string itemsKey, std::string nextKey, std::size_t fallback,
+                           json extra = json::object()) {
+  return [=](R request, FakeReply& reply) {
+    const std::size_t limit = queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : fallback;
+    const std::size_t from = queryOf(request, "cursor") ? std::stoul(*queryOf(request, "cursor")) : 0;
+    json page = extra;
+    page[itemsKey] = json::array();
+    for (std::size_t i = from; i < std::min(items->size(), from + limit); ++i)
+      page[itemsKey].push_back((*items)[i]);
+    page[nextKey] = from + limit < items->size() ? json(std::to_string(from + limit)) : json();
+    reply.json(page);
+  };
+}
+
+Items made(int count, const std::function<json(int)>& item) {
+  auto all = std::make_shared<std::vector<json>>();
+  all->reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) all->push_back(item(i));
+  return all;
+}
+
+// ---- The lists' items, in the shapes the service sends.
+
+void serveConversations(FakeService& service, int count) {
+  static const char* const kTypes[] = {"inbound_ai_answered", "outbound_calls", "inbound_calls",
+                                       "voice_notes",         "voice_mail",     "ai_talk"};
+  const std::int64_t at = now();
+  Items items = made(count, [at](int i) {
+    return json{
+        {"ConversationId", "cv-bench-" + std::to_string(i)},
+        {"Title", "Conversation " + std::to_string(i) + ": a cleaning booked for Thursday"},
+        {"conversation_type", kTypes[i % 6]},
+        {"Actor", phoneOf(i)},
+        {"CreatedAt", iso(at - 600 - i * 1800)},
+        {"DurationSeconds", 60 + i % 300},
+        {"TranscriptSummary", "The caller asked to move the appointment and the assistant booked it."}};
+  });
+  service.onGet(std::string(kApi) + "/me/conversations", paged(items, "items", "nextCursor", 20));
+  service.onGet(std::string(kApi) + "/me/conversations/:id", [items](R request, FakeReply& reply) {
+    for (const json& one : *items)
+      if (one["ConversationId"] == request.params.at("id")) return void(reply.json(one));
+    reply.json({{"code", "CONVERSATION_NOT_FOUND"}}, 404);
+  });
+}
+
+void serveActions(FakeService& service, int count) {
+  static const char* const kCategories[] = {"Work", "Home", "Personal errands", "Follow-ups", "Health"};
+  const std::int64_t at = now();
+  Items items = made(count, [at](int i) {
+    json item{{"type", "action"},
+              {"id", "ac-bench-" + std::to_string(i)},
+              {"title", "Action item " + std::to_string(i) + ": call back about the invoice"},
+              {"category", kCategories[i % 5]},
+              {"status", i % 7 == 3 ? "completed" : "open"},
+              {"actor", i % 3 == 0 ? std::string("Personal") : phoneOf(i)},
+              {"call_sid", ""},
+              {"created_at", iso(at - 600 - i * 3600)}};
+    if (i % 4 == 0) item["due_date"] = (at / 86400 + i % 20) * 86400 + 17 * 3600;
+    return item;
+  });
+  service.onGet(std::string(kApi) + "/me/actions", paged(items, "items", "nextCursor", 20));
+  service.onGet(std::string(kApi) + "/me/actions/categorized", paged(items, "items", "next_cursor", 20));
+}
+
+void serveContacts(FakeService& service, int count) {
+  const std::string created = iso(now() - 86400);
+  Items items = made(count, [created](int i) {
+    return json{{"contact_id", "ct-bench-" + std::to_string(i)},
+                {"display_name", "Contact " + padded(i)},
+                {"phone_numbers", json::array({{{"number", phoneOf(i)}, {"label", "mobile"}}})},
+                {"emails", json::array()},
+                {"source", "manual"},
+                {"created_at", created},
+                {"updated_at", created}};
+  });
+  const Items none = std::make_shared<const std::vector<json>>();
+  const json extra{{"version", 1}, {"last_updated", created}};
+  service.onGet(std::string(kApi) + "/me/contacts", [=](R request, FakeReply& reply) {
+    // A look for changes since the last sync finds none.
+    paged(queryOf(request, "updated_since") ? none : items, "contacts", "next_cursor", 50, extra)(request,
+                                                                                                  reply);
+  });
+}
+
+void serveTexts(FakeService& service, int count) {
+  const std::int64_t at = now();
+  json conversations = json::array();
+  for (int i = 0; i < count; ++i)
+    conversations.push_back({{"phone", phoneOf(i)},
+                             {"last_message", "See you on Thursday at ten (" + std::to_string(i) + ")"},
+                             {"last_message_at", iso(at - 600 - i * 3600)},
+                             {"unread_count", i % 5 == 0 ? 1 : 0},
+                             {"direction", i % 2 == 0 ? "inbound" : "outbound"}});
+  service.onGet(std::string(kApi) + "/me/sms", [conversations](R, FakeReply& reply) {
+    reply.json({{"conversations", conversations}});
+  });
+}
+
+void serveRecents(FakeService& service, int count) {
+  const std::int64_t at = now();
+  Items items = made(count, [at](int i) {
+    const bool inbound = i % 2 == 1;
+    const bool missed = i % 5 == 2;
+    return json{{"call_session_id", "bench-session-" + std::to_string(i)},
+                {"from_phone", inbound ? phoneOf(i) : "+13125550147"},
+                {"to_phone", inbound ? "+13125550147" : phoneOf(i)},
+                {"direction", inbound ? "inbound" : "outbound"},
+                {"conversation_type", inbound ? "inbound_call" : "outbound_call"},
+                {"duration_seconds", missed ? 0 : 35 + (i * 53) % 900},
+                {"status", missed ? "missed" : "completed"},
+                {"created_at", iso(at - 600 - i * 2400)}};
+  });
+  service.onGet(std::string(kApi) + "/me/call-history", paged(items, "items", "nextCursor", 30));
+}
+
+void serveReceptionists(FakeService& service, int count) {
+  json agents = json::array();
+  for (int i = 0; i < count; ++i)
+    agents.push_back({{"agent_id", "rcp-bench-" + std::to_string(i)},
+                      {"user_id", "demo"},
+                      {"template_id", "sys_inbound_generic_v1"},
+                      {"did_phone_e164", ""},
+                      {"enabled", i % 2 == 0},
+                      {"business_profile", {{"name", "Business " + padded(i)}, {"type", "Hair salon"}}},
+                      {"greeting", "Thanks for calling, how can I help?"},
+                      {"routing", {{"mode", "always_ai"}}},
+                      {"created_at", "2026-11-02T16:20:00Z"},
+                      {"updated_at", "2026-12-20T09:12:00Z"}});
+  service.onGet(std::string(kApi) + "/me/inbound-agents", [agents](R, FakeReply& reply) {
+    reply.json({{"agents", agents}});
+  });
+}
+
+void serveJobTemplates(FakeService& service, int count) {
+  json templates = json::array();
+  for (int i = 0; i < count; ++i)
+    templates.push_back(
+        {{"template_id", "tpl-bench-" + std::to_string(i)},
+         {"name", "Template " + padded(i)},
+         {"is_system", i % 3 == 0},
+         {"description", "Confirm the order and ask when it will arrive"},
+         {"icon", "package"},
+         {"category", "business"},
+         {"created_at", 1735689600},
+         {"mission_template", {{"objective", "Confirm order " + std::to_string(i)}, {"tone", "friendly"}}}});
+  service.onGet(std::string(kApi) + "/me/job-templates", [templates](R, FakeReply& reply) {
+    reply.json({{"templates", templates}});
+  });
+}
+
+void serveReceptionistTemplates(FakeService& service, int count) {
+  static const char* const kCategories[] = {"messages", "appointments", "dispatch"};
+  json templates = json::array();
+  for (int i = 0; i < count; ++i)
+    templates.push_back({{"template_id", "tpl-rcp-bench-" + std::to_string(i)},
+                         {"user_id", i % 4 == 0 ? "demo" : "SYSTEM"},
+                         {"category", kCategories[i % 3]},
+                         {"name", "Receptionist template " + padded(i)},
+                         {"description", "Takes messages and answers questions about opening hours."},
+                         {"icon", "message"}});
+  service.onGet(std::string(kApi) + "/me/inbound-agent-templates", [templates](R, FakeReply& reply) {
+    reply.json({{"templates", templates}});
+  });
+}
+
+void serveNumbers(FakeService& service, int count) {
+  json numbers = json::array();
+  for (int i = 0; i < count; ++i)
+    numbers.push_back({{"label", "Line " + padded(i)},
+                       {"number", phoneOf(i)},
+                       {"phone_e164", phoneOf(i)},
+                       {"country_code", "US"},
+                       {"is_primary", i == 0},
+                       {"status", "verified"},
+                       {"outbound_status", i % 3 == 0 ? "verified" : "none"},
+                       {"is_purchased_did", false}});
+  const json answer{{"user_id", "demo"},
+                    {"name", "Demo User"},
+                    {"phone_limit", count + 10},
+                    {"outbound_limit", count + 10},
+                    {"did_limit", 8},
+                    {"did_count", 0},
+                    {"registered_numbers", numbers}};
+  service.onGet(std::string(kApi) + "/me/numbers", [answer](R, FakeReply& reply) { reply.json(answer); });
+}
+
+void serveUsageHistory(FakeService& service, int count) {
+  static const char* const kTypes[] = {"outbound_calls", "ai_talk", "sms_outbound", "inbound_ai_answered",
+                                       "voice_mail"};
+  const std::int64_t at = now();
+  Items items = made(count, [at](int i) {
+    return json{{"pk", "USER#demo"},
+                {"sk", "HISTORY#" + std::to_string(i)},
+                {"event_type", "usage"},
+                {"conversation_type", kTypes[i % 5]},
+                {"CreatedAt", iso(at - 600 - i * 3600)},
+                {"Description", "Call to the office " + std::to_string(i)},
+                {"credits_charged", 1 + i % 9},
+                {"breakdown",
+                 {{"items", json::array({{{"category", "call"},
+                                          {"amount_seconds", 60 + i % 300},
+                                          {"credits_charged", 1 + i % 9}}})}}}};
+  });
+  service.onGet(std::string(kApi) + "/me/history", paged(items, "items", "nextCursor", 20));
+}
+
+// Every event on today, from 08:00 local time a minute apart.
+void serveAgenda(FakeService& service, int count) {
+  std::time_t today = std::time(nullptr);
+  std::tm local = *std::localtime(&today);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  Items items = made(count, [day = std::string(date)](int i) {
+    char start[32];
+    std::snprintf(start, sizeof start, "%sT%02d:%02d:00", day.c_str(), 8 + i / 60 % 16, i % 60);
+    return json{{"event_id", "ev-bench-" + std::to_string(i)},
+                {"title", "Agenda event " + std::to_string(i)},
+                {"start_time", start},
+                {"duration_minutes", 30},
+                {"category", "Work"},
+                {"all_day", false},
+                {"actor", "Personal"},
+                {"sync_to_external", false},
+                {"created_at", "2025-01-02T09:00:00Z"}};
+  });
+  const Items none = std::make_shared<const std::vector<json>>();
+  service.onGet(std::string(kApi) + "/me/events/search", paged(items, "items", "next_cursor", 50));
+  service.onGet(std::string(kApi) + "/me/actions/search", paged(none, "items", "next_cursor", 50));
+}
+
+void serveIntegrations(FakeService& service, int count) {
+  json servers = json::array();
+  for (int i = 0; i < count; ++i)
+    servers.push_back({{"ServerId", "mcp-bench-" + std::to_string(i)},
+                       {"Name", "Server " + padded(i)},
+                       {"URL", "https://mcp-" + std::to_string(i) + ".example.com/mcp"},
+                       {"AuthMode", "static_bearer"},
+                       {"Enabled", true},
+                       {"LastDiscoveredTools", json::array()},
+                       {"CreatedAt", "2026-03-02T10:00:00Z"}});
+  service.onGet(std::string(kApi) + "/me/mcp-servers", [servers](R, FakeReply& reply) {
+    reply.json({{"servers", servers}});
+  });
+}
+
+constexpr const char* kLongJob = "job-bench-long";
+
+void serveJobRecipients(FakeService& service, int count) {
+  json targets = json::array();
+  for (int i = 0; i < count; ++i)
+    targets.push_back({{"target_id", "t-bench-" + std::to_string(i)},
+                       {"name", "Recipient " + padded(i)},
+                       {"phone", phoneOf(i)},
+                       {"status", "completed"}});
+  const std::int64_t created = now() - 86400;
+  const json job{{"job_id", kLongJob},
+                 {"job_type", "parallel_batch"},
+                 {"status", "completed"},
+                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
+                 {"targets", targets},
+                 {"caller_id", "+14155550142"},
+                 {"created_at", created},
+                 {"updated_at", created}};
+  service.onGet(std::string(kApi) + "/me/jobs/" + kLongJob, [job](R, FakeReply& reply) { reply.json(job); });
+}
+
+void serveJobs(FakeService& service, int count) {
+  const std::int64_t at = now();
+  Items items = made(count, [at](int i) {
+    return json{{"job_id", "job-bench-" + std::to_string(i)},
+                {"status", "completed"},
+                {"objective", "Task number " + std::to_string(i)},
+                {"created_at", iso(at - 600 - i * 3600)},
+                {"updated_at", iso(at - 600 - i * 3600)},
+                {"total_targets", 4},
+                {"finished_targets", 4}};
+  });
+  // The service gives out the first `limit` summaries of the filter.
+  service.onGet(std::string(kApi) + "/me/jobs", [items](R request, FakeReply& reply) {
+    const std::size_t limit =
+        queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : items->size();
+    json jobs = json::array();
+    for (std::size_t i = 0; i < std::min(limit, items->size()); ++i) jobs.push_back((*items)[i]);
+    reply.json({{"jobs", jobs}});
+  });
+}
+
+// ---- The lists.
+
+// The first widget below `root`, in tree order, for which `match` holds and that is on screen.
+Gtk::Widget* shownWidget(Gtk::Widget& root, const std::function<bool(Gtk::Widget&)>& match) {
+  for (Gtk::Widget* one : velmora::testing::findAll(root, match))
+    if (one->get_mapped() && velmora::testing::reallyVisible(*one)) return one;
+  return nullptr;
+}
+
+std::function<Gtk::Widget*(Gtk::Widget&)> named(std::string prefix) {
+  return [prefix](Gtk::Widget& root) {
+    return shownWidget(root, [&](Gtk::Widget& w) { return w.get_name().raw().starts_with(prefix); });
+  };
+}
+
+struct ListCase {
+  const char* name;
+  std::string route;
+  std::function<Gtk::Widget*(Gtk::Widget&)> row;
+  std::function<void(FakeService&, int)> serve;
+  int many = 1000;
+  // The phone tab's page, which the rail's entries choose in a wide window: 0 recents, 1 contacts,
+  // 2 messages.
+  std::optional<int> phonePage;
+};
+
+std::vector<ListCase> lists() {
+  return {
+      {"Conversations", routes::dashboard.str(), named("dashboard.row."), serveConversations},
+      {"ActionItems", routes::actions.str(), named("actions.item."), serveActions, 500},
+      {"Contacts", routes::phone.str(), named("phone.contacts.row."), serveContacts, 1000, 1},
+      {"TextThreads", routes::phone.str(), named("phone.messages.row."), serveTexts, 1000, 2},
+      {"Recents", routes::phone.str(), named("phone.recents.row."), serveRecents, 1000, 0},
+      {"Receptionists", routes::inboundAgents.str(), named("inbound_agents.list.row."), serveReceptionists},
+      {"JobTemplates", routes::jobTemplates.str(), named("job_templates.row."), serveJobTemplates},
+      {"ReceptionistTemplates", routes::inboundAgentTemplates.str(), named("inbound_agent_templates.row."),
+       serveReceptionistTemplates},
+      {"Numbers", routes::profile.str(), named("numbers.row."), serveNumbers},
+      {"UsageHistory", routes::profile.str(), named("profile.history.row"), serveUsageHistory},
+      {"CalendarAgenda", routes::calendar.str(), named("calendar.item."), serveAgenda},
+      {"Integrations", routes::settingsIntegrations.str(), named("mcp.server."), serveIntegrations},
+      {"JobRecipients", routes::job(kLongJob), named("jobs.detail.target."), serveJobRecipients},
+      {"Jobs", routes::jobs.str(), named("jobs.home.row."), serveJobs},
+  };
+}
+
+// ---- Measuring.
+
+struct Figures {
+  double firstRowsMs = 0;
+  std::vector<double> frames;
+  std::size_t rows = 0;
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Runs the loop until the window's next frame has been drawn; returns the time of the frame's end.
+Clock::time_point nextFrame(Gtk::Window& window, bench::MainLoopMeter& meter,
+                            Clock::duration* busy = nullptr) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  struct Seen {
+    bool painted = false;
+    Clock::time_point at;
+  } seen;
+  const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Seen* s) {
+                                                    s->painted = true;
+                                                    s->at = Clock::now();
+                                                  }),
+                                                  &seen);
+  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
+  const Clock::duration spent = meter.runUntil([&] { return seen.painted; });
+  if (busy) *busy = spent;
+  g_signal_handler_disconnect(clock, handler);
+  return seen.at;
+}
+
+Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
+  bench::MainLoopMeter meter;
+  Gtk::Widget& root = window.root();
+  Figures figures;
+  if (list.phonePage)
+    window.container().read(sidebarStateProvider.notifier()).setPhoneSubIndex(*list.phonePage);
+  const Clock::time_point start = Clock::now();
+  window.router().go(list.route);
+  Gtk::Widget* row = nullptr;
+  const Clock::time_point limit = start + std::chrono::seconds(60);
+  while (!row && Clock::now() < limit) {
+    const Clock::time_point drawn = nextFrame(window.window(), meter);
+    if ((row = list.row(root))) figures.firstRowsMs = ms(drawn - start);
+  }
+  if (!row) return figures;
+  // The first layout settles (estimated rows measured, the rest of the first page taken in); a screen that
+  // renders again meanwhile may have put other rows in its place.
+  for (int i = 0; i < 3; ++i) nextFrame(window.window(), meter);
+  row = list.row(root);
+  if (!row) return figures;
+  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(row->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  if (!scroller) return figures;
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+  int atEnd = 0;
+  while (atEnd < kEndFrames && figures.frames.size() < 20000) {
+    const double bottom = adjustment->get_upper() - adjustment->get_page_size();
+    const bool end = adjustment->get_value() >= bottom - 0.5;
+    atEnd = end ? atEnd + 1 : 0;
+    const Clock::time_point step = Clock::now();
+    if (!end)
+      adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size() * 0.9, bottom));
+    const Clock::duration stepped = Clock::now() - step;
+    Clock::duration busy{};
+    nextFrame(window.window(), meter, &busy);
+    figures.frames.push_back(ms(stepped + busy));
+  }
+  if (Gtk::Widget* content = scroller->get_child())
+    figures.rows = bench::widgetsBelow(GTK_WIDGET(content->gobj()));
+  return figures;
+}
+
+// The account's event stream stays open and quiet: the demo account's happenings (a new conversation, a
+// text, a call task calling, a ring) would land in the list being measured.
+void serveQuietEvents(FakeService& service) {
+  auto streams = std::make_shared<std::vector<std::shared_ptr<velmora::testing::FakeStream>>>();
+  service.onGet(std::string(kApi) + "/me/events/stream",
+                [streams](R, FakeReply& reply) { streams->push_back(reply.stream()); });
+}
+
+void runList(benchmark::State& state, const ListCase& list) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    velmora::testing::WholeWindow window({.serve = [&](FakeService& service) {
+      serveQuietEvents(service);
+      list.serve(service, count);
+    }});
+    window.signIn();
+    const Figures figures = measure(window, list);
+    if (figures.firstRowsMs <= 0) {
+      state.SkipWithError("the list's first rows never showed");
+      return;
+    }
+    state.SetIterationTime(figures.firstRowsMs / 1000);
+    std::vector<double> frames = figures.frames;
+    std::sort(frames.begin(), frames.end());
+    const auto over = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16; });
+    state.counters["first_rows_ms"] = figures.firstRowsMs;
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["over_16ms"] = static_cast<double>(over);
+    state.counters["p95_ms"] =
+        frames.empty() ? 0 : frames[static_cast<std::size_t>(0.95 * static_cast<double>(frames.size() - 1))];
+    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["rows"] = static_cast<double>(figures.rows);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  velmora::testing::prepareHermeticEnvironment();
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "bench_lists needs a display: run it inside scripts/with-session\n");
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  static const std::vector<ListCase> all = lists();
+  for (const ListCase& list : all) {
+    benchmark::RegisterBenchmark(list.name, [&list](benchmark::State& state) { runList(state, list); })
+        ->Arg(kFewItems)
+        ->Arg(manyItems(list.many))
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

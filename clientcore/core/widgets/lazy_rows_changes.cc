@@ -1,0 +1,107 @@
+// LazyRows: how the owner tells the list that its rows changed (a keyed reload, or the changes themselves),
+// and the row that keeps its place in view meanwhile.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clientcore/core/widgets/lazy_rows.h"
+
+namespace velmora::widgets {
+
+void LazyRows::reload() {
+  if (rowKey_) {
+    // A second reload before the first was laid out carries the first one's rows on.
+    ReloadCarry carry = carry_ ? std::move(*carry_) : ReloadCarry{};
+    for (std::size_t i = 0; i < heights_.size(); ++i) {
+      if (heights_[i] >= 0 && !keys_[i].empty()) carry.heights.insert_or_assign(keys_[i], heights_[i]);
+    }
+    if (!carry.anchor) {
+      if (const std::optional<std::pair<std::size_t, double>> atStart = rowAtViewStart())
+        if (!keys_[atStart->first].empty()) carry.anchor.emplace(keys_[atStart->first], atStart->second);
+    }
+    carry_ = std::move(carry);
+  }
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+  std::fill(heights_.begin(), heights_.end(), -1);
+  std::fill(keys_.begin(), keys_.end(), std::string());
+  measuredSum_ = 0;
+  measuredCount_ = 0;
+  heightsChanged();
+  queue_allocate();
+}
+
+std::optional<std::pair<std::size_t, double>> LazyRows::rowAtViewStart() const {
+  if (!laidOut_ || !vadjustment_ || replacement_ || heights_.empty()) return std::nullopt;
+  const double start = viewStart();
+  if (start <= 0) return std::nullopt;
+  offsetOf(0);
+  // The last row that begins at or before the view's start.
+  const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + heights_.size(), start);
+  const std::size_t index =
+      after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
+  return std::pair{index, start - offsetOf(index)};
+}
+
+void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
+  // A keyed reload not laid out yet finds its row again by its key; a change not laid out yet has found it.
+  const std::optional<std::pair<std::size_t, double>> atStart = carry_    ? std::nullopt
+                                                                : anchor_ ? anchor_
+                                                                          : rowAtViewStart();
+  anchor_.reset();
+  std::vector<int> heights(from.size(), -1);
+  std::vector<std::string> keys(rowKey_ ? from.size() : 0);
+  std::map<std::size_t, Gtk::Widget*> built;
+  std::vector<bool> taken(heights_.size(), false);
+  // The old row at the view's start, or failing that the first old row after it that a new row continues.
+  std::optional<std::size_t> anchored;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (!from[i] || *from[i] >= heights_.size() || taken[*from[i]]) continue;
+    const std::size_t old = *from[i];
+    taken[old] = true;
+    heights[i] = heights_[old];
+    if (rowKey_) keys[i] = std::move(keys_[old]);
+    if (const auto row = built_.find(old); row != built_.end()) {
+      built.emplace(i, row->second);
+      built_.erase(row);
+    }
+    if (atStart && old >= atStart->first && (!anchored || old < *from[*anchored])) anchored = i;
+  }
+  if (atStart && anchored) {
+    const std::size_t old = *from[*anchored];
+    anchor_.emplace(*anchored, atStart->second + offsetOf(atStart->first) - offsetOf(old));
+  }
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+  built_ = std::move(built);
+  heights_ = std::move(heights);
+  keys_ = std::move(keys);
+  measuredSum_ = 0;
+  measuredCount_ = 0;
+  for (const int height : heights_) {
+    if (height < 0) continue;
+    measuredSum_ += height;
+    ++measuredCount_;
+  }
+  heightsChanged();
+  queue_allocate();
+}
+
+void LazyRows::rowChanged(std::size_t index) {
+  // The old height stands until the new row is measured, so nothing below it moves in the meantime.
+  destroyRow(index);
+  if (rowKey_ && index < keys_.size()) keys_[index].clear();
+  queue_allocate();
+}
+
+void LazyRows::apply(const RowChanges& changes) {
+  if (changes.grewOnly) {
+    setCount(changes.count);
+    return;
+  }
+  remap(changes.from);
+  for (const std::size_t index : changes.changed) rowChanged(index);
+}
+
+}  // namespace velmora::widgets

@@ -1,0 +1,194 @@
+#include "clientcore/features/calendar/widgets/day_agenda.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+
+#include <chrono>
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/row_changes.h"
+
+namespace velmora::calendar {
+namespace {
+
+// A dot in an item's calendar colour, drawn.
+class Dot : public Gtk::DrawingArea {
+ public:
+  Dot(std::optional<Argb> color, bool event) : color_(color), event_(event) {
+    set_size_request(32, 24);
+    widgets::hideFromAssistiveTechnology(*this);
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
+    const theme::Argb tone =
+        color_ ? theme::Argb{*color_ | 0xFF000000u} : (event_ ? colors.textSecondary : colors.textTertiary);
+    cr->set_source_rgba(tone.r(), tone.g(), tone.b(), tone.a());
+    cr->arc(get_allocated_width() / 2.0, get_allocated_height() / 2.0, 5, 0, 2 * M_PI);
+    cr->fill();
+    return true;
+  }
+
+ private:
+  std::optional<Argb> color_;
+  bool event_;
+};
+
+// What the row's second line says: the time of a timed event, the category, the place of an event.
+std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const CalendarItem& item) {
+  std::vector<std::string> details;
+  if (item.isEvent() && !item.isAllDay()) {
+    const std::optional<TimePoint> end = item.endDateTime();
+    details.push_back(end && item.durationMinutes.value_or(0) > 0
+                          ? i18n::formatTimeRange(scope, item.startTime, *end)
+                          : i18n::formatClockTime(scope, item.startTime));
+  }
+  const std::string category = widgets::trimmedText(item.category.value_or(""));
+  if (!category.empty() && category != kUncategorized) details.push_back(category);
+  if (item.isEvent() && item.location && !item.location->empty()) details.push_back(*item.location);
+  return details;
+}
+
+}  // namespace
+
+Gtk::Label* calendarLabel(const std::string& text, theme::TextRole role, std::string_view color) {
+  auto* out = Gtk::make_managed<Gtk::Label>(text);
+  out->set_xalign(0);
+  out->get_style_context()->add_class(std::string(theme::cssClass(role)));
+  out->get_style_context()->add_class(std::string(color));
+  return out;
+}
+
+Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
+                       const std::map<std::string, Argb>& colors, const AgendaRowActions& actions) {
+  const i18n::FormatScope scope = widgets::formatScopeOf(t);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row->set_margin_start(6);
+  row->set_margin_end(12);
+  if (item.isAction()) {
+    auto* toggle = Gtk::make_managed<Gtk::Button>();
+    const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
+    toggle->add(
+        *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
+    toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    toggle->get_style_context()->add_class(std::string(
+        item.isCompleted()                                                    ? theme::css::kSuccessText
+        : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
+                                                                              : theme::css::kTextSecondary));
+    toggle->set_tooltip_text(tip);
+    widgets::setAccessibleName(*toggle, tip);
+    const CalendarItem copy = item;
+    toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
+    row->pack_start(*toggle, Gtk::PACK_SHRINK);
+  } else {
+    row->pack_start(*Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent()), Gtk::PACK_SHRINK);
+  }
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->get_style_context()->add_class(std::string(theme::css::kListTile));
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  Gtk::Label* title =
+      calendarLabel(item.title, theme::TextRole::titleSmall,
+                    item.isCompleted() ? theme::css::kTextTertiary : theme::css::kTextPrimary);
+  title->set_line_wrap(true);
+  title->set_lines(2);
+  title->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (item.isCompleted()) {
+    Pango::AttrList attributes;
+    Pango::Attribute strike = Pango::Attribute::create_attr_strikethrough(true);
+    attributes.insert(strike);
+    title->set_attributes(attributes);
+  }
+  texts->pack_start(*title, Gtk::PACK_SHRINK);
+  const std::vector<std::string> details = detailsOf(scope, item);
+  const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
+  if (overdue || !details.empty()) {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    if (overdue)
+      line->pack_start(
+          *calendarLabel(t.dayItemsPanelOverdueLabel(), theme::TextRole::bodySmall, theme::css::kDangerText),
+          Gtk::PACK_SHRINK);
+    std::string joined;
+    for (const std::string& detail : details) joined += (joined.empty() ? "" : " · ") + detail;
+    if (!joined.empty()) {
+      Gtk::Label* rest = calendarLabel((overdue ? " · " : "") + joined, theme::TextRole::bodySmall,
+                                       theme::css::kTextSecondary);
+      rest->set_ellipsize(Pango::ELLIPSIZE_END);
+      line->pack_start(*rest, Gtk::PACK_EXPAND_WIDGET);
+    }
+    texts->pack_start(*line, Gtk::PACK_SHRINK);
+  }
+  body->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  const auto trailing = [&](widgets::Glyph glyph) {
+    Gtk::Image* image = widgets::makeGlyph(glyph, 16);
+    image->get_style_context()->add_class(std::string(theme::css::kTextTertiary));
+    widgets::hideFromAssistiveTechnology(*image);
+    body->pack_start(*image, Gtk::PACK_SHRINK);
+  };
+  if (item.conferenceLink && !item.conferenceLink->empty()) trailing(widgets::Glyph::videoCamera);
+  if (item.attendeeCount > 0) trailing(widgets::Glyph::users);
+  if (item.recurring.value_or(false)) trailing(widgets::Glyph::repeat);
+  button->add(*body);
+  button->set_size_request(-1, 56);
+  widgets::setAccessibleName(*button, details.empty() ? item.title : item.title + ", " + details.front());
+  widgets::setAutomationId(*button, "calendar.item." + item.id);
+  const CalendarItem copy = item;
+  button->signal_clicked().connect([open = actions.open, copy] { open(copy); });
+  row->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
+  return row;
+}
+
+DayAgenda::DayAgenda(std::shared_ptr<const AppLocalizations> texts, AgendaRowActions actions)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), texts_(std::move(texts)), actions_(std::move(actions)) {
+  rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) -> Gtk::Widget* {
+    if (index >= shown_.size()) return nullptr;
+    Gtk::Widget* one = row(shown_[index].item, colors_);
+    one->show_all();
+    return one;
+  });
+  widgets::setAutomationId(*rows_, "calendar.day.items");
+  pack_start(head_, Gtk::PACK_SHRINK);
+  pack_start(*rows_, Gtk::PACK_SHRINK);
+  pack_start(state_, Gtk::PACK_SHRINK);
+}
+
+void DayAgenda::showItems(const std::vector<CalendarItem>& items, std::map<std::string, Argb> colors) {
+  // The day's rows that look as they did stay (another day's are new).
+  std::vector<Look> looks;
+  looks.reserve(items.size());
+  for (const CalendarItem& item : items) looks.push_back({item, item.indicatorColor(colors)});
+  const widgets::RowChanges changes = widgets::rowChanges(
+      shown_, looks, [](const Look& look) { return look.item.kind + ":" + look.item.id; });
+  shown_ = std::move(looks);
+  colors_ = std::move(colors);
+  rows_->apply(changes);
+}
+
+Gtk::Widget* DayAgenda::row(const CalendarItem& item, const std::map<std::string, Argb>& colors) const {
+  return agendaRow(*texts_, item, colors, actions_);
+}
+
+bool DayAgenda::Look::operator==(const Look& other) const {
+  const CalendarItem& a = item;
+  const CalendarItem& b = other.item;
+  const bool sameSource = a.source == b.source || (a.source && b.source && *a.source == *b.source);
+  return color == other.color && sameSource && a.id == b.id && a.kind == b.kind && a.title == b.title &&
+         a.startTime == b.startTime && a.durationMinutes == b.durationMinutes && a.category == b.category &&
+         a.actor == b.actor && a.status == b.status && a.allDay == b.allDay && a.recurring == b.recurring &&
+         a.location == b.location && a.conferenceLink == b.conferenceLink && a.eventStatus == b.eventStatus &&
+         a.attendeeCount == b.attendeeCount;
+}
+
+}  // namespace velmora::calendar
