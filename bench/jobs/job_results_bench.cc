@@ -18,8 +18,8 @@ namespace {
 
 using nlohmann::json;
 using velmora::JobResponse;
-using velmora::JobResultsCache;
-using velmora::JobResultsOverview;
+using velmora::jobs::JobResultsCache;
+using velmora::jobs::JobResultsOverview;
 
 constexpr int kTargets = 10000;
 
@@ -84,7 +84,7 @@ void BM_OverviewRecomputedEachRebuild(benchmark::State& state) {
   const JobResponse& job = largeJob();
   std::int64_t computations = 0;
   for (auto _ : state) {
-    const JobResultsOverview overview = velmora::aggregateJobResults(texts(), job, "en");
+    const JobResultsOverview overview = velmora::jobs::aggregateJobResults(texts(), job, "en");
     ++computations;
     benchmark::DoNotOptimize(show(overview));
   }

@@ -22,8 +22,8 @@
 namespace {
 
 using nlohmann::json;
-using velmora::JobsListEntry;
-using velmora::JobsListState;
+using velmora::jobs::JobsListEntry;
+using velmora::jobs::JobsListState;
 
 const int kJobs = [] {
   const char* count = std::getenv("VELMORA_BENCH_JOBS");
@@ -62,7 +62,7 @@ Reading measure(int rows) {
   reading.jsonBytes = heapInUse() - before;
   const std::size_t withPage = heapInUse();
   auto state = std::make_unique<JobsListState>();
-  state->entries.push_back({std::nullopt, JobsListEntry{.jobs = velmora::jobSummariesOf(*page)}});
+  state->entries.push_back({std::nullopt, JobsListEntry{.jobs = velmora::jobs::jobSummariesOf(*page)}});
   reading.stateBytes = heapInUse() - withPage;
   reading.rows = state->entries.front().second.jobs->size();
   return reading;
@@ -81,9 +81,10 @@ int main(int, char** argv) {
   (void)measure(10);
   std::printf("%-28s %8s %14s %12s %14s\n", "list", "rows", "state bytes", "per row", "JSON bytes");
   const Reading empty = measure(0);
-  for (const auto& [name, rows] : {std::pair<const char*, int>{"empty (baseline)", 0},
-                                   {"first page", static_cast<int>(velmora::JobsListNotifier::kPageSize)},
-                                   {"all jobs", kJobs}}) {
+  for (const auto& [name, rows] :
+       {std::pair<const char*, int>{"empty (baseline)", 0},
+        {"first page", static_cast<int>(velmora::jobs::JobsListNotifier::kPageSize)},
+        {"all jobs", kJobs}}) {
     const Reading r = measure(rows);
     const std::size_t held = r.stateBytes > empty.stateBytes ? r.stateBytes - empty.stateBytes : 0;
     std::printf("%-28s %8zu %14zu %12.0f %14zu\n", name, r.rows, r.stateBytes,

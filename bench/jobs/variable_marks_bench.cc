@@ -12,8 +12,8 @@
 
 namespace {
 
-using velmora::VariableHighlighter;
-using velmora::VariableMark;
+using velmora::jobs::VariableHighlighter;
+using velmora::jobs::VariableMark;
 
 std::string longText() {
   std::string text;
@@ -56,7 +56,7 @@ void BM_KeystrokeFromScratch(benchmark::State& state) {
     const std::string next = typedInto(base, ++typed % 64);
     state.ResumeTiming();
     marks.clear();
-    for (const velmora::VariableToken& token : velmora::findVariableTokens(next))
+    for (const velmora::jobs::VariableToken& token : velmora::jobs::findVariableTokens(next))
       marks.push_back({token.offset, token.length});
     benchmark::DoNotOptimize(marks.data());
   }

@@ -262,7 +262,7 @@ struct Run {
 // The screens that listen, open on the container (their notifiers listened to, as their views do).
 struct OpenScreens {
   std::vector<engine::Subscription> listening;
-  std::unique_ptr<velmora::JobDetailController> job;
+  std::unique_ptr<velmora::jobs::JobDetailController> job;
   engine::AliveToken alive;
 
   template <typename P>
@@ -282,15 +282,15 @@ struct OpenScreens {
     listen(c, velmora::conversations::conversationsProvider);
     c.read(velmora::conversations::openedConversationsProvider)->insert("c0");
     listen(c, velmora::conversations::conversationDetailProvider("c0"));
-    listen(c, velmora::jobsListProvider);
-    c.read(velmora::jobsListProvider.notifier()).attach(std::nullopt);
-    job = std::make_unique<velmora::JobDetailController>(c, "J-0", [] {});
+    listen(c, velmora::jobs::jobsListProvider);
+    c.read(velmora::jobs::jobsListProvider.notifier()).attach(std::nullopt);
+    job = std::make_unique<velmora::jobs::JobDetailController>(c, "J-0", [] {});
     job->start();
-    listen(c, velmora::messagesProvider);
-    engine::spawn(c.read(velmora::messagesProvider.notifier()).selectConversation(kThread), alive,
+    listen(c, velmora::phone::messagesProvider);
+    engine::spawn(c.read(velmora::phone::messagesProvider.notifier()).selectConversation(kThread), alive,
                   "bench thread");
-    listen(c, velmora::recentsProvider);
-    listen(c, velmora::liveTranscriptProvider);
+    listen(c, velmora::phone::recentsProvider);
+    listen(c, velmora::phone::liveTranscriptProvider);
     listen(c, velmora::contactsCacheProvider);
     listen(c, velmora::subscriptionsProvider);
     listen(c, velmora::bundlesProvider);

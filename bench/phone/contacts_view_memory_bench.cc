@@ -113,8 +113,8 @@ Result contactsPage(int count) {
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   Gtk::Window window;
   window.set_default_size(420, 800);
-  auto* view = Gtk::make_managed<ContactsView>(
-      PhoneActions{.texts = texts, .context = RouteContext(router), .container = &container});
+  auto* view = Gtk::make_managed<phone::ContactsView>(
+      phone::PhoneActions{.texts = texts, .context = RouteContext(router), .container = &container});
   window.add(*view);
   window.show_all();
   for (int i = 0; i < 3; ++i) paint(window, meter);

@@ -66,7 +66,7 @@ Result screen(bool animating, int turns) {
                            .callStartTime = std::chrono::system_clock::now(),
                            .isAIOrRecordingCall = true,
                            .isAssistantSpeaking = animating}));
-  auto& transcript = container.read(liveTranscriptProvider.notifier());
+  auto& transcript = container.read(phone::liveTranscriptProvider.notifier());
   for (int i = 1; i <= turns; ++i) {
     transcript.appendChunk(
         kCallId, true, i % 2 ? std::optional<std::string>("user") : std::optional<std::string>("2"),
@@ -75,7 +75,7 @@ Result screen(bool animating, int turns) {
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   Gtk::Window window;
   window.set_default_size(1024, 760);
-  auto* view = Gtk::manage(new calls::AiConversationView(container, texts, nullptr));
+  auto* view = Gtk::manage(new phone::calls::AiConversationView(container, texts, nullptr));
   window.add(*view);
   window.show_all();
   bench::MainLoopMeter meter;

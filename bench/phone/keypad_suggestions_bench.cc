@@ -15,8 +15,8 @@
 namespace {
 
 using velmora::CachedContact;
-using velmora::CallHistoryItem;
 using velmora::ContactsCacheState;
+using velmora::phone::CallHistoryItem;
 
 constexpr int kContacts = 5000;
 constexpr int kRecents = 300;
@@ -56,7 +56,7 @@ void BM_KeypadSuggestions(benchmark::State& state) {
   const std::string typed = kTyped;
   for (auto _ : state) {
     for (std::size_t end = 1; end <= typed.size(); ++end) {
-      benchmark::DoNotOptimize(velmora::keypadSuggestionsFor(typed.substr(0, end), contacts, calls));
+      benchmark::DoNotOptimize(velmora::phone::keypadSuggestionsFor(typed.substr(0, end), contacts, calls));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(typed.size()));

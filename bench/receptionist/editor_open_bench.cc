@@ -68,45 +68,45 @@ std::string temporaryFolder(const char* name) {
   return pattern;
 }
 
-std::vector<DayHours> weekdays() {
-  std::vector<DayHours> days;
+std::vector<receptionist::DayHours> weekdays() {
+  std::vector<receptionist::DayHours> days;
   for (const char* day : {"mon", "tue", "wed", "thu", "fri"}) days.push_back({day, "09:00", "17:00", false});
   for (const char* day : {"sat", "sun"}) days.push_back({day, "", "", true});
   return days;
 }
 
-InboundAgent largeReceptionist() {
-  InboundAgent agent;
+receptionist::InboundAgent largeReceptionist() {
+  receptionist::InboundAgent agent;
   agent.agentId = "a1";
   agent.userId = "user_1";
   agent.businessProfile =
-      BusinessProfile{"Velmora Dental", "dental", "1 Market St", "America/Los_Angeles", "", ""};
+      receptionist::BusinessProfile{"Velmora Dental", "dental", "1 Market St", "America/Los_Angeles", "", ""};
   agent.businessHours = weekdays();
   agent.greeting = "Thanks for calling Velmora Dental, how can I help?";
   agent.persona = "A friendly front desk";
   for (int i = 0; i < kEmployees; ++i)
-    agent.employees.push_back(EmployeeBinding{.employeeId = "e" + std::to_string(i),
-                                              .displayName = "Employee " + std::to_string(i),
-                                              .workingHours = weekdays(),
-                                              .active = true});
+    agent.employees.push_back(receptionist::EmployeeBinding{.employeeId = "e" + std::to_string(i),
+                                                            .displayName = "Employee " + std::to_string(i),
+                                                            .workingHours = weekdays(),
+                                                            .active = true});
   for (int i = 0; i < kServices; ++i) {
-    ServiceItem service{.name = "Service " + std::to_string(i),
-                        .durationMinutes = 15 + i % 4 * 15,
-                        .price = "$" + std::to_string(40 + i % 10 * 5),
-                        .notes = "Notes for service " + std::to_string(i)};
+    receptionist::ServiceItem service{.name = "Service " + std::to_string(i),
+                                      .durationMinutes = 15 + i % 4 * 15,
+                                      .price = "$" + std::to_string(40 + i % 10 * 5),
+                                      .notes = "Notes for service " + std::to_string(i)};
     for (int e = 0; e < kEmployees; e += 7) service.assignedEmployeeIds.push_back("e" + std::to_string(e));
     agent.serviceCatalog.push_back(std::move(service));
   }
   for (int i = 0; i < kKnowledge; ++i)
     agent.knowledgeBase.push_back(
-        FAQEntry{"Question number " + std::to_string(i) + "?",
-                 "The answer to question " + std::to_string(i) +
-                     ", a sentence or two long so that it wraps at the compact width."});
+        receptionist::FAQEntry{"Question number " + std::to_string(i) + "?",
+                               "The answer to question " + std::to_string(i) +
+                                   ", a sentence or two long so that it wraps at the compact width."});
   return agent;
 }
 
 // The record as the service sends it.
-json served(const InboundAgent& agent) {
+json served(const receptionist::InboundAgent& agent) {
   json body = agent.toUpdateJson();
   body["agent_id"] = agent.agentId;
   body["user_id"] = agent.userId;
@@ -138,7 +138,8 @@ struct Bench {
                   "receptionist-preview-recovery-v1.db",
                   SQLiteRecordStorage::Options{.directory = temporaryFolder("receptionist-journal")}),
               service.baseUrl() + "/api/v1")),
-      engine::overrideWithValue(receptionistTestCallProvider, ReceptionistTestCall()),
+      engine::overrideWithValue(receptionist::receptionistTestCallProvider,
+                                receptionist::ReceptionistTestCall()),
   }};
   std::unique_ptr<engine::Router> router = makeRouter();
   Gtk::Window window;
@@ -200,12 +201,12 @@ void ReceptionistEditorOpen(benchmark::State& state) {
   std::size_t widgets = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    b.container.invalidate(inboundAgentProvider("a1"));
+    b.container.invalidate(receptionist::inboundAgentProvider("a1"));
     engine::RouterState route;
     route.pathParameters["id"] = "a1";
     state.ResumeTiming();
-    auto* screen =
-        Gtk::make_managed<InboundAgentDetailScreen>(b.texts, RouteContext(*b.router, route), b.container);
+    auto* screen = Gtk::make_managed<receptionist::InboundAgentDetailScreen>(
+        b.texts, RouteContext(*b.router, route), b.container);
     b.place(*screen);
     b.runUntil([&] {
       return screen->editor().agent().has_value() && widgets::findByAutomationId(*screen, lastService);
@@ -225,7 +226,8 @@ void PlainListTilesBuild(benchmark::State& state) {
   Bench& b = bench();
   std::size_t widgets = 0;
   for (auto _ : state) {
-    const InboundAgent agent = InboundAgent::fromJson(engine::JsonReader(b.stored));
+    const receptionist::InboundAgent agent =
+        receptionist::InboundAgent::fromJson(engine::JsonReader(b.stored));
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     const auto tile = [&](std::string title, std::string subtitle) {
       column->pack_start(*Gtk::make_managed<widgets::AppListTile>(
@@ -233,9 +235,10 @@ void PlainListTilesBuild(benchmark::State& state) {
                                                                    .subtitle = std::move(subtitle)}),
                          Gtk::PACK_SHRINK);
     };
-    for (const ServiceItem& service : agent.serviceCatalog) tile(service.name, service.price);
-    for (const EmployeeBinding& employee : agent.employees) tile(employee.displayName, employee.employeeId);
-    for (const FAQEntry& entry : agent.knowledgeBase) tile(entry.question, entry.answer);
+    for (const receptionist::ServiceItem& service : agent.serviceCatalog) tile(service.name, service.price);
+    for (const receptionist::EmployeeBinding& employee : agent.employees)
+      tile(employee.displayName, employee.employeeId);
+    for (const receptionist::FAQEntry& entry : agent.knowledgeBase) tile(entry.question, entry.answer);
     b.place(*column);
     b.paint();
     state.PauseTiming();

@@ -165,7 +165,7 @@ engine::Route signInShell(const Pages& pages) {
   };
   return engine::ShellRoute{
       .frame = engine::gtkFrame([pages](Router&, const RouterState&, Gtk::Widget& child) -> Gtk::Widget* {
-        return Gtk::make_managed<widgets::AuthShell>(child, pages.current());
+        return Gtk::make_managed<auth::AuthShell>(child, pages.current());
       }),
       .routes = std::move(signInPages)};
 }

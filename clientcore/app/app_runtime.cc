@@ -319,7 +319,7 @@ void startApplication(engine::ClientContext& context) {
                                     services.get<engine::platform::DesktopNotifications>())),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
-      engine::overrideWithValue(startupGateProvider, rt.started),
+      engine::overrideWithValue(splash::startupGateProvider, rt.started),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
       // The transcript's tool rows open action items in the actions feature's sheet and calendar events in
@@ -343,7 +343,8 @@ void startApplication(engine::ClientContext& context) {
                              }};
                        }),
       // The numbers page shows the receptionist feature's line under a rented number.
-      engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
+      engine::overrideWithValue(widgets::numberReceptionistLineProvider,
+                                receptionist::numberReceptionistLineFactory()),
       // A plan change that takes number slots away asks the numbers feature's sheet which numbers stay.
       engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser()),
       // The action item views of the actions feature and the event views of the calendar, for the screens
@@ -359,7 +360,7 @@ void startApplication(engine::ClientContext& context) {
                              }};
                        }),
       // A recipient search outside the phone tab offers the phone tab's texts and calls too.
-      engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&recipientSources)),
+      engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&phone::recipientSources)),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
       engine::overrideWithValue(
           refusedCallerIdsPublisherProvider,
@@ -401,14 +402,14 @@ void startApplication(engine::ClientContext& context) {
   registerRemoteImageResets(rt.resets);
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
-  registerPhoneResets(rt.resets);
-  registerInboundAgentResets(rt.resets);
-  registerIntegrationResets(rt.resets);
-  registerLiveCallResets(rt.resets);
-  registerJobsResets(rt.resets);
+  phone::registerPhoneResets(rt.resets);
+  receptionist::registerInboundAgentResets(rt.resets);
+  integrations::registerIntegrationResets(rt.resets);
+  phone::registerLiveCallResets(rt.resets);
+  jobs::registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
-  registerUsageHistoryResets(rt.resets);
-  registerProfileEditsResets(rt.resets);
+  profile::registerUsageHistoryResets(rt.resets);
+  profile::registerProfileEditsResets(rt.resets);
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
   calendar::registerCalendarResets(rt.resets);

@@ -27,23 +27,23 @@ widgets::ActionItemViews featureActionItemViews(widgets::ContainerOf container) 
 }
 
 void registerFeatureScreens(ScreenRegistry& registry) {
-  registerSplashScreens(registry);
-  registerAuthScreens(registry);
-  registerDevicesScreens(registry);
-  registerSecurityScreens(registry);
-  registerBillingScreens(registry);
-  registerInboundAgentScreens(registry);
-  registerIntegrationsScreens(registry);
-  registerJobsScreens(registry);
-  registerLegalScreens(registry);
+  splash::registerSplashScreens(registry);
+  auth::registerAuthScreens(registry);
+  devices::registerDevicesScreens(registry);
+  security::registerSecurityScreens(registry);
+  billing::registerBillingScreens(registry);
+  receptionist::registerInboundAgentScreens(registry);
+  integrations::registerIntegrationsScreens(registry);
+  jobs::registerJobsScreens(registry);
+  legal::registerLegalScreens(registry);
   numbers::registerNumbersScreens(registry);
-  registerOnboardingScreens(registry);
-  registerPhoneScreens(registry);
+  onboarding::registerOnboardingScreens(registry);
+  phone::registerPhoneScreens(registry);
   actions::registerActionsScreens(registry);
   calendar::registerCalendarScreens(registry);
   conversations::registerDashboardScreens(registry);
-  registerProfileScreens(registry);
-  registerSettingsScreens(registry);
+  profile::registerProfileScreens(registry);
+  settings::registerSettingsScreens(registry);
 }
 
 }  // namespace velmora

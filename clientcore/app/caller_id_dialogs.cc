@@ -64,7 +64,7 @@ engine::Task<void> showRefusedCallerIdDialog(widgets::ModalContext context,
       .confirmLabel = texts.prepaidCallerIdChoose()};
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   closeCallerIdDialog(container);
-  if (confirmed) openPhoneKeypad(container, router);
+  if (confirmed) phone::openPhoneKeypad(container, router);
 }
 
 }  // namespace velmora

@@ -56,7 +56,7 @@ void LiveEventDispatch::setupCallbacks() {
   account_ = std::make_unique<AccountLiveEvents>(container_);
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
-  subscriptions_.push_back(applyJobStatusEventsToJobsList(container_));
+  subscriptions_.push_back(jobs::applyJobStatusEventsToJobsList(container_));
   for (engine::Subscription& items : actions::applyLiveItemEvents(container_))
     subscriptions_.push_back(std::move(items));
   for (engine::Subscription& calendar : calendar::followCalendarLiveEvents(container_))
@@ -70,9 +70,10 @@ void LiveEventDispatch::setupCallbacks() {
       }));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
   // The live transcript hears a call's end before the softphone does.
-  for (engine::Subscription& transcript : routeLiveTranscriptEvents(container_))
+  for (engine::Subscription& transcript : phone::routeLiveTranscriptEvents(container_))
     subscriptions_.push_back(std::move(transcript));
-  for (engine::Subscription& ai : routeInVelmoraEvents(container_)) subscriptions_.push_back(std::move(ai));
+  for (engine::Subscription& ai : phone::routeInVelmoraEvents(container_))
+    subscriptions_.push_back(std::move(ai));
   // A created conversation of the call on the softphone binds that call to it.
   for (engine::Subscription& conversation : conversations::followConversationEvents(
            container_, [this](const std::string&callSid, const std::string&conversationId) {
@@ -83,7 +84,7 @@ void LiveEventDispatch::setupCallbacks() {
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
   // After the softphone's step: a finished call joins recents once the call is over.
-  for (engine::Subscription& phone : followPhoneLiveEvents(container_))
+  for (engine::Subscription& phone : phone::followPhoneLiveEvents(container_))
     subscriptions_.push_back(std::move(phone));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });

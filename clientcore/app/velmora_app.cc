@@ -62,8 +62,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   auto* canvas = Gtk::make_managed<widgets::AppRouteCanvas>(*view);
   auto* margin = Gtk::make_managed<widgets::DuoTopMargin>(*canvas);
   // The call's layer over the routes, under the notifications: the in-call screen while a call is on.
-  callLayer_ = Gtk::make_managed<calls::CallOverlay>(*margin, container_, texts,
-                                                     [this] { return softphoneOf(container_); });
+  callLayer_ = Gtk::make_managed<phone::calls::CallOverlay>(*margin, container_, texts,
+                                                            [this] { return softphoneOf(container_); });
   notifications_ = Gtk::make_managed<widgets::NotificationHost>(*callLayer_, texts);
   titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, platform.windowManager, titleBarActions());
   pack_start(*titleBar_, Gtk::PACK_SHRINK);
@@ -85,7 +85,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   followLifecycle();
   followCallerIdDialogs();
   followPageFocus();
-  refusalHost_ = std::make_unique<calls::CallStartRefusalHost>(
+  refusalHost_ = std::make_unique<phone::calls::CallStartRefusalHost>(
       container_, router_, *this, [this] { return container_.read(i18n::screenLocalizationsProvider); });
   if (platform.tray) {
     trayClicks_ = platform.tray->menuItemClicks().listen([this](const std::string& key) {
@@ -146,7 +146,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
     engine::spawn(
         [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
           // The signed-in services and an opened link talk to the service: after the start-up's identity.
-          engine::Task<void> started = app.container_.read(startupGateProvider).wait();
+          engine::Task<void> started = app.container_.read(splash::startupGateProvider).wait();
           co_await std::move(started);
           co_await app.shell_->afterFirstFrame();
           if (link) app.shell_->handleAppLink(*link);

@@ -28,10 +28,10 @@ namespace engine {
 class RouterView;
 }  // namespace engine
 
-namespace calls {
+namespace phone::calls {
 class CallOverlay;
 class CallStartRefusalHost;
-}  // namespace calls
+}  // namespace phone::calls
 
 namespace widgets {
 class AppBackButton;
@@ -49,7 +49,7 @@ class VelmoraApp : public Gtk::Box {
   widgets::NotificationHost& notificationHost() { return *notifications_; }
   widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
   // The call's layer over the routes: the in-call screen and its banners.
-  calls::CallOverlay& callLayer() { return *callLayer_; }
+  phone::calls::CallOverlay& callLayer() { return *callLayer_; }
   // The title bar's back (also Escape's and Alt+Left's on a page that shows no back button of its own): pops,
   // else opens the fallback of the path.
   void goBack();
@@ -74,9 +74,9 @@ class VelmoraApp : public Gtk::Box {
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   // The bar's widget while it lives (null once the window took it down first).
   GtkWidget* titleBarAlive_ = nullptr;
-  calls::CallOverlay* callLayer_ = nullptr;
+  phone::calls::CallOverlay* callLayer_ = nullptr;
   engine::RouterView* view_ = nullptr;
-  std::unique_ptr<calls::CallStartRefusalHost> refusalHost_;
+  std::unique_ptr<phone::calls::CallStartRefusalHost> refusalHost_;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
   std::unique_ptr<widgets::ShellKeys> keys_;

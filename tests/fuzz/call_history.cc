@@ -32,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read.outcome != velmora::engine::JsonParseOutcome::parsed) continue;
     try {
       if (line == 0) {
-        const auto page = velmora::callHistoryPageFromJson(read.value, kNow);
+        const auto page = velmora::phone::callHistoryPageFromJson(read.value, kNow);
         require(!page.next || !page.next->empty(), "a cursor is never empty");
         for (const auto& item : page.items)
           require(!item.direction.empty() && !item.status.empty(), "items keep their kind");
       } else {
-        const velmora::CallHistoryItem item = velmora::callHistoryItemOfEndedCall(read.value, kNow);
+        const velmora::phone::CallHistoryItem item =
+            velmora::phone::callHistoryItemOfEndedCall(read.value, kNow);
         require(!item.status.empty(), "a finished call has a status");
       }
     } catch (const FormatError&) {

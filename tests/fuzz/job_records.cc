@@ -20,10 +20,10 @@
 #include "tests/fuzz/fuzz_json.h"
 
 using velmora::JobResponse;
-using velmora::JobSummary;
 using velmora::engine::JsonDecodeError;
 using velmora::engine::JsonReader;
 using velmora::fuzz::require;
+using velmora::jobs::JobSummary;
 
 namespace {
 
@@ -64,7 +64,7 @@ void readPage(const std::string& text) {
   try {
     std::size_t skipped = 0;
     const std::vector<JobSummary> rows =
-        velmora::readJobSummaryPage(*body, [&skipped](const std::exception&) { ++skipped; });
+        velmora::jobs::readJobSummaryPage(*body, [&skipped](const std::exception&) { ++skipped; });
     for (const JobSummary& row : rows) {
       require(!row.jobId.empty() && !row.status.empty(), "a row has an id and a status");
       require(row.totalTargets >= 0 && row.finishedTargets >= 0, "counts are never negative");

@@ -20,25 +20,25 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 
-using velmora::CollectedValueWords;
 using velmora::JobTargetResult;
 using velmora::engine::JsonDecodeError;
 using velmora::engine::JsonReader;
 using velmora::fuzz::require;
+using velmora::jobs::CollectedValueWords;
 
 namespace {
 
 const CollectedValueWords kWords{"yes", "no"};
 
 void showValue(const nlohmann::json& value) {
-  const std::optional<std::string> text = velmora::collectedValueText(value, "en", kWords);
+  const std::optional<std::string> text = velmora::jobs::collectedValueText(value, "en", kWords);
   require(!text || !text->empty(), "a value's text is never empty");
 }
 
 void showAnalysis(const std::string& analysis) {
-  const std::optional<nlohmann::json> findings = velmora::jobAnalysisFindings(analysis);
+  const std::optional<nlohmann::json> findings = velmora::jobs::jobAnalysisFindings(analysis);
   const velmora::engine::BoundedJson<> read =
-      velmora::engine::parseJsonWithin(analysis, velmora::kMaxCollectedValueDepth);
+      velmora::engine::parseJsonWithin(analysis, velmora::jobs::kMaxCollectedValueDepth);
   const bool isObject = read.outcome == velmora::engine::JsonParseOutcome::parsed && read.value.is_object();
   require(findings.has_value() == isObject, "findings exactly for an object within the bound");
   if (!findings) return;

@@ -39,7 +39,8 @@ void readServer(const std::string& text) {
   const std::optional<nlohmann::json> body = velmora::fuzz::parseAnswer(text);
   if (!body) return;
   try {
-    const velmora::MCPServer server = velmora::MCPServer::fromJson(JsonReader(*body));
+    const velmora::integrations::MCPServer server =
+        velmora::integrations::MCPServer::fromJson(JsonReader(*body));
     require(!server.oauthConnected() || server.oauth.has_value(), "connected by OAuth only with OAuth data");
     require(server.title().empty() == (server.name.empty() && server.url.empty()), "a title when named");
   } catch (const JsonDecodeError&) {
@@ -51,12 +52,13 @@ void readCatalog(const std::string& text) {
   const std::optional<nlohmann::json> body = velmora::fuzz::parseAnswer(text);
   if (!body) return;
   try {
-    const velmora::McpCatalog catalog = velmora::McpCatalog::fromJson(JsonReader(*body));
-    const std::vector<const velmora::McpCatalogProvider*> all =
-        velmora::filterCatalog(catalog.providers, "", "");
+    const velmora::integrations::McpCatalog catalog =
+        velmora::integrations::McpCatalog::fromJson(JsonReader(*body));
+    const std::vector<const velmora::integrations::McpCatalogProvider*> all =
+        velmora::integrations::filterCatalog(catalog.providers, "", "");
     require(all.size() == catalog.providers.size(), "no query and no category keep every entry");
     bool unavailableSeen = false;
-    for (const velmora::McpCatalogProvider* entry : all) {
+    for (const velmora::integrations::McpCatalogProvider* entry : all) {
       if (!entry->available) unavailableSeen = true;
       require(entry->available ? !unavailableSeen : true, "available entries come first");
       require(!entry->needsToken() || entry->needsInput(), "a token is asked for in the sheet");
@@ -69,8 +71,8 @@ void readConnect(const std::string& text) {
   const std::optional<nlohmann::json> body = velmora::fuzz::parseAnswer(text);
   if (!body) return;
   try {
-    const velmora::McpCatalogConnectResult result =
-        velmora::McpCatalogConnectResult::fromJson(JsonReader(*body));
+    const velmora::integrations::McpCatalogConnectResult result =
+        velmora::integrations::McpCatalogConnectResult::fromJson(JsonReader(*body));
     require(!result.needsSignIn() || !result.authorizeUrl.empty(), "a sign-in has an address");
   } catch (const JsonDecodeError&) {
   }
@@ -117,7 +119,7 @@ std::string lowered(std::string text) {
 }
 
 void checkAddress(const std::string& text) {
-  if (!velmora::isAcceptedMcpServerUrl(text)) return;
+  if (!velmora::integrations::isAcceptedMcpServerUrl(text)) return;
   std::size_t start = 0;
   while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
   const std::string url = lowered(text.substr(start));

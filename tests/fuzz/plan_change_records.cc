@@ -30,9 +30,10 @@ namespace {
 
 void checkPreview(const json& answer) {
   try {
-    const velmora::ChangePreviewRecord preview = velmora::ChangePreviewRecord::fromJson(answer);
+    const velmora::billing::ChangePreviewRecord preview =
+        velmora::billing::ChangePreviewRecord::fromJson(answer);
     require(!preview.quoteId.empty(), "a preview has its quote");
-    require(velmora::ChangePreviewRecord::fromJson(preview.toJson()) == preview,
+    require(velmora::billing::ChangePreviewRecord::fromJson(preview.toJson()) == preview,
             "a preview reads back to itself");
   } catch (const velmora::FormatError& error) {
     require(std::strcmp(error.what(), "Missing plan change quote") == 0,
@@ -41,16 +42,16 @@ void checkPreview(const json& answer) {
 }
 
 void checkOptions(const json& answer) {
-  const velmora::ChangeOptionsRecord options = velmora::ChangeOptionsRecord::of(
+  const velmora::billing::ChangeOptionsRecord options = velmora::billing::ChangeOptionsRecord::of(
       velmora::ChangeOptions::fromJson(answer, velmora::PlanChangePlatform::web));
   require(options.forPlatform(velmora::PlanChangePlatform::web) == options, "the desktop keeps every option");
-  require(velmora::ChangeOptionsRecord::of(velmora::ChangeOptions::fromJson(
+  require(velmora::billing::ChangeOptionsRecord::of(velmora::ChangeOptions::fromJson(
               options.toJson(), velmora::PlanChangePlatform::web)) == options,
           "options read back to themselves");
   for (const auto platform : {velmora::PlanChangePlatform::ios, velmora::PlanChangePlatform::android}) {
-    for (const velmora::ChangeOption& option : options.forPlatform(platform).options) {
+    for (const velmora::billing::ChangeOption& option : options.forPlatform(platform).options) {
       if (option.target.provider != velmora::BillingProvider::stripe) continue;
-      require(option.effectiveAction() == velmora::ChangeAction::unavailable && !option.route &&
+      require(option.effectiveAction() == velmora::billing::ChangeAction::unavailable && !option.route &&
                   !option.alternative,
               "no Stripe option stays actionable on a store platform");
     }
@@ -61,17 +62,17 @@ void checkResult(const json& answer) {
   const velmora::ChangeResult result =
       velmora::ChangeResult::fromJson(answer, velmora::PlanChangePlatform::web);
   if (const auto* required = result.as<velmora::ChangePreconditionRequired>()) {
-    const std::vector<velmora::ChangePrecondition> preconditions =
-        velmora::preconditionsOf(*required, velmora::PlanChangePlatform::web);
-    for (const velmora::ChangePrecondition& precondition : preconditions) {
-      require(velmora::ChangePrecondition::fromJson(precondition.toJson()) == precondition,
+    const std::vector<velmora::billing::ChangePrecondition> preconditions =
+        velmora::billing::preconditionsOf(*required, velmora::PlanChangePlatform::web);
+    for (const velmora::billing::ChangePrecondition& precondition : preconditions) {
+      require(velmora::billing::ChangePrecondition::fromJson(precondition.toJson()) == precondition,
               "a precondition reads back to itself");
     }
   }
   if (const auto* store = result.as<velmora::ChangeStorePurchaseRequired>())
-    (void)velmora::storePurchaseRouteOf(*store);
+    (void)velmora::billing::storePurchaseRouteOf(*store);
   if (const auto* manage = result.as<velmora::ChangeStoreManage>()) {
-    (void)velmora::storeManageRouteOf(*manage, velmora::PlanChangePlatform::ios);
+    (void)velmora::billing::storeManageRouteOf(*manage, velmora::PlanChangePlatform::ios);
   }
 }
 

@@ -19,11 +19,11 @@
 #include "tests/fuzz/fuzz_json.h"
 
 using velmora::FormatError;
-using velmora::InboundAgent;
-using velmora::ToolSelection;
 using velmora::engine::JsonDecodeError;
 using velmora::engine::JsonReader;
 using velmora::fuzz::require;
+using velmora::receptionist::InboundAgent;
+using velmora::receptionist::ToolSelection;
 
 namespace {
 

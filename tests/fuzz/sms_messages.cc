@@ -19,9 +19,9 @@
 #include "tests/fuzz/fuzz_input.h"
 
 using velmora::FormatError;
-using velmora::SMSConversation;
-using velmora::SMSMessage;
 using velmora::fuzz::require;
+using velmora::phone::SMSConversation;
+using velmora::phone::SMSMessage;
 
 namespace {
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<SMSMessage> messages;
   if (const auto page = parsed(lines.at(0))) {
     try {
-      const velmora::SMSMessagesPage read = velmora::smsMessagesPageFromJson(*page, kNow);
+      const velmora::phone::SMSMessagesPage read = velmora::phone::smsMessagesPageFromJson(*page, kNow);
       messages = read.messages;
     } catch (const FormatError&) {
     }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lines.size() > 1) {
     if (const auto list = parsed(lines[1])) {
       try {
-        const std::vector<SMSConversation> read = velmora::smsConversationsFromJson(*list, kNow);
+        const std::vector<SMSConversation> read = velmora::phone::smsConversationsFromJson(*list, kNow);
         for (std::size_t i = 1; i < read.size(); ++i)
           require(read[i - 1].lastMessageAt >= read[i].lastMessageAt, "the list is newest first");
       } catch (const FormatError&) {

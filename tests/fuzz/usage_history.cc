@@ -31,7 +31,7 @@ std::optional<nlohmann::json> parse(const std::string& text) {
 
 void readRow(const nlohmann::json& row, velmora::utils::UtcInstant now) {
   try {
-    const velmora::UsageHistoryItem item = velmora::UsageHistoryItem::fromJson(row, now);
+    const velmora::profile::UsageHistoryItem item = velmora::profile::UsageHistoryItem::fromJson(row, now);
     if (item.breakdown) {
       const auto& items = row.at("breakdown").find("items");
       const std::size_t listed = items != row.at("breakdown").end() && items->is_array() ? items->size() : 0;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<nlohmann::json> value = parse(line);
     if (!value) continue;
     try {
-      const velmora::HistoryPage page = velmora::readHistoryPage(*value);
+      const velmora::profile::HistoryPage page = velmora::profile::readHistoryPage(*value);
       require(!page.next || !page.next->empty(), "an empty cursor ends the list");
       for (const nlohmann::json& row : page.items) {
         require(row.is_object(), "a page holds objects only");

@@ -10,11 +10,7 @@
 namespace velmora::testing {
 
 bool waitFor(const std::function<bool()>& done) {
-  guint tick = g_timeout_add(
-      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool result = runMainLoopUntil(done, std::chrono::seconds(30));
-  g_source_remove(tick);
-  return result;
+  return waitFor(done, {.poll = std::chrono::milliseconds(20), .guard = std::chrono::seconds(30)});
 }
 
 LauncherProcess::LauncherProcess(const std::string& folder, const std::string& name,

@@ -11,7 +11,6 @@ namespace velmora::plugins {
 namespace {
 
 using engine::platform::FileDialogRequest;
-using testing::runMainLoopUntil;
 
 GtkFileChooserDialog* openDialog() {
   GtkFileChooserDialog* found = nullptr;
@@ -33,11 +32,7 @@ void press(GtkFileChooserDialog* dialog, GtkResponseType response) {
 }
 
 bool waitFor(const std::function<bool()>& done) {
-  guint tick = g_timeout_add(
-      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const bool reached = runMainLoopUntil(done, std::chrono::seconds(10));
-  g_source_remove(tick);
-  return reached;
+  return testing::waitFor(done, {.poll = std::chrono::milliseconds(10), .guard = std::chrono::seconds(10)});
 }
 
 struct Outcome {

@@ -24,11 +24,7 @@ using testing::runUntilDone;
 
 // Keeps the main loop waking up while a test waits for the X server's answer.
 bool waitFor(const std::function<bool()>& done) {
-  guint tick = g_timeout_add(
-      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const bool reached = runMainLoopUntil(done, std::chrono::seconds(5));
-  g_source_remove(tick);
-  return reached;
+  return testing::waitFor(done, {.poll = std::chrono::milliseconds(10), .guard = std::chrono::seconds(5)});
 }
 
 bool haveWindowManager() {

@@ -14,12 +14,14 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
         return G_SOURCE_REMOVE;
       },
       &timedOut, nullptr);
-  while (!done()) {
-    if (timedOut || std::chrono::steady_clock::now() >= deadline) break;
+  // Each look follows an iteration of the loop; none follows the one that held.
+  bool reached = done();
+  while (!reached && !timedOut && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, TRUE);
+    reached = done();
   }
   if (!timedOut) g_source_remove(guardSource);
-  return done();
+  return reached;
 }
 
 bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& done,
@@ -37,6 +39,22 @@ bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& don
       },
       guard);
   g_source_remove(wake);
+  return reached;
+}
+
+bool waitFor(const std::function<bool()>& ready, const Wait& how) {
+  const guint wake = how.poll.count() > 0
+                         ? g_timeout_add(
+                               static_cast<guint>(how.poll.count()),
+                               [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)
+                         : 0;
+  const std::function<bool()> look = [&] {
+    if (how.before) how.before();
+    return ready();
+  };
+  const bool reached =
+      how.clock ? runMainLoopUntil(*how.clock, look, how.guard) : runMainLoopUntil(look, how.guard);
+  if (wake) g_source_remove(wake);
   return reached;
 }
 

@@ -29,6 +29,22 @@ bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& don
 // Runs pending main-loop work without blocking (for "nothing else happens" checks).
 void drainMainLoop();
 
+// How waitFor looks for its condition.
+struct Wait {
+  // Runs before each look (a window laying out what changed since the last one).
+  std::function<void()> before;
+  // Moves with real time meanwhile, as runMainLoopUntil with a clock does.
+  engine::FakeClock* clock = nullptr;
+  // Wakes the loop this often, for a condition that changes outside it (another process, the display
+  // server); zero looks only when the loop has work.
+  std::chrono::milliseconds poll{0};
+  std::chrono::milliseconds guard = std::chrono::seconds(20);
+};
+
+// Runs the main context until `ready` holds or `how.guard` of real time has passed; returns whether `ready`
+// holds. The one loop behind every test's wait: a fixture's own waitFor only says how it looks.
+bool waitFor(const std::function<bool()>& ready, const Wait& how);
+
 template <typename T>
 T runUntilDone(engine::Task<T> task, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
   bool finished = false;

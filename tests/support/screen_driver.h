@@ -2,22 +2,26 @@
 
 // ScreenDriver: what the screen tests do to a ThemedWindow that shows the app's routes against the fake
 // service: let the main loop settle, wait for a state, find widgets by name or text, press them, type keys,
-// read the toasts and the requests the service received, give the window the keyboard focus, resize it and
-// switch its palette. A fixture derives from it beside ::testing::Test and hands over its window and
-// service; it keeps building its own container, router and window, in its own order.
+// read the toasts and the requests the service received, give the window the keyboard focus, resize it,
+// switch its palette, and check that a screen lays out right to left or fits the window's width. The screen
+// tests of the features stand on SignedInScreens (signed_in_screens.h), which builds the window for it;
+// another fixture derives from it beside ::testing::Test and hands over its own window and service.
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 
 #include <functional>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
+#include "tests/support/widget_widths.h"
 
 namespace velmora::testing {
 
@@ -27,13 +31,12 @@ class ScreenDriver {
 
   void settle() { drivenWindow().settle(); }
 
-  // Waits until `ready` holds, letting requests and the main loop run.
-  // Fails the test when `ready` does not come true in time.
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
+  // Waits until `ready` holds, letting requests and the main loop run and the window lay out between looks.
+  // Fails the test at the caller's line (saying `what`) when `ready` does not come true in time.
+  void waitFor(const std::function<bool()>& ready, std::string_view what = {},
+               std::source_location where = std::source_location::current()) {
+    if (!testing::waitFor(ready, {.before = [this] { settle(); }}))
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "timed out waiting " << what;
   }
 
   Gtk::Widget& screen() { return drivenWindow().window(); }
@@ -93,6 +96,27 @@ class ScreenDriver {
       if (name.find('.') != std::string::npos) return name;
     }
     return {};
+  }
+
+  // The widget named `name` is on screen and lays out right to left (as a right-to-left catalog has it).
+  void expectRightToLeft(const std::string& name,
+                         std::source_location where = std::source_location::current()) {
+    Gtk::Widget* found = byName(name);
+    if (!found) {
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "no " << name;
+    } else if (found->get_direction() != Gtk::TEXT_DIR_RTL) {
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << name << " lays out left to right";
+    }
+  }
+  // What the window shows fits its width: GTK asks no more than the window's width for it.
+  void expectFitsTheWidth(std::source_location where = std::source_location::current()) {
+    settle();
+    Gtk::Window& window = drivenWindow().window();
+    const int width = window.get_width();
+    if (minimumWidth(window) > width)
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+          << "wider than the window's " << width << " px:\n"
+          << describeHolders(holdersOfWidth(window, width));
   }
 
   void resize(int width, int height) { drivenWindow().resize(width, height); }

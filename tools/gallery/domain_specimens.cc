@@ -261,18 +261,18 @@ BillingReservationStatus hold(std::int64_t charged, bool final, std::int64_t aut
                                             BillingReservationTarget(kReservation, "call_1", authorized));
 }
 
-BillingReservationLoader holdLoader(std::function<BillingReservationStatus()> status) {
+receptionist::BillingReservationLoader holdLoader(std::function<BillingReservationStatus()> status) {
   return [status](BillingReservationTarget, engine::CancelToken) -> engine::Task<BillingReservationStatus> {
     co_return status();
   };
 }
-BillingReservationLoader holdFailing() {
+receptionist::BillingReservationLoader holdFailing() {
   return [](BillingReservationTarget, engine::CancelToken) -> engine::Task<BillingReservationStatus> {
     throw std::runtime_error("down");
     co_return hold(0, false);
   };
 }
-BillingReservationLoader holdWaiting() {
+receptionist::BillingReservationLoader holdWaiting() {
   return [](BillingReservationTarget, engine::CancelToken cancel) -> engine::Task<BillingReservationStatus> {
     co_await engine::sleepFor(std::chrono::hours(24), cancel);
     co_return hold(0, false);
@@ -285,9 +285,10 @@ Gtk::Widget* pressed(Gtk::Widget* check) {
   return check;
 }
 
-Gtk::Widget* billing(BillingReservationLoader loader) {
-  return Gtk::make_managed<widgets::BillingReservationCheck>(
-      ref(), texts(), BillingReservationCheckConfig{kReservation, "call_1", 100}, std::move(loader));
+Gtk::Widget* billing(receptionist::BillingReservationLoader loader) {
+  return Gtk::make_managed<receptionist::BillingReservationCheck>(
+      ref(), texts(), receptionist::BillingReservationCheckConfig{kReservation, "call_1", 100},
+      std::move(loader));
 }
 
 Gtk::Widget* billingPage() {
@@ -336,22 +337,22 @@ ReceptionistCallResult pendingResult() {
       preview(), 202);
 }
 
-ReceptionistResultLoader resultLoader(std::function<ReceptionistCallResult()> result) {
+receptionist::ReceptionistResultLoader resultLoader(std::function<ReceptionistCallResult()> result) {
   return [result](ReceptionistResultTarget, engine::CancelToken) -> engine::Task<ReceptionistCallResult> {
     co_return result();
   };
 }
-ReceptionistResultLoader resultFailing() {
+receptionist::ReceptionistResultLoader resultFailing() {
   return [](ReceptionistResultTarget, engine::CancelToken) -> engine::Task<ReceptionistCallResult> {
     throw std::runtime_error("down");
     co_return pendingResult();
   };
 }
 
-Gtk::Widget* result(ReceptionistResultLoader loader) {
-  return Gtk::make_managed<widgets::ReceptionistResultCheck>(
+Gtk::Widget* result(receptionist::ReceptionistResultLoader loader) {
+  return Gtk::make_managed<receptionist::ReceptionistResultCheck>(
       ref(), texts(),
-      ReceptionistResultCheckConfig{.target = preview(), .agentId = "agent-1", .onResult = {}},
+      receptionist::ReceptionistResultCheckConfig{.target = preview(), .agentId = "agent-1", .onResult = {}},
       std::move(loader), holdLoader([] { return hold(12, true, 12); }));
 }
 
@@ -372,11 +373,13 @@ Gtk::Widget* resultPage() {
 void pressChecks(Stage& stage) {
   for (Gtk::Widget* marked : allOf<Gtk::Widget>(stage.page())) {
     if (marked->get_name() != "press") continue;
-    if (auto* check = dynamic_cast<widgets::BillingReservationCheck*>(marked)) check->checkButton().clicked();
-    if (auto* check = dynamic_cast<widgets::ReceptionistResultCheck*>(marked)) check->checkButton().clicked();
+    if (auto* check = dynamic_cast<receptionist::BillingReservationCheck*>(marked))
+      check->checkButton().clicked();
+    if (auto* check = dynamic_cast<receptionist::ReceptionistResultCheck*>(marked))
+      check->checkButton().clicked();
   }
   pumpUntil([] { return false; }, 200ms);
-  for (auto* check : allOf<widgets::ReceptionistResultCheck>(stage.page())) {
+  for (auto* check : allOf<receptionist::ReceptionistResultCheck>(stage.page())) {
     if (check->billingCheck()) check->billingCheck()->checkButton().clicked();
   }
   pumpUntil([] { return false; }, 200ms);
@@ -398,8 +401,8 @@ void openReturnDialog(Stage& stage, const std::string& typed) {
   engine::spawn(widgets::showAppDialog<std::string>(
                     stage.context(),
                     [pending, &navigator, typed](engine::DialogHandle handle) -> Gtk::Widget* {
-                      auto* dialog = Gtk::make_managed<widgets::AuthorizationReturnDialog>(texts(), pending,
-                                                                                           navigator, handle);
+                      auto* dialog = Gtk::make_managed<integrations::AuthorizationReturnDialog>(
+                          texts(), pending, navigator, handle);
                       if (!typed.empty()) dialog->codeField().entry()->set_text(typed);
                       return dialog;
                     },

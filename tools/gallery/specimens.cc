@@ -587,8 +587,8 @@ Gtk::Widget* signInForm() {
 }
 
 Gtk::Widget* signInPage() {
-  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(*signInForm());
-  return Gtk::make_managed<widgets::AuthShell>(*layout, sharedTexts());
+  auto* layout = Gtk::make_managed<auth::AuthSplitLayout>(*signInForm());
+  return Gtk::make_managed<auth::AuthShell>(*layout, sharedTexts());
 }
 
 Gtk::Widget* legalLinksPage() {

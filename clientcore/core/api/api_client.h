@@ -129,9 +129,7 @@ class ApiClient {
   // The account profile. A non-empty text "name" in it is also kept in the preferences store under
   // kUserDisplayNameKey (written in the background); a failed request leaves the stored name alone.
   engine::Task<nlohmann::json> getProfile();
-  // Sends the caller's fields as they are: only the members that change.
-  engine::Task<void> updateProfile(nlohmann::json fields);
-  // The same with the typed members of `update` (ProfileUpdate::toJson).
+  // Sends the given members of `update` (ProfileUpdate::toJson): only the members that change.
   engine::Task<void> updateProfile(ProfileUpdate update);
   // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
   // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
@@ -158,7 +156,6 @@ class ApiClient {
   engine::Task<nlohmann::json> deleteCustomPassword();
   // "status", "scheduled_for" and "requested_at" of a requested account deletion.
   engine::Task<nlohmann::json> getDeletionStatus();
-  engine::Task<void> cancelDeletion();
   // The latest 50 security notifications.
   engine::Task<nlohmann::json> listRecentNotifications();
   // What each workflow of the build tab still needs.

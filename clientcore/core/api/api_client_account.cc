@@ -25,10 +25,6 @@ engine::Task<nlohmann::json> ApiClient::getProfile() {
   co_return profile;
 }
 
-engine::Task<void> ApiClient::updateProfile(nlohmann::json fields) {
-  co_await send("POST", "/me/profile", std::move(fields));
-}
-
 engine::Task<void> ApiClient::updateProfile(ProfileUpdate update) {
   co_await send("POST", "/me/profile", update.toJson());
 }
@@ -43,12 +39,14 @@ engine::Task<void> ApiClient::updateFirstRunPreferences(std::vector<VelmoraCapab
     throw ArgumentError("primaryCapability", "must be included in preferredCapabilities",
                         std::string(primaryCapability.id()));
   }
-  nlohmann::json ids = nlohmann::json::array();
-  for (const VelmoraCapability capability : preferred) ids.push_back(capability.id());
-  nlohmann::json fields{{"preferred_capabilities", std::move(ids)},
-                        {"primary_capability", primary.id()},
-                        {"first_run_outcomes_version", 1}};
-  co_await updateProfile(std::move(fields));
+  std::vector<std::string> ids;
+  for (const VelmoraCapability capability : preferred) ids.emplace_back(capability.id());
+  // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice.
+  ProfileUpdate update{.firstRunOutcomesVersion = 1,
+                       .preferredCapabilities = std::move(ids),
+                       .primaryCapability = std::string(primary.id())};
+  engine::Task<void> sending = updateProfile(std::move(update));
+  co_await std::move(sending);
 }
 
 engine::Task<nlohmann::json> ApiClient::uploadAvatar(std::string imagePath) {
@@ -111,8 +109,6 @@ engine::Task<nlohmann::json> ApiClient::deleteCustomPassword() {
 engine::Task<nlohmann::json> ApiClient::getDeletionStatus() {
   co_return object(co_await send("GET", "/auth/account/deletion-status"));
 }
-
-engine::Task<void> ApiClient::cancelDeletion() { co_await send("POST", "/auth/account/cancel-deletion"); }
 
 engine::Task<nlohmann::json> ApiClient::listRecentNotifications() {
   http::HttpOptions options;

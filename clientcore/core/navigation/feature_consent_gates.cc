@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -41,9 +42,17 @@ bool featureConsentMet(FeatureConsent consent, const BasicProfile& profile) {
   return true;
 }
 
-nlohmann::json featureConsentBody(FeatureConsent consent) {
+ProfileUpdate featureConsentUpdate(FeatureConsent consent) {
   const FeatureConsentRule& rule = featureConsentRule(consent);
-  return {{"consents", {{std::string(rule.type), std::string(rule.version)}}}};
+  return ProfileUpdate{.acceptedConsents = std::map<std::string, std::string>{
+                           {std::string(rule.type), std::string(rule.version)}}};
+}
+
+engine::Task<void> acceptFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container) {
+  engine::Task<void> sending =
+      container.read(apiClientProvider)->updateProfile(featureConsentUpdate(consent));
+  co_await std::move(sending);
+  container.invalidate(profileProvider);
 }
 
 engine::Task<bool> ensureFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container,

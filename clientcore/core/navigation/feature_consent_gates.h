@@ -12,10 +12,10 @@
 //   if (!co_await onboarding::ensureRecordingResponsibilityAccepted(container, router, mounted)) co_return;
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/profile_update.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
@@ -39,8 +39,11 @@ struct FeatureConsentRule {
 const FeatureConsentRule& featureConsentRule(FeatureConsent consent);
 // Whether the profile already holds the feature's consent.
 bool featureConsentMet(FeatureConsent consent, const BasicProfile& profile);
-// {"consents": {type: version}}.
-nlohmann::json featureConsentBody(FeatureConsent consent);
+// The consent's acceptance, its version under its type ({"consents": {type: version}}).
+ProfileUpdate featureConsentUpdate(FeatureConsent consent);
+// Records the consent's acceptance (featureConsentUpdate), then reloads the profile. A failure is thrown and
+// reloads nothing.
+engine::Task<void> acceptFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container);
 
 // `mounted` tells whether the caller's view is still there (none: it always is).
 engine::Task<bool> ensureFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container,

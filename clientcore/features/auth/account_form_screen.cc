@@ -13,7 +13,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 constexpr int kLogoWidth = 64;
@@ -31,9 +31,8 @@ class FormLogo : public Gtk::Box {
     // Its own watcher decides whether it shows, not a show_all of the screen.
     set_no_show_all(true);
     watcher_ = std::make_unique<adaptive::SizeClassWatcher>(
-        *this,
-        [this](adaptive::WindowSizeClass sizeClass) { set_visible(!widgets::isAuthSplit(sizeClass)); });
-    set_visible(!widgets::isAuthSplit(watcher_->current()));
+        *this, [this](adaptive::WindowSizeClass sizeClass) { set_visible(!isAuthSplit(sizeClass)); });
+    set_visible(!isAuthSplit(watcher_->current()));
   }
 
  private:
@@ -112,4 +111,4 @@ engine::Task<void> AccountFormScreen::runProvider(std::string provider) {
   refresh();
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -12,7 +12,7 @@
 #include "clientcore/features/auth/submit_form_screen.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 // How a form's widgets and tasks are named: `idPrefix` before the automation ids ("auth.login" gives
 // "auth.login.google"), `component` in the log of a provider sign-in, `providerTask` in the task list.
@@ -57,4 +57,4 @@ class AccountFormScreen : public SubmitFormScreen {
   AccountFormNames names_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -17,7 +17,7 @@
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/notification_host.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 SignInEnvironment environmentOf(engine::Router& router, const AuthScreenContext& context,
@@ -57,8 +57,8 @@ void SignInScreenBase::showFailure(const std::exception_ptr& error) {
   widgets::showApiErrorNotification(*this, texts_, error);
 }
 
-Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& placement,
-                                           std::function<void()> onBack, const std::string& backId) {
+Gtk::Widget* SignInScreenBase::buildHeader(const AuthHeaderPlacement& placement, std::function<void()> onBack,
+                                           const std::string& backId) {
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
       texts_, widgets::AppBackButtonOptions{
                   .router = &router_, .onPressed = std::move(onBack), .hideUnderTitleBar = true});
@@ -106,13 +106,13 @@ Gtk::Button* SignInScreenBase::textButton(const std::string& label, const std::s
 }
 
 void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack, std::string backId) {
-  widgets::AuthHeaderBuilder header;
+  AuthHeaderBuilder header;
   if (onBack) {
-    header = [this, onBack, backId](const widgets::AuthHeaderPlacement& placement) {
+    header = [this, onBack, backId](const AuthHeaderPlacement& placement) {
       return buildHeader(placement, onBack, backId);
     };
   }
-  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(form, std::move(header), onBack);
+  auto* layout = Gtk::make_managed<AuthSplitLayout>(form, std::move(header), onBack);
   layout->set_hexpand(true);
   layout->set_vexpand(true);
   pack_start(*layout, Gtk::PACK_EXPAND_WIDGET);
@@ -147,4 +147,4 @@ Gtk::Widget* SignInScreenBase::firstField(Gtk::Widget& root) {
   return nullptr;
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

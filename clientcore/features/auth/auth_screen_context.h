@@ -20,12 +20,12 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AutofillField;
 class TextController;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::auth {
 
 struct AuthScreenContext {
   engine::ProviderContainer& container;
@@ -47,7 +47,7 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   // The page header of a sign-in screen: a back button that does `onBack`, named `backId` when one is
   // given. Under the desktop title bar (windows that are not compact) it hides, and the title bar's back
   // does `onBack` instead.
-  Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
+  Gtk::Widget* buildHeader(const AuthHeaderPlacement& placement, std::function<void()> onBack,
                            const std::string& backId = {});
   // A one-time code field (digits only, at most 6) whose Enter runs `onSubmit`.
   widgets::AutofillField* codeField(std::shared_ptr<widgets::TextController> controller,
@@ -82,4 +82,4 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   sigc::connection focusOnShow_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

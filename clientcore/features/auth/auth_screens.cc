@@ -14,7 +14,7 @@
 #include "clientcore/features/auth/signup_screen.h"
 #include "clientcore/features/auth/verification_screen.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 AuthScreenContext authContext(engine::ProviderContainer& container) {
@@ -68,4 +68,4 @@ void registerAuthScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -8,7 +8,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 CodeEntryScreen::CodeEntryScreen(engine::Router& router, AuthScreenContext context,
                                  CodeResendNames resendNames)
@@ -59,4 +59,4 @@ engine::Task<void> CodeEntryScreen::runResend() {
   refresh();
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

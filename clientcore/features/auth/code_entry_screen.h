@@ -10,7 +10,7 @@
 #include "clientcore/features/auth/widgets/auth_text_views.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 // How a screen's request for a new code is named in the task list and the log.
 struct CodeResendNames {
@@ -51,4 +51,4 @@ class CodeEntryScreen : public SubmitFormScreen {
   CodeResendNames resendNames_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -6,7 +6,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 bool atDeviceLimit(const DeviceChallengeResponse& response) {
   return response.deviceLimit >= 1 && response.activeCount >= response.deviceLimit;
@@ -70,4 +70,4 @@ void DeviceChallengeScreen::newCodeSent(const std::string& challengeToken) {
   challengeToken_ = challengeToken;
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -13,7 +13,7 @@
 #include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 // Whether the challenge's account already uses every device its plan allows (a restored challenge, with
 // limit 0, never does).
@@ -40,4 +40,4 @@ class DeviceChallengeScreen : public CodeEntryScreen {
   engine::Subscription codeChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -7,7 +7,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenContext context,
                                            const std::string& email)
@@ -54,4 +54,4 @@ engine::Task<void> ForgotPasswordScreen::runSend(std::string email) {
   router_.push(routes::resetPassword, email);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -12,7 +12,7 @@
 #include "clientcore/features/auth/widgets/auth_text_views.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 class ForgotPasswordScreen : public SubmitFormScreen {
  public:
@@ -30,4 +30,4 @@ class ForgotPasswordScreen : public SubmitFormScreen {
   engine::Subscription emailChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

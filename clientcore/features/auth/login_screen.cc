@@ -21,7 +21,7 @@
 #include "clientcore/features/auth/widgets/auth_link_button.h"
 #include "engine/async/frame_scheduler.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, const std::any& extra)
     : AccountFormScreen(router, std::move(context),
@@ -174,4 +174,4 @@ void LoginScreen::cancelLink() {
   router_.go(routes::login);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -25,11 +25,11 @@
 #include "clientcore/features/auth/state/lockout_countdown.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class NativeLoginFields;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::auth {
 
 class LoginScreen : public AccountFormScreen {
  public:
@@ -67,4 +67,4 @@ class LoginScreen : public AccountFormScreen {
   engine::Subscription passwordChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

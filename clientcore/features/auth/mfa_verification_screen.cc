@@ -12,7 +12,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 constexpr std::size_t kBackupCodeLength = 8;
@@ -118,4 +118,4 @@ engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backu
   co_await steps_.enterApp(std::move(*session), link_, options);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -16,11 +16,11 @@
 #include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::auth {
 
 class MFAVerificationScreen : public CodeEntryScreen {
  public:
@@ -54,4 +54,4 @@ class MFAVerificationScreen : public CodeEntryScreen {
   engine::Subscription backupChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

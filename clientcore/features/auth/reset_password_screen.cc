@@ -8,7 +8,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenContext context, std::string email)
     : CodeEntryScreen(router, std::move(context),
@@ -113,4 +113,4 @@ engine::Task<std::string> ResetPasswordScreen::requestNewCode() {
   co_return std::string();
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

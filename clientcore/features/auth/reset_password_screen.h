@@ -14,11 +14,11 @@
 #include "clientcore/features/auth/state/reset_password_check.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class PasswordRequirements;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::auth {
 
 class ResetPasswordScreen : public CodeEntryScreen {
  public:
@@ -55,4 +55,4 @@ class ResetPasswordScreen : public CodeEntryScreen {
   engine::Subscription confirmChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 SignupScreen::SignupScreen(engine::Router& router, AuthScreenContext context)
     : AccountFormScreen(
@@ -107,4 +107,4 @@ engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, 
   router_.go(routes::verify, email);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -14,13 +14,13 @@
 #include "clientcore/features/auth/account_form_screen.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class AutofillField;
 class PasswordRequirements;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::auth {
 
 class SignupScreen : public AccountFormScreen {
  public:
@@ -53,4 +53,4 @@ class SignupScreen : public AccountFormScreen {
   engine::Subscription passwordChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -6,7 +6,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 SubmitFormScreen::SubmitFormScreen(engine::Router& router, AuthScreenContext context)
     : SignInScreenBase(router, std::move(context)) {}
@@ -43,4 +43,4 @@ engine::Task<void> SubmitFormScreen::runSubmit(engine::Task<void> request, Submi
   submitEnded(outcome.error());
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

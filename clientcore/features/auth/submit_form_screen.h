@@ -16,7 +16,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 // The error line of a failed main request: `message` of `component`; none when `message` is empty.
 struct SubmitFailureLog {
@@ -54,4 +54,4 @@ class SubmitFormScreen : public SignInScreenBase {
   engine::Task<void> runSubmit(engine::Task<void> request, SubmitFailureLog failureLog);
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

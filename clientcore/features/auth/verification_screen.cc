@@ -7,7 +7,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 VerificationScreen::VerificationScreen(engine::Router& router, AuthScreenContext context, std::string email)
     : CodeEntryScreen(router, std::move(context),
@@ -66,4 +66,4 @@ engine::Task<std::string> VerificationScreen::requestNewCode() {
   co_return std::string();
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

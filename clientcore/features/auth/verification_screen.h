@@ -11,7 +11,7 @@
 #include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 class VerificationScreen : public CodeEntryScreen {
  public:
@@ -31,4 +31,4 @@ class VerificationScreen : public CodeEntryScreen {
   engine::Subscription codeChanges_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -6,7 +6,7 @@
 #include "clientcore/features/billing/billing_screen.h"
 #include "clientcore/features/billing/plan_tab_page.h"
 
-namespace velmora {
+namespace velmora::billing {
 
 void registerBillingScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
@@ -25,4 +25,4 @@ void registerBillingScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -617,7 +617,7 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
   list->pack_start(*grid_, Gtk::PACK_SHRINK);
 
   Gtk::Widget* rental = buildPhoneRentalCard();
-  list->pack_start(*Gtk::make_managed<widgets::PhoneRentalOfferGate>(ref_, *rental, phoneRentalUnavailable_),
+  list->pack_start(*Gtk::make_managed<PhoneRentalOfferGate>(ref_, *rental, phoneRentalUnavailable_),
                    Gtk::PACK_SHRINK);
   list->pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(
                        ref_, texts_, widgets::LegalLinksOptions{.includeLicence = true}),

@@ -35,7 +35,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora::chat {
+namespace velmora::conversations::chat {
 namespace {
 
 constexpr int kMaxContentWidth = 752;
@@ -426,4 +426,4 @@ engine::Task<void> AiChatScreen::confirmClear() {
 
 void AiChatScreen::goBack() { BackNavigation::popOrGo(context_, routes::buildCapability("ai_assistant")); }
 
-}  // namespace velmora::chat
+}  // namespace velmora::conversations::chat

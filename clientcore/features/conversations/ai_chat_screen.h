@@ -28,7 +28,7 @@ namespace velmora::widgets {
 class AppTextField;
 }
 
-namespace velmora::chat {
+namespace velmora::conversations::chat {
 
 class AiChatScreen : public Gtk::Box {
  public:
@@ -76,4 +76,4 @@ class AiChatScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::chat
+}  // namespace velmora::conversations::chat

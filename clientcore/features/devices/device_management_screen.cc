@@ -29,7 +29,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::devices {
 namespace {
 
 constexpr int kMaxWidth = 600;
@@ -257,4 +257,4 @@ void DeviceManagementScreen::showSuccess(const std::string& message) {
   widgets::AppNotificationOverlay::show(*this, message, false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::devices

@@ -21,7 +21,7 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::devices {
 
 class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
  public:
@@ -62,4 +62,4 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::devices

@@ -7,7 +7,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/devices/device_management_screen.h"
 
-namespace velmora {
+namespace velmora::devices {
 
 void registerDevicesScreens(ScreenRegistry& registry) {
   engine::ProviderContainer* container = &registry.container();
@@ -19,4 +19,4 @@ void registerDevicesScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::devices

@@ -5,8 +5,8 @@
 
 #include "clientcore/core/navigation/screen_registry.h"
 
-namespace velmora {
+namespace velmora::devices {
 
 void registerDevicesScreens(ScreenRegistry& registry);
 
-}  // namespace velmora
+}  // namespace velmora::devices

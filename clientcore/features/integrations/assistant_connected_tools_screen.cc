@@ -7,7 +7,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/connected_tools_providers.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 engine::Task<std::vector<MCPServerSelection>> loadChoice(std::shared_ptr<ApiClient> api) {
@@ -38,4 +38,4 @@ AssistantConnectedToolsScreen::AssistantConnectedToolsScreen(std::shared_ptr<con
               .audience = ConnectedToolsAudience::assistant,
               .fallbackRoute = routes::settings.str()}) {}
 
-}  // namespace velmora
+}  // namespace velmora::integrations

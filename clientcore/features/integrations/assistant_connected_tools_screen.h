@@ -8,7 +8,7 @@
 
 #include "clientcore/core/views/connected_tools_picker.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 class AssistantConnectedToolsScreen : public ConnectedToolsPickerScreen {
  public:
@@ -16,4 +16,4 @@ class AssistantConnectedToolsScreen : public ConnectedToolsPickerScreen {
                                 engine::ProviderContainer& container);
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -29,7 +29,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 constexpr const char* kLogger = "DeveloperScreen";
@@ -348,4 +348,4 @@ engine::Task<void> DeveloperScreen::disconnectGrant(OAuthGrant grant) {
   render();
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -15,7 +15,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // A meta date: the short date, with the year only when it is not the current one (local time).
 std::string developerMetaDate(utils::UtcInstant when, utils::UtcInstant now);
@@ -42,4 +42,4 @@ class DeveloperScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -34,7 +34,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 using namespace std::chrono_literals;
@@ -316,13 +316,12 @@ engine::Task<void> IntegrationsScreen::authorize(IntegrationProvider provider) {
   flags(provider).connecting = false;
   render();
   const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  widgets::IntegrationHandoff handoff{
+  IntegrationHandoff handoff{
       .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
       .api = api,
       .returns = *returns,
       .launcher = container_.read(urlLauncherProvider)};
-  engine::Task<bool> authorizing =
-      widgets::authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
+  engine::Task<bool> authorizing = authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
   if (co_await std::move(authorizing)) {
     engine::Task<void> refreshing = refreshStatus(provider);
     co_await std::move(refreshing);
@@ -406,4 +405,4 @@ engine::Task<void> IntegrationsScreen::disconnect(IntegrationProvider provider) 
   render();
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -24,7 +24,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 class IntegrationsScreen : public widgets::AppPage {
  public:
@@ -73,4 +73,4 @@ class IntegrationsScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -8,7 +8,7 @@
 #include "clientcore/features/integrations/mcp_marketplace_screen.h"
 #include "clientcore/features/integrations/new_api_key_screen.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 template <typename Screen>
@@ -31,4 +31,4 @@ void registerIntegrationsScreens(ScreenRegistry& registry) {
   registry.add(screens::newApiKey, integrationsScreen<NewAPIKeyScreen>(container));
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

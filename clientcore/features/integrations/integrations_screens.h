@@ -5,8 +5,8 @@
 
 #include "clientcore/core/navigation/screen_registry.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 void registerIntegrationsScreens(ScreenRegistry& registry);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

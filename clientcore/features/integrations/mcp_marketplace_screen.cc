@@ -39,7 +39,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 constexpr const char* kComponent = "mcp_marketplace_screen";
@@ -403,13 +403,13 @@ engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, 
     co_return;
   }
   const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  widgets::IntegrationHandoff handoff{
+  IntegrationHandoff handoff{
       .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
       .api = api,
       .returns = *returns,
       .launcher = container_.read(urlLauncherProvider)};
   engine::Task<bool> authorizing =
-      widgets::authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
+      authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
@@ -421,4 +421,4 @@ engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, 
                                                    : texts->mcpServerOAuthNotYet());
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

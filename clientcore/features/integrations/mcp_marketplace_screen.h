@@ -18,11 +18,11 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::integrations {
 
 class MCPMarketplaceScreen : public widgets::AppPage {
  public:
@@ -49,4 +49,4 @@ class MCPMarketplaceScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -24,7 +24,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 constexpr const char* kComponent = "mcp_servers_screen";
@@ -229,11 +229,11 @@ engine::Task<void> McpServerActions::linkOAuth(std::string serverId) {
   const std::string url = text("authorize_url");
   if (url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
   const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  widgets::IntegrationHandoff handoff{.modal = widgets::ModalContext{router_.rootNavigator(), texts_, host_},
-                                      .api = api,
-                                      .returns = *returns,
-                                      .launcher = container_.read(urlLauncherProvider)};
-  engine::Task<bool> authorizing = widgets::authorizeIntegration(std::move(handoff), url, text("state"));
+  IntegrationHandoff handoff{.modal = widgets::ModalContext{router_.rootNavigator(), texts_, host_},
+                             .api = api,
+                             .returns = *returns,
+                             .launcher = container_.read(urlLauncherProvider)};
+  engine::Task<bool> authorizing = authorizeIntegration(std::move(handoff), url, text("state"));
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
@@ -345,4 +345,4 @@ McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& ser
   pack_start(*tile, Gtk::PACK_EXPAND_WIDGET);
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -28,7 +28,7 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 enum class McpServerAction { edit, refreshTools, signIn, permissions, remove };
 
@@ -82,4 +82,4 @@ class McpServerTile : public Gtk::Box {
   McpServerTile(const AppLocalizations& texts, const MCPServer& server, McpServerActions& actions);
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

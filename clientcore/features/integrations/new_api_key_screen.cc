@@ -27,7 +27,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 constexpr const char* kLogger = "NewAPIKeyScreen";
@@ -356,4 +356,4 @@ engine::Task<void> NewAPIKeyScreen::save(std::shared_ptr<const AppLocalizations>
   BackNavigation::popOrGo(routeContext(), routes::settingsDeveloper.str());
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -23,7 +23,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 class NewAPIKeyScreen : public widgets::AppPage {
  public:
@@ -60,4 +60,4 @@ engine::Task<void> showAPIKeyRevealDialog(const widgets::ModalContext& context,
                                           engine::ProviderContainer& container, std::string name,
                                           std::string key);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -37,7 +37,7 @@
 #include "engine/http/http_error.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "BlockedNumbers";
@@ -360,4 +360,4 @@ void BlockedNumbersScreen::addNumber() {
       alive_, "block number");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -15,7 +15,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The label of a blocked number's reason.
 std::string blockedNumberReasonLabel(const AppLocalizations& t, const std::string& reason);
@@ -41,4 +41,4 @@ class BlockedNumbersScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -78,7 +78,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr const char* kTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
@@ -1765,4 +1765,4 @@ void CreateJobScreen::testCall() {
       alive_, "job test call");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -33,11 +33,11 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppPageHeader;
-}
+}  // namespace velmora::widgets
 
+namespace velmora::jobs {
 class CreateJobScreen : public Gtk::Box {
  public:
   CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -146,4 +146,4 @@ class CreateJobScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -35,7 +35,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr const char* kTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
@@ -468,4 +468,4 @@ void EditJobTemplateScreen::back() {
       alive_, "discard job template");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

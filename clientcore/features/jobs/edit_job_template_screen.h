@@ -23,13 +23,17 @@
 #include "engine/state/provider_container.h"
 
 namespace velmora {
-namespace widgets {
+class AIVoiceDropdown;
+}  // namespace velmora
+
+namespace velmora::widgets {
 class AppChip;
 class AppTextField;
 class BusyButton;
 class IntegrationToolsTile;
-}  // namespace widgets
-class AIVoiceDropdown;
+}  // namespace velmora::widgets
+
+namespace velmora::jobs {
 class ConstraintsEditor;
 class DataFieldsEditor;
 class OutcomesEditor;
@@ -102,4 +106,4 @@ class EditJobTemplateScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

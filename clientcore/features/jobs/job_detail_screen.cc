@@ -66,7 +66,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "JobDetailScreen";
@@ -1284,4 +1284,4 @@ void JobDetailScreen::saveEdit() {
       "job edit save");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -28,12 +28,12 @@ namespace Gtk {
 class Button;
 }
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppCapsuleTabs;
 class BusyButton;
-}  // namespace widgets
+}  // namespace velmora::widgets
 
+namespace velmora::jobs {
 class JobDetailScreen : public widgets::AppPage {
  public:
   JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -119,4 +119,4 @@ class JobDetailScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

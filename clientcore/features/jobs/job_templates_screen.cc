@@ -28,7 +28,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 std::string shownName(const AppLocalizations& t, const JobTemplate& one) {
@@ -264,4 +264,4 @@ void JobTemplatesScreen::confirmDelete(JobTemplate jobTemplate) {
       alive_, "delete job template");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -18,7 +18,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobTemplatesScreen : public widgets::AppPage {
  public:
@@ -46,4 +46,4 @@ class JobTemplatesScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -29,7 +29,7 @@
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr const char* kBuildPage = "/build/recruiting_outreach";
@@ -241,4 +241,4 @@ Gtk::Widget* JobsHomeScreen::row(const JobSummary& summary) {
   return target;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -17,7 +17,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobsListNotifier;
 
@@ -56,4 +56,4 @@ class JobsHomeScreen : public widgets::AppPage {
   sigc::connection pendingAttach_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -9,7 +9,7 @@
 #include "clientcore/features/jobs/job_templates_screen.h"
 #include "clientcore/features/jobs/jobs_home_screen.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 template <typename Screen>
@@ -32,4 +32,4 @@ void registerJobsScreens(ScreenRegistry& registry) {
   registry.add(screens::createJob, jobsScreen<CreateJobScreen>(container));
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -2,7 +2,6 @@
 
 #include <gtkmm/separator.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/i18n/locale_provider.h"
@@ -15,6 +14,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/features/legal/state/consent_acceptance_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -53,6 +53,12 @@ LegalConsentScreen::LegalConsentScreen(std::shared_ptr<const AppLocalizations> t
   rebuildRows();
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& profile) { render(profile); });
+  // The write's state: the controls stand still while it runs.
+  engine::watchWidget(ref_, consentAcceptanceProvider, GTK_WIDGET(gobj()),
+                      [this](const ConsentAcceptanceState& state) {
+                        submitting_ = state.submitting;
+                        updateControls();
+                      });
   show_all();
   updateControls();
 }
@@ -132,35 +138,14 @@ void LegalConsentScreen::updateControls() {
 }
 
 engine::Task<void> LegalConsentScreen::accept() {
-  submitting_ = true;
-  updateControls();
-  auto write = [this]() -> engine::Task<void> {
-    // The versions come from the freshest profile there is: the current load, else the last value, else a
-    // new load (whose failure ends the accept).
-    std::optional<BasicProfile> profile;
-    engine::JobOutcome<BasicProfile> loaded = co_await engine::settle(container_.future(profileProvider));
-    if (!loaded.failed()) {
-      profile = loaded.value();
-    } else if (const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
-               held.valueOrNull()) {
-      profile = *held.valueOrNull();
-    } else {
-      container_.invalidate(profileProvider);
-      profile = co_await container_.future(profileProvider);
-    }
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    co_await api->updateProfile(mandatoryConsentBody(*profile));
-  };
-  const engine::JobOutcome<void> outcome = co_await engine::settle(write());
+  engine::Task<bool> accepting = ref_.read(consentAcceptanceProvider.notifier()).accept();
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(accepting));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to record the consents", kLog);
-    submitting_ = false;
-    updateControls();
     co_return;
   }
+  if (!outcome.value()) co_return;
   devInfo("Consents recorded", kLog);
-  container_.invalidate(profileProvider);
-  // Submitting stays set: the screen is left for the start-up routing.
   context_.router().go(routes::splash.str());
 }
 

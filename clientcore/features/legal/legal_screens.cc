@@ -4,7 +4,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/legal/legal_consent_screen.h"
 
-namespace velmora {
+namespace velmora::legal {
 
 void registerLegalScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
@@ -16,4 +16,4 @@ void registerLegalScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::legal

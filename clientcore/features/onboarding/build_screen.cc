@@ -10,7 +10,6 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/back_navigation.h"

@@ -1,6 +1,5 @@
 #include "clientcore/features/onboarding/feature_consent_screens.h"
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/constants/legal_urls.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -136,9 +135,8 @@ bool FeatureConsentScreen::on_key_press_event(GdkEventKey* event) {
 engine::Task<void> FeatureConsentScreen::accept() {
   submitting_ = true;
   updateControls();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  const engine::JobOutcome<void> outcome =
-      co_await engine::settle(api->updateProfile(featureConsentBody(consent_)));
+  engine::Task<void> sending = acceptFeatureConsent(consent_, container_);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to record the consent", kLog);
     submitting_ = false;
@@ -147,7 +145,6 @@ engine::Task<void> FeatureConsentScreen::accept() {
   }
   devInfo("Consent recorded", kLog,
           LogPayload{{"consent_type", std::string(featureConsentRule(consent_).type)}});
-  container_.invalidate(profileProvider);
   close(true);
 }
 

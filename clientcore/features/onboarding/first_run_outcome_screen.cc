@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -25,6 +24,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
+#include "clientcore/features/onboarding/state/first_run_saves.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -55,23 +55,6 @@ Gtk::Box* rowFace(const AppLocalizations& t, VelmoraCapability capability) {
                     Gtk::PACK_SHRINK);
   face->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
   return face;
-}
-
-// The write of the choice, made outside the coroutine that awaits it: a lambda that copies a coroutine's
-// parameter inside the coroutine is destroyed twice by GCC 12.
-RemoteSave choiceSave(std::shared_ptr<ApiClient> api, std::vector<VelmoraCapability> selection,
-                      VelmoraCapability primary) {
-  return [api = std::move(api), selection = std::move(selection), primary] {
-    return api->updateFirstRunPreferences(selection, primary);
-  };
-}
-
-// The skip's write: the first run completed, with the question's version.
-RemoteSave skipSave(std::shared_ptr<ApiClient> api) {
-  return [api = std::move(api)] {
-    return api->updateProfile(
-        nlohmann::json{{"first_run_completed", true}, {"first_run_outcomes_version", 1}});
-  };
 }
 
 bool contains(const std::vector<VelmoraCapability>& list, VelmoraCapability capability) {
@@ -281,9 +264,8 @@ engine::Task<void> FirstRunOutcomeScreen::persist(std::vector<VelmoraCapability>
                                                   VelmoraCapability primary) {
   const std::optional<std::string> userId = co_await container_.read(authTokensProvider)->getUserId();
   if (!userId || userId->empty()) throw StateError("A signed-in account is required to save outcomes");
-  co_await persistFirstRunOutcomeResponse(
-      choiceSave(container_.read(apiClientProvider), std::move(selection), primary), *userId,
-      postAuthContext(container_));
+  co_await persistFirstRunOutcomeResponse(firstRunChoiceSave(container_, std::move(selection), primary),
+                                          *userId, postAuthContext(container_));
 }
 
 engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
@@ -340,8 +322,8 @@ engine::Task<void> FirstRunOutcomeScreen::skip() {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const engine::JobOutcome<void> outcome = co_await engine::settle(persistFirstRunCompletion(
-      skipSave(container_.read(apiClientProvider)), *userId, postAuthContext(container_), true));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(
+      persistFirstRunCompletion(firstRunSkipSave(container_), *userId, postAuthContext(container_), true));
   const FirstRunTelemetryContext& telemetry = *container_.read(firstRunTelemetryContextProvider);
   saving_ = false;
   if (outcome.failed()) {

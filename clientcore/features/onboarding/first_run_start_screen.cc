@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
@@ -19,6 +18,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
+#include "clientcore/features/onboarding/state/first_run_saves.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -94,13 +94,8 @@ engine::Task<void> FirstRunStartScreen::finish(bool now) {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  RemoteSave save = [api] {
-    return api->updateProfile(
-        nlohmann::json{{"first_run_completed", true}, {"first_run_outcomes_version", 1}});
-  };
   engine::Task<void> persisting =
-      persistFirstRunCompletion(std::move(save), *userId, postAuthContext(container_), true);
+      persistFirstRunCompletion(firstRunSkipSave(container_), *userId, postAuthContext(container_), true);
   engine::Task<engine::JobOutcome<void>> settling = engine::settle(std::move(persisting));
   const engine::JobOutcome<void> outcome = co_await std::move(settling);
   const FirstRunTelemetryContext& telemetry = *container_.read(firstRunTelemetryContextProvider);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
@@ -12,6 +11,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/onboarding/state/first_run_saves.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view kLog = "Notifications";
 constexpr std::chrono::seconds kCheckLimit{2};
-
-// The completion's write, made outside the coroutine that awaits it.
-RemoteSave completionSave(std::shared_ptr<ApiClient> api) {
-  return [api = std::move(api)] { return api->updateProfile({{"first_run_completed", true}}); };
-}
 
 }  // namespace
 
@@ -121,8 +116,8 @@ engine::Task<void> NotificationsPermissionScreen::finish() {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const engine::JobOutcome<void> outcome = co_await engine::settle(persistFirstRunCompletion(
-      completionSave(container_.read(apiClientProvider)), *userId, postAuthContext(container_)));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(
+      persistFirstRunCompletion(firstRunCompletionSave(container_), *userId, postAuthContext(container_)));
   if (outcome.failed()) {
     devWarn("Failed to save first-run completion", kLog, nullptr, engine::describeException(outcome.error()));
     widgets::AppNotificationOverlay::show(*this, texts_->firstRunSaveFailed(), true);

@@ -9,7 +9,7 @@
 #include "clientcore/features/onboarding/notifications_permission_screen.h"
 #include "clientcore/features/onboarding/voice_onboarding_screens.h"
 
-namespace velmora {
+namespace velmora::onboarding {
 
 namespace {
 
@@ -40,4 +40,4 @@ void registerOnboardingScreens(ScreenRegistry& registry) {
                onboardingScreen<onboarding::VoicemailOnboardingScreen>(container));
 }
 
-}  // namespace velmora
+}  // namespace velmora::onboarding

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/developer_access_providers.h"

@@ -140,7 +140,7 @@ engine::Task<void> VoiceRecognitionOnboardingScreen::saveSample(std::string path
     engine::Task<nlohmann::json> uploading = api->uploadVoiceRecognitionSample(std::move(path));
     co_await std::move(uploading);
     engine::Task<void> writing = api->updateProfile(
-        {{"voice_recognition_enabled", true}, {"voice_recognition_onboarding_completed", true}});
+        ProfileUpdate{.voiceRecognitionEnabled = true, .voiceRecognitionOnboardingCompleted = true});
     co_await std::move(writing);
   } catch (...) {
     failure = std::current_exception();
@@ -161,7 +161,7 @@ engine::Task<void> VoiceRecognitionOnboardingScreen::skip() {
   skipping_ = true;
   update();
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> writing = api->updateProfile({{"voice_recognition_onboarding_completed", true}});
+  engine::Task<void> writing = api->updateProfile(ProfileUpdate{.voiceRecognitionOnboardingCompleted = true});
   const engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
   if (written.failed()) {
     devError("Failed to skip voice recognition onboarding",
@@ -289,7 +289,7 @@ engine::Task<void> VoicemailOnboardingScreen::saveGreeting(std::string path) {
     engine::Task<nlohmann::json> uploading = api->uploadVoicemailGreeting(std::move(path));
     co_await std::move(uploading);
     engine::Task<void> writing =
-        api->updateProfile({{"voicemail_enabled", true}, {"voicemail_onboarding_completed", true}});
+        api->updateProfile(ProfileUpdate{.voicemailEnabled = true, .voicemailOnboardingCompleted = true});
     co_await std::move(writing);
   } catch (...) {
     failure = std::current_exception();
@@ -308,7 +308,7 @@ engine::Task<void> VoicemailOnboardingScreen::saveGreeting(std::string path) {
 engine::Task<void> VoicemailOnboardingScreen::applyGenerated() {
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   engine::Task<void> writing =
-      api->updateProfile({{"voicemail_enabled", true}, {"voicemail_onboarding_completed", true}});
+      api->updateProfile(ProfileUpdate{.voicemailEnabled = true, .voicemailOnboardingCompleted = true});
   co_await std::move(writing);
 }
 

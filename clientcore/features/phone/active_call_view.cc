@@ -35,7 +35,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 using namespace std::chrono_literals;
@@ -800,4 +800,4 @@ bool ActiveCallView::handleKey(GdkEventKey* event) {
   return false;
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

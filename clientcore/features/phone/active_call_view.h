@@ -43,7 +43,7 @@
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class AiConversationView;
 class CallSidePane;
@@ -192,4 +192,4 @@ class ActiveCallView : public Gtk::Overlay {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -19,7 +19,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 AddContactScreen::AddContactScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                    engine::ProviderContainer& container, std::optional<ServerContact> contact)
@@ -181,4 +181,4 @@ bool AddContactScreen::on_key_press_event(GdkEventKey* event) {
   return Gtk::Box::on_key_press_event(event);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

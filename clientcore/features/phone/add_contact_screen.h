@@ -17,12 +17,12 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class BusyButton;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::phone {
 
 class AddContactScreen : public Gtk::Box {
  public:
@@ -58,4 +58,4 @@ class AddContactScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

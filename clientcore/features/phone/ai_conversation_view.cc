@@ -21,7 +21,7 @@
 #include "clientcore/features/phone/widgets/voice_orb.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 using namespace std::chrono_literals;
@@ -377,4 +377,4 @@ void AiConversationView::showNotice(std::optional<InCallNotice> notice) {
   });
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

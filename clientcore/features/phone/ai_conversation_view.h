@@ -29,7 +29,7 @@
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class CallSidePane;
 class LiveTranscriptView;
@@ -130,4 +130,4 @@ class AiConversationView : public Gtk::Overlay {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -19,7 +19,7 @@
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 using namespace std::chrono_literals;
@@ -215,4 +215,4 @@ void CallOverlay::applyTopUp() {
   }
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -28,7 +28,7 @@
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class ActiveCallView;
 class CallWaitingBanner;
@@ -91,4 +91,4 @@ class CallOverlay : public Gtk::Overlay {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -21,7 +21,7 @@
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 // The dialog's content: title, message, Close and the refusal's action; it closes with true for the action.
@@ -118,4 +118,4 @@ void CallStartRefusalHost::maybeShow() {
       alive_, "call start refusal dialog");
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

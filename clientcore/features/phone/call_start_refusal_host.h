@@ -18,7 +18,7 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class CallStartRefusalHost {
  public:
@@ -44,4 +44,4 @@ class CallStartRefusalHost {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

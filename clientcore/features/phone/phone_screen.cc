@@ -29,7 +29,7 @@
 #include "engine/router/route_location.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr int kRecents = 0;
@@ -326,4 +326,4 @@ bool PhoneScreen::on_key_press_event(GdkEventKey* event) {
   return Gtk::Box::on_key_press_event(event);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -21,13 +21,17 @@
 #include "engine/state/ref.h"
 
 namespace velmora {
+class RecipientSearchField;
+}  // namespace velmora
 
-namespace widgets {
+namespace velmora::widgets {
 class AppCapsuleTabs;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::phone {
+
 class KeypadView;
 class MessagesView;
-class RecipientSearchField;
 
 class PhoneScreen : public Gtk::Box {
  public:
@@ -80,4 +84,4 @@ class PhoneScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -7,7 +7,7 @@
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/sms_conversation_screen.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 void registerPhoneScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
@@ -30,4 +30,4 @@ void registerPhoneScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

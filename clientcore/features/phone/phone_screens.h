@@ -5,8 +5,8 @@
 
 #include "clientcore/core/navigation/screen_registry.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 void registerPhoneScreens(ScreenRegistry& registry);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -47,7 +47,7 @@
 #include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using onboarding::WorkflowReadiness;
@@ -558,4 +558,4 @@ bool SmsConversationScreen::on_key_press_event(GdkEventKey* event) {
   return Gtk::Box::on_key_press_event(event);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

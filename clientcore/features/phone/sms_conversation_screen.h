@@ -24,12 +24,12 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class PaginatedListView;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::phone {
 
 class SmsConversationScreen : public Gtk::Box {
  public:
@@ -81,4 +81,4 @@ class SmsConversationScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

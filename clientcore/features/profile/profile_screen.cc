@@ -46,7 +46,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kLog = "Profile";
@@ -607,7 +607,7 @@ void ProfileScreen::checkTimezone(const BasicProfile& profile) {
 engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
   try {
     const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> update = api->updateProfile(nlohmann::json{{"timezone", name}});
+    engine::Task<void> update = api->updateProfile(ProfileUpdate{.timezone = name});
     co_await std::move(update);
     container_.invalidate(profileProvider);
   } catch (const std::exception& e) {
@@ -615,4 +615,4 @@ engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

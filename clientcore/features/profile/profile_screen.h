@@ -40,7 +40,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 // The compact tab of the route's "tab" query: 0..3, else 0.
 int profileTabFromQuery(const std::optional<std::string>& tab);
@@ -148,4 +148,4 @@ class ProfileScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -5,7 +5,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/profile/profile_screen.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 void registerProfileScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
@@ -18,4 +18,4 @@ void registerProfileScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

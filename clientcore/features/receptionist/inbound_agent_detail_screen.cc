@@ -67,7 +67,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 constexpr const char* kComponent = "inbound_agent_detail_screen";
@@ -564,8 +564,7 @@ Gtk::Widget* InboundAgentDetailScreen::languagePicker(const i18n::Locale& ui) {
   auto* field = Gtk::make_managed<Gtk::ComboBoxText>();
   field->set_hexpand(true);
   std::vector<PickerEntry> entries;
-  for (const receptionist_fields::LanguageEntry& entry :
-       receptionist_fields::callLanguageEntries(current, t, ui))
+  for (const fields::LanguageEntry& entry : fields::callLanguageEntries(current, t, ui))
     entries.push_back({entry.tag, entry.label});
   fillPickerField(*field, entries, current);
   widgets::setAccessibleName(*field, t.inboundAgentFieldLocale());
@@ -588,15 +587,15 @@ bool InboundAgentDetailScreen::use24h() const {
 }
 
 TimePick InboundAgentDetailScreen::timePicker() {
-  return [this](receptionist_hours::HourMinute initial,
-                std::string title) -> engine::Task<std::optional<receptionist_hours::HourMinute>> {
-    const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
-    engine::Task<std::optional<widgets::TimeOfDay>> picking =
-        widgets::showGlassTimePicker(modal, {initial.hour, initial.minute}, std::move(title));
-    const std::optional<widgets::TimeOfDay> picked = co_await std::move(picking);
-    if (!picked) co_return std::nullopt;
-    co_return receptionist_hours::HourMinute{picked->hour, picked->minute};
-  };
+  return
+      [this](hours::HourMinute initial, std::string title) -> engine::Task<std::optional<hours::HourMinute>> {
+        const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+        engine::Task<std::optional<widgets::TimeOfDay>> picking =
+            widgets::showGlassTimePicker(modal, {initial.hour, initial.minute}, std::move(title));
+        const std::optional<widgets::TimeOfDay> picked = co_await std::move(picking);
+        if (!picked) co_return std::nullopt;
+        co_return hours::HourMinute{picked->hour, picked->minute};
+      };
 }
 
 Gtk::Widget* InboundAgentDetailScreen::hoursSection() {
@@ -691,7 +690,7 @@ void InboundAgentDetailScreen::renderServiceRows() {
     fields->pack_start(
         *Gtk::make_managed<BookingHoursBlock>(
             texts_, BookingHoursOptions{.hours = item.workingHours,
-                                        .base = receptionist_hours::bookingHoursBase(agent),
+                                        .base = hours::bookingHoursBase(agent),
                                         .use24h = use24h(),
                                         .automationId = "inbound_agent.service." + n + ".booking",
                                         .pickTime = timePicker(),
@@ -726,8 +725,8 @@ void InboundAgentDetailScreen::renderServiceRows() {
                                          const bool now = !self->selected();
                                          self->setSelected(now);
                                          change([&](ServiceItem& s) {
-                                           s.assignedEmployeeIds = receptionist_hours::withStaffChoice(
-                                               s.assignedEmployeeIds, id, now);
+                                           s.assignedEmployeeIds =
+                                               hours::withStaffChoice(s.assignedEmployeeIds, id, now);
                                          });
                                        }});
         *holder = chip;
@@ -775,10 +774,9 @@ const CalendarColumns& calendarColumns() {
 }
 
 void fillCalendarList(const Glib::RefPtr<Gtk::ListStore>& list,
-                      const std::vector<receptionist_staff::CalendarSuggestion>& suggestions) {
+                      const std::vector<staff::CalendarSuggestion>& suggestions) {
   list->clear();
-  for (const receptionist_staff::CalendarSuggestion& one :
-       receptionist_staff::matchingCalendars(suggestions, ""))
+  for (const staff::CalendarSuggestion& one : staff::matchingCalendars(suggestions, ""))
     (*list->append())[calendarColumns().name] = one.name;
 }
 
@@ -790,7 +788,7 @@ engine::Task<void> InboundAgentDetailScreen::loadCalendarSuggestions() {
   const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
   // A failure only means no suggestions: typing a name still works.
   if (outcome.failed()) co_return;
-  calendarSuggestions_ = receptionist_staff::calendarSuggestionsFrom(outcome.value());
+  calendarSuggestions_ = staff::calendarSuggestionsFrom(outcome.value());
   for (const Glib::RefPtr<Gtk::ListStore>& list : calendarLists_)
     fillCalendarList(list, calendarSuggestions_);
 }
@@ -819,7 +817,7 @@ widgets::AppTextField* InboundAgentDetailScreen::calendarNameField(
     // Any calendar whose name holds what is typed, whatever its case; all of them for an empty field.
     completion->set_match_func([](const Glib::ustring& typed, const Gtk::TreeModel::const_iterator& row) {
       const Glib::ustring name = (*row)[calendarColumns().name];
-      return !receptionist_staff::matchingCalendars({{name, name, "internal"}}, typed.raw()).empty();
+      return !staff::matchingCalendars({{name, name, "internal"}}, typed.raw()).empty();
     });
     entry->set_completion(completion);
     entry->signal_focus_in_event().connect(
@@ -867,7 +865,7 @@ Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
                        widgets::Glyph::plus);
   add->signal_clicked().connect([this] {
     InboundAgent next = *editor_.agent();
-    next.employees.push_back(receptionist_staff::newEmployee());
+    next.employees.push_back(staff::newEmployee());
     edited(std::move(next));
     renderEmployeeRows();
     renderServiceRows();  // their "Performed by" choice lists the staff
@@ -919,7 +917,7 @@ void InboundAgentDetailScreen::renderEmployeeRows() {
                     .onChanged = [change, idField](const std::string& text) {
                       std::string id;
                       change([&](EmployeeBinding& e) {
-                        e = receptionist_staff::renamed(e, text);
+                        e = staff::renamed(e, text);
                         id = e.employeeId;
                       });
                       // The id field shows the id that follows the name.
@@ -972,7 +970,7 @@ void InboundAgentDetailScreen::renderEmployeeRows() {
     fields->pack_start(
         *Gtk::make_managed<BookingHoursBlock>(
             texts_, BookingHoursOptions{.hours = member.workingHours,
-                                        .base = receptionist_hours::bookingHoursBase(agent),
+                                        .base = hours::bookingHoursBase(agent),
                                         .use24h = use24h(),
                                         .automationId = "inbound_agent.staff." + n + ".booking",
                                         .pickTime = timePicker(),
@@ -1016,11 +1014,11 @@ void InboundAgentDetailScreen::renderEmployeeRows() {
 Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
   const AppLocalizations& t = *texts_;
   const InboundAgent& agent = *editor_.agent();
-  const CalendarBindings shown = agent.calendarBindings.value_or(receptionist_staff::defaultCalendar());
+  const CalendarBindings shown = agent.calendarBindings.value_or(staff::defaultCalendar());
   // Every edit starts from the bindings as they are now (the default until the first one is stored).
   const auto change = [this](const std::function<void(CalendarBindings&)>& apply) {
     InboundAgent next = *editor_.agent();
-    CalendarBindings bindings = next.calendarBindings.value_or(receptionist_staff::defaultCalendar());
+    CalendarBindings bindings = next.calendarBindings.value_or(staff::defaultCalendar());
     apply(bindings);
     next.calendarBindings = bindings;
     edited(std::move(next));
@@ -1040,9 +1038,8 @@ Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
       *calendarNameField(shown.calendarId, shown.calendarName, t.inboundAgentCalendarId(),
                          t.inboundAgentCalendarInternalHint(), "inbound_agent.field.calendar_name",
                          [change](const std::string& text) {
-                           change([&text](CalendarBindings& b) {
-                             b = receptionist_staff::withCalendarName(b, text, text);
-                           });
+                           change(
+                               [&text](CalendarBindings& b) { b = staff::withCalendarName(b, text, text); });
                          }),
       Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::make_managed<BookingHoursBlock>(
@@ -1084,11 +1081,11 @@ Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
 Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
   const AppLocalizations& t = *texts_;
   const InboundAgent& agent = *editor_.agent();
-  const std::vector<std::string> enabled = receptionist_tools::enabledTools(agent);
+  const std::vector<std::string> enabled = tools::enabledTools(agent);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  for (std::string_view tool : receptionist_tools::toggledTools()) {
-    const std::string label = receptionist_tools::toolLabel(t, tool);
-    const std::string description = receptionist_tools::toolDescription(t, tool);
+  for (std::string_view tool : tools::toggledTools()) {
+    const std::string label = tools::toolLabel(t, tool);
+    const std::string description = tools::toolDescription(t, tool);
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     auto* title = Gtk::make_managed<Gtk::Label>(label);
     title->set_xalign(0);
@@ -1112,13 +1109,13 @@ Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
     widgets::setAutomationId(*check, "inbound_agent.tool." + std::string(tool));
     check->signal_toggled().connect([this, check, name = std::string(tool)] {
       if (!editor_.agent()) return;
-      edited(receptionist_tools::withBuiltInTool(*editor_.agent(), name, check->get_active()));
+      edited(tools::withBuiltInTool(*editor_.agent(), name, check->get_active()));
     });
     content->pack_start(*check, Gtk::PACK_SHRINK);
   }
   auto* tile = Gtk::make_managed<widgets::IntegrationToolsTile>(
       ref_, texts_,
-      widgets::IntegrationToolsTileOptions{.choice = receptionist_tools::connectedToolsChoice(agent),
+      widgets::IntegrationToolsTileOptions{.choice = tools::connectedToolsChoice(agent),
                                            .onTap = [this] { openToolPicker(); },
                                            .title = t.inboundAgentMcpToolsTitle(),
                                            .padding = widgets::Insets::symmetric(0, 12)});
@@ -1132,15 +1129,14 @@ void InboundAgentDetailScreen::openToolPicker() {
   if (!editor_.agent()) return;
   toolPicker_.open(
       texts_, routeContext(), container_,
-      ToolPickerCoverOptions{.initialSelection = receptionist_tools::connectedToolsChoice(*editor_.agent()),
+      ToolPickerCoverOptions{.initialSelection = tools::connectedToolsChoice(*editor_.agent()),
                              .audience = ConnectedToolsAudience::receptionist,
                              .fallbackRoute = routes::inboundAgent(id_),
                              // The choice goes into the working copy only; the editor's Save sends it.
                              .keep =
                                  [this](std::vector<MCPServerSelection> choice) {
                                    if (editor_.agent())
-                                     edited(receptionist_tools::withConnectedTools(*editor_.agent(),
-                                                                                   std::move(choice)));
+                                     edited(tools::withConnectedTools(*editor_.agent(), std::move(choice)));
                                  },
                              .onClosed =
                                  [this] {
@@ -1999,8 +1995,7 @@ engine::Task<void> InboundAgentDetailScreen::assignNumber() {
   }
   std::vector<std::string> ready;
   for (const onboarding::WorkflowNumber& number : readiness->dids()) ready.push_back(number.phone);
-  const std::vector<std::string> candidates =
-      receptionist_tools::assignableNumbers(ready, listed.value(), id_);
+  const std::vector<std::string> candidates = tools::assignableNumbers(ready, listed.value(), id_);
   if (candidates.empty()) {
     widgets::AppNotificationOverlay::show(*this, t.workflowNumberAssigned());
     finish();
@@ -2102,4 +2097,4 @@ void InboundAgentDetailScreen::leaveNow() {
   Glib::signal_idle().connect_once(sigc::track_obj([this] { leave(); }, *this));
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -41,12 +41,13 @@ class ComboBoxText;
 class Button;
 }  // namespace Gtk
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class IntegrationToolsTile;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::receptionist {
+
 class ReceptionistPreviewRecoveryPanel;
 
 // The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
@@ -166,7 +167,7 @@ class InboundAgentDetailScreen : public widgets::AppPage {
   std::set<SetupSection> expanded_;
   bool showMore_ = false;
   bool templatesWatched_ = false;
-  std::vector<receptionist_staff::CalendarSuggestion> calendarSuggestions_;
+  std::vector<staff::CalendarSuggestion> calendarSuggestions_;
   // The suggestion lists of the calendar name fields on screen, filled when the calendars arrive.
   std::vector<Glib::RefPtr<Gtk::ListStore>> calendarLists_;
   Gtk::Box* secretBox_ = nullptr;
@@ -182,4 +183,4 @@ class InboundAgentDetailScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

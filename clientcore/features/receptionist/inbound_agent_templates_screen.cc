@@ -39,7 +39,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 constexpr const char* kComponent = "inbound_agent_templates_screen";
@@ -394,4 +394,4 @@ engine::Task<void> InboundAgentTemplatesScreen::cloneFlow(InboundAgentTemplate r
     routeContext().router().replace(templateAgentRoute(made.value()->agentId, firstRun_, preview_));
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

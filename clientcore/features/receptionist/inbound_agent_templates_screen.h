@@ -21,7 +21,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // What the clone sheet closes with: the number (E.164, empty when one is assigned later) and the business
 // name, trimmed (may be empty).
@@ -58,4 +58,4 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

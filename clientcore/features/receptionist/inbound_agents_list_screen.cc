@@ -31,7 +31,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 constexpr const char* kComponent = "inbound_agents_list_screen";
@@ -247,4 +247,4 @@ engine::Task<void> InboundAgentsListScreen::switchOff(InboundAgent agent) {
   render();
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

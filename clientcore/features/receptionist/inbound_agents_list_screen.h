@@ -23,7 +23,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // The row title: the business name, else the number, else "Receptionist".
 std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
@@ -64,4 +64,4 @@ class InboundAgentsListScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -7,7 +7,7 @@
 #include "clientcore/features/receptionist/inbound_agents_list_screen.h"
 #include "clientcore/features/receptionist/recording_opt_outs_screen.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 namespace {
 
@@ -29,4 +29,4 @@ void registerInboundAgentScreens(ScreenRegistry& registry) {
   registry.add(screens::recordingOptOuts, receptionistScreen<RecordingOptOutsScreen>(container));
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

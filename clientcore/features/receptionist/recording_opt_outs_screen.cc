@@ -27,7 +27,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 std::optional<std::string> optOutSubtitle(const AppLocalizations& t, const RecordingOptOutEntry& entry) {
   std::string date;
@@ -147,4 +147,4 @@ engine::Task<void> RecordingOptOutsScreen::remove(RecordingOptOutEntry entry) {
   widgets::AppNotificationOverlay::show(*this, t.recordingOptOutRemovedSnack(), false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

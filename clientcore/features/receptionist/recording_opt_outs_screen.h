@@ -12,7 +12,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // "Opted out <date> · <note>", "Opted out <date>", the note, or nothing; the date in local time.
 std::optional<std::string> optOutSubtitle(const AppLocalizations& texts, const RecordingOptOutEntry& entry);
@@ -32,4 +32,4 @@ class RecordingOptOutsScreen : public widgets::AppPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

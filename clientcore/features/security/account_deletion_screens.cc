@@ -2,7 +2,6 @@
 
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
@@ -22,11 +21,11 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
-using security_parts::ButtonKind;
+using parts::ButtonKind;
 
 }  // namespace
 
@@ -42,17 +41,17 @@ AccountDeletionScreen::AccountDeletionScreen(std::shared_ptr<const AppLocalizati
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   column->set_margin_start(24);
   column->set_margin_end(24);
-  column->pack_start(*security_parts::heading(t.settingsAccountdeletionscreenAccountScheduledForDeletion()),
+  column->pack_start(*parts::heading(t.settingsAccountdeletionscreenAccountScheduledForDeletion()),
                      Gtk::PACK_SHRINK);
   Gtk::Label* details =
-      security_parts::body(t.accountDeletionScreenDeletionDetails(deletionDateText(scheduledFor_)), true);
+      parts::body(t.accountDeletionScreenDeletionDetails(deletionDateText(scheduledFor_)), true);
   widgets::setAutomationId(*details, "security.deletion-notice.details");
   column->pack_start(*details, Gtk::PACK_SHRINK);
-  keep_ = Gtk::make_managed<security_parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
-                                                        "security.deletion-notice.keep");
+  keep_ = Gtk::make_managed<parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
+                                               "security.deletion-notice.keep");
   keep_->signal_clicked().connect([this] { engine::spawn(keepAccount(), alive_, "keep account"); });
-  signOut_ = security_parts::button(t.glassNavigationRailLogOut(), ButtonKind::text,
-                                    "security.deletion-notice.sign-out");
+  signOut_ =
+      parts::button(t.glassNavigationRailLogOut(), ButtonKind::text, "security.deletion-notice.sign-out");
   signOut_->get_style_context()->add_class(std::string(theme::css::kSecondary));
   signOut_->signal_clicked().connect([this] { engine::spawn(signOut(), alive_, "sign out"); });
   column->pack_start(*keep_, Gtk::PACK_SHRINK);
@@ -96,7 +95,7 @@ RestoreAccountScreen::RestoreAccountScreen(std::shared_ptr<const AppLocalization
     : SecurityPage(*texts, context, texts->restoreTitle(), "security.restore"),
       texts_(std::move(texts)),
       ref_(container),
-      api_(container.read(apiClientProvider)),
+      auth_(container.read(authServiceProvider)),
       launcher_(container.read(urlLauncherProvider)) {
   engine::watchWidget(ref_, deletionStatusProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<DeletionStatus>& value) { render(value); });
@@ -144,8 +143,7 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   engine::Router& router = routeContext().router();
   auto backToSettings = [&router, &t](ButtonKind kind) {
-    Gtk::Button* back =
-        security_parts::button(t.commonBackToSettings(), kind, "security.restore.back-to-settings");
+    Gtk::Button* back = parts::button(t.commonBackToSettings(), kind, "security.restore.back-to-settings");
     back->set_halign(Gtk::ALIGN_START);
     back->signal_clicked().connect([&router] { router.go(routes::settings); });
     return back;
@@ -153,18 +151,17 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
   switch (status.body()) {
     case DeletionStatus::Body::pending: {
       widgets::setAutomationId(*box, "security.restore.pending");
-      box->pack_start(*security_parts::heading(t.restoreScheduledTitle()), Gtk::PACK_SHRINK);
+      box->pack_start(*parts::heading(t.restoreScheduledTitle()), Gtk::PACK_SHRINK);
       if (status.scheduledFor)
-        box->pack_start(*security_parts::body(t.accountDeletionScreenDeletionDetails(
-                            i18n::formatLongDate(*status.scheduledFor))),
-                        Gtk::PACK_SHRINK);
-      if (status.requestedAt)
         box->pack_start(
-            *security_parts::small(t.restoreRequestedOn(i18n::formatLongDate(*status.requestedAt)),
-                                   theme::css::kTextSecondary),
+            *parts::body(t.accountDeletionScreenDeletionDetails(i18n::formatLongDate(*status.scheduledFor))),
             Gtk::PACK_SHRINK);
-      auto* keep = Gtk::make_managed<security_parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
-                                                                 "security.restore.keep");
+      if (status.requestedAt)
+        box->pack_start(*parts::small(t.restoreRequestedOn(i18n::formatLongDate(*status.requestedAt)),
+                                      theme::css::kTextSecondary),
+                        Gtk::PACK_SHRINK);
+      auto* keep = Gtk::make_managed<parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
+                                                        "security.restore.keep");
       keep->set_halign(Gtk::ALIGN_START);
       keep->signal_clicked().connect([this] { engine::spawn(keepAccount(), alive_, "keep account"); });
       box->pack_start(*keep, Gtk::PACK_SHRINK);
@@ -175,10 +172,10 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
     }
     case DeletionStatus::Body::inProgress: {
       widgets::setAutomationId(*box, "security.restore.in-progress");
-      box->pack_start(*security_parts::heading(t.restoreInProgressTitle()), Gtk::PACK_SHRINK);
-      box->pack_start(*security_parts::body(t.restoreInProgressBody(), true), Gtk::PACK_SHRINK);
-      Gtk::Button* support = security_parts::button(t.restoreContactSupportButton(), ButtonKind::outlined,
-                                                    "security.restore.support");
+      box->pack_start(*parts::heading(t.restoreInProgressTitle()), Gtk::PACK_SHRINK);
+      box->pack_start(*parts::body(t.restoreInProgressBody(), true), Gtk::PACK_SHRINK);
+      Gtk::Button* support =
+          parts::button(t.restoreContactSupportButton(), ButtonKind::outlined, "security.restore.support");
       support->set_halign(Gtk::ALIGN_START);
       support->signal_clicked().connect([this] { engine::spawn(emailSupport(), alive_, "support mail"); });
       box->pack_start(*support, Gtk::PACK_SHRINK);
@@ -187,7 +184,7 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
     }
     case DeletionStatus::Body::noPending:
       widgets::setAutomationId(*box, "security.restore.none");
-      box->pack_start(*security_parts::heading(t.restoreNoPendingTitle()), Gtk::PACK_SHRINK);
+      box->pack_start(*parts::heading(t.restoreNoPendingTitle()), Gtk::PACK_SHRINK);
       box->pack_start(*backToSettings(ButtonKind::filled), Gtk::PACK_SHRINK);
       break;
   }
@@ -198,7 +195,7 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
   if (busy_) co_return;
   busy_ = true;
   if (shown_) render(*shown_);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(api_->cancelDeletion());
+  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->cancelDeletion());
   busy_ = false;
   if (shown_) render(*shown_);
   if (outcome.failed()) {
@@ -220,4 +217,4 @@ engine::Task<void> RestoreAccountScreen::emailSupport() {
   if (!opened) widgets::showLinkFailureNotification(*this, *texts_);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -25,9 +25,9 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::security {
 
-namespace security_parts {
+namespace parts {
 class BusyButton;
 }
 
@@ -47,7 +47,7 @@ class AccountDeletionScreen : public Gtk::Box {
   RouteContext context_;
   std::shared_ptr<AuthService> auth_;
   std::string scheduledFor_;
-  security_parts::BusyButton* keep_ = nullptr;
+  parts::BusyButton* keep_ = nullptr;
   Gtk::Button* signOut_ = nullptr;
   bool busy_ = false;
   engine::AliveToken alive_;
@@ -67,11 +67,11 @@ class RestoreAccountScreen : public SecurityPage {
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::Ref ref_;
-  std::shared_ptr<ApiClient> api_;
+  std::shared_ptr<AuthService> auth_;
   std::shared_ptr<engine::platform::UrlLauncher> launcher_;
   std::optional<engine::AsyncValue<DeletionStatus>> shown_;
   bool busy_ = false;
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -8,7 +8,7 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -50,7 +50,7 @@ ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalization
   confirmationField_ =
       field(t.settingsChangepasswordscreenConfirmNewPassword(), confirmation_, {"newPassword"},
             widgets::InputAction::done, "security.change-password.confirmation");
-  column().pack_start(*security_parts::body(t.changePasswordSignOutNotice(), true), Gtk::PACK_SHRINK);
+  column().pack_start(*parts::body(t.changePasswordSignOutNotice(), true), Gtk::PACK_SHRINK);
   addSubmitButton(t.settingsRowChangePassword(), "security.change-password.submit");
 
   clearErrorOnChange(*current_, *currentField_);
@@ -82,4 +82,4 @@ engine::Task<void> ChangePasswordScreen::submit() {
   leave();
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -13,12 +13,12 @@
 #include "clientcore/features/security/widgets/security_form_page.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class PasswordRequirements;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::security {
 
 class ChangePasswordScreen : public SecurityFormPage {
  public:
@@ -37,4 +37,4 @@ class ChangePasswordScreen : public SecurityFormPage {
   widgets::PasswordRequirements* checklist_ = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -16,7 +16,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -63,7 +63,7 @@ void DevicesScreen::render() {
                    Gtk::PACK_SHRINK);
   }
   if (state.devices) {
-    Gtk::Label* usage = security_parts::body(
+    Gtk::Label* usage = parts::body(
         t.devicesScreenActiveCount(std::to_string(state.activeCount), std::to_string(state.deviceLimit)),
         true);
     widgets::setAutomationId(*usage, "security.devices.usage");
@@ -122,4 +122,4 @@ engine::Task<void> DevicesScreen::removeOne(std::string deviceId) {
                                         false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -15,7 +15,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class DevicesScreen : public SecurityPage {
  public:
@@ -34,4 +34,4 @@ class DevicesScreen : public SecurityPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -13,12 +13,12 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 EmailChangeUnavailableScreen::EmailChangeUnavailableScreen(const AppLocalizations& texts,
                                                            RouteContext context)
     : SecurityPage(texts, std::move(context), texts.settingsRowChangeEmail(), "security.email-unavailable") {
-  column().pack_start(*security_parts::body(texts.authEmailChangeUnavailable()), Gtk::PACK_SHRINK);
+  column().pack_start(*parts::body(texts.authEmailChangeUnavailable()), Gtk::PACK_SHRINK);
   show_all();
 }
 
@@ -28,7 +28,7 @@ ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> tex
                        "change email") {
   const AppLocalizations& t = *texts_;
   column().set_spacing(16);
-  column().pack_start(*security_parts::body(t.settingsChangeemailscreenEnterYourNewEmailAddressAndC(), true),
+  column().pack_start(*parts::body(t.settingsChangeemailscreenEnterYourNewEmailAddressAndC(), true),
                       Gtk::PACK_SHRINK);
   addressField_ = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = t.settingsChangeemailscreenNewEmail(),
@@ -85,7 +85,7 @@ ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLoca
   const std::string intro = address && !address->empty()
                                 ? t.confirmEmailCodeSentTo(i18n::isolateLeftToRight(*address))
                                 : t.settingsConfirmemailchangescreenEnterTheVerificationCodeSent();
-  Gtk::Label* introView = security_parts::body(intro, true);
+  Gtk::Label* introView = parts::body(intro, true);
   widgets::setAutomationId(*introView, "security.confirm-email.intro");
   column().pack_start(*introView, Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
@@ -157,4 +157,4 @@ void EmailChangeGate::showAvailable(bool available) {
   page_->show();
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -17,11 +17,11 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::security {
 
 class EmailChangeUnavailableScreen : public SecurityPage {
  public:
@@ -71,4 +71,4 @@ class EmailChangeGate : public Gtk::Box {
   std::optional<bool> shown_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -18,11 +18,11 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
-using security_parts::ButtonKind;
+using parts::ButtonKind;
 
 }  // namespace
 
@@ -83,19 +83,19 @@ void MFASettingsScreen::render(const MFASettingsState& state) {
     };
   };
   if (!state.enabled) {
-    box.pack_start(*security_parts::heading(t.mfaSettingsStatusDisabled()), Gtk::PACK_SHRINK);
-    box.pack_start(*security_parts::body(t.mfaSettingsDescriptionDisabled(), true), Gtk::PACK_SHRINK);
-    Gtk::Button* setUp = security_parts::button(t.settingsMfasettingsscreenEnableTwoFactorAuthenticatio(),
-                                                ButtonKind::filled, "security.mfa.setup");
+    box.pack_start(*parts::heading(t.mfaSettingsStatusDisabled()), Gtk::PACK_SHRINK);
+    box.pack_start(*parts::body(t.mfaSettingsDescriptionDisabled(), true), Gtk::PACK_SHRINK);
+    Gtk::Button* setUp = parts::button(t.settingsMfasettingsscreenEnableTwoFactorAuthenticatio(),
+                                       ButtonKind::filled, "security.mfa.setup");
     setUp->set_halign(Gtk::ALIGN_START);
     setUp->set_sensitive(!state.loading);
     setUp->signal_clicked().connect(act(&MFASettingsScreen::setUp));
     box.pack_start(*setUp, Gtk::PACK_SHRINK);
   } else {
-    box.pack_start(*security_parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
-    box.pack_start(*security_parts::body(t.mfaSettingsDescriptionEnabled(), true), Gtk::PACK_SHRINK);
+    box.pack_start(*parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
+    box.pack_start(*parts::body(t.mfaSettingsDescriptionEnabled(), true), Gtk::PACK_SHRINK);
     auto* codes = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasswordIcon),
+        t, widgets::AppListTileOptions{.leading = parts::rowIcon(parts::kPasswordIcon),
                                        .title = t.settingsMfasettingsscreenBackupCodes(),
                                        .subtitle = t.mfaSettingsBackupCodesRemaining(state.codesLeft)});
     widgets::setAutomationId(*codes, "security.mfa.codes-left");
@@ -104,9 +104,9 @@ void MFASettingsScreen::render(const MFASettingsState& state) {
     // The two buttons wrap onto two lines in a narrow window.
     auto* actions = Gtk::make_managed<widgets::WrapBox>(8, 8);
     Gtk::Button* renew =
-        security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
-    Gtk::Button* off = security_parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
-                                              ButtonKind::outlined, "security.mfa.disable");
+        parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
+    Gtk::Button* off = parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
+                                     ButtonKind::outlined, "security.mfa.disable");
     for (Gtk::Button* button : {renew, off}) button->set_sensitive(!state.loading);
     renew->signal_clicked().connect(act(&MFASettingsScreen::regenerate));
     off->signal_clicked().connect(act(&MFASettingsScreen::disable));
@@ -162,4 +162,4 @@ engine::Task<void> MFASettingsScreen::disable() {
                                         false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

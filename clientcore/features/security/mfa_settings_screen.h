@@ -16,7 +16,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class MFASettingsScreen : public SecurityPage {
  public:
@@ -37,4 +37,4 @@ class MFASettingsScreen : public SecurityPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -20,11 +20,11 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
-using security_parts::ButtonKind;
+using parts::ButtonKind;
 
 constexpr int kQrSize = 200;
 
@@ -117,26 +117,24 @@ void MFASetupScreen::render() {
 void MFASetupScreen::renderQrCode() {
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  box.pack_start(*security_parts::heading(t.settingsMfasetupscreenScanQrCode()), Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::body(t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), true),
+  box.pack_start(*parts::heading(t.settingsMfasetupscreenScanQrCode()), Gtk::PACK_SHRINK);
+  box.pack_start(*parts::body(t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), true),
                  Gtk::PACK_SHRINK);
   auto* qr =
       Gtk::make_managed<widgets::QrCodeView>(flow_.provisioningUri(), t.mfaSetupQrSemantics(), kQrSize);
   widgets::setAutomationId(*qr, "security.mfa-setup.qr");
   box.pack_start(*qr, Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true),
-                 Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::monospaceBlock({flow_.secret()}, "security.mfa-setup.secret"),
-                 Gtk::PACK_SHRINK);
+  box.pack_start(*parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true), Gtk::PACK_SHRINK);
+  box.pack_start(*parts::monospaceBlock({flow_.secret()}, "security.mfa-setup.secret"), Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  Gtk::Button* copy = security_parts::iconButton(t.mfaSetupCopyKeyButton(), security_parts::kCopyIcon,
-                                                 ButtonKind::outlined, "security.mfa-setup.copy-key");
+  Gtk::Button* copy = parts::iconButton(t.mfaSetupCopyKeyButton(), parts::kCopyIcon, ButtonKind::outlined,
+                                        "security.mfa-setup.copy-key");
   copy->signal_clicked().connect([this] {
     if (clipboard_ && clipboard_->copySecret(flow_.secret()))
       widgets::AppNotificationOverlay::show(*this, texts_->settingsMfasetupscreenSecretKeyCopiedToClipboard(),
                                             false, true);
   });
-  Gtk::Button* next = security_parts::button(t.commonNext(), ButtonKind::filled, "security.mfa-setup.next");
+  Gtk::Button* next = parts::button(t.commonNext(), ButtonKind::filled, "security.mfa-setup.next");
   next->signal_clicked().connect([this] { ref_.read(mfaSetupProvider.notifier()).next(); });
   actions->pack_start(*copy, Gtk::PACK_SHRINK);
   actions->pack_end(*next, Gtk::PACK_SHRINK);
@@ -146,8 +144,8 @@ void MFASetupScreen::renderQrCode() {
 void MFASetupScreen::renderVerify() {
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  box.pack_start(*security_parts::heading(t.settingsMfasetupscreenVerifySetup()), Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::body(t.settingsMfasetupscreenEnterThe6DigitCodeFromYourAu(), true),
+  box.pack_start(*parts::heading(t.settingsMfasetupscreenVerifySetup()), Gtk::PACK_SHRINK);
+  box.pack_start(*parts::body(t.settingsMfasetupscreenEnterThe6DigitCodeFromYourAu(), true),
                  Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
       texts_,
@@ -167,8 +165,8 @@ void MFASetupScreen::renderVerify() {
           .suggestions = false});
   widgets::setAutomationId(codeField_->editable(), "security.mfa-setup.code");
   box.pack_start(*codeField_, Gtk::PACK_SHRINK);
-  verifyButton_ = Gtk::make_managed<security_parts::BusyButton>(
-      t.settingsMfasetupscreenVerifyEnable(), ButtonKind::filled, "security.mfa-setup.verify");
+  verifyButton_ = Gtk::make_managed<parts::BusyButton>(t.settingsMfasetupscreenVerifyEnable(),
+                                                       ButtonKind::filled, "security.mfa-setup.verify");
   verifyButton_->set_halign(Gtk::ALIGN_END);
   verifyButton_->signal_clicked().connect([this] { engine::spawn(verifyCode(), alive_, "mfa verify"); });
   box.pack_start(*verifyButton_, Gtk::PACK_SHRINK);
@@ -179,20 +177,18 @@ void MFASetupScreen::renderVerify() {
 void MFASetupScreen::renderBackupCodes() {
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  box.pack_start(*security_parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::body(t.settingsMfasetupscreenSaveTheseBackupCodesInASafeP(), true),
+  box.pack_start(*parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
+  box.pack_start(*parts::body(t.settingsMfasetupscreenSaveTheseBackupCodesInASafeP(), true),
                  Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::backupCodeGrid(flow_.backupCodes(), "security.mfa-setup.codes"),
-                 Gtk::PACK_SHRINK);
+  box.pack_start(*parts::backupCodeGrid(flow_.backupCodes(), "security.mfa-setup.codes"), Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  Gtk::Button* copy =
-      security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
-                                 ButtonKind::outlined, "security.mfa-setup.copy-codes");
+  Gtk::Button* copy = parts::iconButton(t.settingsMfasettingsscreenCopyAll(), parts::kCopyIcon,
+                                        ButtonKind::outlined, "security.mfa-setup.copy-codes");
   copy->signal_clicked().connect([this] {
     if (clipboard_) copyBackupCodes(*this, *texts_, *clipboard_, flow_.backupCodes());
   });
   Gtk::Button* saved =
-      security_parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled, "security.mfa-setup.finish");
+      parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled, "security.mfa-setup.finish");
   saved->signal_clicked().connect([this] { finish(); });
   actions->pack_start(*copy, Gtk::PACK_SHRINK);
   actions->pack_end(*saved, Gtk::PACK_SHRINK);
@@ -246,4 +242,4 @@ void MFASetupScreen::finish() {
   });
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -21,12 +21,13 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
-namespace security_parts {
+}  // namespace velmora::widgets
+
+namespace velmora::security {
+
+namespace parts {
 class BusyButton;
 }
 
@@ -64,8 +65,8 @@ class MFASetupScreen : public SecurityPage {
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
   engine::Subscription codeChanges_;
   widgets::AppTextField* codeField_ = nullptr;
-  security_parts::BusyButton* verifyButton_ = nullptr;
+  parts::BusyButton* verifyButton_ = nullptr;
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

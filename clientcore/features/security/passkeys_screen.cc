@@ -18,7 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -46,7 +46,7 @@ void PasskeysScreen::render(const PasskeysState& state) {
   clearColumn();
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  box.pack_start(*security_parts::body(t.settingsPasskeysscreenUseFaceIdTouchIdOrFingerprin(), true),
+  box.pack_start(*parts::body(t.settingsPasskeysscreenUseFaceIdTouchIdOrFingerprin(), true),
                  Gtk::PACK_SHRINK);
   if (state.loading) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1);
@@ -80,7 +80,7 @@ void PasskeysScreen::render(const PasskeysState& state) {
       removeButton->signal_clicked().connect(
           [this, passkey] { engine::spawn(removePasskey(passkey), alive_, "remove passkey"); });
       auto* row = Gtk::make_managed<widgets::AppListTile>(
-          t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasskeyIcon),
+          t, widgets::AppListTileOptions{.leading = parts::rowIcon(parts::kPasskeyIcon),
                                          .title = passkey.displayName,
                                          .subtitle = subtitle,
                                          .trailing = removeButton});
@@ -145,4 +145,4 @@ engine::Task<void> PasskeysScreen::addPasskey() {
                                         false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

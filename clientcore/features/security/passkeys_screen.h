@@ -15,7 +15,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class PasskeysScreen : public SecurityPage {
  public:
@@ -33,4 +33,4 @@ class PasskeysScreen : public SecurityPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -13,7 +13,7 @@
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 SecurityActivityScreen::SecurityActivityScreen(std::shared_ptr<const AppLocalizations> texts,
                                                RouteContext context, engine::ProviderContainer& container)
@@ -57,18 +57,18 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
   std::vector<Gtk::Widget*> rows;
   for (const SecurityActivityItem& item : items) {
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* title = security_parts::body(securityEventTitle(t, item.eventType));
+    auto* title = parts::body(securityEventTitle(t, item.eventType));
     theme::applyTextRole(*title, theme::TextRole::bodyLarge);
     texts->pack_start(*title, Gtk::PACK_SHRINK);
-    texts->pack_start(*security_parts::small(i18n::formatDateTimeOutsideThisYear(scope, item.createdAt, now),
-                                             theme::css::kTextSecondary),
+    texts->pack_start(*parts::small(i18n::formatDateTimeOutsideThisYear(scope, item.createdAt, now),
+                                    theme::css::kTextSecondary),
                       Gtk::PACK_SHRINK);
     if (item.alertNotSent()) {
       auto* warning = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-      Gtk::Image* icon = widgets::makeGlyph(security_parts::kWarningIcon, 14);
+      Gtk::Image* icon = widgets::makeGlyph(parts::kWarningIcon, 14);
       icon->get_style_context()->add_class(std::string(theme::css::kWarningText));
       warning->pack_start(*icon, Gtk::PACK_SHRINK);
-      warning->pack_start(*security_parts::small(t.securityActivityAlertNotSent(), theme::css::kWarningText),
+      warning->pack_start(*parts::small(t.securityActivityAlertNotSent(), theme::css::kWarningText),
                           Gtk::PACK_SHRINK);
       texts->pack_start(*warning, Gtk::PACK_SHRINK);
     }
@@ -78,7 +78,7 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
     row->set_margin_end(16);
     row->set_margin_top(12);
     row->set_margin_bottom(12);
-    Gtk::Image* icon = security_parts::rowIcon(security_parts::glyphOf(securityEventIcon(item.eventType)));
+    Gtk::Image* icon = parts::rowIcon(parts::glyphOf(securityEventIcon(item.eventType)));
     icon->set_valign(Gtk::ALIGN_START);
     row->pack_start(*icon, Gtk::PACK_SHRINK);
     row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -88,4 +88,4 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
   return Gtk::make_managed<widgets::AppGroupedCard>(rows);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -14,7 +14,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class SecurityActivityScreen : public SecurityPage {
  public:
@@ -29,4 +29,4 @@ class SecurityActivityScreen : public SecurityPage {
   engine::Ref ref_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

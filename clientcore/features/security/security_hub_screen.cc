@@ -9,17 +9,16 @@
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
 widgets::AppListTile* entryRow(const AppLocalizations& texts, widgets::Glyph icon, const std::string& title,
                                const std::string& automationId, std::function<void()> onTap) {
   auto* row = Gtk::make_managed<widgets::AppListTile>(
-      texts, widgets::AppListTileOptions{.leading = security_parts::rowIcon(icon),
-                                         .title = title,
-                                         .chevron = true,
-                                         .onTap = std::move(onTap)});
+      texts,
+      widgets::AppListTileOptions{
+          .leading = parts::rowIcon(icon), .title = title, .chevron = true, .onTap = std::move(onTap)});
   widgets::setAutomationId(row->target(), automationId);
   return row;
 }
@@ -39,22 +38,21 @@ SecurityHubScreen::SecurityHubScreen(std::shared_ptr<const AppLocalizations> tex
                       Gtk::PACK_SHRINK);
   emailSlot_.show();
   auto* signIn = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
-      entryRow(t, security_parts::kPasswordIcon, t.settingsRowChangePassword(), "security.hub.password",
+      entryRow(t, parts::kPasswordIcon, t.settingsRowChangePassword(), "security.hub.password",
                push(routes::settingsChangePassword)),
       &emailSlot_,
-      entryRow(t, security_parts::kTwoFactorIcon, t.settingsRowMfa(), "security.hub.mfa",
-               push(routes::settingsMfa)),
+      entryRow(t, parts::kTwoFactorIcon, t.settingsRowMfa(), "security.hub.mfa", push(routes::settingsMfa)),
   });
   column().pack_start(*signIn, Gtk::PACK_SHRINK);
 
   column().pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.securityHubAccessSection()),
                       Gtk::PACK_SHRINK);
   auto* access = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
-      entryRow(t, security_parts::kDevicesIcon, t.settingsRowDevices(), "security.hub.devices",
+      entryRow(t, parts::kDevicesIcon, t.settingsRowDevices(), "security.hub.devices",
                push(routes::settingsDevices)),
-      entryRow(t, security_parts::kApiKeysIcon, t.settingsRowDeveloper(), "security.hub.developer",
+      entryRow(t, parts::kApiKeysIcon, t.settingsRowDeveloper(), "security.hub.developer",
                push(routes::settingsDeveloper)),
-      entryRow(t, security_parts::kActivityIcon, t.securityHubViewActivity(), "security.hub.activity",
+      entryRow(t, parts::kActivityIcon, t.securityHubViewActivity(), "security.hub.activity",
                push(routes::settingsSecurityActivity)),
   });
   column().pack_start(*access, Gtk::PACK_SHRINK);
@@ -73,7 +71,7 @@ void SecurityHubScreen::showEmailRow(bool available) {
   shownAvailable_ = available;
   if (emailRow_) gtk_widget_destroy(GTK_WIDGET(emailRow_->gobj()));
   const AppLocalizations& t = *texts_;
-  widgets::AppListTileOptions options{.leading = security_parts::rowIcon(security_parts::kEmailIcon),
+  widgets::AppListTileOptions options{.leading = parts::rowIcon(parts::kEmailIcon),
                                       .title = t.settingsRowChangeEmail()};
   if (available) {
     options.chevron = true;
@@ -88,4 +86,4 @@ void SecurityHubScreen::showEmailRow(bool available) {
   emailRow_->show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

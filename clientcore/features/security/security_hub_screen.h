@@ -12,11 +12,11 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppListTile;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::security {
 
 class SecurityHubScreen : public SecurityPage {
  public:
@@ -35,4 +35,4 @@ class SecurityHubScreen : public SecurityPage {
   std::optional<bool> shownAvailable_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

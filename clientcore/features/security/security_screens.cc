@@ -12,7 +12,7 @@
 #include "clientcore/features/security/security_activity_screen.h"
 #include "clientcore/features/security/security_hub_screen.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -54,4 +54,4 @@ void registerSecurityScreens(ScreenRegistry& registry) {
   registry.add(screens::securityHub, securityScreen<SecurityHubScreen>(container));
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

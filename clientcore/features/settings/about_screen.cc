@@ -14,7 +14,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -121,4 +121,4 @@ void AboutScreen::openLicenses() {
   dialog->show();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -9,7 +9,7 @@
 
 #include "clientcore/core/views/settings_page.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class AboutScreen : public SettingsPage {
  public:
@@ -27,4 +27,4 @@ class AboutScreen : public SettingsPage {
   std::string version_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -31,7 +31,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -399,4 +399,4 @@ engine::Task<void> AIVoiceSettingsScreen::preview(AIVoiceOption voice) {
       *this, texts_->aiVoiceSettingsScreenSampleNotAvailable(voice.displayName), true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

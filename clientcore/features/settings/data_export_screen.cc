@@ -18,7 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -168,4 +168,4 @@ void DataExportScreen::render() {
   body_.show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

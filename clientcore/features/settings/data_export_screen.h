@@ -19,7 +19,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class DataExportScreen : public SettingsPage {
  public:
@@ -46,4 +46,4 @@ class DataExportScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -16,7 +16,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -126,4 +126,4 @@ void DeviceNotificationSettingsScreen::render() {
   body_.show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

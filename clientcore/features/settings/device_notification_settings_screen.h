@@ -19,7 +19,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class DeviceNotificationSettingsScreen : public SettingsPage {
  public:
@@ -41,4 +41,4 @@ class DeviceNotificationSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

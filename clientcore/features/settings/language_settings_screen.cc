@@ -14,7 +14,7 @@
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -95,4 +95,4 @@ void LanguageSettingsScreen::select(std::optional<i18n::Locale> locale) {
   container_.read(settings::languageChoiceProvider.notifier()).choose(std::move(locale));
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

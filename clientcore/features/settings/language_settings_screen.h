@@ -16,7 +16,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class LanguageSettingsScreen : public SettingsPage {
  public:
@@ -39,4 +39,4 @@ class LanguageSettingsScreen : public SettingsPage {
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -25,7 +25,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 ManageConsentsScreen::ManageConsentsScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
@@ -164,4 +164,4 @@ engine::Task<void> ManageConsentsScreen::withdrawBiometric() {
   if (outcome.value()) widgets::AppNotificationOverlay::show(*this, t.manageConsentsWithdrawnNotice());
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

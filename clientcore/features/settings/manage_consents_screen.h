@@ -19,7 +19,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class ManageConsentsScreen : public SettingsPage {
  public:
@@ -43,4 +43,4 @@ class ManageConsentsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

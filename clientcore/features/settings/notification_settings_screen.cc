@@ -21,7 +21,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -213,4 +213,4 @@ engine::Task<void> NotificationSettingsScreen::pickTime(std::string key, std::st
   if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -23,7 +23,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class NotificationSettingsScreen : public SettingsPage {
  public:
@@ -50,4 +50,4 @@ class NotificationSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

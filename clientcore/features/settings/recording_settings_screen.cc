@@ -19,7 +19,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -165,4 +165,4 @@ engine::Task<void> RecordingSettingsScreen::toggle(Switch which, bool value) {
   if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -22,7 +22,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class RecordingSettingsScreen : public SettingsPage {
  public:
@@ -52,4 +52,4 @@ class RecordingSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

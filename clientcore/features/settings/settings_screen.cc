@@ -27,7 +27,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -457,4 +457,4 @@ engine::Task<void> SettingsScreen::emailSupport() {
   if (!opened) widgets::AppNotificationOverlay::show(*this, texts_->settingsHelpNoMailApp(address), true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

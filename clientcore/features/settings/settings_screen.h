@@ -27,7 +27,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class SettingsScreen : public SettingsPage {
  public:
@@ -78,4 +78,4 @@ class SettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -14,7 +14,7 @@
 #include "clientcore/features/settings/voice_recognition_settings_screen.h"
 #include "clientcore/features/settings/voicemail_settings_screen.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 void registerSettingsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
@@ -72,4 +72,4 @@ void registerSettingsScreens(ScreenRegistry& registry) {
   });
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

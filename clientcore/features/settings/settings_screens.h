@@ -6,8 +6,8 @@
 
 #include "clientcore/core/navigation/screen_registry.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 void registerSettingsScreens(ScreenRegistry& registry);
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -29,7 +29,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -296,4 +296,4 @@ engine::Task<void> VoiceRecognitionSettingsScreen::deleteSample() {
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -31,7 +31,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class VoiceRecognitionSettingsScreen : public SettingsPage {
  public:
@@ -70,4 +70,4 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

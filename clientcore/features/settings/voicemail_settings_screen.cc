@@ -29,7 +29,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 namespace {
 
@@ -346,4 +346,4 @@ engine::Task<void> VoicemailSettingsScreen::playCurrent() {
   updateCards();
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -32,7 +32,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::settings {
 
 class VoicemailSettingsScreen : public SettingsPage {
  public:
@@ -84,4 +84,4 @@ class VoicemailSettingsScreen : public SettingsPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -17,7 +17,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/with_timeout.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 SplashBootstrap::SplashBootstrap(engine::ProviderContainer& container) : container_(container) {}
 
@@ -81,4 +81,4 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
   co_return SplashRoute{std::string(postAuthDestinationPath(destination)), {}};
 }
 
-}  // namespace velmora
+}  // namespace velmora::splash

@@ -26,7 +26,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 struct SplashRoute {
   std::string location;
@@ -52,4 +52,4 @@ class SplashBootstrap {
   engine::ProviderContainer& container_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::splash

@@ -9,7 +9,7 @@
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 SplashScreen::SplashScreen(engine::Router& router, engine::ProviderContainer& container,
                            const AppLocalizations& texts)
@@ -49,4 +49,4 @@ engine::Task<void> SplashScreen::bootstrap() {
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::splash

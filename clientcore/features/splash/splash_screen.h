@@ -15,11 +15,11 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class VelmoraLogo;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::splash {
 
 class SplashScreen : public Gtk::Box {
  public:
@@ -38,4 +38,4 @@ class SplashScreen : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::splash

@@ -6,7 +6,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/splash/splash_screen.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 void registerSplashScreens(ScreenRegistry& registry) {
   engine::ProviderContainer* container = &registry.container();
@@ -17,4 +17,4 @@ void registerSplashScreens(ScreenRegistry& registry) {
                });
 }
 
-}  // namespace velmora
+}  // namespace velmora::splash

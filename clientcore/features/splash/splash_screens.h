@@ -4,8 +4,8 @@
 
 #include "clientcore/core/navigation/screen_registry.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 void registerSplashScreens(ScreenRegistry& registry);
 
-}  // namespace velmora
+}  // namespace velmora::splash

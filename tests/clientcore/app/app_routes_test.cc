@@ -434,7 +434,7 @@ TEST(AppRoutes, TheSessionAndTheGateRefreshTheStack) {
 }
 
 TEST(AppRoutes, TheProfileReadsItsTabAndKeepsAPurchaseOnlyOnTheNumbersTab) {
-  const std::vector<std::pair<std::string, ProfileRouteArgs>> cases = {
+  const std::vector<std::pair<std::string, profile::ProfileRouteArgs>> cases = {
       {"/profile", {0, std::nullopt}},
       {"/profile?tab=1", {1, std::nullopt}},
       {"/profile?tab=3", {3, std::nullopt}},
@@ -452,7 +452,7 @@ TEST(AppRoutes, TheProfileReadsItsTabAndKeepsAPurchaseOnlyOnTheNumbersTab) {
   auto router = makeAppRouter(app.setup());
   for (const auto& [location, expected] : cases) {
     router->go(location);
-    EXPECT_EQ(profileRouteArgs(router->state()), expected) << location;
+    EXPECT_EQ(profile::profileRouteArgs(router->state()), expected) << location;
   }
 }
 
@@ -665,7 +665,7 @@ TEST(AppRoutesInAWindow, TheSignInPagesSitInTheSignInShell) {
   const engine::StackEntry& top = window.router().stack().back();
   ASSERT_EQ(top.shells.size(), 1u);
   window.settle();
-  auto* shell = dynamic_cast<widgets::AuthShell*>(window.view().frameFor(top.shells[0]));
+  auto* shell = dynamic_cast<auth::AuthShell*>(window.view().frameFor(top.shells[0]));
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(shell->split()) << "beside the hero panel in a wide window";
   EXPECT_EQ(window.placeholderName(), "LoginScreen");

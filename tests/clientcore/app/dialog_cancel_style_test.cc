@@ -77,11 +77,12 @@ std::vector<DialogCase> everyDialog() {
        }},
       {"two-factor proof", "Cancel",
        [](KitTestWindow& w, engine::AliveToken& alive, std::shared_ptr<bool> done) {
-         openAndWatch(askForMFAChangeProof(w.context(), {.title = "Turn off two-factor authentication?",
-                                                         .message = "Enter your password.",
-                                                         .confirmLabel = "Turn off",
-                                                         .destructive = true}),
-                      alive, done);
+         openAndWatch(
+             security::askForMFAChangeProof(w.context(), {.title = "Turn off two-factor authentication?",
+                                                          .message = "Enter your password.",
+                                                          .confirmLabel = "Turn off",
+                                                          .destructive = true}),
+             alive, done);
        }},
       {"integration return", "Not now",
        [](KitTestWindow& w, engine::AliveToken& alive, std::shared_ptr<bool> done) {
@@ -91,8 +92,8 @@ std::vector<DialogCase> everyDialog() {
          openAndWatch(widgets::showAppDialog<std::string>(
                           w.context(),
                           [texts, pending, &navigator](engine::DialogHandle handle) -> Gtk::Widget* {
-                            return Gtk::make_managed<widgets::AuthorizationReturnDialog>(texts, pending,
-                                                                                         navigator, handle);
+                            return Gtk::make_managed<integrations::AuthorizationReturnDialog>(
+                                texts, pending, navigator, handle);
                           }),
                       alive, done);
        }},

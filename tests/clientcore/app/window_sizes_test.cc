@@ -119,7 +119,7 @@ void expectLayoutOf(WholeWindow& window, const Page& page, int width) {
     ASSERT_NE(scaffold, nullptr);
     EXPECT_EQ(scaffold->layout(), width < 600 ? ScaffoldLayout::bottomBar : ScaffoldLayout::rail);
     EXPECT_EQ(shown<widgets::BottomBar>(window.root()) != nullptr, width < 600);
-  } else if (auto* form = shown<widgets::AuthSplitLayout>(window.root())) {
+  } else if (auto* form = shown<auth::AuthSplitLayout>(window.root())) {
     EXPECT_EQ(form->wide(), width >= 840);
   }
   EXPECT_EQ(window.root().titleBar().get_visible(), width >= 600);
@@ -164,7 +164,7 @@ TEST(WindowSizes, TheSignInCardFitsTheDefaultWindowWithoutScrolling) {
     WholeWindow window({.locale = locale});
     window.go(routes::login.str());
     ASSERT_EQ(window.resize(kDefaultWidth), kDefaultWidth);
-    auto* layout = shown<widgets::AuthSplitLayout>(window.root());
+    auto* layout = shown<auth::AuthSplitLayout>(window.root());
     ASSERT_NE(layout, nullptr);
     ASSERT_TRUE(layout->wide());
     Gtk::Widget* card = layout->card();

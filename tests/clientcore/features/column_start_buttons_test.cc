@@ -41,7 +41,7 @@ Gtk::Button* named(Gtk::Widget& root, const std::string& name) {
 }
 
 // A list editor's row of text, for a list that starts with one item.
-class TextRow : public InlineListRow<std::string> {
+class TextRow : public jobs::InlineListRow<std::string> {
  public:
   TextRow() { pack_start(label_, Gtk::PACK_SHRINK); }
   void take(const std::string& item) override { label_.set_text(item); }
@@ -81,14 +81,15 @@ std::vector<Case> cases() {
          target.phone = "+13125550186";
          target.attempts = std::vector<JobAttempt>{
              JobAttempt{.attemptNumber = 1, .disposition = "answered", .conversationId = "c1"}};
-         Gtk::Widget* timeline = makeAttemptsTimeline(window.texts(), target, [](const std::string&) {});
+         Gtk::Widget* timeline =
+             jobs::makeAttemptsTimeline(window.texts(), target, [](const std::string&) {});
          return Built{timeline, named(*timeline, "jobs.attempt.1.conversation")};
        }},
       {"list editor add",
        [](PageTestWindow& window) {
-         auto* editor = Gtk::make_managed<InlineListEditor<std::string>>(
+         auto* editor = Gtk::make_managed<jobs::InlineListEditor<std::string>>(
              window.texts(),
-             InlineListEditorOptions<std::string>{
+             jobs::InlineListEditorOptions<std::string>{
                  .items = {"When can you come?"},
                  .texts = {.label = "Questions", .showLabel = true, .addLabel = "Add a question"},
                  .itemBuilder = [](const std::string&, std::function<void(std::string)>) {

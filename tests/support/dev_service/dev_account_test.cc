@@ -131,7 +131,8 @@ TEST_F(DevAccountTest, TheAccountsBillingReadsThroughTheBillingProviders) {
 TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::vector<InboundAgent> agents = runUntilDone(wired.container.future(inboundAgentsProvider));
+  const std::vector<receptionist::InboundAgent> agents =
+      runUntilDone(wired.container.future(receptionist::inboundAgentsProvider));
   ASSERT_EQ(agents.size(), 2u);
   EXPECT_TRUE(agents[0].enabled && agents[0].hasNumber()) << "one answers calls on a demo number";
   EXPECT_FALSE(agents[1].enabled || agents[1].hasNumber());
@@ -145,24 +146,24 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   EXPECT_EQ(categories.size(), 3u);
   // The templates read as the templates screen reads them, presets and the user's own, and a clone is a
   // new receptionist of the account.
-  const std::vector<InboundAgentTemplate> readable =
-      runUntilDone(wired.container.future(inboundAgentTemplatesProvider(std::nullopt)));
+  const std::vector<receptionist::InboundAgentTemplate> readable =
+      runUntilDone(wired.container.future(receptionist::inboundAgentTemplatesProvider(std::nullopt)));
   EXPECT_EQ(readable.size(), templates.at("templates").size());
   EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const auto& one) { return !one.isSystem(); }),
             1);
-  const InboundAgent cloned = InboundAgent::fromJson(engine::JsonReader(
+  const receptionist::InboundAgent cloned = receptionist::InboundAgent::fromJson(engine::JsonReader(
       runUntilDone(api->cloneInboundAgentTemplate("sys_inbound_salon_v1", "Demo Salon", ""))));
   EXPECT_EQ(cloned.businessName(), "Demo Salon");
   EXPECT_FALSE(cloned.serviceCatalog.empty());
-  wired.container.invalidate(inboundAgentsProvider);
-  EXPECT_EQ(runUntilDone(wired.container.future(inboundAgentsProvider)).size(), 3u);
-  EXPECT_EQ(runUntilDone(wired.container.future(recordingOptOutsProvider)).size(), 2u);
+  wired.container.invalidate(receptionist::inboundAgentsProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(receptionist::inboundAgentsProvider)).size(), 3u);
+  EXPECT_EQ(runUntilDone(wired.container.future(receptionist::recordingOptOutsProvider)).size(), 2u);
 
   // What the editor sends comes back as sent, the secret stays the service's, and the quote is the wallet's.
-  InboundAgent edited = agents[0];
+  receptionist::InboundAgent edited = agents[0];
   edited.greeting = "Lumen Hair Studio, this is the front desk.";
   edited.outcomeWiring->webhookSecret.clear();
-  const InboundAgent stored = InboundAgent::fromJson(
+  const receptionist::InboundAgent stored = receptionist::InboundAgent::fromJson(
       engine::JsonReader(runUntilDone(api->updateInboundAgent(edited.agentId, edited.toUpdateJson()))));
   EXPECT_EQ(stored.greeting, edited.greeting);
   EXPECT_EQ(stored.outcomeWiring->webhookSecret, "whsec_demo_1f8e2a");
@@ -174,11 +175,13 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
 TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::vector<MCPServer> servers = runUntilDone(wired.container.future(mcpServersProvider));
+  const std::vector<integrations::MCPServer> servers =
+      runUntilDone(wired.container.future(integrations::mcpServersProvider));
   ASSERT_EQ(servers.size(), 2u);
   EXPECT_FALSE(servers[0].lastDiscoveredTools.empty());
   EXPECT_TRUE(servers[1].isOAuth() && !servers[1].oauthConnected());
-  const McpCatalog catalog = runUntilDone(wired.container.future(mcpCatalogProvider));
+  const integrations::McpCatalog catalog =
+      runUntilDone(wired.container.future(integrations::mcpCatalogProvider));
   EXPECT_EQ(catalog.providers.size(), 5u);
   const utils::UtcInstant now{};
   EXPECT_EQ(apiKeysOf(runUntilDone(api->listAPIKeys()), now).size(), 3u);
@@ -244,7 +247,7 @@ TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   std::size_t calls = 0;
   int pages = 0;
   do {
-    const auto page = callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
+    const auto page = phone::callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
     calls += page.items.size();
     cursor = page.next;
     ++pages;
@@ -252,28 +255,29 @@ TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(calls, 70u);
   // Threads with delivered, pending and failed texts.
-  const std::vector<SMSConversation> threads =
-      smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
+  const std::vector<phone::SMSConversation> threads =
+      phone::smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
   ASSERT_EQ(threads.size(), 3u);
   std::set<std::string> statuses;
-  for (const SMSConversation& thread : threads) {
-    for (const SMSMessage& m :
-         smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
+  for (const phone::SMSConversation& thread : threads) {
+    for (const phone::SMSMessage& m :
+         phone::smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
       statuses.insert(m.status);
   }
   EXPECT_TRUE(statuses.contains("delivered") && statuses.contains("pending") && statuses.contains("failed"));
   // A quote, then a send whose receipt merges into the local copy and settles when checked.
   const nlohmann::json quote = runUntilDone(api->getSMSQuote("+13125550147", "Hello", "+13125550134"));
   EXPECT_EQ(quote.at("estimated_credits"), 1);
-  SMSMessage local;
+  phone::SMSMessage local;
   local.messageId = "temp_r-1";
   local.toPhone = "+13125550134";
   local.requestId = utils::uuidV4();
   local.status = "sending";
-  const SMSMessage sent =
+  const phone::SMSMessage sent =
       local.withReceipt(runUntilDone(api->sendSMS("Hello", "+13125550147", local.requestId, "+13125550134")));
   EXPECT_EQ(sent.status, "sent");
-  const SMSMessage settled = sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
+  const phone::SMSMessage settled =
+      sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
   EXPECT_EQ(settled.creditsCharged, 1);
 }
 
@@ -351,7 +355,7 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
 
   // A change to the profile is what the next reading shows, here and in the numbers' copy of the name.
   nlohmann::json rename{{"name", "Ann Example"}, {"user_id", "someone-else"}};
-  runUntilDone(api->updateProfile(std::move(rename)));
+  runUntilDone(api->post("/me/profile", std::move(rename)));
   EXPECT_EQ(runUntilDone(api->getProfile()).at("name"), "Ann Example");
   EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
   EXPECT_EQ(runUntilDone(api->getRegisteredNumbers()).at("name"), "Ann Example");
@@ -875,7 +879,7 @@ TEST_F(DevAccountSecurityTest, TwoFactorPasswordAndDeletionChangeTheAccount) {
   options.headers.set("Authorization", "Bearer " + storedAccessToken());
   runUntilDone(client.request("DELETE", "/auth/account", std::move(options), nlohmann::json::object()));
   EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "pending");
-  runUntilDone(api->cancelDeletion());
+  runUntilDone(auth()->cancelDeletion());
   EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "none");
   EXPECT_EQ(runUntilDone(auth()->getPasskeys()).size(), 1u);
   EXPECT_TRUE(runUntilDone(auth()->emailChangeAvailable()));

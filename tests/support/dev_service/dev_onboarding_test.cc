@@ -38,7 +38,7 @@ TEST_F(DevOnboarding, AFreshAccountMeetsTheGateThenTheFirstRun) {
   EXPECT_TRUE(fresh.shouldAskFirstRunOutcomes());
   EXPECT_FALSE(fresh.hasRespondedToFirstRunOutcomes());
   // The gate's write, as the app sends it, is kept as accepted records.
-  runUntilDone(api()->updateProfile(legal::mandatoryConsentBody(fresh)));
+  runUntilDone(api()->updateProfile(legal::mandatoryConsentUpdate(fresh)));
   const BasicProfile accepted = profile();
   EXPECT_TRUE(accepted.hasMandatoryConsents());
   EXPECT_EQ(accepted.consents.at("terms_of_service").version, testing::kDevNewTermsVersion);
@@ -82,7 +82,7 @@ TEST_F(DevOnboarding, APrivacyPolicyRenewedWhileTheAppRunsIsAskedForAtTheNextRec
     }
   }
   // Agreeing again records the renewed version, and the gate lets the account through.
-  runUntilDone(api()->updateProfile(legal::mandatoryConsentBody(profile())));
+  runUntilDone(api()->updateProfile(legal::mandatoryConsentUpdate(profile())));
   const BasicProfile agreed = profile();
   EXPECT_TRUE(agreed.hasMandatoryConsents());
   EXPECT_EQ(agreed.consents.at("privacy_policy").version, testing::kDevRenewedPrivacyVersion);

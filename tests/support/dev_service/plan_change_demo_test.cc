@@ -78,8 +78,8 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
 }
 
 TEST_F(DemoBillingTest, theNumberPlanGrowsAtOnce) {
-  const ChangeOptionsRecord options =
-      ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "phone_rental")));
+  const billing::ChangeOptionsRecord options =
+      billing::ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "phone_rental")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
   for (const char* plan : {"phone_rental_3", "phone_rental_5"}) {
     EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::monthly, current, plan,
@@ -95,8 +95,8 @@ TEST_F(DemoBillingTest, theNumberPlanGrowsAtOnce) {
 }
 
 TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
-  const ChangeOptionsRecord options =
-      ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "bundle")));
+  const billing::ChangeOptionsRecord options =
+      billing::ChangeOptionsRecord::of(runUntilDone(billing::getChangeOptions(api, "bundle")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
   const auto tileOf = [&](const char* plan, BillingCadence cadence) {
     return billing::PlanTiles::fromOptions(options, cadence, current, plan, PlanChangePlatform::web);
@@ -109,7 +109,7 @@ TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
 
   const ChangePreview preview = runUntilDone(billing::previewSubscriptionChange(
       api, "bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
-  EXPECT_EQ(ChangePreviewRecord::of(preview).money->amountDueMinor, 1000);
+  EXPECT_EQ(billing::ChangePreviewRecord::of(preview).money->amountDueMinor, 1000);
   const ChangeResult result =
       runUntilDone(billing::confirmSubscriptionChange(api, "bundle", {.quoteId = preview.quoteId()}));
   ASSERT_TRUE(result.is<ChangePendingConfirmation>());

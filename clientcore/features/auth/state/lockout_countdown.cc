@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace velmora {
+namespace velmora::auth {
 
 void LockoutCountdown::start(std::int64_t seconds) {
   timer_.stop();
@@ -30,4 +30,4 @@ void LockoutCountdown::set(std::int64_t seconds) {
   if (onChange_) onChange_(secondsLeft_);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -10,7 +10,7 @@
 
 #include "engine/async/periodic_timer.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 class LockoutCountdown {
  public:
@@ -32,4 +32,4 @@ class LockoutCountdown {
   engine::PeriodicTimer timer_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -2,7 +2,7 @@
 
 #include "clientcore/core/auth/password_validation.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 ResetPasswordErrors checkResetPassword(const AppLocalizations& texts, const std::string& code,
                                        const std::string& newPassword, const std::string& confirmation) {
@@ -17,4 +17,4 @@ ResetPasswordErrors checkResetPassword(const AppLocalizations& texts, const std:
   return errors;
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

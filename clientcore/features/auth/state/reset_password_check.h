@@ -9,7 +9,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 struct ResetPasswordErrors {
   std::optional<std::string> code;
@@ -23,4 +23,4 @@ struct ResetPasswordErrors {
 ResetPasswordErrors checkResetPassword(const AppLocalizations& texts, const std::string& code,
                                        const std::string& newPassword, const std::string& confirmation);
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -14,7 +14,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error) {
   devError(message, {.name = std::string(component), .error = engine::describeException(error)});
@@ -100,4 +100,4 @@ engine::Task<void> SignInSteps::signInWithProvider(std::string provider, std::op
   co_await enterApp(std::move(*session), std::move(link), options);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -28,7 +28,7 @@
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 struct SignInEnvironment {
   AuthService& auth;
@@ -90,4 +90,4 @@ class SignInSteps {
   SignInEnvironment env_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -13,7 +13,7 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 
-namespace velmora::widgets {
+namespace velmora::auth {
 namespace {
 
 using theme::TextRole;
@@ -54,7 +54,7 @@ void moveInto(Gtk::Widget& widget, Gtk::Container* from, const std::function<voi
 
 }  // namespace
 
-Gtk::Widget* authHeroFeatureRow(Glyph icon, AppIconTone tone, const std::string& title,
+Gtk::Widget* authHeroFeatureRow(widgets::Glyph icon, AppIconTone tone, const std::string& title,
                                 const std::string& subtitle) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
@@ -73,7 +73,7 @@ Gtk::Widget* authHeroFeatureRow(Glyph icon, AppIconTone tone, const std::string&
 }
 
 AuthHeroPanel::AuthHeroPanel(const AppLocalizations& texts)
-    : fade_(*this, Curve::easeOutCubic, [this](double v) { content_.set_opacity(v); }) {
+    : fade_(*this, widgets::Curve::easeOutCubic, [this](double v) { content_.set_opacity(v); }) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_NONE);
   // Texts only: never a stop of Tab (GTK stops on a scroller with nothing to focus inside).
@@ -85,20 +85,20 @@ AuthHeroPanel::AuthHeroPanel(const AppLocalizations& texts)
   content_.set_valign(Gtk::ALIGN_CENTER);
   content_.set_halign(Gtk::ALIGN_START);
 
-  auto* logo = Gtk::make_managed<VelmoraLogo>(92);
+  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(92);
   content_.pack_start(*logo, Gtk::PACK_SHRINK);
   Gtk::Label* headline = wrappingLabel(texts.authHeroPanelYourAiPoweredPhoneCompanion(),
                                        TextRole::headlineLarge, theme::css::kTextPrimary);
   headline->set_margin_top(24);
-  markHeading(*headline);
+  widgets::markHeading(*headline);
   content_.pack_start(*headline, Gtk::PACK_SHRINK);
   Gtk::Widget* summaries =
-      authHeroFeatureRow(Glyph::phone, AppIconTone::blue, texts.authHeroFeatureSummariesTitle(),
+      authHeroFeatureRow(widgets::Glyph::phone, AppIconTone::blue, texts.authHeroFeatureSummariesTitle(),
                          texts.authHeroFeatureSummariesSubtitle());
   summaries->set_margin_top(40);
   content_.pack_start(*summaries, Gtk::PACK_SHRINK);
   Gtk::Widget* actions =
-      authHeroFeatureRow(Glyph::notePencil, AppIconTone::green, texts.authHeroFeatureActionsTitle(),
+      authHeroFeatureRow(widgets::Glyph::notePencil, AppIconTone::green, texts.authHeroFeatureActionsTitle(),
                          texts.authHeroFeatureActionsSubtitle());
   actions->set_margin_top(24);
   content_.pack_start(*actions, Gtk::PACK_SHRINK);
@@ -137,7 +137,7 @@ void AuthShell::arrange(bool split) {
     if (split_) {
       hero_ = Gtk::make_managed<AuthHeroPanel>(*texts_);
       auto* fold = Gtk::make_managed<adaptive::FoldSplit>(*hero_, child_, 5, 4);
-      auto* page = Gtk::make_managed<GradientBackground>(*fold);
+      auto* page = Gtk::make_managed<widgets::GradientBackground>(*fold);
       // The split only shows from 840 px: the single page below it holds the window's width, not the split.
       auto* wide = Gtk::make_managed<adaptive::WideLayoutFrame>(*page, adaptive::kExpandedMinWidth);
       add(*wide);
@@ -177,7 +177,7 @@ void AuthSplitLayout::arrange(bool wide) {
       auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
       theme::setCssClass(*card, theme::css::kFormCard);
       card->pack_start(form_, Gtk::PACK_EXPAND_WIDGET);
-      auto* content = Gtk::make_managed<ConstrainedContent>(*card, kFormWidth);
+      auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*card, kFormWidth);
       content->set_valign(Gtk::ALIGN_CENTER);
       // 16 above and below (rather than 32), so that the sign-in card fits a 720-px window whole.
       auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -193,7 +193,7 @@ void AuthSplitLayout::arrange(bool wide) {
       add(*page);
     } else {
       // A page of its own: the header as its app bar, the form on the page background.
-      auto* content = Gtk::make_managed<ConstrainedContent>(form_, kFormWidth);
+      auto* content = Gtk::make_managed<widgets::ConstrainedContent>(form_, kFormWidth);
       content->set_margin_start(24);
       content->set_margin_end(24);
       content->set_margin_top(16);
@@ -202,11 +202,11 @@ void AuthSplitLayout::arrange(bool wide) {
       page->pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);
       card_ = nullptr;
       holder_ = content;
-      add(*Gtk::make_managed<GradientBackground>(*page));
+      add(*Gtk::make_managed<widgets::GradientBackground>(*page));
     }
     frame_ = get_child();
     frame_->show_all();
   });
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::auth

@@ -29,7 +29,7 @@
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::widgets {
+namespace velmora::auth {
 
 class AuthHeroPanel : public Gtk::ScrolledWindow {
  public:
@@ -45,12 +45,12 @@ class AuthHeroPanel : public Gtk::ScrolledWindow {
 
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
-  Motion fade_;
+  widgets::Motion fade_;
   bool started_ = false;
 };
 
 // One feature of the hero panel: the icon in its tone, the title and a line under it.
-Gtk::Widget* authHeroFeatureRow(Glyph icon, AppIconTone tone, const std::string& title,
+Gtk::Widget* authHeroFeatureRow(widgets::Glyph icon, AppIconTone tone, const std::string& title,
                                 const std::string& subtitle);
 
 // Whether a window of this class shows the sign-in routes split (expanded or larger).
@@ -120,4 +120,4 @@ class AuthSplitLayout : public Gtk::EventBox {
   std::unique_ptr<adaptive::SizeClassWatcher> watcher_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::auth

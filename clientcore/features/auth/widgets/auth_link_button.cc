@@ -5,7 +5,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 AuthLinkButton::AuthLinkButton(const std::string& prompt, const std::string& link)
     : prompt_(prompt), link_(link) {
@@ -23,4 +23,4 @@ AuthLinkButton::AuthLinkButton(const std::string& prompt, const std::string& lin
   widgets::setAccessibleName(*this, prompt + link);
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

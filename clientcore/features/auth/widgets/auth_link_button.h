@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace velmora {
+namespace velmora::auth {
 
 class AuthLinkButton : public Gtk::Button {
  public:
@@ -21,4 +21,4 @@ class AuthLinkButton : public Gtk::Button {
   Gtk::Label link_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

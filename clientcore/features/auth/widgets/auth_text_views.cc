@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 AuthHeading::AuthHeading(const std::string& text, bool centered) : Gtk::Label(text) {
   theme::applyTextRole(*this, theme::TextRole::headlineMedium);
@@ -78,4 +78,4 @@ AuthButton::AuthButton(const std::string& label, std::string_view styleClass, in
   spinner().get_style_context()->add_class(std::string(theme::css::kTextSecondary));
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

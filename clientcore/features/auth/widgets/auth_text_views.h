@@ -17,7 +17,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 class AuthHeading : public Gtk::Label {
  public:
@@ -55,4 +55,4 @@ class AuthButton : public widgets::BusyButton {
              Gtk::Widget* leadingIcon = nullptr);
 };
 
-}  // namespace velmora
+}  // namespace velmora::auth

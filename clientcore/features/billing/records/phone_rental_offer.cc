@@ -6,7 +6,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::billing {
 
 std::optional<std::int64_t> phoneRentalCountOf(std::string_view planId) {
   return phoneRentalCountFromPlanId(utils::trimWhiteSpace(planId));
@@ -42,4 +42,4 @@ bool isPhoneRentalUnavailable(const std::exception_ptr& error) {
   return false;
 }
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -16,7 +16,7 @@
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/models/service_availability.h"
 
-namespace velmora {
+namespace velmora::billing {
 
 inline constexpr std::string_view kNumberProvisionService = "number_provision";
 
@@ -37,4 +37,4 @@ bool phoneRentalOffered(const ServiceAvailability& services, const RegisteredNum
 // A 409 answer whose object body has the code "phone_rental_unavailable".
 bool isPhoneRentalUnavailable(const std::exception_ptr& error);
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -3,7 +3,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/billing_json.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using billing_json::member;
@@ -386,4 +386,4 @@ ManageRoute storeManageRouteOf(const ChangeStoreManage& result, PlanChangePlatfo
   return ManageRoute::maybe(result.manage).value_or(ManageRoute{}).forPlatform(platform);
 }
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -35,7 +35,7 @@
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/utils/utc_instant.h"
 
-namespace velmora {
+namespace velmora::billing {
 
 enum class ChangeAction {
   upgradeNow,
@@ -50,40 +50,49 @@ enum class ChangeTiming { immediate, periodEnd };
 enum class ChangeShape { keepAnchor, reset, paidThrough, rebind };
 enum class PreconditionKind { storeAutoRenewOff };
 
+}  // namespace velmora::billing
+
+// The wire texts specialise the template of core/models/billing_wire.h, which lives in velmora.
+namespace velmora {
+
 template <>
-struct WireTexts<ChangeAction> {
-  static constexpr std::array<WireMember<ChangeAction>, 7> members{{
-      {ChangeAction::upgradeNow, "upgrade_now"},
-      {ChangeAction::schedule, "schedule"},
-      {ChangeAction::cancel, "cancel"},
-      {ChangeAction::switchProvider, "switch_provider"},
-      {ChangeAction::storePurchase, "store_purchase"},
-      {ChangeAction::storeManage, "store_manage"},
-      {ChangeAction::unavailable, "unavailable"},
+struct WireTexts<billing::ChangeAction> {
+  static constexpr std::array<WireMember<billing::ChangeAction>, 7> members{{
+      {billing::ChangeAction::upgradeNow, "upgrade_now"},
+      {billing::ChangeAction::schedule, "schedule"},
+      {billing::ChangeAction::cancel, "cancel"},
+      {billing::ChangeAction::switchProvider, "switch_provider"},
+      {billing::ChangeAction::storePurchase, "store_purchase"},
+      {billing::ChangeAction::storeManage, "store_manage"},
+      {billing::ChangeAction::unavailable, "unavailable"},
   }};
 };
 template <>
-struct WireTexts<ChangeTiming> {
-  static constexpr std::array<WireMember<ChangeTiming>, 2> members{{
-      {ChangeTiming::immediate, "immediate"},
-      {ChangeTiming::periodEnd, "period_end"},
+struct WireTexts<billing::ChangeTiming> {
+  static constexpr std::array<WireMember<billing::ChangeTiming>, 2> members{{
+      {billing::ChangeTiming::immediate, "immediate"},
+      {billing::ChangeTiming::periodEnd, "period_end"},
   }};
 };
 template <>
-struct WireTexts<ChangeShape> {
-  static constexpr std::array<WireMember<ChangeShape>, 4> members{{
-      {ChangeShape::keepAnchor, "keep_anchor"},
-      {ChangeShape::reset, "reset"},
-      {ChangeShape::paidThrough, "paid_through"},
-      {ChangeShape::rebind, "rebind"},
+struct WireTexts<billing::ChangeShape> {
+  static constexpr std::array<WireMember<billing::ChangeShape>, 4> members{{
+      {billing::ChangeShape::keepAnchor, "keep_anchor"},
+      {billing::ChangeShape::reset, "reset"},
+      {billing::ChangeShape::paidThrough, "paid_through"},
+      {billing::ChangeShape::rebind, "rebind"},
   }};
 };
 template <>
-struct WireTexts<PreconditionKind> {
-  static constexpr std::array<WireMember<PreconditionKind>, 1> members{{
-      {PreconditionKind::storeAutoRenewOff, "store_auto_renew_off"},
+struct WireTexts<billing::PreconditionKind> {
+  static constexpr std::array<WireMember<billing::PreconditionKind>, 1> members{{
+      {billing::PreconditionKind::storeAutoRenewOff, "store_auto_renew_off"},
   }};
 };
+
+}  // namespace velmora
+
+namespace velmora::billing {
 
 // One line of what a change costs ("unused_time", "remaining_time").
 struct MoneyLine {
@@ -282,4 +291,4 @@ ChangeRoute storePurchaseRouteOf(const ChangeStorePurchaseRequired& result);
 // The manage route of a store-manage result as the platform may show it (an empty route when it has none).
 ManageRoute storeManageRouteOf(const ChangeStoreManage& result, PlanChangePlatform platform);
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -5,7 +5,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 
-namespace velmora::detail {
+namespace velmora::billing::detail {
 
 engine::Task<std::vector<nlohmann::json>> loadPlans(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
@@ -14,4 +14,4 @@ engine::Task<std::vector<nlohmann::json>> loadPlans(engine::Ref& ref) {
   co_return std::vector<nlohmann::json>(plans.begin(), plans.end());
 }
 
-}  // namespace velmora::detail
+}  // namespace velmora::billing::detail

@@ -13,7 +13,7 @@
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 
-namespace velmora {
+namespace velmora::billing {
 
 namespace detail {
 engine::Task<std::vector<nlohmann::json>> loadPlans(engine::Ref& ref);
@@ -22,4 +22,4 @@ engine::Task<std::vector<nlohmann::json>> loadPlans(engine::Ref& ref);
 inline const engine::FutureProvider<std::vector<nlohmann::json>> plansProvider{"plansProvider",
                                                                                detail::loadPlans};
 
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -4,7 +4,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/billing/records/phone_rental_offer.h"
 
-namespace velmora::widgets {
+namespace velmora::billing {
 
 PhoneRentalOfferGate::PhoneRentalOfferGate(engine::Ref ref, Gtk::Widget& child, bool rentalRefused)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), ref_(ref), child_(child), rentalRefused_(rentalRefused) {
@@ -40,4 +40,4 @@ void PhoneRentalOfferGate::update() {
   if (offered_) child_.show_all();
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::billing

@@ -11,7 +11,7 @@
 #include "engine/async/subscription.h"
 #include "engine/state/ref.h"
 
-namespace velmora::widgets {
+namespace velmora::billing {
 
 class PhoneRentalOfferGate : public Gtk::Box {
  public:
@@ -34,4 +34,4 @@ class PhoneRentalOfferGate : public Gtk::Box {
   engine::Subscription numbers_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::billing

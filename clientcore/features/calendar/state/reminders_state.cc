@@ -57,7 +57,7 @@ engine::Task<void> ReminderOffsets::flush() {
     flushAgain_ = false;
     const std::vector<std::int64_t> offsets = pending_.value_or(std::vector<std::int64_t>{});
     std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> sending = api->updateProfile(nlohmann::json{{"reminder_minutes_before", offsets}});
+    engine::Task<void> sending = api->updateProfile(ProfileUpdate{.reminderMinutesBefore = offsets});
     const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
     if (sent.failed()) {
       flushing_ = false;
@@ -80,7 +80,7 @@ engine::Task<void> ReminderOffsets::flush() {
 
 engine::Task<void> setReminderCalls(engine::ProviderContainer& container, bool on) {
   std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  engine::Task<void> sending = api->updateProfile(nlohmann::json{{"call_reminder_enabled", on}});
+  engine::Task<void> sending = api->updateProfile(ProfileUpdate{.callReminderEnabled = on});
   co_await std::move(sending);
   container.invalidate(profileProvider);
 }

@@ -13,7 +13,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::chat {
+namespace velmora::conversations::chat {
 namespace {
 
 using nlohmann::json;
@@ -289,4 +289,4 @@ engine::Task<void> AiChatController::clearFlow(std::string chatId) {
 
 void AiChatController::markPromptsShown() { state_.promptsShown = true; }
 
-}  // namespace velmora::chat
+}  // namespace velmora::conversations::chat

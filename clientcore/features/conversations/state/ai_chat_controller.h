@@ -28,7 +28,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 
-namespace velmora::chat {
+namespace velmora::conversations::chat {
 
 // One row of the chat. A row that is neither the user's nor an error is the assistant's reply.
 struct ChatMessage {
@@ -123,4 +123,4 @@ class AiChatController {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::chat
+}  // namespace velmora::conversations::chat

@@ -4,7 +4,7 @@
 
 #include "engine/async/errors.h"
 
-namespace velmora {
+namespace velmora::devices {
 
 DeviceLimitController::DeviceLimitController(ApiClient& api, AuthService& auth,
                                              std::function<void()> onChange)
@@ -37,4 +37,4 @@ engine::Task<std::optional<AuthTokenResponse>> DeviceLimitController::remove(std
   co_return std::nullopt;
 }
 
-}  // namespace velmora
+}  // namespace velmora::devices

@@ -16,7 +16,7 @@
 #include "clientcore/core/providers/device_list_controller.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::devices {
 
 using DeviceLimitState = DeviceListState;
 
@@ -42,4 +42,4 @@ class DeviceLimitController {
   DeviceListController list_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::devices

@@ -4,7 +4,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 void requireObject(const engine::JsonReader& in) {
@@ -116,4 +116,4 @@ std::vector<std::string> defaultScopeSelection(const std::vector<McpScopeOption>
   return chosen;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

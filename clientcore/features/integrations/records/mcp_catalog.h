@@ -19,7 +19,7 @@
 
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // One value the user must or may enter to connect an entry.
 struct McpCatalogInput {
@@ -103,4 +103,4 @@ struct McpCatalogConnectResult {
 // The values of the options marked as default, in option order: the starting choice when nothing was saved.
 std::vector<std::string> defaultScopeSelection(const std::vector<McpScopeOption>& options);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

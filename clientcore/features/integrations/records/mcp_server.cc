@@ -2,7 +2,7 @@
 
 #include "clientcore/core/models/record_json_readers.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 void requireObject(const engine::JsonReader& in) {
@@ -60,4 +60,4 @@ MCPServer MCPServer::fromJson(const engine::JsonReader& in) {
   return server;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

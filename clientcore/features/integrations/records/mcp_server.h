@@ -16,7 +16,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // One tool the server offered when the service last asked it.
 struct MCPToolMetadata {
@@ -65,4 +65,4 @@ struct MCPServer {
   static MCPServer fromJson(const engine::JsonReader& in);
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

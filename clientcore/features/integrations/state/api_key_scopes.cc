@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 using S = APIKeyScope;
@@ -95,4 +95,4 @@ bool isGroupedScope(std::string_view wire) {
   return scope && *scope != S::readSms && *scope != S::writeSms;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -14,7 +14,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 enum class APIKeyScope {
   mcpBasic,
@@ -61,4 +61,4 @@ std::vector<APIKeyScopeGroup> apiKeyScopeGroups(const AppLocalizations& texts);
 // Whether a wire string is shown in one of the groups.
 bool isGroupedScope(std::string_view wire);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

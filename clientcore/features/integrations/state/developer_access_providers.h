@@ -6,8 +6,8 @@
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/providers/developer_access_providers.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 void registerIntegrationResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

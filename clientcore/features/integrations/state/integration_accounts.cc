@@ -2,7 +2,7 @@
 
 #include "clientcore/core/navigation/routes.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 using Setting = ApiClient::IntegrationSetting;
 
@@ -169,4 +169,4 @@ std::string integrationDisconnected(IntegrationProvider provider, const AppLocal
   return texts.settingsIntegrationsscreenNotionAccountDisconnected();
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

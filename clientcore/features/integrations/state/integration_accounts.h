@@ -16,7 +16,7 @@
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 enum class IntegrationProvider { google, microsoft, notion };
 inline constexpr IntegrationProvider kIntegrationProviders[] = {
@@ -60,4 +60,4 @@ std::vector<IntegrationSettingRow> integrationSettingRows(IntegrationProvider pr
 std::string integrationAuthUrlMissing(IntegrationProvider provider, const AppLocalizations& texts);
 std::string integrationDisconnected(IntegrationProvider provider, const AppLocalizations& texts);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

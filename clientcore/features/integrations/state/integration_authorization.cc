@@ -4,7 +4,7 @@
 
 #include "clientcore/core/errors/user_facing_exception.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 bool isBase64UrlCharacter(char c) { return g_ascii_isalnum(c) || c == '-' || c == '_'; }
@@ -85,4 +85,4 @@ engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts,
   co_return true;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -21,7 +21,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // An absolute https URL with a host.
 bool isIntegrationAuthorizationUrl(std::string_view url);
@@ -54,4 +54,4 @@ engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts,
                                                IntegrationAuthorizationSteps steps,
                                                std::string authorizationUrl, std::string state);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

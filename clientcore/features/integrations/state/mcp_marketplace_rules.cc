@@ -7,7 +7,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 // Lower case by Unicode rules, so that a search for "ü" finds "Ü".
@@ -95,4 +95,4 @@ std::vector<std::string> scopePreset(const std::vector<McpScopeOption>& options,
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

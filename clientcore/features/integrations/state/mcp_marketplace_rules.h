@@ -15,7 +15,7 @@
 
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // The entries that match the query (trimmed, any case; in the name, tagline, description, category or
 // vendor) and the category (empty: every one; else exactly), the available ones first, each part in
@@ -50,4 +50,4 @@ std::vector<std::string> toggleScope(const std::vector<std::string>& selected, c
                                      bool on);
 std::vector<std::string> scopePreset(const std::vector<McpScopeOption>& options, ScopePreset preset);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

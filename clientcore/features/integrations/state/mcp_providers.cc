@@ -6,7 +6,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 std::vector<MCPServer> mcpServersOf(const nlohmann::json& body) {
   const engine::JsonReader in(body);
@@ -44,4 +44,4 @@ engine::Task<McpCatalog> loadMcpCatalog(engine::Ref& ref) {
 }
 
 }  // namespace detail
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -19,7 +19,7 @@
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 namespace detail {
 engine::Task<std::vector<MCPServer>> loadMcpServers(engine::Ref& ref);
@@ -34,4 +34,4 @@ inline const engine::FutureProvider<std::vector<MCPServer>> mcpServersProvider{"
 inline const engine::FutureProvider<McpCatalog> mcpCatalogProvider{"mcpCatalogProvider",
                                                                    detail::loadMcpCatalog};
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -6,7 +6,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 bool isThisMachine(std::string host) {
@@ -106,4 +106,4 @@ McpServerFormStart mcpServerFormStart(const std::optional<MCPServer>& edit) {
   return start;
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

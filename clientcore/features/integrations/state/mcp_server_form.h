@@ -19,7 +19,7 @@
 
 #include "clientcore/features/integrations/records/mcp_server.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 enum class McpUrlProblem {
   malformed,        // not an absolute http(s) address with a host and no fragment
@@ -63,4 +63,4 @@ struct McpServerFormStart {
 };
 McpServerFormStart mcpServerFormStart(const std::optional<MCPServer>& edit);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

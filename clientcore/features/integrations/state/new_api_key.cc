@@ -13,7 +13,7 @@
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 std::optional<int> statusOf(const std::exception_ptr& error) {
@@ -115,4 +115,4 @@ engine::Task<void> saveApiKeyScopes(engine::ProviderContainer& container, APIKey
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -21,7 +21,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 inline constexpr std::size_t kApiKeyNameMaxLength = 80;
 
@@ -52,4 +52,4 @@ engine::Task<void> saveApiKeyScopes(engine::ProviderContainer& container, APIKey
                                     std::shared_ptr<const AppLocalizations> texts,
                                     std::function<bool()> stillShown);
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -8,7 +8,7 @@
 #include "clientcore/features/integrations/state/integration_authorization.h"
 #include "engine/async/frame_scheduler.h"
 
-namespace velmora::widgets {
+namespace velmora::integrations {
 
 using theme::TextRole;
 namespace css = theme::css;
@@ -23,29 +23,29 @@ AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLo
       handle_(handle),
       dismiss_(texts->commonNotNow()),
       done_(texts->commonDone()) {
-  setAutomationId(*this, "integrations.return.dialog");
+  widgets::setAutomationId(*this, "integrations.return.dialog");
   Gtk::Label* title =
-      makeDomainLabel(texts->mcpServerOAuthPendingTitle(), TextRole::titleLarge, css::kTextPrimary);
-  markHeading(*title);
+      widgets::makeDomainLabel(texts->mcpServerOAuthPendingTitle(), TextRole::titleLarge, css::kTextPrimary);
+  widgets::markHeading(*title);
   pack_start(*title, Gtk::PACK_SHRINK);
-  Gtk::Label* body = makeDomainLabel(texts->settingsIntegrationsCompleteSigninInBrowser(),
-                                     TextRole::bodyMedium, css::kTextSecondary);
+  Gtk::Label* body = widgets::makeDomainLabel(texts->settingsIntegrationsCompleteSigninInBrowser(),
+                                              TextRole::bodyMedium, css::kTextSecondary);
   body->set_margin_top(12);
   body->set_max_width_chars(48);
   pack_start(*body, Gtk::PACK_SHRINK);
 
-  AppTextFieldOptions options;
+  widgets::AppTextFieldOptions options;
   options.label = texts->settingsConfirmemailchangescreenVerificationCode();
-  options.capitalization = Capitalization::characters;
+  options.capitalization = widgets::Capitalization::characters;
   options.autocorrect = false;
   options.suggestions = false;
   // At most 16 characters of code. Blanks around a pasted code do not count, so a code copied from the
   // browser with them still fits; they are trimmed away anyway.
   options.inputFormatters = {
-      [limit = lengthLimitFormatter(16)](const std::string& before, const std::string& after) {
+      [limit = widgets::lengthLimitFormatter(16)](const std::string& before, const std::string& after) {
         const std::string code = normalizedReturnCode(after);
         if (g_utf8_strlen(code.c_str(), -1) <= 16) return after;
-        return limit(before, trimmedText(after));
+        return limit(before, widgets::trimmedText(after));
       }};
   options.onChanged = [this](const std::string& text) {
     typed_ = normalizedReturnCode(text);
@@ -54,14 +54,14 @@ AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLo
   options.onSubmitted = [this](const std::string&) {
     if (isIntegrationReturnCode(typed_)) finish(typed_);
   };
-  field_ = Gtk::make_managed<AppTextField>(texts, std::move(options));
+  field_ = Gtk::make_managed<widgets::AppTextField>(texts, std::move(options));
   field_->set_margin_top(16);
   pack_start(*field_, Gtk::PACK_SHRINK);
 
-  styleDialogCancelButton(dismiss_);
+  widgets::styleDialogCancelButton(dismiss_);
   theme::setCssClass(done_, css::kFilledButton);
-  setAccessibleName(dismiss_, texts->commonNotNow());
-  setAccessibleName(done_, texts->commonDone());
+  widgets::setAccessibleName(dismiss_, texts->commonNotNow());
+  widgets::setAccessibleName(done_, texts->commonDone());
   done_.set_sensitive(false);
   dismiss_.signal_clicked().connect([this] { finish(std::nullopt); });
   done_.signal_clicked().connect([this] {
@@ -94,4 +94,4 @@ void AuthorizationReturnDialog::finish(std::optional<std::string> code) {
     handle_.close();
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::integrations

@@ -23,7 +23,7 @@
 #include "engine/router/root_navigator.h"
 #include "engine/router/view/dialog_handle.h"
 
-namespace velmora::widgets {
+namespace velmora::integrations {
 
 class AuthorizationReturnDialog : public Gtk::Box {
  public:
@@ -33,7 +33,7 @@ class AuthorizationReturnDialog : public Gtk::Box {
 
   const std::string& typedCode() const { return typed_; }
   bool finished() const { return finished_; }
-  AppTextField& codeField() { return *field_; }
+  widgets::AppTextField& codeField() { return *field_; }
   Gtk::Button& doneButton() { return done_; }
   Gtk::Button& dismissButton() { return dismiss_; }
 
@@ -45,11 +45,11 @@ class AuthorizationReturnDialog : public Gtk::Box {
   engine::DialogHandle handle_;
   std::string typed_;
   bool finished_ = false;
-  AppTextField* field_ = nullptr;
+  widgets::AppTextField* field_ = nullptr;
   Gtk::Button dismiss_;
   Gtk::Button done_;
   engine::Subscription returned_;
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::integrations

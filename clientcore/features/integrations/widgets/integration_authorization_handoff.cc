@@ -7,7 +7,7 @@
 #include "clientcore/features/integrations/state/integration_authorization.h"
 #include "clientcore/features/integrations/widgets/authorization_return_dialog.h"
 
-namespace velmora::widgets {
+namespace velmora::integrations {
 namespace {
 
 // Whether the widget still stands in a window: a screen that was closed meanwhile shows nothing more.
@@ -38,18 +38,19 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
   const std::shared_ptr<const AppLocalizations> texts = handoff.modal.texts;
   auto watch = std::make_shared<WidgetWatch>(handoff.modal.from);
   engine::RootNavigator& navigator = handoff.modal.navigator;
-  const ModalContext modal = handoff.modal;
+  const widgets::ModalContext modal = handoff.modal;
   const std::shared_ptr<ApiClient> api = handoff.api;
   const std::shared_ptr<engine::platform::UrlLauncher> launcher = handoff.launcher;
   IntegrationAuthorizationSteps steps{
       .returns = handoff.returns,
-      .openInBrowser = [launcher](std::string url) { return openHttpsLink(launcher, std::move(url)); },
+      .openInBrowser =
+          [launcher](std::string url) { return widgets::openHttpsLink(launcher, std::move(url)); },
       .stillShown = [watch] { return watch->shown(); },
       .askForCode =
           [modal, texts, &navigator](std::shared_ptr<IntegrationReturnNotifier> pending) {
-            AppDialogOptions options;
+            widgets::AppDialogOptions options;
             options.accessibleTitle = texts->mcpServerOAuthPendingTitle();
-            return showAppDialog<std::string>(
+            return widgets::showAppDialog<std::string>(
                 modal,
                 [texts, pending, &navigator](engine::DialogHandle handle) -> Gtk::Widget* {
                   return Gtk::make_managed<AuthorizationReturnDialog>(texts, pending, navigator, handle);
@@ -65,4 +66,4 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
   co_return co_await std::move(flow);
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::integrations

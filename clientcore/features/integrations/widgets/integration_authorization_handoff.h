@@ -20,11 +20,11 @@
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 
-namespace velmora::widgets {
+namespace velmora::integrations {
 
 struct IntegrationHandoff {
   // Where the dialog opens, and its texts; the screen that starts the hand-off.
-  ModalContext modal;
+  widgets::ModalContext modal;
   std::shared_ptr<ApiClient> api;
   // The registry of pending returns that the shell hands return links to.
   IntegrationReturn& returns;
@@ -37,4 +37,4 @@ struct IntegrationHandoff {
 engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl,
                                         std::string state);
 
-}  // namespace velmora::widgets
+}  // namespace velmora::integrations

@@ -13,7 +13,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 std::string mcpScopeSubtitle(const McpScopeOption& option, const AppLocalizations& texts) {
   const std::string access =
@@ -81,4 +81,4 @@ void McpScopeSelector::renderRows() {
   rows_.show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -15,7 +15,7 @@
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 // The subtitle of one option's row.
 std::string mcpScopeSubtitle(const McpScopeOption& option, const AppLocalizations& texts);
@@ -39,4 +39,4 @@ class McpScopeSelector : public Gtk::Box {
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL};
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -10,7 +10,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 
-namespace velmora {
+namespace velmora::integrations {
 namespace {
 
 constexpr std::array<const char*, 4> kModes = {"none", "static_bearer", "oauth_bearer", "custom_header"};
@@ -186,4 +186,4 @@ std::optional<McpServerPayload> McpServerSheet::submit() {
                           .scopes = parseMcpScopes(scopes_->text())};
 }
 
-}  // namespace velmora
+}  // namespace velmora::integrations

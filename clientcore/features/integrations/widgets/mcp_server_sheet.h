@@ -21,7 +21,7 @@
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "engine/router/view/dialog_handle.h"
 
-namespace velmora {
+namespace velmora::integrations {
 
 class McpServerSheet : public Gtk::Box {
  public:
@@ -52,4 +52,4 @@ class McpServerSheet : public Gtk::Box {
   widgets::AppTextField* scopes_ = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::integrations

@@ -1,6 +1,6 @@
 #include "clientcore/features/jobs/records/dnc_entry.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 DNCEntry DNCEntry::fromJson(const engine::JsonReader& in) {
   (void)in.optional<std::string>("source");
@@ -22,4 +22,4 @@ std::vector<DNCEntry> dncEntriesOf(const nlohmann::json& body) {
   return entries;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

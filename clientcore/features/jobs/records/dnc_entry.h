@@ -15,7 +15,7 @@
 
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct DNCEntry {
   std::string phone;
@@ -29,4 +29,4 @@ struct DNCEntry {
 
 std::vector<DNCEntry> dncEntriesOf(const nlohmann::json& body);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -2,7 +2,7 @@
 
 #include "clientcore/core/models/record_json_readers.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 template <typename Record>
@@ -132,4 +132,4 @@ nlohmann::json JobTestCallRequest::toJson() const {
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -18,7 +18,7 @@
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/utils/utc_instant.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct CreateJobTarget {
   std::string phone;  // E.164
@@ -119,4 +119,4 @@ struct JobTestCallRequest {
   nlohmann::json toJson() const;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

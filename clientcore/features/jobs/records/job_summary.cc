@@ -7,7 +7,7 @@
 
 #include "engine/json/json_number.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using engine::JsonReader;
@@ -175,9 +175,10 @@ std::vector<JobSummary> readJobSummaryPage(const nlohmann::json& page,
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs
 
-std::size_t std::hash<velmora::JobSummary>::operator()(const velmora::JobSummary& s) const noexcept {
+std::size_t std::hash<velmora::jobs::JobSummary>::operator()(
+    const velmora::jobs::JobSummary& s) const noexcept {
   std::size_t seed = 0;
   const auto mix = [&seed](std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);

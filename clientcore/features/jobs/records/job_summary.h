@@ -24,7 +24,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobSummary {
   std::string jobId;
@@ -72,9 +72,9 @@ std::optional<utils::UtcInstant> time(const nlohmann::json* value);
 std::optional<std::int64_t> count(const nlohmann::json* value);
 }  // namespace job_summary_detail
 
-}  // namespace velmora
+}  // namespace velmora::jobs
 
 template <>
-struct std::hash<velmora::JobSummary> {
-  std::size_t operator()(const velmora::JobSummary& summary) const noexcept;
+struct std::hash<velmora::jobs::JobSummary> {
+  std::size_t operator()(const velmora::jobs::JobSummary& summary) const noexcept;
 };

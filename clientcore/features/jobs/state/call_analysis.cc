@@ -3,7 +3,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/json/bounded_parse.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 bool CallAnalysis::hasContent(const nlohmann::ordered_json& value) {
   if (value.is_null()) return false;
@@ -55,4 +55,4 @@ CallAnalysis CallAnalysis::parse(const std::optional<std::string>& text,
   return analysis;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct CallAnalysisField {
   std::string key;               // "" for the one unnamed value of an analysis that is not an object
@@ -43,4 +43,4 @@ struct CallAnalysis {
   static std::string stripCodeFence(std::string_view trimmed);
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -4,7 +4,7 @@
 
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 std::string textForm(const nlohmann::json& value) {
@@ -45,4 +45,4 @@ std::string callingWindowConfirmMessage(const AppLocalizations& texts, const Cal
   return texts.jobsCallingWindowConfirmBodyGeneric();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

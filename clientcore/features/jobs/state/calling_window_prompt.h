@@ -19,7 +19,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct CallingWindowPrompt {
   // The recipient's local time as the service words it ("3:10 AM").
@@ -56,4 +56,4 @@ engine::Task<std::optional<T>> runWithCallingWindowConfirm(
   co_return co_await std::move(second);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -9,7 +9,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/json/bounded_parse.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 std::string formatNumber(double value, std::string_view localeTag) {
@@ -68,4 +68,4 @@ std::optional<nlohmann::json> jobAnalysisFindings(std::string_view analysis) {
   return std::move(read.value);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The levels of nesting a collected value or an analysis may hold; analysis strings nested deeper are shown
 // as the text they are, and values deeper in a collected value are left out.
@@ -35,4 +35,4 @@ std::optional<std::string> collectedValueText(const nlohmann::json& value, std::
 // anything else that is not an object, and text nested too deep.
 std::optional<nlohmann::json> jobAnalysisFindings(std::string_view analysis);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

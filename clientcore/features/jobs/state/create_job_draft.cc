@@ -11,7 +11,7 @@
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 bool endsWith(std::string_view text, std::string_view tail) {
@@ -579,4 +579,4 @@ bool draftIsDirty(const CreateJobDraft& draft, const DraftSeed& seed) {
            utils::trimmedCopy(draft.bulkNumbers).empty() && !draft.callerId);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -26,7 +26,7 @@
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The wizard's sections, in the order its titles and pages are indexed by.
 enum class TaskSection {
@@ -191,4 +191,4 @@ DraftSeed seedOf(const CreateJobDraft& draft);
 DraftSeed reseeded(const CreateJobDraft& draft, const DraftSeed& seed);
 bool draftIsDirty(const CreateJobDraft& draft, const DraftSeed& seed);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -5,7 +5,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 
-namespace velmora::detail {
+namespace velmora::jobs::detail {
 
 engine::Task<std::vector<DNCEntry>> loadDNCList(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
@@ -14,4 +14,4 @@ engine::Task<std::vector<DNCEntry>> loadDNCList(engine::Ref& ref) {
   co_return dncEntriesOf(body);
 }
 
-}  // namespace velmora::detail
+}  // namespace velmora::jobs::detail

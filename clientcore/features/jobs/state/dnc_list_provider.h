@@ -9,7 +9,7 @@
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 namespace detail {
 engine::Task<std::vector<DNCEntry>> loadDNCList(engine::Ref& ref);
@@ -18,4 +18,4 @@ engine::Task<std::vector<DNCEntry>> loadDNCList(engine::Ref& ref);
 inline const engine::FutureProvider<std::vector<DNCEntry>> dncListProvider{
     "dncListProvider", detail::loadDNCList, engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::jobs

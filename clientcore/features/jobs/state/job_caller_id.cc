@@ -5,7 +5,7 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 CallerIdBlock callerIdBlock(const engine::AsyncValue<RegisteredNumbersData>& numbers,
                             const std::optional<std::string>& callerId) {
@@ -49,4 +49,4 @@ std::string noCallerIdHint(const AppLocalizations& t, const CallerIdBlock& block
   return block.blocked.empty() ? t.phoneKeypadviewNoVerifiedCallerId() : t.prepaidCallerIdNoneEligibleHint();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

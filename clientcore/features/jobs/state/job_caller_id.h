@@ -16,7 +16,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/async_value.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 enum class CallerIdBlockKind {
   loading,  // "Auto (recommended)" with a progress ring, not tappable
@@ -46,4 +46,4 @@ std::string callerIdFieldText(const AppLocalizations& texts, const CallerIdBlock
 std::string noCallerIdTitle(const AppLocalizations& texts, const CallerIdBlock& block);
 std::string noCallerIdHint(const AppLocalizations& texts, const CallerIdBlock& block);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

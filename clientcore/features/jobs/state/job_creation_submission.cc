@@ -8,7 +8,7 @@
 #include "engine/async/settle.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -247,4 +247,4 @@ engine::Task<std::optional<json>> JobCreationSubmission::recover(Lookup lookup) 
   co_return co_await std::move(looking);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -32,7 +32,7 @@
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobCreationSubmission : public std::enable_shared_from_this<JobCreationSubmission> {
  public:
@@ -86,4 +86,4 @@ class JobCreationSubmission : public std::enable_shared_from_this<JobCreationSub
   std::optional<PendingJobSubmission> pending_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

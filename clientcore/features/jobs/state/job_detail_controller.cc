@@ -19,7 +19,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "JobDetail";
@@ -373,4 +373,4 @@ std::string JobDetailController::exportFileName(const std::string& jobId) {
   return "call-task-" + safe + "-results.csv";
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -38,8 +38,10 @@
 #include "engine/state/provider_container.h"
 
 namespace velmora {
-
 class ApiClient;
+}  // namespace velmora
+
+namespace velmora::jobs {
 
 struct JobDetailState {
   std::optional<JobResponse> job;
@@ -126,4 +128,4 @@ class JobDetailController {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -2,7 +2,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 std::optional<std::string> unlessEmpty(std::string text) {
@@ -74,4 +74,4 @@ UpdateJobRequest jobUpdateRequest(const JobResponse& job, const JobEditDraft& dr
   return request;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

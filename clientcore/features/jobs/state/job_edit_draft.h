@@ -20,7 +20,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobEditDraft {
   std::string objective;
@@ -45,4 +45,4 @@ bool jobMissionListsEditable(const JobResponse& job);
 bool jobConstraintsWorthSending(const JobConstraints& constraints);
 UpdateJobRequest jobUpdateRequest(const JobResponse& job, const JobEditDraft& draft);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

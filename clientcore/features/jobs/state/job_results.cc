@@ -6,7 +6,7 @@
 
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using Count = JobResultsOverview::Count;
@@ -111,4 +111,4 @@ const JobResultsOverview& JobResultsCache::get(const AppLocalizations& t, const 
   return held_->second;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -19,7 +19,7 @@
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobResultsOverview {
   struct Count {
@@ -72,4 +72,4 @@ class JobResultsCache {
   std::int64_t computations_ = 0;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

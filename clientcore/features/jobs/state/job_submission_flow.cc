@@ -5,7 +5,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 enum class FailureKind { otherPending, storage, other };
@@ -235,4 +235,4 @@ engine::Task<void> JobSubmissionFlow::discard() {
   update(std::move(next));
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

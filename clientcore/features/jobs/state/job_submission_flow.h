@@ -25,7 +25,7 @@
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobSubmissionFlowState {
   bool loadingPending = true;
@@ -88,4 +88,4 @@ class JobSubmissionFlow : public std::enable_shared_from_this<JobSubmissionFlow>
   std::function<void()> onChange_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -14,7 +14,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/json/bounded_parse.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -245,4 +245,4 @@ const engine::Provider<std::shared_ptr<JobSubmissionStore>> jobSubmissionStorePr
       return std::make_shared<JobSubmissionStore>(createJobSubmissionStorage(Env::serviceApiBaseUrl()));
     }};
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -34,7 +34,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 inline constexpr std::string_view kJobSubmissionStoreName = "job_submissions_v1";
 inline constexpr std::size_t kMaxJobSubmissionBodyBytes = 131072;
@@ -149,4 +149,4 @@ class JobSubmissionStore {
 // The process's journal for the compiled-in service URL, made on first read.
 extern const engine::Provider<std::shared_ptr<JobSubmissionStore>> jobSubmissionStoreProvider;
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -15,7 +15,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "JobBudget";
@@ -208,4 +208,4 @@ void JobTargetBudget::clear() {
   unavailable_ = false;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -31,7 +31,7 @@
 #include "engine/async/timer.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobTargetBudget {
  public:
@@ -92,4 +92,4 @@ class JobTargetBudget {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

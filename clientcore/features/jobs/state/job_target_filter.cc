@@ -1,6 +1,6 @@
 #include "clientcore/features/jobs/state/job_target_filter.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 bool matchesTargetFilter(std::string_view filter, const JobTarget& target) {
   if (filter == target_filter::success) return target.isCompleted();
@@ -24,4 +24,4 @@ std::vector<std::size_t> filteredTargetPositions(const JobResponse& job, std::st
   return positions;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

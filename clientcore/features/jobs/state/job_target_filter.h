@@ -17,7 +17,7 @@
 
 #include "clientcore/core/models/job_response.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 namespace target_filter {
 inline constexpr std::string_view all = "all";
@@ -39,4 +39,4 @@ std::int64_t targetFilterCount(std::string_view filter, const JobResponse& job);
 // The positions in the job's list of the recipients the filter lists, in list order.
 std::vector<std::size_t> filteredTargetPositions(const JobResponse& job, std::string_view filter);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using Label = const std::string& (AppLocalizations::*)() const;
@@ -54,4 +54,4 @@ std::string jobDataFieldTypeLabel(const AppLocalizations& texts, std::string_vie
   return labelOf(texts, type, kRows);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

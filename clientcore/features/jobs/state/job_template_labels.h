@@ -11,7 +11,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // "reservations", "government", "hr", "medical", "business", "personal".
 std::string jobTemplateCategoryLabel(const AppLocalizations& texts, std::string_view category);
@@ -20,4 +20,4 @@ std::string jobToneLabel(const AppLocalizations& texts, std::string_view tone);
 // "text", "number", "datetime", "boolean", "enum", "list".
 std::string jobDataFieldTypeLabel(const AppLocalizations& texts, std::string_view type);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -11,7 +11,7 @@
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 std::vector<JobTemplate> withSystem(const std::vector<JobTemplate>& all, bool system) {
@@ -130,4 +130,4 @@ engine::Task<JobTemplate> JobTemplatesNotifier::cloned(std::string templateId) {
 
 const engine::NotifierProvider<JobTemplatesNotifier> jobTemplatesProvider{"jobTemplatesProvider"};
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -28,8 +28,10 @@
 #include "engine/state/notifier_provider.h"
 
 namespace velmora {
-
 class ApiClient;
+}  // namespace velmora
+
+namespace velmora::jobs {
 
 struct JobTemplatesState {
   std::vector<JobTemplate> templates;
@@ -81,4 +83,4 @@ class JobTemplatesNotifier : public engine::Notifier<JobTemplatesState> {
 
 extern const engine::NotifierProvider<JobTemplatesNotifier> jobTemplatesProvider;
 
-}  // namespace velmora
+}  // namespace velmora::jobs

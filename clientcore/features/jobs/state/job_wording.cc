@@ -7,7 +7,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using Message = const std::string& (AppLocalizations::*)() const;
@@ -184,4 +184,4 @@ std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const
   return collectedValueText(value, localeTag, {t.jobsCollectedDataYes(), t.jobsCollectedDataNo()});
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

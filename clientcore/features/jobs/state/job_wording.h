@@ -18,7 +18,7 @@
 #include "clientcore/features/jobs/state/collected_value_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 std::optional<std::string> jobRefusalMessage(const AppLocalizations& t, std::string_view code);
 std::optional<std::string> jobDialFailureMessage(const AppLocalizations& t, std::string_view code);
@@ -38,4 +38,4 @@ std::string humanizeJobToken(std::string_view token);
 std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
                                                 std::string_view localeTag);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

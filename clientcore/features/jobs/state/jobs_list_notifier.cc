@@ -12,7 +12,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/wakeup.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "JobsList";
@@ -349,4 +349,4 @@ engine::Subscription applyJobStatusEventsToJobsList(engine::ProviderContainer& c
   });
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

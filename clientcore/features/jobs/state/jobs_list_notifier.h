@@ -47,8 +47,10 @@
 #include "engine/state/paged_list.h"
 
 namespace velmora {
-
 class ApiClient;
+}  // namespace velmora
+
+namespace velmora::jobs {
 
 using JobFilter = std::optional<std::string>;
 
@@ -143,4 +145,4 @@ void registerJobsResets(UserScopedResets& resets);
 // readable job id is logged and skipped.
 engine::Subscription applyJobStatusEventsToJobsList(engine::ProviderContainer& container);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

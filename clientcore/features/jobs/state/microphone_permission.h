@@ -11,10 +11,10 @@
 #include "clientcore/core/calls/voip_state.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 inline engine::Task<bool> checkMicrophonePermission(MicrophonePermissionContext /*context*/) {
   co_return true;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -1,6 +1,6 @@
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 bool isKeyCharacter(char c) {
@@ -90,4 +90,4 @@ std::vector<GoalBriefPiece> goalBriefPieces(std::string_view text,
   return pieces;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The token as a regular expression, for documentation and for peers that match it themselves.
 inline constexpr std::string_view variableTokenPattern = R"(\{\{([a-zA-Z0-9_]+)\}\})";
@@ -73,4 +73,4 @@ std::vector<GoalBriefPiece> goalBriefPieces(std::string_view text,
                                             const std::map<std::string, std::string>& values,
                                             const std::function<std::string(std::string_view key)>& labelOf);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -5,7 +5,7 @@
 
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 bool inRun(char c) {
@@ -112,4 +112,4 @@ void VariableHighlighter::update(std::string_view text) {
   text_.replace(prefix, oldEnd - prefix, text.substr(prefix, newEnd - prefix));
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

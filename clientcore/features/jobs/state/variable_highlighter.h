@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct VariableMark {
   std::size_t offset = 0;  // of the first brace, in bytes
@@ -69,4 +69,4 @@ class VariableHighlighter {
   std::vector<VariableMark> marks_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

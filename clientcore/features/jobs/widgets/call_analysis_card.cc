@@ -14,7 +14,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -129,4 +129,4 @@ Gtk::Widget* makeCallAnalysisCard(const AppLocalizations& texts, const CallAnaly
   return Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

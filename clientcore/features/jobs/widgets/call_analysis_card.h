@@ -15,7 +15,7 @@
 #include "clientcore/features/jobs/state/call_analysis.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 using CallAnalysisValueLabel =
     std::function<std::optional<std::string>(const std::string& key, const std::string& value)>;
@@ -24,4 +24,4 @@ using CallAnalysisValueLabel =
 Gtk::Widget* makeCallAnalysisCard(const AppLocalizations& texts, const CallAnalysis& analysis,
                                   CallAnalysisValueLabel valueLabel);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

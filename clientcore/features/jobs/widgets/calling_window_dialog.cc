@@ -4,7 +4,7 @@
 
 #include "clientcore/core/widgets/app_dialogs.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 engine::Task<bool> confirmCallOutsideHours(widgets::ModalContext modal,
                                            std::shared_ptr<const AppLocalizations> texts,
@@ -19,4 +19,4 @@ engine::Task<bool> confirmCallOutsideHours(widgets::ModalContext modal,
   co_return co_await std::move(asking);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -15,10 +15,10 @@
 #include "clientcore/features/jobs/state/calling_window_prompt.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 engine::Task<bool> confirmCallOutsideHours(widgets::ModalContext modal,
                                            std::shared_ptr<const AppLocalizations> texts,
                                            CallingWindowPrompt prompt);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -10,7 +10,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Label* word(const std::string& text) {
@@ -79,4 +79,4 @@ JobGoalBrief::JobGoalBrief(std::shared_ptr<const AppLocalizations> texts, JobGoa
   show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

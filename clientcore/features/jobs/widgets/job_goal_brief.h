@@ -16,7 +16,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobGoalBriefOptions {
   std::string objective;
@@ -31,4 +31,4 @@ class JobGoalBrief : public Gtk::Box {
   JobGoalBrief(std::shared_ptr<const AppLocalizations> texts, JobGoalBriefOptions options);
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -19,7 +19,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kDash = "\u2013";
@@ -444,4 +444,4 @@ Gtk::Widget* makeFailureBreakdownCard(const AppLocalizations& t, const JobResult
   return card;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -20,7 +20,7 @@
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobOverviewCardOptions {
   std::optional<std::int64_t> totalTargets;  // none: no recipient rows (a single call)
@@ -61,4 +61,4 @@ Gtk::Widget* makeAggregatedFieldCard(const AppLocalizations& t, const std::strin
 // "Why calls failed" with each disposition's count and share; null without counted attempts.
 Gtk::Widget* makeFailureBreakdownCard(const AppLocalizations& t, const JobResultsOverview& results);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -19,7 +19,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view color,
@@ -218,4 +218,4 @@ Gtk::Widget* makeJobAnswers(const AppLocalizations& t, const std::vector<JobQues
   return Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

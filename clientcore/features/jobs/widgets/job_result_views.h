@@ -13,7 +13,7 @@
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The notice stands before the turn at `omittedAfter` (after the last one when it equals their count); a
 // speaker is named on a new side and on the first turn after the notice.
@@ -32,4 +32,4 @@ Gtk::Widget* makeJobTranscript(const AppLocalizations& t, const JobTargetResult&
                                const std::string& recipientName);
 Gtk::Widget* makeJobAnswers(const AppLocalizations& t, const std::vector<JobQuestionResponse>& answers);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

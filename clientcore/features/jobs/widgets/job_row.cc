@@ -13,7 +13,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 using theme::TextRole;
 using G = JobRowGeometry;
@@ -78,4 +78,4 @@ widgets::TapTarget* makeJobRow(const AppLocalizations& t, const JobSummary& summ
   return target;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

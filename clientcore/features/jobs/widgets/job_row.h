@@ -14,7 +14,7 @@
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // The geometry a row and its loading shape share.
 struct JobRowGeometry {
@@ -38,4 +38,4 @@ std::string jobRowCountText(const AppLocalizations& t, const JobSummary& summary
 widgets::TapTarget* makeJobRow(const AppLocalizations& t, const JobSummary& summary,
                                std::function<void()> onTap);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

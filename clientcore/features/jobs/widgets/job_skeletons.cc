@@ -8,7 +8,7 @@
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/jobs/widgets/job_row.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 using theme::TextRole;
 using widgets::PlaceholderLine;
@@ -171,4 +171,4 @@ JobDetailPlaceholder::JobDetailPlaceholder(const AppLocalizations& t)
   widgets::setAccessibleName(*this, t.jobsJobDetailJobDetails());
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

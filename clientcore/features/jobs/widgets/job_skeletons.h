@@ -31,7 +31,7 @@
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobsSkeletonLine : public Gtk::Label {
  public:
@@ -96,4 +96,4 @@ class JobDetailPlaceholder : public widgets::SettingsPlaceholder {
   explicit JobDetailPlaceholder(const AppLocalizations& t);
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

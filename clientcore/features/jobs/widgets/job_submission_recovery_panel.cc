@@ -12,7 +12,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/busy_button.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
@@ -121,4 +121,4 @@ JobSubmissionRecoveryPanel::JobSubmissionRecoveryPanel(const AppLocalizations& t
   show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -18,7 +18,7 @@
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobSubmissionRecoveryOptions {
   std::optional<PendingJobSubmission> pending;
@@ -37,4 +37,4 @@ class JobSubmissionRecoveryPanel : public Gtk::Box {
   JobSubmissionRecoveryPanel(const AppLocalizations& texts, JobSubmissionRecoveryOptions options);
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Label* line(const std::string& text, std::string_view css = theme::css::kTextSecondary) {
@@ -106,4 +106,4 @@ void JobTargetBudgetView::refresh() {
   show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

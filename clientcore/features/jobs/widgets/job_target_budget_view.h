@@ -13,7 +13,7 @@
 #include "clientcore/features/jobs/state/job_target_budget.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobTargetBudgetView : public Gtk::Box {
  public:
@@ -28,4 +28,4 @@ class JobTargetBudgetView : public Gtk::Box {
   JobTargetBudget& budget_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -14,7 +14,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 JobTargetEstimateView::JobTargetEstimateView(std::shared_ptr<const AppLocalizations> texts,
                                              engine::ProviderContainer& container,
@@ -69,4 +69,4 @@ JobTargetEstimateView::JobTargetEstimateView(std::shared_ptr<const AppLocalizati
   pack_start(*note, Gtk::PACK_SHRINK);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

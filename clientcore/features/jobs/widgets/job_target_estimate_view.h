@@ -16,7 +16,7 @@
 #include "engine/router/root_navigator.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct JobTargetEstimateOptions {
   std::string jobId;
@@ -33,4 +33,4 @@ class JobTargetEstimateView : public Gtk::Box {
                         engine::RootNavigator& navigator, JobTargetEstimateOptions options);
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

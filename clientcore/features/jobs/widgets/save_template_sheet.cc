@@ -20,7 +20,7 @@
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Widget* gap(int height) {
@@ -166,4 +166,4 @@ engine::Task<std::optional<TemplateSaveChoice>> showSaveTemplateSheet(
       widgets::BottomSheetOptions{.title = title});
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

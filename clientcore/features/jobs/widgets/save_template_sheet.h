@@ -26,12 +26,12 @@
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class WrapBox;
-}  // namespace widgets
+}  // namespace velmora::widgets
 
+namespace velmora::jobs {
 class SaveTemplateSheet : public Gtk::Box {
  public:
   // `replaceable`: the name of the template an update would replace ("" for an untitled one); none offers
@@ -63,4 +63,4 @@ engine::Task<std::optional<TemplateSaveChoice>> showSaveTemplateSheet(
     const widgets::ModalContext& modal, std::shared_ptr<const AppLocalizations> texts,
     TemplateSaveChoice initial, std::optional<std::string> replaceable);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -32,12 +32,12 @@ bool mandatoryConsentsMet(const BasicProfile& profile) {
   return met;
 }
 
-nlohmann::json mandatoryConsentBody(const BasicProfile& profile) {
-  nlohmann::json consents = nlohmann::json::object();
+ProfileUpdate mandatoryConsentUpdate(const BasicProfile& profile) {
+  std::map<std::string, std::string> consents;
   for (std::string_view type : kRequiredConsentTypes) {
     consents[std::string(type)] = profile.consentVersionToRecord(type);
   }
-  return {{"consents", consents}};
+  return ProfileUpdate{.acceptedConsents = std::move(consents)};
 }
 
 }  // namespace velmora::legal

@@ -14,6 +14,7 @@
 
 #include "clientcore/core/constants/legal_urls.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/profile_update.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -37,7 +38,7 @@ std::set<std::string, std::less<>> outdatedMandatoryConsents(const BasicProfile&
 // Whether every mandatory consent is current, counting an unreadable version as not accepted.
 bool mandatoryConsentsMet(const BasicProfile& profile);
 
-// The body of the consent write: {"consents": {type: version}} for all five types.
-nlohmann::json mandatoryConsentBody(const BasicProfile& profile);
+// The consent write: the version to record under each of the five types ({"consents": {type: version}}).
+ProfileUpdate mandatoryConsentUpdate(const BasicProfile& profile);
 
 }  // namespace velmora::legal

@@ -5,7 +5,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_number.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 const nlohmann::json* member(const nlohmann::json& json, std::string_view key) {
@@ -89,4 +89,4 @@ CallHistoryItem callHistoryItemOfEndedCall(const nlohmann::json& payload, utils:
   return item;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -12,7 +12,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/state/page.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 struct CallHistoryItem {
   std::string callSessionId;
@@ -44,4 +44,4 @@ engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohman
 // unreadable: `now`). FormatError for a member of the wrong type: the event adds no row.
 CallHistoryItem callHistoryItemOfEndedCall(const nlohmann::json& payload, utils::UtcInstant now);
 
-}  // namespace velmora
+}  // namespace velmora::phone

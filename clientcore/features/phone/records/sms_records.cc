@@ -6,7 +6,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_number.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 const nlohmann::json* member(const nlohmann::json& json, std::string_view key) {
@@ -225,4 +225,4 @@ SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::Utc
   return page;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -18,7 +18,7 @@
 
 #include "clientcore/core/utils/utc_instant.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 namespace sms_status {
 inline constexpr const char* sending = "sending";
@@ -99,4 +99,4 @@ struct SMSMessagesPage {
 // "next_cursor". FormatError for a malformed answer.
 SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::UtcInstant now);
 
-}  // namespace velmora
+}  // namespace velmora::phone

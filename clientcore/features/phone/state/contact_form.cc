@@ -2,7 +2,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 ContactFormFields contactFormOf(const ServerContact& contact) {
   ContactFormFields fields;
@@ -29,4 +29,4 @@ ContactFormErrors contactFormErrors(const ContactFormFields& fields) {
   return {trimmed.firstName.empty(), !trimmed.email.empty() && trimmed.email.find('@') == std::string::npos};
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

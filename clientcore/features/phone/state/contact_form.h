@@ -10,7 +10,7 @@
 
 #include "clientcore/core/models/contact_models.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 struct ContactFormFields {
   std::string firstName;
@@ -34,4 +34,4 @@ ContactFormErrors contactFormErrors(const ContactFormFields& fields);
 // The fields trimmed.
 ContactFormFields trimmedContactForm(const ContactFormFields& fields);
 
-}  // namespace velmora
+}  // namespace velmora::phone

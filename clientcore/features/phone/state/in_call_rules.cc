@@ -15,7 +15,7 @@
 #include "clientcore/core/notifications/notification_tap_location.h"
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 std::string digitsOf(std::string_view text) {
@@ -255,4 +255,4 @@ std::chrono::seconds elapsedSince(VoIPTimePoint start, VoIPTimePoint now) {
   return std::chrono::duration_cast<std::chrono::seconds>(now - start);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

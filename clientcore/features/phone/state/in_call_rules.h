@@ -20,7 +20,7 @@
 #include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 // The first letter of the first and of the last word of a name, upper-cased ("Mary Ann Smith": "MS"); a
 // word's letter is its first user-perceived character that holds a letter. Nothing without a letter.
@@ -95,4 +95,4 @@ bool refusalIsStale(const PrepaidRefusal& refusal, engine::Clock::TimePoint now)
 // Whole seconds from `start` to `now`; zero for a start in the future.
 std::chrono::seconds elapsedSince(VoIPTimePoint start, VoIPTimePoint now);
 
-}  // namespace velmora
+}  // namespace velmora::phone

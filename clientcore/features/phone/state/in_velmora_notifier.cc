@@ -13,7 +13,7 @@
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr std::string_view kComponent = "InVelmora";
@@ -300,4 +300,4 @@ std::vector<engine::Subscription> routeInVelmoraEvents(engine::ProviderContainer
   return routes;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

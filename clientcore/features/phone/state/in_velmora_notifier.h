@@ -32,7 +32,7 @@
 #include "engine/state/notifier_provider.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 enum class InVelmoraFailure { addFailed, didNotJoin, insufficientCredits, unavailable, uncertain };
 
@@ -101,4 +101,4 @@ inline const engine::NotifierProvider<InVelmoraNotifier> inVelmoraProvider{"inVe
 // names, for as long as the subscriptions are kept.
 [[nodiscard]] std::vector<engine::Subscription> routeInVelmoraEvents(engine::ProviderContainer& container);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -3,7 +3,7 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora::keypad {
+namespace velmora::phone::keypad {
 namespace {
 
 std::string lastTen(std::string digits) {
@@ -56,4 +56,4 @@ std::optional<std::string> contactName(std::string_view digits,
   return std::nullopt;
 }
 
-}  // namespace velmora::keypad
+}  // namespace velmora::phone::keypad

@@ -14,7 +14,7 @@
 
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 
-namespace velmora::keypad {
+namespace velmora::phone::keypad {
 
 // Digits needed before the call button turns on.
 inline constexpr std::size_t kMinimumCallDigits = 6;
@@ -39,4 +39,4 @@ bool canCall(std::string_view number, bool hasEligibleCallerId);
 std::optional<std::string> contactName(std::string_view digits,
                                        const std::vector<KeypadSuggestion>& suggestions);
 
-}  // namespace velmora::keypad
+}  // namespace velmora::phone::keypad

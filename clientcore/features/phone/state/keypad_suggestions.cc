@@ -6,7 +6,7 @@
 #include "clientcore/core/models/cached_contact.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 std::string matchKey(const std::string& digits) {
@@ -70,4 +70,4 @@ const engine::ProviderFamily<std::vector<KeypadSuggestion>, std::string> keypadS
     },
     engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::phone

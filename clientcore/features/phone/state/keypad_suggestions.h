@@ -15,7 +15,7 @@
 #include "engine/state/provider.h"
 #include "engine/state/provider_family.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 struct KeypadSuggestion {
   std::string name;           // the contact's name; for a call of nobody known, its number as recorded
@@ -36,4 +36,4 @@ std::vector<KeypadSuggestion> keypadSuggestionsFor(std::string_view query, const
 // The suggestions of one digit string (auto-dispose: a member nobody watches goes at the end of the turn).
 extern const engine::ProviderFamily<std::vector<KeypadSuggestion>, std::string> keypadSuggestionsProvider;
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -9,7 +9,7 @@
 #include "clientcore/core/events/transcript_events.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 // A member that is a non-empty text, else nothing.
@@ -162,4 +162,4 @@ void registerLiveCallResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::liveCalls, {liveTranscriptProvider, inVelmoraProvider});
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -33,7 +33,7 @@
 #include "engine/state/notifier_provider.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 struct LiveTranscriptTurn {
   std::int64_t turnOrder = 0;
@@ -99,4 +99,4 @@ inline const engine::NotifierProvider<LiveTranscriptNotifier> liveTranscriptProv
 // The live transcripts are account data: dropped at every sign-in, in a slot of their own after the rest.
 void registerLiveCallResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::phone

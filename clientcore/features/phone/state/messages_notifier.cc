@@ -13,7 +13,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr const char* kLog = MessagesNotifier::kLogName;
@@ -366,4 +366,4 @@ void MessagesNotifier::applyLiveMessage(const nlohmann::json& payload, bool sent
   addReceivedMessage(std::move(message));
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

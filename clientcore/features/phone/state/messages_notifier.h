@@ -33,7 +33,7 @@
 #include "engine/state/notifier_provider.h"
 #include "engine/state/page_guard.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 struct MessagesState {
   std::vector<SMSConversation> conversations;  // newest activity first
@@ -92,4 +92,4 @@ class MessagesNotifier : public engine::Notifier<MessagesState> {
 
 inline const engine::NotifierProvider<MessagesNotifier> messagesProvider{"messagesProvider"};
 
-}  // namespace velmora
+}  // namespace velmora::phone

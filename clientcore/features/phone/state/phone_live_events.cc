@@ -9,7 +9,7 @@
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::vector<engine::Subscription> followPhoneLiveEvents(engine::ProviderContainer& container) {
   engine::ProviderContainer* c = &container;
@@ -32,4 +32,4 @@ std::vector<engine::Subscription> followPhoneLiveEvents(engine::ProviderContaine
   return subscriptions;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

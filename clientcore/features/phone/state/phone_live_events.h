@@ -11,8 +11,8 @@
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::vector<engine::Subscription> followPhoneLiveEvents(engine::ProviderContainer& container);
 
-}  // namespace velmora
+}  // namespace velmora::phone

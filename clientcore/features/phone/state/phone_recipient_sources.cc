@@ -3,7 +3,7 @@
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 RecipientSources recipientSources(engine::ProviderContainer& container) {
   RecipientSources sources = contactsCacheRecipientSources(container);
@@ -14,4 +14,4 @@ RecipientSources recipientSources(engine::ProviderContainer& container) {
   return sources;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -7,8 +7,8 @@
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 RecipientSources recipientSources(engine::ProviderContainer& container);
 
-}  // namespace velmora
+}  // namespace velmora::phone

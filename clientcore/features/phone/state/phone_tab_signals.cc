@@ -4,7 +4,7 @@
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 void openPhoneKeypad(engine::ProviderContainer& container, engine::Router& router) {
   container.read(phoneKeypadRequestProvider.notifier()).update([](int count) { return count + 1; });
@@ -15,4 +15,4 @@ void registerPhoneResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::phoneLists, {messagesProvider, recentsProvider, contactsProvider});
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

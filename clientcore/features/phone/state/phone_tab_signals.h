@@ -14,7 +14,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/state_provider.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 inline const engine::StateProvider<int> phoneKeypadRequestProvider{"phoneKeypadRequestProvider", 0};
 inline const engine::StateProvider<bool> phoneNewMessageRequestProvider{"phoneNewMessageRequestProvider",
@@ -33,4 +33,4 @@ void openPhoneKeypad(engine::ProviderContainer& container, engine::Router& route
 // messagesProvider, recentsProvider and contactsProvider in the phoneLists slot.
 void registerPhoneResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -8,7 +8,7 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using Clock = std::chrono::system_clock;
@@ -122,4 +122,4 @@ std::vector<std::pair<std::string, std::vector<std::size_t>>> groupCallsByDay(
   return groups;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -12,7 +12,7 @@
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::string callStatusName(const AppLocalizations& texts, const CallHistoryItem& item);
 std::string callTypeName(const AppLocalizations& texts, const CallHistoryItem& item);
@@ -33,4 +33,4 @@ std::vector<std::pair<std::string, std::vector<std::size_t>>> groupCallsByDay(
 // Whether two instants lie on the same local calendar day.
 bool sameLocalDay(utils::UtcInstant a, utils::UtcInstant b);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -7,7 +7,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 // The finished calls kept above the pages until a first page lists them: the latest ones. A flood of
@@ -120,4 +120,4 @@ void RecentsNotifier::publish(const engine::PagedListState<CallHistoryItem>& pag
   setState(std::move(shown));
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

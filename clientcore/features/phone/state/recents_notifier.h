@@ -21,7 +21,7 @@
 #include "engine/state/notifier_provider.h"
 #include "engine/state/paged_list.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 // How a refreshed first page `fresh` joins the rows held (`held`, with `heldNext` the cursor after them).
 // When the fresh page overlaps the rows held and has a page after it, the older rows held below it stay
@@ -52,4 +52,4 @@ class RecentsNotifier : public engine::Notifier<engine::PagedListState<CallHisto
 
 inline const engine::NotifierProvider<RecentsNotifier> recentsProvider{"recentsProvider"};
 
-}  // namespace velmora
+}  // namespace velmora::phone

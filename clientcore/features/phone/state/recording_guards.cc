@@ -9,7 +9,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::string_view toString(InCallGuardOutcome outcome) {
   switch (outcome) {
@@ -40,7 +40,8 @@ engine::Task<bool> hasRecordingResponsibilityConsent(engine::ProviderContainer& 
 engine::Task<void> saveRecordingResponsibility(engine::ProviderContainer& container) {
   const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
   engine::Task<void> saving = api->updateProfile(
-      {{"consents", {{kRecordingResponsibilityConsent, kRecordingResponsibilityVersion}}}});
+      ProfileUpdate{.acceptedConsents = std::map<std::string, std::string>{
+                        {kRecordingResponsibilityConsent, kRecordingResponsibilityVersion}}});
   co_await std::move(saving);
   container.invalidate(profileProvider);
 }
@@ -65,4 +66,4 @@ engine::Task<InCallGuardOutcome> guardedRecordingStart(std::shared_ptr<VoIPServi
   co_return started.value() ? InCallGuardOutcome::done : InCallGuardOutcome::failed;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -17,7 +17,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 // "InCallGuardOutcome." and the member's name.
 enum class InCallGuardOutcome { done, cancelled, permissionDenied, failed };
@@ -42,4 +42,4 @@ engine::Task<InCallGuardOutcome> guardedRecordingStart(std::shared_ptr<VoIPServi
                                                        engine::ProviderContainer& container,
                                                        RecordingConsentRequest askConsent);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -6,7 +6,7 @@
 
 #include "clientcore/core/i18n/number_format_helpers.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -238,4 +238,4 @@ PauseControlLook pauseControlLook(const AppLocalizations& texts, const VoIPState
   return look;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

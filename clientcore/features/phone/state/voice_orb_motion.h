@@ -19,7 +19,7 @@
 #include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 enum class VoiceOrbState { idle, listening, speaking };
 
@@ -133,4 +133,4 @@ struct PauseControlLook {
 };
 PauseControlLook pauseControlLook(const AppLocalizations& texts, const VoIPState& state);
 
-}  // namespace velmora
+}  // namespace velmora::phone

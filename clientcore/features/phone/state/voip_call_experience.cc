@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace velmora {
+namespace velmora::phone {
 
 namespace {
 
@@ -77,4 +77,4 @@ VoIPCallExperience voipCallExperience(const std::optional<std::string>& remoteNu
   return resolveVoIPCallExperience(number, typeView, aiOrRecording);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::phone {
 
 enum class VoIPCallExperience { phone, aiAssistant, voiceMemo, agentTest };
 
@@ -41,4 +41,4 @@ using AINumberTypeLookup = std::function<std::optional<std::string>(const std::s
 VoIPCallExperience voipCallExperience(const std::optional<std::string>& remoteNumber,
                                       const AINumberTypeLookup& lookup, bool aiOrRecording);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -8,7 +8,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/widget_css.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 // Body and open chat share the width in these parts.
@@ -117,4 +117,4 @@ void CallSidePane::rebuild() {
   side_->show_all();
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

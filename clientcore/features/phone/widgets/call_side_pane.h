@@ -23,7 +23,7 @@ class AskAiChatPanel;
 class CollapsedChatRail;
 }  // namespace velmora::widgets
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class CallSidePane : public Gtk::Grid {
  public:
@@ -62,4 +62,4 @@ class CallSidePane : public Gtk::Grid {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

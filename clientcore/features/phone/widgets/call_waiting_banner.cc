@@ -13,7 +13,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 std::string waitingCallerName(const AppLocalizations& texts, const SecondaryIncomingCall& call) {
   std::string name = call.displayName;
@@ -146,4 +146,4 @@ Gdk::Rectangle CallWaitingBanner::position(int width) const {
   return Gdk::Rectangle((rtl ? 0 : width - w) + slide, 0, w, natural);
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -21,7 +21,7 @@
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 // The waiting caller's name: the display name, else the number for display, else "Unknown"; a number
 // reads left to right.
@@ -69,4 +69,4 @@ class CallWaitingBanner : public Gtk::Box {
   widgets::Motion motion_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -42,7 +42,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr const char* kLog = "Contacts";
@@ -497,4 +497,4 @@ engine::Task<void> ContactsView::remove(CachedContact contact) {
   widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

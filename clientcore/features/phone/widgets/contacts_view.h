@@ -30,13 +30,15 @@
 #include "engine/state/ref.h"
 
 namespace velmora {
+class ContactsCacheState;
+}  // namespace velmora
 
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class LazyRows;
-}  // namespace widgets
+}  // namespace velmora::widgets
 
-class ContactsCacheState;
+namespace velmora::phone {
 
 // The contacts of the list: every number under one contact (service contacts win), sorted by name.
 std::vector<CachedContact> mergedContacts(const ContactsCacheState& cache);
@@ -97,4 +99,4 @@ class ContactsView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

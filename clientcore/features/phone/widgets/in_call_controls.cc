@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 void setClass(Gtk::Widget& widget, std::string_view name, bool on) { theme::setCssClass(widget, name, on); }
@@ -231,4 +231,4 @@ InCallNoticeCard::InCallNoticeCard(const AppLocalizations& texts, const InCallNo
   show_all();
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -19,7 +19,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 enum class ControlFill { none, danger, success };
 
@@ -108,4 +108,4 @@ class InCallNoticeCard : public Gtk::Box {
   Gtk::Button close_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

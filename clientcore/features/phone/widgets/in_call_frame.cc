@@ -5,7 +5,7 @@
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/in_call_controls.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 constexpr int kPickerWidth = 360;
@@ -83,4 +83,4 @@ InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolder
   return {pane, picker};
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -25,7 +25,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class CallSidePane;
 
@@ -62,4 +62,4 @@ InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolder
                               std::function<void(const std::string& id)> onSelect,
                               std::function<void()> onClose);
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -14,7 +14,7 @@
 #include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 widgets::Glyph capabilityGlyph(VelmoraCapability capability) {
@@ -120,4 +120,4 @@ void InCallIdentity::showStatus(const VoIPState& state, std::chrono::seconds ela
   status_.set_text(callStatusText(*texts_, state, elapsed));
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -23,7 +23,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class RecordingUnavailableBanner;
 
@@ -59,4 +59,4 @@ class InCallIdentity : public Gtk::Box {
   RecordingUnavailableBanner* banner_ = nullptr;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

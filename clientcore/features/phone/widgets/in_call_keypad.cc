@@ -10,7 +10,7 @@
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 constexpr std::array<char, 12> kDigits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '0', '#'};
@@ -115,4 +115,4 @@ void InCallKeypad::showTones(const std::string& tones) { tones_.set_text(tones);
 
 void InCallKeypad::focusFirstKey() { keys_[0]->grab_focus(); }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

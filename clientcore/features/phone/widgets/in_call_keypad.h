@@ -17,7 +17,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class InCallKeypad : public Gtk::Box {
  public:
@@ -36,4 +36,4 @@ class InCallKeypad : public Gtk::Box {
   Gtk::Button hide_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

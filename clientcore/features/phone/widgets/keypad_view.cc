@@ -45,7 +45,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr const char* kLog = "KeypadView";
@@ -664,4 +664,4 @@ void KeypadView::call() {
   engine::spawn(voip->makeCall(number_, MakeCallOptions{.callerId = selectedCallerId_}), "keypad call");
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -31,11 +31,12 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class CallQuotePreview;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::phone {
+
 class PasteArea;
 
 class KeypadView : public Gtk::Box {
@@ -101,4 +102,4 @@ class KeypadView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -20,7 +20,7 @@
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/page_rows.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 std::string lowerTrimmed(const std::string& text) {
@@ -271,4 +271,4 @@ std::vector<std::string> LiveTranscriptView::lines() const {
   return out;
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -29,7 +29,7 @@ namespace velmora::widgets {
 class PageRows;
 }
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 // Upright for text holding Arabic, Hangul, kana or CJK ideographs; italic otherwise.
 bool pendingTextIsUpright(std::string_view text);
@@ -85,4 +85,4 @@ class LiveTranscriptView : public Gtk::Box {
   engine::Subscription transcripts_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

@@ -37,7 +37,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {}  // namespace
 
 MessagesView::MessagesView(PhoneActions actions, bool hostShowsRecipientField)
@@ -231,4 +231,4 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation, const std::s
   return tile;
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

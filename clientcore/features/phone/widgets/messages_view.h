@@ -23,8 +23,10 @@
 #include "engine/state/ref.h"
 
 namespace velmora {
-
 class RecipientSearchField;
+}  // namespace velmora
+
+namespace velmora::phone {
 
 class MessagesView : public Gtk::Box {
  public:
@@ -62,4 +64,4 @@ class MessagesView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

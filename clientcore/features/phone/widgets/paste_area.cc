@@ -10,7 +10,7 @@
 
 #include "clientcore/core/widgets/accessibility.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr int kItemHeight = 48;
@@ -134,4 +134,4 @@ void PasteArea::openMenuAt(double x, double y, const GdkEvent* trigger) {
   menu_->popup_at_rect(get_window(), at, Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger);
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace velmora {
+namespace velmora::phone {
 
 class PasteArea final : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
@@ -39,4 +39,4 @@ class PasteArea final : public Glib::ExtraClassInit, public Gtk::EventBox {
   std::unique_ptr<Gtk::Menu> menu_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -3,7 +3,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/views/softphone_call.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 std::string smsRouteOf(const std::string& number) { return routes::sms(number); }
 
@@ -19,4 +19,4 @@ void PhoneActions::message(const std::string& number) const {
   }
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

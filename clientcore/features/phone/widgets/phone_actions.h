@@ -14,7 +14,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 using OpenThread = std::function<void(const std::string& phone)>;
 
@@ -33,4 +33,4 @@ struct PhoneActions {
 // The thread route of a number.
 std::string smsRouteOf(const std::string& number);
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -27,7 +27,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 constexpr int kAvatarIndent = 72;
@@ -260,4 +260,4 @@ void RecentsView::open(const CallHistoryItem& item) {
       alive_, "recents call dialog");
 }
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -20,7 +20,7 @@
 #include "engine/state/paged_list_state.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::phone {
 
 class RecentsView : public Gtk::Box {
  public:
@@ -55,4 +55,4 @@ class RecentsView : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -17,7 +17,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 Gtk::Label* paragraph(const std::string& text, theme::TextRole role, std::string_view colour) {
@@ -189,4 +189,4 @@ bool RecordingConsentSheet::on_key_press_event(GdkEventKey* event) {
   return Gtk::Overlay::on_key_press_event(event);
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

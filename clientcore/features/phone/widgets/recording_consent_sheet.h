@@ -21,7 +21,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class RecordingConsentSheet : public Gtk::Overlay {
  public:
@@ -57,4 +57,4 @@ class RecordingConsentSheet : public Gtk::Overlay {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

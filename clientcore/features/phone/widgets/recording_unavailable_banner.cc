@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 RecordingUnavailableBanner::RecordingUnavailableBanner(engine::ProviderContainer& container,
                                                        std::shared_ptr<const AppLocalizations> texts)
@@ -57,4 +57,4 @@ void RecordingUnavailableBanner::refresh() {
   set_visible(applies);
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

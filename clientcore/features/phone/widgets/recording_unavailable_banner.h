@@ -17,7 +17,7 @@
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class RecordingUnavailableBanner : public Gtk::Box {
  public:
@@ -37,4 +37,4 @@ class RecordingUnavailableBanner : public Gtk::Box {
   engine::Subscription notices_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

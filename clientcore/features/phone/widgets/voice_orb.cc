@@ -13,7 +13,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -211,4 +211,4 @@ bool VoiceOrb::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

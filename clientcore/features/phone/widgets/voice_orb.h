@@ -19,7 +19,7 @@
 #include "clientcore/core/widgets/frame_loop.h"
 #include "clientcore/features/phone/state/voice_orb_motion.h"
 
-namespace velmora::calls {
+namespace velmora::phone::calls {
 
 class VoiceOrb : public Gtk::DrawingArea {
  public:
@@ -53,4 +53,4 @@ class VoiceOrb : public Gtk::DrawingArea {
   sigc::connection animations_;
 };
 
-}  // namespace velmora::calls
+}  // namespace velmora::phone::calls

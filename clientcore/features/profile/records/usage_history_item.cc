@@ -5,7 +5,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_number.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 using nlohmann::json;
@@ -120,4 +120,4 @@ UsageHistoryItem UsageHistoryItem::fromJson(const json& json) {
                   std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

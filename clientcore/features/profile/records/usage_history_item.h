@@ -21,7 +21,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/state/page.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 // One line of what an event consumed.
 struct ConsumptionItem {
@@ -75,4 +75,4 @@ inline constexpr std::array<std::string_view, 9> kUsageHistoryTypes = {
     "job_calls", "inbound_ai_answered", "sms_outbound", "sms_inbound",
 };
 
-}  // namespace velmora
+}  // namespace velmora::profile

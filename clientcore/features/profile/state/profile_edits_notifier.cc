@@ -13,7 +13,7 @@
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 const engine::NotifierProvider<ProfileEditsNotifier> profileEditsProvider{"profileEditsProvider"};
 
@@ -52,7 +52,7 @@ void ProfileEditsNotifier::end(const std::exception_ptr& failure, std::string_vi
 engine::Task<void> ProfileEditsNotifier::sendName(std::string name) {
   begin();
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
-  engine::Task<void> request = api->updateProfile(nlohmann::json{{"full_name", name}});
+  engine::Task<void> request = api->updateProfile(ProfileUpdate{.fullName = name});
   engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   end(outcome.error(), "Failed to save the profile name");
   if (outcome.failed()) std::rethrow_exception(outcome.error());
@@ -72,4 +72,4 @@ engine::Task<void> ProfileEditsNotifier::sendCustomPassword(std::int64_t expirat
   ref().invalidate(securityCodeStatusProvider);
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -24,7 +24,7 @@
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 struct ProfileEditsState {
   // Edits under way.
@@ -59,4 +59,4 @@ extern const engine::NotifierProvider<ProfileEditsNotifier> profileEditsProvider
 // The notifier's share of the reset at sign-in, in the numbersAndFeeds slot.
 void registerProfileEditsResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -4,7 +4,7 @@
 
 #include "clientcore/core/api/api_client.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 using nlohmann::json;
 
@@ -62,4 +62,4 @@ void registerUsageHistoryResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::numbersAndFeeds, {historyProvider});
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

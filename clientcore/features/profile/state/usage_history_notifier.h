@@ -35,7 +35,7 @@
 #include "engine/state/paged_list.h"
 #include "engine/state/paged_list_state.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 struct HistoryState {
   engine::PagedListState<nlohmann::json> list;
@@ -76,4 +76,4 @@ extern const engine::NotifierProvider<HistoryNotifier> historyProvider;
 // The history's share of the reset at sign-in, in the numbersAndFeeds slot.
 void registerUsageHistoryResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::profile

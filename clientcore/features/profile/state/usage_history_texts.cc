@@ -4,7 +4,7 @@
 
 #include "clientcore/core/i18n/number_format_helpers.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 std::string historyTypeLabel(const AppLocalizations& t, std::string_view type) {
   if (type == "ai_talk") return t.profileSpeakWithAi();
@@ -72,4 +72,4 @@ std::string amountLabel(const AppLocalizations& t, const ConsumptionItem& item) 
   return {};
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

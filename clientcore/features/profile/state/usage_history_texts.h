@@ -11,7 +11,7 @@
 #include "clientcore/features/profile/records/usage_history_item.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 // A row's type in the list ("Outgoing call"); "Other" for a type the list does not know.
 std::string historyTypeLabel(const AppLocalizations& texts, std::string_view type);
@@ -28,4 +28,4 @@ std::optional<std::string> aiModelLabel(const AppLocalizations& texts, const Con
 // The seconds as a compact duration, else the count of searches or messages, else empty.
 std::string amountLabel(const AppLocalizations& texts, const ConsumptionItem& item);
 
-}  // namespace velmora
+}  // namespace velmora::profile

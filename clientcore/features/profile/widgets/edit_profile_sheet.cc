@@ -37,7 +37,7 @@
 #include "engine/http/http_error.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kLog = "EditProfile";
@@ -487,4 +487,4 @@ engine::Task<bool> showEditProfileSheet(widgets::ModalContext modal, engine::Pro
   co_return closed.value_or(false);
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

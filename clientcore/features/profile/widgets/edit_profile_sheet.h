@@ -19,7 +19,7 @@
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 struct EditProfileSheetOptions {
   std::string name;
@@ -49,4 +49,4 @@ struct EditProfileFields {
 engine::Task<bool> showEditProfileSheet(widgets::ModalContext modal, engine::ProviderContainer& container,
                                         engine::Router& router, EditProfileSheetOptions options);
 
-}  // namespace velmora
+}  // namespace velmora::profile

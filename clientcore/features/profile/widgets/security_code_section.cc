@@ -28,7 +28,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 namespace {
 
@@ -349,4 +349,4 @@ engine::Task<void> SecurityCodeSection::deletePassword() {
   widgets::AppNotificationOverlay::show(*this, t.profileCustomPasswordDeletedSuccess());
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -30,7 +30,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 class SecurityCodeSection : public Gtk::Box {
  public:
@@ -70,4 +70,4 @@ class SecurityCodeSection : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::profile

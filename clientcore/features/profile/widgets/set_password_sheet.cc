@@ -27,7 +27,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 constexpr std::size_t kMaxDigits = 16;
@@ -214,4 +214,4 @@ engine::Task<bool> showSetPasswordSheet(widgets::ModalContext modal, engine::Pro
   co_return saved.value_or(false);
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -13,7 +13,7 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 // The expiry choices in days, in the order offered; 0 never expires.
 inline constexpr std::array<int, 4> kCustomPasswordExpiries = {7, 30, 90, 0};
@@ -25,4 +25,4 @@ bool isValidCustomPassword(std::string_view password);
 // True when the password was saved; the opener then tells the user.
 engine::Task<bool> showSetPasswordSheet(widgets::ModalContext modal, engine::ProviderContainer& container);
 
-}  // namespace velmora
+}  // namespace velmora::profile

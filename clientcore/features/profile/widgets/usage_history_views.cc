@@ -37,7 +37,7 @@
 #include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 using nlohmann::json;
@@ -625,4 +625,4 @@ UsageHistoryPage::UsageHistoryPage(std::shared_ptr<const AppLocalizations> texts
   show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -36,7 +36,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::profile {
 
 struct HistoryVisual {
   widgets::Glyph glyph;
@@ -136,4 +136,4 @@ class UsageHistoryPage : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -9,7 +9,7 @@
 #include "clientcore/core/models/record_json_readers.h"
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using engine::JsonReader;
@@ -443,4 +443,4 @@ nlohmann::json InboundAgent::toUpdateJson() const {
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -32,7 +32,7 @@
 #include "clientcore/features/receptionist/records/tool_selection.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct BusinessProfile {
   std::string name;
@@ -242,4 +242,4 @@ struct InboundAgent {
   nlohmann::json toUpdateJson() const;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

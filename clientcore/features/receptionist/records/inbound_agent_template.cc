@@ -4,7 +4,7 @@
 
 #include "clientcore/core/models/record_json_readers.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using engine::JsonReader;
@@ -54,4 +54,4 @@ InboundAgentTemplate InboundAgentTemplate::fromJson(const JsonReader& in) {
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

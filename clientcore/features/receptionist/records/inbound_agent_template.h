@@ -19,7 +19,7 @@
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct InboundAgentTemplate {
   std::string templateId;
@@ -40,4 +40,4 @@ struct InboundAgentTemplate {
   static InboundAgentTemplate fromJson(const engine::JsonReader& in);
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

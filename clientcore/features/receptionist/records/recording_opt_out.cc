@@ -1,6 +1,6 @@
 #include "clientcore/features/receptionist/records/recording_opt_out.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 RecordingOptOutEntry RecordingOptOutEntry::fromJson(const engine::JsonReader& in) {
   if (!in.isObject())
@@ -11,4 +11,4 @@ RecordingOptOutEntry RecordingOptOutEntry::fromJson(const engine::JsonReader& in
           in.optionalOr<std::string>("created_at", "")};
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -8,7 +8,7 @@
 
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct RecordingOptOutEntry {
   std::string phone;
@@ -20,4 +20,4 @@ struct RecordingOptOutEntry {
   static RecordingOptOutEntry fromJson(const engine::JsonReader& in);
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -2,7 +2,7 @@
 
 #include "clientcore/core/models/record_json_readers.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 ToolSelection ToolSelection::fromJson(const engine::JsonReader& in) {
   if (!in.isObject())
@@ -25,4 +25,4 @@ nlohmann::json ToolSelection::toJson() const {
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -14,7 +14,7 @@
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct ToolSelection {
   std::vector<std::string> builtIn;
@@ -28,4 +28,4 @@ struct ToolSelection {
   nlohmann::json toJson() const;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -3,7 +3,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 BillingReservationCheckController::BillingReservationCheckController(
     BillingReservationCheckConfig config, BillingReservationLoader loader,
@@ -92,4 +92,4 @@ void BillingReservationCheckController::notify() {
   if (onChange_) onChange_();
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

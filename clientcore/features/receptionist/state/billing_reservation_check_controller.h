@@ -26,7 +26,7 @@
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // Reads the status of a hold; the view passes ApiClient::getBillingReservation.
 using BillingReservationLoader = std::function<engine::Task<BillingReservationStatus>(
@@ -89,4 +89,4 @@ class BillingReservationCheckController {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -13,7 +13,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 struct UriFree {
@@ -285,4 +285,4 @@ engine::Task<EditorOutcome> InboundAgentEditor::remove() {
   co_return EditorOutcome::done;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

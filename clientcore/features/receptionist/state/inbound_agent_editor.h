@@ -31,9 +31,11 @@
 #include "engine/async/task.h"
 
 namespace velmora {
-
 class ApiClient;
 class AppLocalizations;
+}  // namespace velmora
+
+namespace velmora::receptionist {
 
 // Field ids of the validation messages, in check order.
 namespace editor_fields {
@@ -135,4 +137,4 @@ class InboundAgentEditor {
   std::exception_ptr error_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

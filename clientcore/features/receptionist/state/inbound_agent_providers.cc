@@ -5,7 +5,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 // The object elements of a list member; a list that is absent or null is empty, any other value or element
@@ -95,4 +95,4 @@ void registerInboundAgentResets(UserScopedResets& resets) {
               recordingOptOutsProvider, inboundAgentTemplatesProvider});
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

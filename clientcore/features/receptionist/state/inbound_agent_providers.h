@@ -25,7 +25,7 @@
 #include "engine/state/future_provider.h"
 #include "engine/state/provider_family.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 namespace detail {
 engine::Task<std::vector<InboundAgent>> loadInboundAgents(engine::Ref& ref);
@@ -54,4 +54,4 @@ inline const engine::FutureProviderFamily<std::vector<InboundAgentTemplate>, std
 // The receptionist share of the reset at sign-in, in its own slot after the shell's and the features' lists.
 void registerInboundAgentResets(UserScopedResets& resets);
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -6,7 +6,7 @@
 
 #include "clientcore/core/navigation/routes.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using L = AppLocalizations;
@@ -109,4 +109,4 @@ std::string templateServiceLine(const ServiceItem& service, const AppLocalizatio
   return line;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -16,7 +16,7 @@
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 struct TemplateDisplayCopy {
   std::string title;
@@ -61,4 +61,4 @@ std::string templateAgentRoute(const std::string& agentId, bool firstRun, bool p
 // One line of the sheet's services: the name, the minutes when at least one, the price when given.
 std::string templateServiceLine(const ServiceItem& service, const AppLocalizations& texts);
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

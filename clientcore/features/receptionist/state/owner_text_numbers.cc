@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmora {
+namespace velmora::receptionist {
 
 std::vector<ProfileRegisteredNumber> ownerTextNumbers(const std::vector<ProfileRegisteredNumber>& numbers) {
   std::vector<ProfileRegisteredNumber> kept;
@@ -23,4 +23,4 @@ bool isOwnerTextNumber(const std::vector<ProfileRegisteredNumber>& numbers, std:
   return false;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

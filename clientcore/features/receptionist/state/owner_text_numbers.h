@@ -10,10 +10,10 @@
 
 #include "clientcore/core/models/registered_numbers.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 std::vector<ProfileRegisteredNumber> ownerTextNumbers(const std::vector<ProfileRegisteredNumber>& numbers);
 // Whether `phone` is exactly the E.164 number of one of them (no normalisation).
 bool isOwnerTextNumber(const std::vector<ProfileRegisteredNumber>& numbers, std::string_view phone);
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

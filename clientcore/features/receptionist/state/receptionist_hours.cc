@@ -6,7 +6,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora::receptionist_hours {
+namespace velmora::receptionist::hours {
 namespace {
 
 std::optional<int> integer(std::string_view text) {
@@ -104,4 +104,4 @@ std::vector<std::string> withStaffChoice(std::vector<std::string> ids, const std
   return ids;
 }
 
-}  // namespace velmora::receptionist_hours
+}  // namespace velmora::receptionist::hours

@@ -15,7 +15,7 @@
 
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 
-namespace velmora::receptionist_hours {
+namespace velmora::receptionist::hours {
 
 inline constexpr std::array<std::string_view, 7> kWeekdays{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 inline constexpr std::string_view kDefaultOpen = "09:00";
@@ -57,4 +57,4 @@ std::vector<DayHours> bookingHoursBase(const InboundAgent& agent);
 // A service row's staff choice: the id added (once) or removed.
 std::vector<std::string> withStaffChoice(std::vector<std::string> ids, const std::string& id, bool chosen);
 
-}  // namespace velmora::receptionist_hours
+}  // namespace velmora::receptionist::hours

@@ -15,7 +15,7 @@
 #include "clientcore/core/i18n/supported_locales.h"
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora::receptionist_fields {
+namespace velmora::receptionist::fields {
 namespace {
 
 const CallLanguage* findLanguage(std::string_view tag) { return i18n::supportedLanguageNamesOf(tag); }
@@ -121,4 +121,4 @@ std::vector<std::string> timezoneGenericNames(const std::vector<std::string>& zo
   return out;
 }
 
-}  // namespace velmora::receptionist_fields
+}  // namespace velmora::receptionist::fields

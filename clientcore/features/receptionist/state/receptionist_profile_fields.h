@@ -18,7 +18,7 @@
 #include "clientcore/core/i18n/supported_locales.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::receptionist_fields {
+namespace velmora::receptionist::fields {
 
 // The 14 call languages, in the order of the app's supported locales, with their fixed native and English
 // names.
@@ -57,4 +57,4 @@ std::vector<std::string> timezoneSuggestions(const std::vector<std::string>& zon
 // empty where the platform has none.
 std::vector<std::string> timezoneGenericNames(const std::vector<std::string>& zones, const i18n::Locale& ui);
 
-}  // namespace velmora::receptionist_fields
+}  // namespace velmora::receptionist::fields

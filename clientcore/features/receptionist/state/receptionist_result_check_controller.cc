@@ -3,7 +3,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 ReceptionistResultCheckController::ReceptionistResultCheckController(
     ReceptionistResultCheckConfig config, ReceptionistResultLoader loader,
@@ -141,4 +141,4 @@ void ReceptionistResultCheckController::notify() {
   if (onChange_) onChange_();
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -30,7 +30,7 @@
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // Reads the saved result; the view passes ApiClient::getReceptionistCallResult.
 using ReceptionistResultLoader = std::function<engine::Task<ReceptionistCallResult>(
@@ -118,4 +118,4 @@ class ReceptionistResultCheckController {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -6,7 +6,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/receptionist/state/inbound_agent_templates.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using S = SetupSection;
@@ -190,4 +190,4 @@ std::string setupSummary(SetupSection section, const InboundAgent& agent, const 
   return {};
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

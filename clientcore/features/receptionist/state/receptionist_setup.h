@@ -16,7 +16,7 @@
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 enum class SetupSection {
   business,
@@ -59,4 +59,4 @@ std::string setupSectionTitle(SetupSection section, const AppLocalizations& text
 std::string setupSummary(SetupSection section, const InboundAgent& agent, const AppLocalizations& texts,
                          const std::optional<InboundAgentTemplate>& found);
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

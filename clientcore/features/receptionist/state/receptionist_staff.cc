@@ -6,7 +6,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 
-namespace velmora::receptionist_staff {
+namespace velmora::receptionist::staff {
 namespace {
 
 // Lower case in Unicode's sense, for names with letters outside ASCII.
@@ -87,4 +87,4 @@ std::vector<CalendarSuggestion> matchingCalendars(const std::vector<CalendarSugg
   return out;
 }
 
-}  // namespace velmora::receptionist_staff
+}  // namespace velmora::receptionist::staff

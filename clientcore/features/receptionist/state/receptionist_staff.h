@@ -11,7 +11,7 @@
 
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 
-namespace velmora::receptionist_staff {
+namespace velmora::receptionist::staff {
 
 // "emp_" and the name lower-cased with every run of other characters than a-z and 0-9 made one "_", trimmed
 // of "_"; empty when nothing is left ("María López" gives "emp_mar_a_l_pez").
@@ -41,4 +41,4 @@ std::vector<CalendarSuggestion> calendarSuggestionsFrom(const nlohmann::json& an
 std::vector<CalendarSuggestion> matchingCalendars(const std::vector<CalendarSuggestion>& all,
                                                   std::string_view query);
 
-}  // namespace velmora::receptionist_staff
+}  // namespace velmora::receptionist::staff

@@ -5,7 +5,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::receptionist_tools {
+namespace velmora::receptionist::tools {
 
 std::vector<std::string_view> toggledTools() {
   std::vector<std::string_view> out;
@@ -83,4 +83,4 @@ std::string toolDescription(const AppLocalizations& texts, std::string_view tool
   return "";
 }
 
-}  // namespace velmora::receptionist_tools
+}  // namespace velmora::receptionist::tools

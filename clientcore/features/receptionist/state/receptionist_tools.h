@@ -4,9 +4,9 @@
 // in the order the section lists them, ticking and clearing one, and the connected-tools choice the
 // integration tools row and its picker start from and write back.
 //
-//   InboundAgent next = receptionist_tools::withBuiltInTool(agent, "book_appointment", true);
-//   std::vector<MCPServerSelection> choice = receptionist_tools::connectedToolsChoice(agent);
-//   next = receptionist_tools::withConnectedTools(next, picked);   // both lists of the record in step
+//   InboundAgent next = tools::withBuiltInTool(agent, "book_appointment", true);
+//   std::vector<MCPServerSelection> choice = tools::connectedToolsChoice(agent);
+//   next = tools::withConnectedTools(next, picked);   // both lists of the record in step
 
 #include <array>
 #include <string>
@@ -19,7 +19,7 @@ namespace velmora {
 class AppLocalizations;
 }
 
-namespace velmora::receptionist_tools {
+namespace velmora::receptionist::tools {
 
 // Every built-in tool by its wire name, in the section's order.
 inline constexpr std::array<std::string_view, 9> kBuiltInTools{
@@ -56,4 +56,4 @@ std::string toolLabel(const AppLocalizations& texts, std::string_view tool);
 // The line under a tool's label, empty for most.
 std::string toolDescription(const AppLocalizations& texts, std::string_view tool);
 
-}  // namespace velmora::receptionist_tools
+}  // namespace velmora::receptionist::tools

@@ -5,7 +5,7 @@
 
 #include "clientcore/core/api/api_client.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 engine::Task<std::optional<InboundAgent>> TemplateClone::clone(std::string templateId,
                                                                std::string businessName,
@@ -27,4 +27,4 @@ engine::Task<std::optional<InboundAgent>> TemplateClone::clone(std::string templ
   co_return made;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -16,8 +16,10 @@
 #include "engine/async/task.h"
 
 namespace velmora {
-
 class ApiClient;
+}  // namespace velmora
+
+namespace velmora::receptionist {
 
 class TemplateClone {
  public:
@@ -34,4 +36,4 @@ class TemplateClone {
   bool busy_ = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/column_start_button.h"
 
-namespace velmora::widgets {
+namespace velmora::receptionist {
 namespace {
 
 using theme::TextRole;
@@ -33,9 +33,9 @@ BillingReservationCheck::BillingReservationCheck(engine::Ref ref,
   lines_.set_no_show_all(true);
   pack_start(lines_, Gtk::PACK_SHRINK);
   theme::setCssClass(button_, css::kTextButton);
-  setAccessibleName(button_, texts_->prepaidReservationCheck());
+  widgets::setAccessibleName(button_, texts_->prepaidReservationCheck());
   button_.signal_clicked().connect([this] { state_->check(); });
-  auto* holder = Gtk::make_managed<ColumnStartButton>(button_);
+  auto* holder = Gtk::make_managed<widgets::ColumnStartButton>(button_);
   pack_start(*holder, Gtk::PACK_SHRINK);
   holder->show();
   if (!loader) loader = apiLoader(ref);
@@ -54,20 +54,20 @@ void BillingReservationCheck::render() {
   widgets::clear(lines_);
   if (state_->failed()) {
     Gtk::Label* failed =
-        makeDomainLabel(t.prepaidReservationUnavailable(), TextRole::bodyMedium, css::kTextPrimary);
-    markLiveRegion(*failed);
+        widgets::makeDomainLabel(t.prepaidReservationUnavailable(), TextRole::bodyMedium, css::kTextPrimary);
+    widgets::markLiveRegion(*failed);
     lines_.pack_start(*failed, Gtk::PACK_SHRINK);
   } else if (const BillingReservationStatus* status = state_->shownStatus()) {
     if (status->customerChargeFinal()) {
-      lines_.pack_start(*makeDomainLabel(t.prepaidReservationFinal(status->creditsCharged()),
-                                         TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
+      lines_.pack_start(*widgets::makeDomainLabel(t.prepaidReservationFinal(status->creditsCharged()),
+                                                  TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
                         Gtk::PACK_SHRINK);
-      lines_.pack_start(
-          *makeDomainLabel(t.prepaidReservationReleaseNotice(), TextRole::bodySmall, css::kTextSecondary),
-          Gtk::PACK_SHRINK);
+      lines_.pack_start(*widgets::makeDomainLabel(t.prepaidReservationReleaseNotice(), TextRole::bodySmall,
+                                                  css::kTextSecondary),
+                        Gtk::PACK_SHRINK);
     } else {
-      lines_.pack_start(*makeDomainLabel(t.prepaidChargedSoFar(status->creditsCharged()),
-                                         TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
+      lines_.pack_start(*widgets::makeDomainLabel(t.prepaidChargedSoFar(status->creditsCharged()),
+                                                  TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
                         Gtk::PACK_SHRINK);
     }
   }
@@ -76,7 +76,7 @@ void BillingReservationCheck::render() {
 
   if (button_.get_child()) button_.remove();
   if (state_->loading()) {
-    button_.add(*makeProgressRing(16));
+    button_.add(*widgets::makeProgressRing(16));
     button_.set_sensitive(false);
   } else {
     auto* label = Gtk::make_managed<Gtk::Label>(t.prepaidReservationCheck());
@@ -86,4 +86,4 @@ void BillingReservationCheck::render() {
   button_.get_child()->show();
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::receptionist

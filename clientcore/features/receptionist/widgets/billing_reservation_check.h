@@ -22,7 +22,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/ref.h"
 
-namespace velmora::widgets {
+namespace velmora::receptionist {
 
 class BillingReservationCheck : public Gtk::Box {
  public:
@@ -44,4 +44,4 @@ class BillingReservationCheck : public Gtk::Box {
   std::unique_ptr<BillingReservationCheckController> state_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::receptionist

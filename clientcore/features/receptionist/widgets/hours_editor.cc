@@ -19,10 +19,8 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
-
-namespace hours = receptionist_hours;
 
 constexpr int kNarrowBelow = 360;
 constexpr int kNumbersInOneLineFrom = 480;
@@ -186,8 +184,7 @@ void BookingHoursBlock::rebuild() {
   widgets::setAccessibleName(*custom, t.inboundAgentCustomBookingHours());
   widgets::setAutomationId(*custom, options_.automationId + ".switch");
   custom->property_active().signal_changed().connect([this, custom] {
-    options_.hours =
-        custom->get_active() ? receptionist_hours::customHoursStart(options_.base) : std::vector<DayHours>{};
+    options_.hours = custom->get_active() ? hours::customHoursStart(options_.base) : std::vector<DayHours>{};
     if (options_.onChanged) options_.onChanged(options_.hours);
     const engine::AliveToken::Weak alive = alive_.weak();
     Glib::signal_idle().connect_once([this, alive] {
@@ -268,4 +265,4 @@ void CalendarNumbersRow::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Grid::on_size_allocate(allocation);
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -21,11 +21,11 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 // Asks for a time of day, starting at `initial`, titled `title`; nothing when dismissed.
-using TimePick = std::function<engine::Task<std::optional<receptionist_hours::HourMinute>>(
-    receptionist_hours::HourMinute initial, std::string title)>;
+using TimePick = std::function<engine::Task<std::optional<hours::HourMinute>>(hours::HourMinute initial,
+                                                                              std::string title)>;
 
 struct DayHoursRowsOptions {
   std::vector<DayHours> hours;
@@ -98,4 +98,4 @@ class CalendarNumbersRow : public Gtk::Grid {
   bool oneLine_ = true;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -14,7 +14,7 @@
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 ReceptionistNumberLine::ReceptionistNumberLine(engine::ProviderContainer& container, engine::Router& router,
                                                std::shared_ptr<const AppLocalizations> texts,
@@ -84,4 +84,4 @@ widgets::NumberReceptionistLineFactory numberReceptionistLineFactory() {
   };
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -17,7 +17,7 @@
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 class ReceptionistNumberLine : public Gtk::Box {
  public:
@@ -37,4 +37,4 @@ class ReceptionistNumberLine : public Gtk::Box {
 // The line as the numbers page asks for it (numberReceptionistLineProvider).
 widgets::NumberReceptionistLineFactory numberReceptionistLineFactory();
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

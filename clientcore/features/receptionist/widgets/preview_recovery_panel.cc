@@ -24,7 +24,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 bool samePanelReference(const ReceptionistPreviewReference& a, const ReceptionistPreviewReference& b) {
@@ -318,7 +318,7 @@ void ReceptionistPreviewRecoveryPanel::render() {
     if (!selected_->attempted()) {
       body->pack_start(*note(t.receptionistPreviewRecoveryUnsubmitted()), Gtk::PACK_SHRINK);
     } else {
-      auto* check = Gtk::make_managed<widgets::ReceptionistResultCheck>(
+      auto* check = Gtk::make_managed<ReceptionistResultCheck>(
           ref_, texts_,
           ReceptionistResultCheckConfig{.target = selected_->target(),
                                         .agentId = selected_->agentId(),
@@ -367,4 +367,4 @@ void ReceptionistPreviewRecoveryPanel::fillRemoval() {
   removal_->show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -30,7 +30,7 @@
 #include "engine/router/root_navigator.h"
 #include "engine/state/ref.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
 class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
  public:
@@ -81,4 +81,4 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

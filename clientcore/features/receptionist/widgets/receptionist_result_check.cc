@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/markdown_text.h"
 
-namespace velmora::widgets {
+namespace velmora::receptionist {
 namespace {
 
 using theme::TextRole;
@@ -34,17 +34,17 @@ ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref,
       texts_(std::move(texts)),
       billingLoader_(std::move(billingLoader)) {
   set_no_show_all(true);
-  Gtk::Label* title =
-      makeDomainLabel(texts_->receptionistSavedResultTitle(), TextRole::titleSmall, css::kTextPrimary);
-  markHeading(*title);
+  Gtk::Label* title = widgets::makeDomainLabel(texts_->receptionistSavedResultTitle(), TextRole::titleSmall,
+                                               css::kTextPrimary);
+  widgets::markHeading(*title);
   pack_start(*title, Gtk::PACK_SHRINK);
-  pack_start(
-      *makeDomainLabel(texts_->receptionistSavedResultReadOnly(), TextRole::bodySmall, css::kTextSecondary),
-      Gtk::PACK_SHRINK);
+  pack_start(*widgets::makeDomainLabel(texts_->receptionistSavedResultReadOnly(), TextRole::bodySmall,
+                                       css::kTextSecondary),
+             Gtk::PACK_SHRINK);
   theme::setCssClass(button_, css::kTextButton);
-  setAccessibleName(button_, texts_->receptionistSavedResultCheck());
+  widgets::setAccessibleName(button_, texts_->receptionistSavedResultCheck());
   button_.signal_clicked().connect([this] { state_->check(); });
-  pack_end(*Gtk::make_managed<ColumnStartButton>(button_), Gtk::PACK_SHRINK);
+  pack_end(*Gtk::make_managed<widgets::ColumnStartButton>(button_), Gtk::PACK_SHRINK);
   for (Gtk::Widget* child : get_children()) child->show();
   if (!loader) loader = apiLoader(ref_);
   state_ = std::make_unique<ReceptionistResultCheckController>(
@@ -82,7 +82,7 @@ void ReceptionistResultCheck::render() {
 
   if (button_.get_child()) button_.remove();
   if (state_->loading()) {
-    button_.add(*makeProgressRing(16));
+    button_.add(*widgets::makeProgressRing(16));
     button_.set_sensitive(false);
   } else {
     button_.add(*Gtk::make_managed<Gtk::Label>(t.receptionistSavedResultCheck()));
@@ -99,25 +99,29 @@ Gtk::Widget* ReceptionistResultCheck::resultSection() {
       [this](Gtk::Allocation& allocation) { state_->reportHeight(allocation.get_height()); });
   using Kind = ReceptionistResultSection::Kind;
   if (section.kind == Kind::failed || section.kind == Kind::pending) {
-    Gtk::Label* text = makeDomainLabel(section.notices.front(), TextRole::bodyMedium, css::kTextPrimary);
-    if (section.kind == Kind::failed) markLiveRegion(*text);
+    Gtk::Label* text =
+        widgets::makeDomainLabel(section.notices.front(), TextRole::bodyMedium, css::kTextPrimary);
+    if (section.kind == Kind::failed) widgets::markLiveRegion(*text);
     box->pack_start(*text, Gtk::PACK_SHRINK);
   }
   if (section.kind == Kind::saved) {
     for (const std::string& notice : section.notices) {
-      box->pack_start(*makeDomainLabel(notice, TextRole::bodyMedium, css::kTextSecondary), Gtk::PACK_SHRINK);
+      box->pack_start(*widgets::makeDomainLabel(notice, TextRole::bodyMedium, css::kTextSecondary),
+                      Gtk::PACK_SHRINK);
     }
     auto* outcome = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     outcome->set_margin_top(8);
     if (section.outcome) {
-      outcome->pack_start(*makeDomainLabel(section.outcome->title(), TextRole::titleSmall, css::kTextPrimary),
-                          Gtk::PACK_SHRINK);
-      // The summary is written by the AI in Markdown, drawn as the AI chat draws its replies.
-      outcome->pack_start(*Gtk::make_managed<MarkdownText>(section.outcome->summary()), Gtk::PACK_SHRINK);
-    } else if (section.noSummary) {
       outcome->pack_start(
-          *makeDomainLabel(t.receptionistSavedResultNoSummary(), TextRole::bodyMedium, css::kTextSecondary),
+          *widgets::makeDomainLabel(section.outcome->title(), TextRole::titleSmall, css::kTextPrimary),
           Gtk::PACK_SHRINK);
+      // The summary is written by the AI in Markdown, drawn as the AI chat draws its replies.
+      outcome->pack_start(*Gtk::make_managed<widgets::MarkdownText>(section.outcome->summary()),
+                          Gtk::PACK_SHRINK);
+    } else if (section.noSummary) {
+      outcome->pack_start(*widgets::makeDomainLabel(t.receptionistSavedResultNoSummary(),
+                                                    TextRole::bodyMedium, css::kTextSecondary),
+                          Gtk::PACK_SHRINK);
     }
     if (!outcome->get_children().empty()) box->pack_start(*outcome, Gtk::PACK_SHRINK);
   }
@@ -135,4 +139,4 @@ Gtk::Widget* ReceptionistResultCheck::resultSection() {
   return box;
 }
 
-}  // namespace velmora::widgets
+}  // namespace velmora::receptionist

@@ -25,7 +25,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/ref.h"
 
-namespace velmora::widgets {
+namespace velmora::receptionist {
 
 class ReceptionistResultCheck : public Gtk::Box {
  public:
@@ -56,4 +56,4 @@ class ReceptionistResultCheck : public Gtk::Box {
   std::unique_ptr<ReceptionistResultCheckController> state_;
 };
 
-}  // namespace velmora::widgets
+}  // namespace velmora::receptionist

@@ -14,10 +14,10 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/features/receptionist/state/receptionist_profile_fields.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 
-using receptionist_fields::tzDisplay;
-using receptionist_fields::tzStored;
+using fields::tzDisplay;
+using fields::tzStored;
 
 TimezoneField::TimezoneField(std::shared_ptr<const AppLocalizations> texts, TimezoneFieldOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), texts_(std::move(texts)), options_(std::move(options)) {
@@ -71,13 +71,13 @@ TimezoneField::TimezoneField(std::shared_ptr<const AppLocalizations> texts, Time
 }
 
 void TimezoneField::suggest(const std::string& text) {
-  shown_ = receptionist_fields::timezoneSuggestions(receptionist_fields::availableTimezones(), text);
+  shown_ = fields::timezoneSuggestions(fields::availableTimezones(), text);
   widgets::clear(*rows_);
   if (shown_.empty()) {
     list_.hide();
     return;
   }
-  const std::vector<std::string> names = receptionist_fields::timezoneGenericNames(shown_, options_.ui);
+  const std::vector<std::string> names = fields::timezoneGenericNames(shown_, options_.ui);
   std::vector<Gtk::Widget*> tiles;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     const std::string zone = shown_[i];
@@ -110,4 +110,4 @@ void TimezoneField::choose(const std::string& zone) {
   choosing_ = false;
 }
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

@@ -18,11 +18,11 @@
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
+}  // namespace velmora::widgets
+
+namespace velmora::receptionist {
 
 struct TimezoneFieldOptions {
   std::string label;
@@ -54,4 +54,4 @@ class TimezoneField : public Gtk::Box {
   bool choosing_ = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::receptionist

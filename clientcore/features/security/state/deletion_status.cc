@@ -4,7 +4,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string deletionDateText(const std::string& scheduledFor) {
   return scheduledFor;
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

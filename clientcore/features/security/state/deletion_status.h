@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora {
+namespace velmora::security {
 
 struct DeletionStatus {
   enum class Body { pending, inProgress, noPending };
@@ -29,4 +29,4 @@ struct DeletionStatus {
 // received (empty when there is none).
 std::string deletionDateText(const std::string& scheduledFor);
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -7,7 +7,7 @@
 #include "clientcore/features/security/state/deletion_status.h"
 #include "engine/state/future_provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 inline const engine::FutureProvider<DeletionStatus> deletionStatusProvider{
     "deletionStatusProvider",
@@ -18,4 +18,4 @@ inline const engine::FutureProvider<DeletionStatus> deletionStatusProvider{
     },
     engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -8,7 +8,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::security {
 
 MFASettingsNotifier::MFASettingsNotifier(engine::Ref ref)
     : Notifier(std::move(ref), MFASettingsState{}), auth_(this->ref().watch(authServiceProvider)) {}
@@ -48,4 +48,4 @@ engine::Task<void> MFASettingsNotifier::disable(MFAChangeProof proof) {
   engine::spawn(load(), alive(), "mfa status");
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -19,7 +19,7 @@
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class MFASettingsNotifier : public engine::Notifier<MFASettingsState> {
  public:
@@ -48,4 +48,4 @@ class MFASettingsNotifier : public engine::Notifier<MFASettingsState> {
 inline const engine::NotifierProvider<MFASettingsNotifier> mfaSettingsProvider{"mfaSettingsProvider",
                                                                                engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::security

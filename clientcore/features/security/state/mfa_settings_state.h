@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-namespace velmora {
+namespace velmora::security {
 
 struct MFASettingsState {
   bool loading = true;
@@ -37,4 +37,4 @@ struct MFASettingsState {
   bool operator==(const MFASettingsState&) const = default;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

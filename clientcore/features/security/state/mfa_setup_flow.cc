@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace velmora {
+namespace velmora::security {
 
 void MFASetupFlow::next() {
   if (step_ == Step::qrCode) step_ = Step::verify;
@@ -40,4 +40,4 @@ MFASetupFlow::Back MFASetupFlow::back() {
   return Back::close;
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

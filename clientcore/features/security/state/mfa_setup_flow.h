@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace velmora::security {
 
 class MFASetupFlow {
  public:
@@ -65,4 +65,4 @@ class MFASetupFlow {
   bool verifying_ = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -10,7 +10,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -91,4 +91,4 @@ void MFASetupNotifier::finish() {
   setState(std::move(next));
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

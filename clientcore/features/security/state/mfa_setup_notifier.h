@@ -18,7 +18,7 @@
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class MFASetupNotifier : public engine::Notifier<MFASetupFlow> {
  public:
@@ -47,4 +47,4 @@ class MFASetupNotifier : public engine::Notifier<MFASetupFlow> {
 inline const engine::NotifierProvider<MFASetupNotifier> mfaSetupProvider{"mfaSetupProvider",
                                                                          engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -11,7 +11,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::security {
 
 PasskeysNotifier::PasskeysNotifier(engine::Ref ref)
     : Notifier(std::move(ref), PasskeysState{}),
@@ -46,4 +46,4 @@ engine::Task<bool> PasskeysNotifier::registerNew() {
   co_return true;
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

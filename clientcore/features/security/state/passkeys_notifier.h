@@ -19,7 +19,7 @@
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class PasskeysNotifier : public engine::Notifier<PasskeysState> {
  public:
@@ -44,4 +44,4 @@ class PasskeysNotifier : public engine::Notifier<PasskeysState> {
 inline const engine::NotifierProvider<PasskeysNotifier> passkeysProvider{"passkeysProvider",
                                                                          engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -1,6 +1,6 @@
 #include "clientcore/features/security/state/passkeys_state.h"
 
-namespace velmora {
+namespace velmora::security {
 
 PasskeysState PasskeysState::copyWith(Changes changes) const {
   PasskeysState next = *this;
@@ -11,4 +11,4 @@ PasskeysState PasskeysState::copyWith(Changes changes) const {
   return next;
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

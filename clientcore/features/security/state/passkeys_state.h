@@ -10,7 +10,7 @@
 
 #include "clientcore/core/models/passkey_info.h"
 
-namespace velmora {
+namespace velmora::security {
 
 struct PasskeysState {
   // None until the first load lands; a later failed load keeps it.
@@ -32,4 +32,4 @@ struct PasskeysState {
   bool operator==(const PasskeysState&) const = default;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

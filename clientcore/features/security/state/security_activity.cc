@@ -6,7 +6,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -94,4 +94,4 @@ SecurityEventIcon securityEventIcon(const std::string& eventType) {
   return SecurityEventIcon::other;
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

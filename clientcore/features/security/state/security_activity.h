@@ -11,8 +11,10 @@
 #include "engine/json/json_reader.h"
 
 namespace velmora {
-
 class AppLocalizations;
+}  // namespace velmora
+
+namespace velmora::security {
 
 struct SecurityActivityItem {
   std::string eventType;
@@ -48,4 +50,4 @@ std::string securityEventTitle(const AppLocalizations& texts, const std::string&
 enum class SecurityEventIcon { password, newDevice, email, passkey, twoFactor, apiKey, other };
 SecurityEventIcon securityEventIcon(const std::string& eventType);
 
-}  // namespace velmora
+}  // namespace velmora::security

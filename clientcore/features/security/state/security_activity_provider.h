@@ -10,7 +10,7 @@
 #include "clientcore/features/security/state/security_activity.h"
 #include "engine/state/future_provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 inline const engine::FutureProvider<std::vector<SecurityActivityItem>> securityActivityProvider{
     "securityActivityProvider",
@@ -21,4 +21,4 @@ inline const engine::FutureProvider<std::vector<SecurityActivityItem>> securityA
     },
     engine::autoDispose};
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -5,7 +5,7 @@
 #include "clientcore/core/utils/utf16_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -59,4 +59,4 @@ MFAChangeProof makeProof(const std::string& password, const std::string& code, b
   return MFAChangeProof{.password = password, .code = utils::trimmedCopy(code), .isBackupCode = isBackupCode};
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

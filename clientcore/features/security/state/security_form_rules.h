@@ -10,8 +10,10 @@
 #include "clientcore/core/auth/mfa_records.h"
 
 namespace velmora {
-
 class AppLocalizations;
+}  // namespace velmora
+
+namespace velmora::security {
 
 struct ChangePasswordErrors {
   std::optional<std::string> current;
@@ -48,4 +50,4 @@ MFAChangeProof makeProof(const std::string& password, const std::string& code, b
 inline constexpr std::size_t kAuthenticatorCodeLength = 6;
 inline constexpr std::size_t kBackupCodeLength = 8;
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -7,11 +7,11 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
-using security_parts::ButtonKind;
+using parts::ButtonKind;
 
 // The proof form; it lives as long as the dialog's content and closes the dialog with the proof.
 class MFAChangeForm : public Gtk::Box {
@@ -21,8 +21,8 @@ class MFAChangeForm : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), texts_(std::move(texts)), handle_(handle) {
     const AppLocalizations& t = *texts_;
     widgets::setAutomationId(*this, "security.mfa.proof");
-    pack_start(*security_parts::heading(dialog.title), Gtk::PACK_SHRINK);
-    pack_start(*security_parts::body(dialog.message, true), Gtk::PACK_SHRINK);
+    pack_start(*parts::heading(dialog.title), Gtk::PACK_SHRINK);
+    pack_start(*parts::body(dialog.message, true), Gtk::PACK_SHRINK);
     password_ = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.commonPassword(),
                                              .controller = passwordText_,
@@ -34,7 +34,7 @@ class MFAChangeForm : public Gtk::Box {
     widgets::setAutomationId(password_->editable(), "security.mfa.proof.password");
     pack_start(*password_, Gtk::PACK_SHRINK);
     pack_start(codeSlot_, Gtk::PACK_SHRINK);
-    switch_ = security_parts::button("", ButtonKind::text, "security.mfa.proof.switch");
+    switch_ = parts::button("", ButtonKind::text, "security.mfa.proof.switch");
     switch_->set_halign(Gtk::ALIGN_START);
     switch_->signal_clicked().connect([this] {
       backup_ = !backup_;
@@ -49,9 +49,9 @@ class MFAChangeForm : public Gtk::Box {
     Gtk::Button* cancel = widgets::dialogCancelButton(t.commonCancel());
     widgets::setAutomationId(*cancel, "security.mfa.proof.cancel");
     cancel->signal_clicked().connect([this] { handle_.close(); });
-    confirm_ = security_parts::button(dialog.confirmLabel,
-                                      dialog.destructive ? ButtonKind::destructive : ButtonKind::filled,
-                                      "security.mfa.proof.confirm");
+    confirm_ =
+        parts::button(dialog.confirmLabel, dialog.destructive ? ButtonKind::destructive : ButtonKind::filled,
+                      "security.mfa.proof.confirm");
     confirm_->signal_clicked().connect([this] { submit(); });
     actions->pack_start(*cancel, Gtk::PACK_SHRINK);
     actions->pack_start(*confirm_, Gtk::PACK_SHRINK);
@@ -150,18 +150,17 @@ engine::Task<void> showBackupCodesDialog(widgets::ModalContext context, std::vec
     const AppLocalizations& t = *texts;
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
     widgets::setAutomationId(*box, "security.mfa.codes");
-    box->pack_start(*security_parts::heading(t.settingsMfasettingsscreenBackupCodes()), Gtk::PACK_SHRINK);
-    box->pack_start(*security_parts::body(t.settingsMfasettingsscreenSaveTheseCodesInASafePlaceEa(), true),
+    box->pack_start(*parts::heading(t.settingsMfasettingsscreenBackupCodes()), Gtk::PACK_SHRINK);
+    box->pack_start(*parts::body(t.settingsMfasettingsscreenSaveTheseCodesInASafePlaceEa(), true),
                     Gtk::PACK_SHRINK);
-    box->pack_start(*security_parts::backupCodeGrid(codes, "security.mfa.codes.list"), Gtk::PACK_SHRINK);
-    Gtk::Button* copy =
-        security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
-                                   ButtonKind::outlined, "security.mfa.codes.copy");
+    box->pack_start(*parts::backupCodeGrid(codes, "security.mfa.codes.list"), Gtk::PACK_SHRINK);
+    Gtk::Button* copy = parts::iconButton(t.settingsMfasettingsscreenCopyAll(), parts::kCopyIcon,
+                                          ButtonKind::outlined, "security.mfa.codes.copy");
     copy->signal_clicked().connect([copy, texts, clipboard, codes] {
       if (clipboard) copyBackupCodes(*copy, *texts, *clipboard, codes);
     });
-    Gtk::Button* saved = security_parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled,
-                                                "security.mfa.codes.saved");
+    Gtk::Button* saved =
+        parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled, "security.mfa.codes.saved");
     saved->signal_clicked().connect([handle] { handle.close(true); });
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     actions->set_halign(Gtk::ALIGN_END);
@@ -175,4 +174,4 @@ engine::Task<void> showBackupCodesDialog(widgets::ModalContext context, std::vec
   (void)co_await widgets::showAppDialog<bool>(context, std::move(content), std::move(options));
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

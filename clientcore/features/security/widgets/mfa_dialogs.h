@@ -16,7 +16,7 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::security {
 
 struct MFAChangeDialog {
   std::string title;
@@ -38,4 +38,4 @@ std::string joinedCodes(const std::vector<std::string>& codes);
 void copyBackupCodes(Gtk::Widget& from, const AppLocalizations& texts, SecretClipboard& clipboard,
                      const std::vector<std::string>& codes);
 
-}  // namespace velmora
+}  // namespace velmora::security

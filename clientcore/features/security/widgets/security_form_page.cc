@@ -8,7 +8,7 @@
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/spawn.h"
 
-namespace velmora {
+namespace velmora::security {
 
 SecurityFormPage::SecurityFormPage(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                    engine::ProviderContainer& container, const std::string& title,
@@ -24,8 +24,7 @@ void SecurityFormPage::startSubmit() {
 }
 
 void SecurityFormPage::addSubmitButton(const std::string& label, const std::string& automationId) {
-  submit_ =
-      Gtk::make_managed<security_parts::BusyButton>(label, security_parts::ButtonKind::filled, automationId);
+  submit_ = Gtk::make_managed<parts::BusyButton>(label, parts::ButtonKind::filled, automationId);
   submit_->set_halign(Gtk::ALIGN_END);
   submit_->signal_clicked().connect([this] { startSubmit(); });
   column().pack_start(*submit_, Gtk::PACK_SHRINK);
@@ -48,4 +47,4 @@ void SecurityFormPage::setBusy(bool busy) {
   for (widgets::AppTextField* field : fields_) field->setEnabled(!busy);
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

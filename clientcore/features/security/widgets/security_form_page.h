@@ -22,12 +22,13 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
-namespace velmora {
-
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
-namespace security_parts {
+}  // namespace velmora::widgets
+
+namespace velmora::security {
+
+namespace parts {
 class BusyButton;
 }
 
@@ -72,11 +73,11 @@ class SecurityFormPage : public SecurityPage {
   void setBusy(bool busy);
 
   std::string submitTask_;
-  security_parts::BusyButton* submit_ = nullptr;
+  parts::BusyButton* submit_ = nullptr;
   std::vector<widgets::AppTextField*> fields_;
   std::vector<engine::Subscription> changes_;
   bool busy_ = false;
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -4,8 +4,8 @@
 
 #include "clientcore/core/views/settings_page.h"
 
-namespace velmora {
+namespace velmora::security {
 
 using SecurityPage = SettingsPage;
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 
-namespace velmora::security_parts {
+namespace velmora::security::parts {
 
 namespace {
 
@@ -146,4 +146,4 @@ widgets::Glyph glyphOf(SecurityEventIcon icon) {
   return kActivityIcon;
 }
 
-}  // namespace velmora::security_parts
+}  // namespace velmora::security::parts

@@ -18,7 +18,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/security/state/security_activity.h"
 
-namespace velmora::security_parts {
+namespace velmora::security::parts {
 
 Gtk::Label* heading(const std::string& text);
 Gtk::Label* body(const std::string& text, bool secondary = false);
@@ -61,4 +61,4 @@ inline constexpr widgets::Glyph kNewDeviceIcon = widgets::Glyph::signIn;
 inline constexpr widgets::Glyph kCopyIcon = widgets::Glyph::copy;
 inline constexpr widgets::Glyph kWarningIcon = widgets::Glyph::warning;
 
-}  // namespace velmora::security_parts
+}  // namespace velmora::security::parts

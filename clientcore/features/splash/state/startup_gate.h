@@ -10,7 +10,7 @@
 #include "engine/async/gate.h"
 #include "engine/state/providers.h"
 
-namespace velmora {
+namespace velmora::splash {
 
 inline const engine::Provider<engine::Gate> startupGateProvider{"startupGateProvider", [](engine::Ref&) {
                                                                   engine::Gate open;
@@ -18,4 +18,4 @@ inline const engine::Provider<engine::Gate> startupGateProvider{"startupGateProv
                                                                   return open;
                                                                 }};
 
-}  // namespace velmora
+}  // namespace velmora::splash

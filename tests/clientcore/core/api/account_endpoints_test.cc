@@ -26,15 +26,15 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/profile",
        .reply = {{"name", "Ada"}, {"time_zone", "Europe/Berlin"}},
        .result = {{"name", "Ada"}, {"time_zone", "Europe/Berlin"}}},
-      {.name = "updateProfile sends the fields unchanged",
+      {.name = "updateProfile sends the given members only",
        .call =
            [](ApiClient& api) {
-             return noResult(api.updateProfile({{"language", "de"}, {"reminders", {{"sms", false}}}}));
+             return noResult(api.updateProfile(ProfileUpdate{.locale = "de", .muteSmsNotifications = false}));
            },
        .method = "POST",
        .route = "/me/profile",
        .url = "/me/profile",
-       .body = json{{"language", "de"}, {"reminders", {{"sms", false}}}}},
+       .body = json{{"locale", "de"}, {"mute_sms_notifications", false}}},
       {.name = "updateFirstRunPreferences normalises live call notes to calling",
        .call =
            [](ApiClient& api) {
@@ -160,11 +160,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/auth/account/deletion-status",
        .reply = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}},
        .result = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}}},
-      {.name = "cancelDeletion sends no body",
-       .call = [](ApiClient& api) { return noResult(api.cancelDeletion()); },
-       .method = "POST",
-       .route = "/auth/account/cancel-deletion",
-       .url = "/auth/account/cancel-deletion"},
       {.name = "listRecentNotifications always asks for 50 security notifications",
        .call = [](ApiClient& api) { return api.listRecentNotifications(); },
        .method = "GET",

@@ -269,7 +269,7 @@ TEST_F(PostAuthDecisionTest, theFirstRunRecordsFollowTheRemoteSave) {
     service.onPost("/api/v1/me/profile", [fails = c.saveFails](const RecordedRequest&, FakeReply& reply) {
       reply.status(fails ? 500 : 200).json(json::object(), fails ? 500 : 200);
     });
-    RemoteSave save = [this] { return api->updateProfile({{"first_run_completed", true}}); };
+    RemoteSave save = [this] { return api->updateProfile(ProfileUpdate{.firstRunCompleted = true}); };
     engine::Task<void> recording =
         c.record == Record::outcomeResponse
             ? persistFirstRunOutcomeResponse(save, "U-1", context())
@@ -288,7 +288,7 @@ TEST_F(PostAuthDecisionTest, theFirstRunRecordsFollowTheRemoteSave) {
 TEST_F(PostAuthDecisionTest, aFlagTheStoreRefusesFailsTheRecord) {
   service.onPost("/api/v1/me/profile",
                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
-  RemoteSave save = [this] { return api->updateProfile(json::object()); };
+  RemoteSave save = [this] { return api->updateProfile(ProfileUpdate{}); };
   const std::string notUtf8 = "U-\xff";
   EXPECT_THROW(runUntilDone(persistFirstRunOutcomeResponse(save, notUtf8, context())), std::runtime_error);
   EXPECT_THROW(runUntilDone(persistFirstRunCompletion(save, notUtf8, context(), true)), std::runtime_error);

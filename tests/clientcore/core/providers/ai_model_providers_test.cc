@@ -44,7 +44,7 @@ class AIModelProvidersTest : public testing::ApiClientTest {
     service.onPost("/api/v1/me/profile",
                    [status, body](const RecordedRequest&, FakeReply& reply) { reply.json(body, status); });
     try {
-      runUntilDone(wired.container.read(apiClientProvider)->updateProfile({{"ai_model", "x"}}));
+      runUntilDone(wired.container.read(apiClientProvider)->updateProfile(ProfileUpdate{.aiModel = "x"}));
     } catch (...) {
       return std::current_exception();
     }

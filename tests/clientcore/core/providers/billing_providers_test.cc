@@ -155,7 +155,7 @@ TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
   auto b = wired.container.listen(bundlesProvider, [](const auto&, const auto&) {});
   auto p = wired.container.listen(creditPacksProvider, [](const auto&, const auto&) {});
   auto r = wired.container.listen(creditRatesProvider, [](const auto&, const auto&) {});
-  auto pl = wired.container.listen(plansProvider, [](const auto&, const auto&) {});
+  auto pl = wired.container.listen(billing::plansProvider, [](const auto&, const auto&) {});
   const std::vector<std::string> reloaded{"/me/subscriptions", "/me/bundles", "/me/credit-packs",
                                           "/me/credit-rates"};
   ASSERT_TRUE(runMainLoopUntil([&] {

@@ -142,14 +142,14 @@ TEST_F(ShellProvidersTest, plansAreTheListAsReceivedInEitherShape) {
                                 {"the list itself", plans}};
   for (const Case& c : cases) {
     serve("/me/plans", c.answer);
-    wired.container.invalidate(plansProvider);
-    EXPECT_EQ(runUntilDone(wired.container.future(plansProvider)),
+    wired.container.invalidate(billing::plansProvider);
+    EXPECT_EQ(runUntilDone(wired.container.future(billing::plansProvider)),
               std::vector<json>(plans.begin(), plans.end()))
         << c.name;
   }
   serve("/me/plans", {{"plans", "none"}});
-  wired.container.invalidate(plansProvider);
-  EXPECT_THROW(runUntilDone(wired.container.future(plansProvider)), JsonTypeError);
+  wired.container.invalidate(billing::plansProvider);
+  EXPECT_THROW(runUntilDone(wired.container.future(billing::plansProvider)), JsonTypeError);
 }
 
 TEST(RegisteredNumbersRefetchDelay, waitsForTheEarliestChangeWithinItsClamps) {
@@ -303,7 +303,7 @@ TEST_F(ShellProvidersTest, aSignInResetsTheAccountsDataAndKeepsTheCatalogues) {
   runUntilDone(wired.container.future(registeredNumbersProvider));
   runUntilDone(wired.container.future(aiNumbersProvider));
   runUntilDone(wired.container.future(securityCodeStatusProvider));
-  runUntilDone(wired.container.future(plansProvider));
+  runUntilDone(wired.container.future(billing::plansProvider));
   runUntilDone(wired.container.future(rentalCountriesProvider));
   wired.container.read(jobStatusChangedIdProvider.notifier()).set("J-1");
   wired.container.read(conversationActionsChangedProvider.notifier()).set("C-1");
@@ -324,7 +324,7 @@ TEST_F(ShellProvidersTest, aSignInResetsTheAccountsDataAndKeepsTheCatalogues) {
   EXPECT_EQ(wired.container.read(aiNumbersCacheProvider)->getTypeForNumber("+14155550199"), "ai")
       << "the new account's numbers fill the new cache";
   runUntilDone(wired.container.future(securityCodeStatusProvider));
-  runUntilDone(wired.container.future(plansProvider));
+  runUntilDone(wired.container.future(billing::plansProvider));
   runUntilDone(wired.container.future(rentalCountriesProvider));
   for (const char* path : {"/me/profile", "/me/numbers", "/me/ai-numbers", "/me/daily-code"}) {
     EXPECT_EQ(requestsTo(path), 2u) << path;

@@ -127,7 +127,7 @@ struct Gated {
   Gated(std::optional<bool> provisioning, std::optional<int> rentedNumbers, bool refused)
       : container(overrides(provisioning, rentedNumbers)) {
     card = Gtk::make_managed<Gtk::Label>("Rent a number");
-    gate = Gtk::make_managed<widgets::PhoneRentalOfferGate>(engine::Ref(container), *card, refused);
+    gate = Gtk::make_managed<billing::PhoneRentalOfferGate>(engine::Ref(container), *card, refused);
     frame.window().add(*gate);
     frame.window().show_all();
     testing::runMainLoopUntil([&] {
@@ -156,7 +156,7 @@ struct Gated {
   testing::ThemedWindow frame;
   engine::ProviderContainer container;
   Gtk::Label* card = nullptr;
-  widgets::PhoneRentalOfferGate* gate = nullptr;
+  billing::PhoneRentalOfferGate* gate = nullptr;
 };
 
 TEST(PhoneRentalOfferGate, theCardShowsOnlyWhileRentalIsOffered) {

@@ -53,6 +53,7 @@
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -60,55 +61,27 @@ namespace {
 
 using nlohmann::json;
 
-class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
+class ActionsScreenTest : public ::testing::Test, public testing::SignedInScreens {
  protected:
   explicit ActionsScreenTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+      : SignedInScreens(
+            {.locale = locale,
+             .screens = actions::registerActionsScreens,
+             .overrides = {engine::overrideWithValue(
+                               widgets::toolItemSheetsProvider,
+                               actions::withActionSheet({}, [this] { return &wired.container; })),
+                           // The detail pane's forms and the calendar's following of changes, as in the app.
+                           engine::overrideWithValue(
+                               widgets::actionItemViewsProvider,
+                               featureActionItemViews([this] { return &wired.container; }))},
+             .stillClock = true}) {
     store = dev_actions::registerActionEndpoints(
         service, "/api/v1", "demo", std::time(nullptr),
         [this](const RecordedRequest& request, FakeReply& reply) { return !gate || gate(request, reply); });
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    actions::registerActionsScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
-  ~ActionsScreenTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~ActionsScreenTest() override { takeDown(); }
 
-  std::vector<engine::Override> overrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-            engine::overrideWithValue(widgets::toolItemSheetsProvider,
-                                      actions::withActionSheet({}, [this] { return &wired.container; })),
-            // The detail pane's forms and the calendar's following of changes, as in the app.
-            engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                      featureActionItemViews([this] { return &wired.container; }))};
-  }
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
-
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready, const char* what = "") {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting "
-        << what;
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
   // A shown label holds the text (outside texts are shown inside direction isolates).
   bool showsText(const std::string& text) {
     return !findAll(frame_.window(), [&](Gtk::Widget& w) {
@@ -141,13 +114,6 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
     router->go("/actions");
     waitFor([&] { return showsText("Send the Friday menu to Jonas"); });
   }
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
-  }
   void pictures(const std::string& name) {
     for (const bool compact : {false, true}) {
       frame_.resize(compact ? 420 : 1024, 720);
@@ -164,24 +130,10 @@ class ActionsScreenTest : public ::testing::Test, public testing::ScreenDriver {
     settle();
   }
   void picture(const std::string& name) { frame_.screenshot("actions", name); }
-  void key(guint keyval) { frame_.key(keyval, GdkModifierType(0)); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
   // Sees each request to the demo store first; false answers it with what the gate put in the reply.
   std::function<bool(const RecordedRequest&, FakeReply&)> gate;
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
   std::shared_ptr<dev_actions::ActionStore> store;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-
- protected:
-  ThemedWindow frame_;
 };
 
 TEST_F(ActionsScreenTest, theTimelineGroupsItemsByCallAndFoldsThePast) {

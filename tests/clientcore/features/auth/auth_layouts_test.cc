@@ -39,15 +39,15 @@ TEST(AuthLayouts, TheSignInFrameSplitsFrom840PixelsAndKeepsTheSameForm) {
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   auto* form = Gtk::make_managed<Gtk::Label>("the sign-in form");
   std::vector<bool> headers;
-  auto* layout = Gtk::make_managed<AuthSplitLayout>(
+  auto* layout = Gtk::make_managed<auth::AuthSplitLayout>(
       *form,
-      [&](const AuthHeaderPlacement& placement) {
+      [&](const auth::AuthHeaderPlacement& placement) {
         headers.push_back(placement.wide);
         EXPECT_TRUE(static_cast<bool>(placement.onBack));
         return Gtk::make_managed<Gtk::Label>(placement.wide ? "header beside the panel" : "app bar");
       },
       [] {});
-  auto& shell = window.show(Gtk::make_managed<AuthShell>(*layout, texts));
+  auto& shell = window.show(Gtk::make_managed<auth::AuthShell>(*layout, texts));
   for (const Case& c :
        {Case{1280, true}, Case{839, false}, Case{840, true}, Case{600, false}, Case{1100, true}}) {
     SCOPED_TRACE(c.width);
@@ -82,7 +82,7 @@ TEST(AuthHeroPanel, ShowsTheHeadlineAndFeaturesAndFadesInOnce) {
   for (bool animations : {false, true}) {
     SCOPED_TRACE(animations ? "animated" : "animations off");
     PageTestWindow window(1280, 800, animations);
-    auto& panel = window.show(Gtk::make_managed<AuthHeroPanel>(*texts));
+    auto& panel = window.show(Gtk::make_managed<auth::AuthHeroPanel>(*texts));
     auto* headline = dynamic_cast<Gtk::Label*>(findByText(panel, "Your AI assistant and business phone"));
     ASSERT_NE(headline, nullptr);
     EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(GTK_WIDGET(headline->gobj()))), ATK_ROLE_HEADING);

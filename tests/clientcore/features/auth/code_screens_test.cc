@@ -21,7 +21,7 @@
 #include "clientcore/features/auth/verification_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using testing::FakeReply;
@@ -310,4 +310,4 @@ TEST(DeviceChallengeScreen, ANewCodeReplacesTheChallengeAndLeavingDropsIt) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

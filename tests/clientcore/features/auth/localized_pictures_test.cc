@@ -10,7 +10,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using testing::FakeService;
@@ -69,4 +69,4 @@ TEST(LocalizedPictures, TheSignInScreenAndTheMainWindowInArabicAndJapanese) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -9,7 +9,7 @@
 
 #include "engine/async/fake_clock.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 TEST(LockoutCountdown, CountsDownOncePerSecondAndEndsAtZero) {
@@ -44,4 +44,4 @@ TEST(LockoutCountdown, CountsDownOncePerSecondAndEndsAtZero) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -20,7 +20,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using namespace std::chrono_literals;
@@ -347,4 +347,4 @@ TEST_F(LoginScreenTest, TheFormIsFilledAndSubmittedWithTheKeyboardAlone) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -18,7 +18,7 @@
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using testing::FakeService;
@@ -164,4 +164,4 @@ TEST(SignInFocus, PicturesOfTheSignedOutNotice) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -12,7 +12,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using testing::FakeService;
@@ -100,4 +100,4 @@ TEST(SignInPictures, EachScreenInBothPalettesWideMediumAndCompactInEnglishAndAra
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

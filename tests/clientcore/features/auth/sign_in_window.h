@@ -46,8 +46,8 @@ class SignInWindow {
     extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts_));
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
     auto screens = std::make_shared<ScreenRegistry>(wired_->container);
-    registerAuthScreens(*screens);
-    registerDevicesScreens(*screens);
+    auth::registerAuthScreens(*screens);
+    devices::registerDevicesScreens(*screens);
     router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
                                            .gate = gate_.get(),
                                            .texts = texts_,
@@ -100,10 +100,7 @@ class SignInWindow {
 
   // Waits for the running requests and the navigation they lead to.
   bool waitFor(const std::function<bool()>& done) {
-    const bool ok = runMainLoopUntil([&] {
-      frame_.window().check_resize();
-      return done();
-    });
+    const bool ok = testing::waitFor(done, {.before = [this] { frame_.window().check_resize(); }});
     settle();
     return ok;
   }

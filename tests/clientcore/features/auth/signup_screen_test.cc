@@ -16,7 +16,7 @@
 #include "clientcore/core/widgets/autofill_field.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::auth {
 namespace {
 
 using testing::FakeReply;
@@ -108,4 +108,4 @@ TEST(SignupScreen, ARefusalShowsItsMessageAndBackReturnsToTheSignIn) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::auth

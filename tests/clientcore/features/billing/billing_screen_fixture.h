@@ -33,39 +33,34 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class BillingScreensTest : public ::testing::Test, public ScreenDriver {
+// The URL launcher the screens are wired with, made before them.
+struct BillingScreensFakes {
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+};
+
+class BillingScreensTest : public ::testing::Test, protected BillingScreensFakes, public SignedInScreens {
  protected:
   explicit BillingScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service,
-              {engine::overrideWithValue(apiClientSettingsProvider,
-                                         std::make_shared<const ApiClientSettings>(
-                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
-               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-               engine::overrideWithValue(urlLauncherProvider,
-                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
-               // The plan change asks the numbers feature's sheet which numbers stay, as in the app.
-               engine::overrideWithValue(widgets::numberKeepChooserProvider, numbers::numberKeepChooser())}) {
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerBillingScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+      : SignedInScreens(
+            {.locale = locale,
+             .screens = billing::registerBillingScreens,
+             .overrides =
+                 {engine::overrideWithValue(urlLauncherProvider,
+                                            std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+                  // The plan change asks the numbers feature's sheet which numbers stay, as in the app.
+                  engine::overrideWithValue(widgets::numberKeepChooserProvider,
+                                            numbers::numberKeepChooser())},
+             .stillClock = true,
+             .textDirection = false}) {
+    show();
   }
 
-  ~BillingScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-  }
+  ~BillingScreensTest() override { takeDown(); }
 
   void open(const std::string& location) {
     router->go("/settings");
@@ -155,23 +150,8 @@ class BillingScreensTest : public ::testing::Test, public ScreenDriver {
     return {};
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
   bool sheetDone = false;
   std::optional<billing::PlanChangeFlowResult> sheetResult;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

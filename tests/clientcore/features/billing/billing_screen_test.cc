@@ -15,7 +15,7 @@
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -307,6 +307,7 @@ TEST_F(BillingScreenArabic, PictureRightToLeft) {
                                           }).empty();
   });
   settle();
+  expectRightToLeft("billing.screen");
   screenshot("billing-screen-ar");
   sheetPicture("plan-change-sheet-ar");
 }
@@ -329,4 +330,4 @@ TEST_F(BillingScreenJapanese, Picture) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -20,7 +20,7 @@
 #include "engine/http/http_client.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 // Long enough that only the test's kill ends the wait.
@@ -65,11 +65,11 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing
 
 int main(int argc, char** argv) {
   try {
-    return velmora::run(argc, argv);
+    return velmora::billing::run(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pack_checkout_child: %s\n", error.what());
     return 3;

@@ -12,7 +12,7 @@
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -103,4 +103,4 @@ TEST(PhoneRentalOffer, theUnavailableRefusalIsA409WithItsCode) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -13,7 +13,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/billing_json.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -216,4 +216,4 @@ TEST(ChangeResultParts, givePreconditionsAndStoreRoutesTheirTypes) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -12,7 +12,7 @@
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 #include "tests/support/gtk_input.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using billing::PlanTileKind;
@@ -354,4 +354,4 @@ TEST_F(PlanChangeSheet, PicturesOfThePreview) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

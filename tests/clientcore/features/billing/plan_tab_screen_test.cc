@@ -42,6 +42,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 #include "tests/support/widget_widths.h"
 
@@ -130,35 +131,31 @@ json bundleOptions() {
                                     {"available", true}}})}};
 }
 
-class PlanTabScreenTest : public ::testing::Test {
+// The URL launcher and the pack checkout journal the screens are wired with, made before them.
+struct PlanTabFakes {
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<TransactionalRecordStorage> journalStorage = std::make_shared<SQLiteRecordStorage>(
+      std::string(billing::kPackCheckoutStoreName) + ".db",
+      SQLiteRecordStorage::Options{.directory = makeTempDir("pack-journal")});
+};
+
+class PlanTabScreenTest : public ::testing::Test, protected PlanTabFakes, public SignedInScreens {
  protected:
   explicit PlanTabScreenTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(urlLauncherProvider,
-                                                  std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
-                        engine::overrideWithValue(billing::packCheckoutStorageProvider, journalStorage)}) {
+      : SignedInScreens(
+            {.locale = locale,
+             .screens = billing::registerBillingScreens,
+             .overrides = {engine::overrideWithValue(
+                               urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+                           engine::overrideWithValue(billing::packCheckoutStorageProvider, journalStorage)},
+             .stillClock = true,
+             .textDirection = false,
+             .userId = "user-1"}) {
     serve();
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerBillingScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "user-1"));
-    frame_.show(*router, 1024, 760, texts);
-    settle();
+    show(1024, 760);
   }
 
-  ~PlanTabScreenTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-  }
+  ~PlanTabScreenTest() override { takeDown(); }
 
   void serve() {
     const std::string api = "/api/v1";
@@ -256,27 +253,11 @@ class PlanTabScreenTest : public ::testing::Test {
                    });
   }
 
-  void settle() { frame_.settle(); }
   // Gives the window the keyboard focus as the window manager would (Xvfb has none, and other test windows
   // may share the display).
-  void activate() {
-    sendFocusIn(frame_.window());
-    settle();
-  }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
   void openPlanTab(const std::string& location = "/profile?tab=1") {
     router->go(location);
     waitFor([&] { return byName("billing.plans.grid") != nullptr; });
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
   }
   void press(const std::string& name) {
     auto* button = dynamic_cast<Gtk::Button*>(byName(name));
@@ -317,29 +298,13 @@ class PlanTabScreenTest : public ::testing::Test {
     settle();
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<TransactionalRecordStorage> journalStorage = std::make_shared<SQLiteRecordStorage>(
-      std::string(billing::kPackCheckoutStoreName) + ".db",
-      SQLiteRecordStorage::Options{.directory = makeTempDir("pack-journal")});
   json subscriptions = subscriptionsAnswer();
   int subscriptionsStatus = 200;
   json checkoutReply = {{"checkout_url", kCheckout}};
   int checkoutStatus = 200;
   std::string restoreAnswer = "slot_required";
   std::vector<RecordedRequest> restores;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
 
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
- protected:
   ThemedWindow& frame() { return frame_; }
 };
 

@@ -9,7 +9,7 @@
 
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -165,4 +165,4 @@ TEST(ProviderSwitchRules, StepsPagesAndFreshData) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

@@ -14,7 +14,7 @@
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 
-namespace velmora {
+namespace velmora::billing {
 namespace {
 
 using nlohmann::json;
@@ -132,4 +132,4 @@ TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::billing

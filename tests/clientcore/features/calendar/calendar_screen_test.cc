@@ -53,6 +53,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -103,31 +104,28 @@ json marchEvents() {
                       event("hidden", "Someone's birthday", "2025-03-12T00:00:00", 30, "Birthdays")});
 }
 
-class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver {
+// The time zone the screens lay the days out in, set before they are made.
+struct CalendarZone {
+  i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
+};
+
+class CalendarScreenTest : public ::testing::Test, protected CalendarZone, public testing::SignedInScreens {
  protected:
   explicit CalendarScreenTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, withOverrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+      : SignedInScreens({.locale = locale,
+                         .screens = calendar::registerCalendarScreens,
+                         // The action items open in the actions feature's sheet and form, as in the app.
+                         .overrides = {engine::overrideWithValue(
+                             widgets::actionItemViewsProvider,
+                             featureActionItemViews([this] { return &wired.container; }))}}) {
     serve();
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    calendar::registerCalendarScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     calendar().selectDate(i18n::localInstant(2025, 3, 12, 10));
-    frame_.show(*router, 1024, 760, texts);
+    show(1024, 760);
     router->go("/calendar");
     waitFor([&] { return screen() != nullptr && !calendar().state().isLoading; });
   }
 
-  ~CalendarScreenTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~CalendarScreenTest() override { takeDown(); }
 
   void serve() {
     service.onGet("/api/v1/me/events/search", [this](const RecordedRequest& request, FakeReply& reply) {
@@ -195,44 +193,14 @@ class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver 
     });
   }
 
-  std::vector<engine::Override> withOverrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-            // The action items open in the actions feature's sheet and form, as in the app.
-            engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                      featureActionItemViews([this] { return &wired.container; }))};
-  }
-
   CalendarNotifier& calendar() { return wired.container.read(calendarProvider.notifier()); }
   calendar::CalendarScreen* screen() {
     return dynamic_cast<calendar::CalendarScreen*>(findByName(frame_.window(), "calendar.screen"));
   }
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
   // On screen: visible and mapped (a page of a stack that is not shown is visible, but not mapped).
   bool shown(const std::string& name) {
     Gtk::Widget* found = byName(name);
     return found && reallyVisible(*found) && found->get_mapped();
-  }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void key(guint keyval) { frame_.key(keyval); }
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
   }
   // The close buttons a reader sees in the detail pane.
   int closeButtonsInThePane() {
@@ -264,11 +232,6 @@ class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver 
   }
   std::vector<std::string> toasts() { return frame_.toasts(); }
 
-  i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
   json events = marchEvents();
   int saveStatus = 200;
   json profile{{"user_id", "u1"}, {"call_reminder_enabled", true}, {"reminder_minutes_before", {15, 45}}};
@@ -316,13 +279,6 @@ class CalendarScreenTest : public ::testing::Test, public testing::ScreenDriver 
     settle();
   }
   std::vector<RecordedRequest> profileUpdates() const { return requestsTo("POST", "/api/v1/me/profile"); }
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
-
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
 };
 
 TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
@@ -1197,6 +1153,8 @@ class CalendarScreenRtl : public CalendarScreenTest {
 
 TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  expectRightToLeft("calendar.screen");
+  expectRightToLeft("calendar.item.review");
   screenshot("month-ar");
   dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
   waitFor([&] { return shown("event-detail-review"); });
@@ -1211,6 +1169,7 @@ TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::week);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 7; });
+  expectRightToLeft("calendar.screen");
   screenshot("week-ar");
   router->go("/settings/reminders");
   waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });
@@ -1224,14 +1183,17 @@ class CalendarScreenJa : public CalendarScreenTest {
 
 TEST_F(CalendarScreenJa, JapaneseFitsTheGrids) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  expectFitsTheWidth();
   screenshot("month-ja");
   dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
   waitFor([&] { return shown("event-detail-review"); });
+  expectFitsTheWidth();
   screenshot("pane-ja");
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
   waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::day);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
+  expectFitsTheWidth();
   screenshot("day-ja");
   router->go("/settings/reminders");
   waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });

@@ -29,6 +29,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -40,22 +41,10 @@ json turn(const std::string& message, const std::string& reply) {
   return {{"message", message}, {"reply", reply}};
 }
 
-class AiChatScreens : public ::testing::Test, public ScreenDriver {
+class AiChatScreens : public ::testing::Test, public SignedInScreens {
  protected:
   explicit AiChatScreens(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)}) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    conversations::registerDashboardScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+      : SignedInScreens({.locale = locale, .screens = conversations::registerDashboardScreens}) {
     service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"chats", chats}});
     });
@@ -84,18 +73,12 @@ class AiChatScreens : public ::testing::Test, public ScreenDriver {
     service.onGet("/api/v1/me/billing/wallet", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"available_credits", 5}, {"service_availability", {{"ai_text", aiText}}}});
     });
-    frame_.show(*router, 1024, 720, texts);
-    frame_.settle();
+    show();
   }
-  ~AiChatScreens() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~AiChatScreens() override { takeDown(); }
 
-  chat::AiChatScreen* screen() {
-    const auto found = findAllOf<chat::AiChatScreen>(frame_.window());
+  conversations::chat::AiChatScreen* screen() {
+    const auto found = findAllOf<conversations::chat::AiChatScreen>(frame_.window());
     return found.empty() ? nullptr : found.front();
   }
   void typeText(const std::string& text) {
@@ -114,24 +97,10 @@ class AiChatScreens : public ::testing::Test, public ScreenDriver {
     frame_.resize(1024, 720);
   }
 
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
   json chats = json::array({{{"chat_id", "chat-1"}}});
   std::vector<RecordedRequest> sent;
   bool failNext = false;
   bool aiText = true;
-
- protected:
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
 };
 
 TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone) {
@@ -236,6 +205,7 @@ class AiChatScreensRtl : public AiChatScreens {
 TEST_F(AiChatScreensRtl, ArabicLaysOutRightToLeft) {
   router->go("/chat");
   waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  expectRightToLeft("aiChat.row.reply");
   frame_.screenshot("conversations", "chat-ar");
 }
 
@@ -248,6 +218,7 @@ TEST_F(AiChatScreensJa, JapaneseFitsTheComposerAndTheRows) {
   chats = json::array();
   router->go("/chat");
   waitFor([&] { return byName("aiChat.empty") != nullptr; });
+  expectFitsTheWidth();
   frame_.screenshot("conversations", "chat-empty-ja");
 }
 

@@ -20,8 +20,8 @@
 namespace velmora::testing {
 namespace {
 
-using chat::AiChatController;
-using chat::ChatMessage;
+using conversations::chat::AiChatController;
+using conversations::chat::ChatMessage;
 using nlohmann::json;
 
 json turn(const std::string& message, const std::string& reply) {
@@ -61,11 +61,12 @@ class AiChat : public ::testing::Test {
   AiChatController& open() {
     controller = std::make_unique<AiChatController>(
         wired.container.read(apiClientProvider), texts,
-        chat::AiChatHooks{.available = [this] { return available; },
-                          .composerText = [this] { return composer; },
-                          .returnToComposer = [this](const std::string& text) { composer = text; },
-                          .onPaidReply = [this] { ++paid; },
-                          .notifyError = [this](const std::string& text) { notices.push_back(text); }});
+        conversations::chat::AiChatHooks{
+            .available = [this] { return available; },
+            .composerText = [this] { return composer; },
+            .returnToComposer = [this](const std::string& text) { composer = text; },
+            .onPaidReply = [this] { ++paid; },
+            .notifyError = [this](const std::string& text) { notices.push_back(text); }});
     controller->restore();
     EXPECT_TRUE(runMainLoopUntil([&] { return !controller->state().isRestoring; }));
     return *controller;
@@ -277,7 +278,7 @@ TEST(AiChatRows, TurnsBecomeRowsTurnByTurn) {
       {.message = "c", .reply = "d", .partial = true, .stopReason = "other"},
       {.message = "e", .reply = "", .partial = true, .stopReason = "token_budget_exceeded"},
   };
-  const std::vector<ChatMessage> rows = chat::rowsOfTurns(turns, *texts);
+  const std::vector<ChatMessage> rows = conversations::chat::rowsOfTurns(turns, *texts);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[1].text, "b");
   EXPECT_FALSE(rows[1].fundingNotice);

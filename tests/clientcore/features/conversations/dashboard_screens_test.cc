@@ -45,6 +45,7 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -92,36 +93,31 @@ json feed() {
         {"processing_status", "incomplete"}}});
 }
 
-class ConversationsScreens : public ::testing::Test, public ScreenDriver {
+// The URL launcher the screens are wired with, made before them.
+struct ConversationsFakes {
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+};
+
+class ConversationsScreens : public ::testing::Test, protected ConversationsFakes, public SignedInScreens {
  protected:
   explicit ConversationsScreens(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service,
-              {engine::overrideWithValue(apiClientSettingsProvider,
-                                         std::make_shared<const ApiClientSettings>(
-                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
-               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-               engine::overrideWithValue(urlLauncherProvider,
-                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
-               // The action items and events come with the actions feature's rows, sheets and
-               // operations and the calendar's event sheet, and the narrow detail with the app's
-               // quick-actions button, as in the app.
-               engine::overrideWithValue(widgets::actionItemViewsProvider,
-                                         featureActionItemViews([this] { return &wired.container; })),
-               engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
-                 return conversations::ConversationDetailHooks{
-                     .quickActions = [this](conversations::ConversationQuickActionsFor call) {
-                       return conversationQuickActions(wired.container, *router, std::move(call));
-                     }};
-               })}) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    conversations::registerDashboardScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+      : SignedInScreens(
+            {.locale = locale,
+             .screens = conversations::registerDashboardScreens,
+             .overrides = {
+                 engine::overrideWithValue(urlLauncherProvider,
+                                           std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+                 // The action items and events come with the actions feature's rows, sheets and
+                 // operations and the calendar's event sheet, and the narrow detail with the app's
+                 // quick-actions button, as in the app.
+                 engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                           featureActionItemViews([this] { return &wired.container; })),
+                 engine::override(conversations::conversationDetailHooksProvider, [this](engine::Ref&) {
+                   return conversations::ConversationDetailHooks{
+                       .quickActions = [this](conversations::ConversationQuickActionsFor call) {
+                         return conversationQuickActions(wired.container, *router, std::move(call));
+                       }};
+                 })}}) {
     service.onGet("/api/v1/me/conversations", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"items", rows}, {"nextCursor", nullptr}});
     });
@@ -138,15 +134,9 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
         reply.json({{"user_id", "u1"}, {"email", "maya@example.test"}});
       }
     });
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
-  ~ConversationsScreens() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~ConversationsScreens() override { takeDown(); }
 
   void screenshot(const std::string& name) { frame_.screenshot("conversations", name); }
   void pictures(const std::string& name, bool compactToo = true) {
@@ -167,23 +157,8 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
   }
   json selected() { return wired.container.read(conversations::selectedConversationProvider); }
 
-  FakeService service;
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<const AppLocalizations> texts;
-  AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
   json rows = feed();
   bool profileFails = false;
-
- protected:
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
 };
 
 TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWindow) {
@@ -695,11 +670,13 @@ TEST_F(ConversationsScreensJa, JapaneseFitsTheRows) {
                 [](const RecordedRequest&, FakeReply& reply) { reply.json(callItems()); });
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
+  expectFitsTheWidth();
   screenshot("feed-and-detail-ja");
   resize(420, 720);
   router->go("/conversation/c1");
   waitFor([&] { return byName("conversation.detail.item.a1") != nullptr; });
   EXPECT_TRUE(showsText(firstConversationDate(*texts))) << "the header's date in Japanese";
+  expectFitsTheWidth();
   screenshot("detail-items-ja");
 }
 

@@ -20,7 +20,7 @@
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
-namespace velmora {
+namespace velmora::devices {
 namespace {
 
 using testing::FakeReply;
@@ -51,7 +51,7 @@ nlohmann::json devices() {
 // Signs in through the sign-in screen with a session the service limits to device management.
 void signInPastTheLimit(SignInWindow& window) {
   window.go("/login");
-  auto& login = window.screen<LoginScreen>();
+  auto& login = window.screen<auth::LoginScreen>();
   login.fields().emailField().field().entry()->set_text("ada@example.com");
   login.fields().passwordField().field().entry()->set_text("secret-1");
   login.submitButton().clicked();
@@ -316,4 +316,4 @@ TEST_F(DeviceManagementTest, TheContentTakesTheSignInCardInWideWindowsOnly) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::devices

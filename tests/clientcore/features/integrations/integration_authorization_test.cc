@@ -41,7 +41,7 @@ TEST(IntegrationAuthorization, TakesOnlyHttpsUrlsWithAHost) {
                                          {"accounts.example.com", false},
                                          {"", false},
                                          {std::string("https://a.example\0.evil", 24), false}}) {
-    EXPECT_EQ(isIntegrationAuthorizationUrl(c.url), c.taken) << c.url;
+    EXPECT_EQ(integrations::isIntegrationAuthorizationUrl(c.url), c.taken) << c.url;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(IntegrationAuthorization, StatesAreFortyThreeUrlSafeBase64Characters) {
                                          {std::string(42, 'a') + "=", false},
                                          {std::string(41, 'a') + "é", false},
                                          {"", false}}) {
-    EXPECT_EQ(isIntegrationState(c.state), c.taken) << c.state;
+    EXPECT_EQ(integrations::isIntegrationState(c.state), c.taken) << c.state;
   }
 }
 
@@ -79,8 +79,9 @@ TEST(IntegrationAuthorization, ReturnCodesAreSixteenBase32CharactersOnceTrimmedA
                                          {"ABCDEFGHIJKLMN234", "ABCDEFGHIJKLMN234", false},
                                          {"ABCDEFG IJKLMN23", "ABCDEFG IJKLMN23", false},
                                          {"", "", false}}) {
-    EXPECT_EQ(normalizedReturnCode(c.typed), c.code) << c.typed;
-    EXPECT_EQ(isIntegrationReturnCode(normalizedReturnCode(c.typed)), c.taken) << c.typed;
+    EXPECT_EQ(integrations::normalizedReturnCode(c.typed), c.code) << c.typed;
+    EXPECT_EQ(integrations::isIntegrationReturnCode(integrations::normalizedReturnCode(c.typed)), c.taken)
+        << c.typed;
   }
 }
 
@@ -98,7 +99,7 @@ struct Flow {
   bool pendingWhileAsked = false;
   std::shared_ptr<IntegrationReturnNotifier> asked;
 
-  IntegrationAuthorizationSteps steps() {
+  integrations::IntegrationAuthorizationSteps steps() {
     return {.returns = returns,
             .openInBrowser = [this](std::string url) -> engine::Task<bool> {
               opened.push_back(url);
@@ -125,7 +126,9 @@ struct Flow {
 
 std::string outcomeOf(Flow& flow, const std::string& url, const std::string& state) {
   try {
-    return runUntilDone(runIntegrationAuthorization(*english(), flow.steps(), url, state)) ? "true" : "false";
+    return runUntilDone(integrations::runIntegrationAuthorization(*english(), flow.steps(), url, state))
+               ? "true"
+               : "false";
   } catch (const UserFacingException& error) {
     return error.message();
   } catch (const std::exception& error) {
@@ -194,7 +197,7 @@ TEST(IntegrationAuthorization, TheHandOffInEachOutcome) {
 TEST(IntegrationAuthorization, AFlowTornDownWhileTheDialogWaitsRemovesItsPendingReturn) {
   Flow flow;
   std::shared_ptr<IntegrationReturnNotifier> held;
-  IntegrationAuthorizationSteps steps = flow.steps();
+  integrations::IntegrationAuthorizationSteps steps = flow.steps();
   steps.askForCode =
       [&held](
           std::shared_ptr<IntegrationReturnNotifier> pending) -> engine::Task<std::optional<std::string>> {
@@ -205,8 +208,9 @@ TEST(IntegrationAuthorization, AFlowTornDownWhileTheDialogWaitsRemovesItsPending
   {
     engine::AliveToken owner;
     engine::spawn(
-        [](const AppLocalizations& texts, IntegrationAuthorizationSteps s) -> engine::Task<void> {
-          (void)co_await runIntegrationAuthorization(texts, std::move(s), kUrl, kState);
+        [](const AppLocalizations& texts,
+           integrations::IntegrationAuthorizationSteps s) -> engine::Task<void> {
+          (void)co_await integrations::runIntegrationAuthorization(texts, std::move(s), kUrl, kState);
         }(*english(), std::move(steps)),
         owner, "hand-off");
     ASSERT_TRUE(runMainLoopUntil([&] { return held != nullptr; }));

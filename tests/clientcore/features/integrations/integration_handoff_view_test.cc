@@ -10,7 +10,7 @@
 namespace velmora::testing {
 namespace {
 
-using widgets::AuthorizationReturnDialog;
+using integrations::AuthorizationReturnDialog;
 
 const std::string kState = std::string(21, 'S') + "-_" + std::string(20, 's');
 const std::string kUrl = "https://accounts.example.com/o/oauth2/auth?state=" + kState;
@@ -36,14 +36,14 @@ class IntegrationHandoffTest : public DomainViewTest {
 
   std::shared_ptr<Outcome> start(std::string url = kUrl, std::string state = kState) {
     auto outcome = std::make_shared<Outcome>();
-    widgets::IntegrationHandoff handoff{
+    integrations::IntegrationHandoff handoff{
         .modal = window.context(), .api = api, .returns = returns, .launcher = launcher};
     engine::spawn(
-        [](widgets::IntegrationHandoff h, std::string u, std::string s,
+        [](integrations::IntegrationHandoff h, std::string u, std::string s,
            std::shared_ptr<Outcome> out) -> engine::Task<void> {
           try {
             out->value =
-                co_await widgets::authorizeIntegration(h, std::move(u), std::move(s)) ? "true" : "false";
+                co_await integrations::authorizeIntegration(h, std::move(u), std::move(s)) ? "true" : "false";
           } catch (const UserFacingException& error) {
             out->value = error.message();
           } catch (const engine::http::HttpError& error) {

@@ -24,11 +24,15 @@
 #include "clientcore/features/integrations/state/new_api_key.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
-namespace velmora::testing {
+namespace velmora::integrations {
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
+using testing::ApiClientTest;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runUntilDone;
 
 const AppLocalizations& texts() {
   static const std::unique_ptr<AppLocalizations> en =
@@ -469,4 +473,4 @@ TEST_F(DeveloperAccessService, TheQuotaRefusalIsKnownByItsCode) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::integrations

@@ -31,16 +31,30 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class IntegrationsScreensTest : public ::testing::Test, public ScreenDriver {
+// The URL launcher and the registry of pending returns the screens are wired with, made before them.
+struct IntegrationsFakes {
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<IntegrationReturn> returns = std::make_shared<IntegrationReturn>("app.example.com");
+
+  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
+    extra.push_back(engine::overrideWithValue(urlLauncherProvider, launcher));
+    extra.push_back(engine::overrideWithValue(integrationReturnProvider, returns));
+    return extra;
+  }
+};
+
+class IntegrationsScreensTest : public ::testing::Test, protected IntegrationsFakes, public SignedInScreens {
  protected:
   explicit IntegrationsScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, withOverrides(std::move(extra))) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+      : SignedInScreens({.locale = locale,
+                         .screens = integrations::registerIntegrationsScreens,
+                         .overrides = withOverrides(std::move(extra)),
+                         .stillClock = true}) {
     profile =
         dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
     auto pictures = std::make_shared<dev_pictures::DevPictures>(service);
@@ -52,33 +66,10 @@ class IntegrationsScreensTest : public ::testing::Test, public ScreenDriver {
          .pictureUrl = [pictures](const std::string& name) { return pictures->urlOf(name); }});
     service.onGet("/api/v1/me/profile",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerIntegrationsScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
 
-  ~IntegrationsScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
-
-  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
-    extra.push_back(engine::overrideWithValue(
-        apiClientSettingsProvider,
-        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
-    extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts));
-    extra.push_back(engine::overrideWithValue(urlLauncherProvider, launcher));
-    extra.push_back(engine::overrideWithValue(integrationReturnProvider, returns));
-    return extra;
-  }
+  ~IntegrationsScreensTest() override { takeDown(); }
 
   // The return link of the latest sign-in the service started.
   std::string lastReturnLink() const {
@@ -133,24 +124,8 @@ class IntegrationsScreensTest : public ::testing::Test, public ScreenDriver {
     settle();
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<IntegrationReturn> returns = std::make_shared<IntegrationReturn>("app.example.com");
   nlohmann::json profile;
   std::vector<std::string> announced;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

@@ -58,7 +58,7 @@ TEST_F(IntegrationsScreenTest, AFailedReloadKeepsTheAccountsAndAppsWithTheFailur
       reply.json({{"servers", nlohmann::json::array()}});
   });
   wired.container.invalidate(profileProvider);
-  wired.container.invalidate(mcpServersProvider);
+  wired.container.invalidate(integrations::mcpServersProvider);
   waitFor([this] { return byName("integrations.failed") != nullptr && byName("integrations.apps.retry"); });
   EXPECT_TRUE(showsText("demo@gmail.example.com")) << "the kept account";
   EXPECT_TRUE(showsText("Company handbook")) << "the kept app";
@@ -221,6 +221,7 @@ class IntegrationsScreenArabic : public IntegrationsScreensTest {
 TEST_F(IntegrationsScreenArabic, RightToLeft) {
   open(kScreen);
   waitFor([this] { return byName("mcp.server.mcp_demo_docs") != nullptr; });
+  expectRightToLeft("mcp.server.mcp_demo_docs");
   screenshot("integrations-ar");
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -85,4 +85,4 @@ TEST(CallAnalysis, NestingPastTheLimitReadsAsText) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

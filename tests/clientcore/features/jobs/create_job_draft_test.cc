@@ -14,7 +14,7 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -509,4 +509,4 @@ TEST(CreateJobDraft, DirtyTracking) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

@@ -45,21 +45,40 @@
 #include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
+using testing::clickAt;
+using testing::FakeReply;
+using testing::findButton;
+using testing::makeTempDir;
+using testing::RecordedRequest;
+using testing::registerDevJobTemplates;
+using testing::runUntilDone;
+using testing::SignedInScreens;
 
 constexpr const char* kUser = "user_demo";
 
-class CreateJobScreenTest : public ::testing::Test {
+// The submission journal the screens are wired with, on a file of its own, made before them.
+struct CreateJobFakes {
+  std::string dir = makeTempDir("create-job");
+  std::shared_ptr<JobSubmissionStore> store =
+      std::make_shared<JobSubmissionStore>(std::make_shared<SQLiteRecordStorage>(
+          "job_submissions_v1.db", SQLiteRecordStorage::Options{.directory = dir}));
+};
+
+class CreateJobScreenTest : public ::testing::Test, protected CreateJobFakes, public SignedInScreens {
  protected:
   explicit CreateJobScreenTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+      : SignedInScreens({.locale = locale,
+                         .screens = registerJobsScreens,
+                         .overrides = {engine::overrideWithValue(jobSubmissionStoreProvider, store)},
+                         .userId = kUser}) {
     registerDevJobTemplates(service, "/api/v1",
                             {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
                              .announce = [](const std::string&) {}});
@@ -95,41 +114,11 @@ class CreateJobScreenTest : public ::testing::Test {
       }
       reply.json({{"job_id", "job_made"}, {"request_id", request.params.at("id")}});
     });
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerJobsScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
 
-  ~CreateJobScreenTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~CreateJobScreenTest() override { takeDown(); }
 
-  std::vector<engine::Override> overrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-            engine::overrideWithValue(jobSubmissionStoreProvider, store)};
-  }
-
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting at line "
-        << line;
-  }
   void openWizard() {
     router->go("/settings");
     settle();
@@ -138,11 +127,6 @@ class CreateJobScreenTest : public ::testing::Test {
     waitFor([&] { return wizard() && !wizard()->submission().loadingPending; });
   }
   CreateJobScreen* wizard() { return dynamic_cast<CreateJobScreen*>(byName("create_job")); }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
   void clickName(const std::string& name) {
     Gtk::Widget* found = byName(name);
     ASSERT_NE(found, nullptr) << name;
@@ -211,12 +195,7 @@ class CreateJobScreenTest : public ::testing::Test {
     const std::vector<std::string> shown = frame_.toasts();
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
   // The window as the window manager would focus it, so that keys reach its focus widget.
-  void activate() {
-    sendFocusIn(frame_.window());
-    settle();
-  }
   std::string focusName() {
     for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
       const std::string name = at->get_name();
@@ -281,22 +260,9 @@ class CreateJobScreenTest : public ::testing::Test {
   }
   std::optional<PendingJobSubmission> journaled() { return runUntilDone(store->read(kUser)); }
 
-  std::shared_ptr<const AppLocalizations> texts;
-  FakeService service;
-  std::string dir = makeTempDir("create-job");
-  std::shared_ptr<JobSubmissionStore> store =
-      std::make_shared<JobSubmissionStore>(std::make_shared<SQLiteRecordStorage>(
-          "job_submissions_v1.db", SQLiteRecordStorage::Options{.directory = dir}));
-  AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
   std::vector<json> posted;
   std::set<std::string> created;
   bool loseAnswer = false;
-
- protected:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
 };
 
 TEST_F(CreateJobScreenTest, SectionsBackMovesAndTheDiscardQuestion) {
@@ -823,6 +789,7 @@ class CreateJobScreenRtlTest : public CreateJobScreenTest {
 TEST_F(CreateJobScreenRtlTest, TheHubRightToLeft) {
   openWizard();
   type("create_job.objective", "احجز طاولة");
+  expectRightToLeft("create_job");
   frame_.screenshot("job_creation", "wizard-draft-ar");
   clickName("create_job.primary");
   frame_.screenshot("job_creation", "wizard-people-ar");
@@ -840,4 +807,4 @@ TEST_F(CreateJobScreenJaTest, TheHubInJapanese) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

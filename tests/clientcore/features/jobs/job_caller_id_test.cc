@@ -13,7 +13,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 const AppLocalizations& t() {
@@ -93,4 +93,4 @@ TEST(JobCallerId, WhyNothingCanBeChosen) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

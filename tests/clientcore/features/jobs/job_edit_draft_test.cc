@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -116,4 +116,4 @@ TEST(JobEditDraft, LimitsWorthSending) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

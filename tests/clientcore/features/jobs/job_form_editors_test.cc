@@ -27,8 +27,14 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
+using testing::drainMainLoop;
+using testing::findAllOf;
+using testing::findByName;
+using testing::runMainLoopUntil;
+using testing::sendFocusIn;
+using testing::ThemedWindow;
 
 class JobFormEditorsTest : public ::testing::Test {
  protected:
@@ -389,4 +395,4 @@ TEST_F(JobFormEditorsTest, IconPickerShowsTheConfiguredIconOnly) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

@@ -14,7 +14,7 @@
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_detail_controller.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -323,4 +323,4 @@ TEST(JobExport, TheSuggestedNameKeepsOnlyLettersDigitsDashAndUnderscore) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

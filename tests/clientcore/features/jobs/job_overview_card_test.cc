@@ -18,7 +18,7 @@
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/support/gtk_input.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using testing::PageTestWindow;
@@ -127,4 +127,4 @@ TEST(JobAttempts, EveryLineKeepsItsWordsWholeAtEveryWidth) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -13,7 +13,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -153,4 +153,4 @@ TEST(JobResults, TheCacheComputesAgainOnlyWhenTheTaskChanged) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

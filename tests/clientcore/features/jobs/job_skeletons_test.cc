@@ -19,9 +19,12 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
+using testing::drainMainLoop;
+using testing::runMainLoopUntil;
+using testing::ThemedWindow;
 using theme::TextRole;
 
 class JobSkeletonsTest : public ::testing::Test {
@@ -159,4 +162,4 @@ TEST_F(JobSkeletonsTest, DetailFactRowsStackOnceTextIsDrawnLarger) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

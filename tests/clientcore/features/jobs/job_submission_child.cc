@@ -24,7 +24,7 @@
 #include "engine/json/bounded_parse.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 // Long enough that only the test's kill ends the wait.
@@ -83,11 +83,11 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::jobs
 
 int main(int argc, char** argv) {
   try {
-    return velmora::run(argc, argv);
+    return velmora::jobs::run(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "job_submission_child: %s\n", error.what());
     return 3;

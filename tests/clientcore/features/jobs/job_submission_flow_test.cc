@@ -20,10 +20,15 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
+using testing::ApiClientTest;
+using testing::FakeReply;
+using testing::makeTempDir;
+using testing::RecordedRequest;
+using testing::runUntilDone;
 
 constexpr const char* kUser = "user_1";
 constexpr const char* kOtherRequestId = "0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c";
@@ -241,4 +246,4 @@ TEST_F(JobSubmissionFlowTest, AFailureOtherThanTheJournalsIsThrownAndKeepsThePag
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

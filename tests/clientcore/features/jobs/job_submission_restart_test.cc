@@ -125,25 +125,25 @@ TEST_P(JobSubmissionRestartTest, TheJobIsCreatedOnceAcrossACrash) {
   crashChild();
   if (HasFatalFailure()) return;
 
-  auto store = std::make_shared<JobSubmissionStore>(
+  auto store = std::make_shared<jobs::JobSubmissionStore>(
       std::make_shared<SQLiteRecordStorage>(kJournalFile, SQLiteRecordStorage::Options{.directory = dir}));
-  const std::optional<PendingJobSubmission> journaled = runUntilDone(store->read(kUser));
+  const std::optional<jobs::PendingJobSubmission> journaled = runUntilDone(store->read(kUser));
   ASSERT_TRUE(journaled.has_value());
   EXPECT_EQ(journaled->requestId(), kRequestId);
   EXPECT_EQ(journaled->body(), body());
   EXPECT_EQ(journaled->attempts(), 1) << "the attempt is on record before the send";
 
   const auto user = []() -> engine::Task<std::optional<std::string>> { co_return std::string(kUser); };
-  auto restored = JobCreationSubmission::restore(*journaled, store, user);
-  const JobCreationSubmission::Lookup lookup = [client = api](std::string id) {
+  auto restored = jobs::JobCreationSubmission::restore(*journaled, store, user);
+  const jobs::JobCreationSubmission::Lookup lookup = [client = api](std::string id) {
     return client->getJobRequest(std::move(id));
   };
-  const JobCreationSubmission::Send send = [client = api](json request) {
+  const jobs::JobCreationSubmission::Send send = [client = api](json request) {
     return client->createJob(std::move(request));
   };
   const json reply = runUntilDone(restored->submit(journaled->body(), lookup, send));
 
-  EXPECT_EQ(JobCreationSubmission::jobIdOf(reply), "job_1");
+  EXPECT_EQ(jobs::JobCreationSubmission::jobIdOf(reply), "job_1");
   EXPECT_EQ(jobsCreated, 1);
   EXPECT_EQ(posts(), 1u) << "the request was sent twice or never";
   EXPECT_EQ(methods(), GetParam().requests);

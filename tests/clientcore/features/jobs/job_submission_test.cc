@@ -24,10 +24,16 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
+using testing::ApiClientTest;
+using testing::FakeReply;
+using testing::makeTempDir;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
 
 constexpr const char* kRequestId = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b";
 constexpr const char* kOtherRequestId = "0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c";
@@ -557,4 +563,4 @@ TEST(CallingWindowConfirmation, AsksOnceAndSendsOnceMore) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

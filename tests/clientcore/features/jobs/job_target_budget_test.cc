@@ -86,7 +86,7 @@ class JobBudgetTest : public ApiClientTest {
 
 TEST_F(JobBudgetTest, ACallInProgressCountsDownPollsAndFollowsHints) {
   loadAccount();
-  JobTargetBudget budget(wired.container, "job-1", "target-1", true, [this] { ++changes; });
+  jobs::JobTargetBudget budget(wired.container, "job-1", "target-1", true, [this] { ++changes; });
   clock.advance(seconds(0));
   ASSERT_TRUE(runMainLoopUntil([&] { return budget.status() && !budget.checking(); }));
   EXPECT_EQ(budget.remaining(), 300);
@@ -106,7 +106,7 @@ TEST_F(JobBudgetTest, ACallInProgressCountsDownPollsAndFollowsHints) {
   publishHint(hint(3, 10));
   EXPECT_EQ(budget.remaining(), 10) << "lowered at once";
   EXPECT_TRUE(budget.refreshPending());
-  clock.advance(JobTargetBudget::kSpacing);
+  clock.advance(jobs::JobTargetBudget::kSpacing);
   ASSERT_TRUE(runMainLoopUntil([&] { return readings == 3 && !budget.checking(); }));
   EXPECT_LE(budget.remaining(), 10);
 
@@ -118,7 +118,7 @@ TEST_F(JobBudgetTest, ACallInProgressCountsDownPollsAndFollowsHints) {
 
 TEST_F(JobBudgetTest, AFailedCheckKeepsTheStatusAndSaysSo) {
   loadAccount();
-  JobTargetBudget budget(wired.container, "job-1", "target-1", false, [] {});
+  jobs::JobTargetBudget budget(wired.container, "job-1", "target-1", false, [] {});
   clock.advance(seconds(1));
   drainMainLoop();
   EXPECT_EQ(readings, 0) << "not in progress: no automatic reading";
@@ -136,7 +136,7 @@ TEST_F(JobBudgetTest, AFailedCheckKeepsTheStatusAndSaysSo) {
 
 TEST_F(JobBudgetTest, ACheckInFlightWhenTheAppLeavesTheForegroundIsCancelledAndChangesNothing) {
   loadAccount();
-  JobTargetBudget budget(wired.container, "job-1", "target-1", false, [] {});
+  jobs::JobTargetBudget budget(wired.container, "job-1", "target-1", false, [] {});
   const std::shared_ptr<AppLifecycle> lifecycle = wired.container.read(appLifecycleProvider);
   holdNext = true;
   budget.check();
@@ -160,7 +160,7 @@ TEST_F(JobBudgetTest, ACheckInFlightWhenTheAppLeavesTheForegroundIsCancelledAndC
 TEST_F(JobBudgetTest, WithoutABillingWalletNothingIsRead) {
   wallet = false;
   loadAccount();
-  JobTargetBudget budget(wired.container, "job-1", "target-1", true, [] {});
+  jobs::JobTargetBudget budget(wired.container, "job-1", "target-1", true, [] {});
   clock.advance(seconds(7));
   drainMainLoop();
   budget.check();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 JobTarget targetIn(const std::string& status) {
@@ -76,4 +76,4 @@ TEST(JobTargetFilter, CountsAndPositionsAreThoseOfTheJobsList) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

@@ -18,7 +18,7 @@
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -272,4 +272,4 @@ TEST(TemplateVariables, HighlightedRuns) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

@@ -69,8 +69,10 @@ class JobTemplatesTest : public ApiClientTest {
     });
   }
 
-  JobTemplatesNotifier& templates() { return wired.container.read(jobTemplatesProvider.notifier()); }
-  JobTemplatesState state() { return wired.container.read(jobTemplatesProvider); }
+  jobs::JobTemplatesNotifier& templates() {
+    return wired.container.read(jobs::jobTemplatesProvider.notifier());
+  }
+  jobs::JobTemplatesState state() { return wired.container.read(jobs::jobTemplatesProvider); }
   std::vector<std::string> ids() {
     std::vector<std::string> out;
     for (const JobTemplate& one : state().templates) out.push_back(one.templateId);
@@ -183,7 +185,7 @@ TEST_F(JobTemplatesTest, AChangeLandsInTheListAfterTheScreenThatAskedHasGone) {
 TEST_F(JobTemplatesTest, TheTemplatesGoWithTheUsersData) {
   runUntilDone(templates().refresh());
   UserScopedResets resets;
-  registerJobsResets(resets);
+  jobs::registerJobsResets(resets);
   resets.run(wired.container);
   EXPECT_TRUE(state().templates.empty());
 }

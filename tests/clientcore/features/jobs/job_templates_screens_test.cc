@@ -41,6 +41,7 @@
 #include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -48,40 +49,18 @@ namespace {
 
 using nlohmann::json;
 
-class JobTemplatesScreensTest : public ::testing::Test {
+class JobTemplatesScreensTest : public ::testing::Test, public SignedInScreens {
  protected:
   explicit JobTemplatesScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+      : SignedInScreens({.locale = locale, .screens = jobs::registerJobsScreens}) {
     registerDevJobTemplates(service, "/api/v1",
                             {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
                              .announce = [](const std::string&) {}});
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerJobsScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
 
-  ~JobTemplatesScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~JobTemplatesScreensTest() override { takeDown(); }
 
-  std::vector<engine::Override> overrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)};
-  }
-
-  void settle() { frame_.settle(); }
   void open(const std::string& location) {
     router->go("/settings");
     settle();
@@ -91,18 +70,6 @@ class JobTemplatesScreensTest : public ::testing::Test {
   void openList() {
     open("/job-templates");
     waitFor([&] { return byName("job_templates.system") != nullptr; });
-  }
-  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting at line "
-        << line;
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
   }
   void clickName(const std::string& name) {
     Gtk::Widget* found = byName(name);
@@ -137,23 +104,6 @@ class JobTemplatesScreensTest : public ::testing::Test {
     settle();
   }
   bool hasButton(const std::string& label) { return findButton(frame_.window(), label) != nullptr; }
-  std::vector<std::string> notices() { return frame_.toasts(); }
-  bool noticed(const std::string& text) {
-    const std::vector<std::string> shown = notices();
-    return std::find(shown.begin(), shown.end(), text) != shown.end();
-  }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
-  void activate() {
-    sendFocusIn(frame_.window());
-    settle();
-  }
   bool tabTo(const std::string& name, int limit = 120) {
     for (int i = 0; i < limit; ++i) {
       if (focusName() == name) return true;
@@ -178,8 +128,8 @@ class JobTemplatesScreensTest : public ::testing::Test {
       for (Gtk::Widget* child : container->get_children()) collectFields(*child, out);
     }
   }
-  EditJobTemplateScreen* editor() {
-    return dynamic_cast<EditJobTemplateScreen*>(byName("job_template_editor"));
+  jobs::EditJobTemplateScreen* editor() {
+    return dynamic_cast<jobs::EditJobTemplateScreen*>(byName("job_template_editor"));
   }
   widgets::AppTextField* field(const std::string& name) {
     return dynamic_cast<widgets::AppTextField*>(byName("job_template_editor." + name));
@@ -219,16 +169,6 @@ class JobTemplatesScreensTest : public ::testing::Test {
     settle();
     frame_.screenshot("job_creation", name);
   }
-
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
 };
 
 TEST_F(JobTemplatesScreensTest, ListsBothSectionsAndOpensACopyOfABuiltInTemplate) {
@@ -372,10 +312,10 @@ TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
   openList();
   clickName("job_templates.row.tpl_user_dentist");
   waitFor([&] { return editor() != nullptr; });
-  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
-  auto* outcomes = dynamic_cast<OutcomesEditor*>(byName("job_form.outcomes"));
-  auto* data = dynamic_cast<DataFieldsEditor*>(byName("job_form.data_fields"));
-  auto* limits = dynamic_cast<ConstraintsEditor*>(byName("job_template_editor.limits"));
+  auto* questions = dynamic_cast<jobs::QuestionsEditor*>(byName("job_form.questions"));
+  auto* outcomes = dynamic_cast<jobs::OutcomesEditor*>(byName("job_form.outcomes"));
+  auto* data = dynamic_cast<jobs::DataFieldsEditor*>(byName("job_form.data_fields"));
+  auto* limits = dynamic_cast<jobs::ConstraintsEditor*>(byName("job_template_editor.limits"));
   ASSERT_TRUE(questions && outcomes && data && limits);
   ASSERT_EQ(questions->rowCount(), 1u);
 

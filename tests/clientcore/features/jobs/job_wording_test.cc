@@ -13,7 +13,7 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
@@ -169,4 +169,4 @@ TEST(JobWording, NestedValuesStopAtTheBound) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

@@ -19,11 +19,18 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 using nlohmann::json;
 using std::chrono::seconds;
+using testing::ApiClientTest;
+using testing::drainMainLoop;
+using testing::FakeReply;
+using testing::FakeStream;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
 
 json row(const std::string& id, const std::string& status, std::int64_t created, int total = 3,
          int done = 0) {
@@ -329,4 +336,4 @@ TEST_F(JobsListTest, ABurstOfStatusEventsForTheOpenJobCostsItsDetailTwoReloads) 
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

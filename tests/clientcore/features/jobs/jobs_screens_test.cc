@@ -51,6 +51,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/themed_window.h"
 
@@ -59,56 +60,30 @@ namespace {
 
 using nlohmann::json;
 
-class JobsScreensTest : public ::testing::Test {
+// The file selector the screens are wired with, made before them.
+struct JobsScreensFakes {
+  std::shared_ptr<RecordingFileSelector> files = std::make_shared<RecordingFileSelector>();
+};
+
+class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, public SignedInScreens {
  protected:
   explicit JobsScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerJobsScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+      : SignedInScreens(
+            {.locale = locale,
+             .screens = jobs::registerJobsScreens,
+             .overrides = {engine::overrideWithValue(
+                 fileSelectorProvider, std::static_pointer_cast<engine::platform::FileSelector>(files))},
+             .stillClock = true}) {
+    show();
   }
 
-  ~JobsScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
+  ~JobsScreensTest() override { takeDown(); }
 
-  std::vector<engine::Override> overrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-            engine::overrideWithValue(fileSelectorProvider,
-                                      std::static_pointer_cast<engine::platform::FileSelector>(files))};
-  }
-
-  void settle() { frame_.settle(); }
   void open(const std::string& location) {
     router->go("/settings");
     settle();
     router->push(location);
     settle();
-  }
-  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting (line "
-        << line << ")";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
   }
   void clickName(const std::string& name) {
     Gtk::Widget* found = byName(name);
@@ -126,22 +101,9 @@ class JobsScreensTest : public ::testing::Test {
     }
     settle();
   }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
-  std::vector<std::string> notices() { return frame_.toasts(); }
   std::size_t count(const std::string& method, const std::string& path) const {
     return std::count_if(service.requests().begin(), service.requests().end(),
                          [&](const RecordedRequest& r) { return r.method == method && r.path == path; });
-  }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
-  void activate() {
-    sendFocusIn(frame_.window());
-    settle();
   }
   // Tabs until the widget named `name` (or one inside it) has the focus.
   bool tabTo(const std::string& name, int limit = 80) {
@@ -167,10 +129,10 @@ class JobsScreensTest : public ::testing::Test {
     frame_.resize(1024, 720);
     settle();
   }
-  JobDetailScreen* detail() { return dynamic_cast<JobDetailScreen*>(byName("jobs.detail")); }
+  jobs::JobDetailScreen* detail() { return dynamic_cast<jobs::JobDetailScreen*>(byName("jobs.detail")); }
   // Scrolls the detail page so that the widget named `name` stands at the top of its view.
   void scrollTo(const std::string& name) {
-    JobDetailScreen* page = detail();
+    jobs::JobDetailScreen* page = detail();
     Gtk::Widget* target = byName(name);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(target, nullptr) << name;
@@ -184,24 +146,12 @@ class JobsScreensTest : public ::testing::Test {
   }
   Gtk::Widget& frame() { return frame_.window(); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<RecordingFileSelector> files = std::make_shared<RecordingFileSelector>();
   std::vector<std::pair<std::string, json>> sent;
   DevJobs demo{service, "/api/v1",
                DevJobHooks{.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
                            .send = [this](const std::string& name,
                                           const json& data) { sent.emplace_back(name, data); },
                            .announce = [](const std::string&) {}}};
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
 };
 
 TEST_F(JobsScreensTest, HomeListsEveryTaskAndFiltersByKeyboardAlone) {
@@ -289,7 +239,7 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
   std::vector<gpointer> below;
   for (std::size_t i = 1; i <= 3; ++i) below.push_back(rows->rowWidget(i)->gobj());
   for (gpointer& alive : below) g_object_add_weak_pointer(G_OBJECT(alive), &alive);
-  wired.container.read(jobsListProvider.notifier())
+  wired.container.read(jobs::jobsListProvider.notifier())
       .applyJobStatusEvent({{"job_id", "job_new"},
                             {"status", "queued"},
                             {"objective", "A task made on another device"},
@@ -326,7 +276,7 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
 
   const std::string path = "/api/v1/me/jobs/job_demo_running";
   const std::size_t before = count("GET", path);
-  clock.advance(JobDetailController::kPollInterval);
+  clock.advance(jobs::JobDetailController::kPollInterval);
   waitFor([&] { return count("GET", path) == before + 1; });
 
   // A live status event for this job reloads it once and resets the marker; one for another job does not.
@@ -342,7 +292,7 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   router->pop();
   waitFor([&] { return detail() == nullptr; });
   const std::size_t gone = count("GET", path);
-  clock.advance(JobDetailController::kPollInterval * 3);
+  clock.advance(jobs::JobDetailController::kPollInterval * 3);
   drainMainLoop();
   EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
 }
@@ -413,13 +363,13 @@ TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
   });
   open("/jobs");
   waitFor([&] { return byName("jobs.home.loading") != nullptr; });
-  auto* list = dynamic_cast<JobListSkeleton*>(byName("jobs.home.loading"));
+  auto* list = dynamic_cast<jobs::JobListSkeleton*>(byName("jobs.home.loading"));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(JobListSkeleton::kRows));
+  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(jobs::JobListSkeleton::kRows));
   pictures("home-loading");
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.loading") != nullptr; });
-  EXPECT_NE(dynamic_cast<JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
+  EXPECT_NE(dynamic_cast<jobs::JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
   EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
   pictures("detail-loading");
 }
@@ -498,7 +448,7 @@ TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
   settle();
   EXPECT_EQ(byName("jobs.detail.edit.start_time"), nullptr);
   // The one question goes.
-  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
+  auto* questions = dynamic_cast<jobs::QuestionsEditor*>(byName("job_form.questions"));
   ASSERT_NE(questions, nullptr);
   questions->removeButton(0).clicked();
   settle();
@@ -828,9 +778,11 @@ class JobsScreensArabic : public JobsScreensTest {
 TEST_F(JobsScreensArabic, HomeAndDetailRightToLeft) {
   open("/jobs");
   waitFor([&] { return byName("jobs.home.rows") != nullptr; });
+  expectRightToLeft("jobs.home.rows");
   pictures("home-ar");
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  expectRightToLeft("jobs.detail.recipients");
   pictures("detail-ar");
   open("/job/job_demo_scheduled");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });

@@ -11,7 +11,7 @@
 
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora::testing {
+namespace velmora::jobs {
 namespace {
 
 std::vector<VariableMark> fromScratch(std::string_view text) {
@@ -95,4 +95,4 @@ TEST(VariableHighlighter, OpenTokenSuggestionsAndCompletion) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::jobs

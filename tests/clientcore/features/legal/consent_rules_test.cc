@@ -61,12 +61,12 @@ TEST(ConsentRules, MandatoryVersionsCompareAsNumbers) {
 TEST(ConsentRules, AnAcceptRecordsAllFiveWithTheServicesVersions) {
   const BasicProfile profile =
       profileWith(json::object(), {{"terms_of_service", "12"}, {"age_18_plus", "21"}});
-  EXPECT_EQ(mandatoryConsentBody(profile), json({{"consents",
-                                                  {{"terms_of_service", "12"},
-                                                   {"privacy_policy", "2026-05-16"},
-                                                   {"eula", "2026-05-16"},
-                                                   {"ai_processing", "2026-05-16"},
-                                                   {"age_18_plus", "18"}}}}));
+  EXPECT_EQ(mandatoryConsentUpdate(profile).toJson(), json({{"consents",
+                                                             {{"terms_of_service", "12"},
+                                                              {"privacy_policy", "2026-05-16"},
+                                                              {"eula", "2026-05-16"},
+                                                              {"ai_processing", "2026-05-16"},
+                                                              {"age_18_plus", "18"}}}}));
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   const std::vector<MandatoryConsentRow> rows = mandatoryConsentRows(*texts);
   ASSERT_EQ(rows.size(), 5u);

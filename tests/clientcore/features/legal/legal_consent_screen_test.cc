@@ -12,7 +12,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 
-namespace velmora {
+namespace velmora::legal {
 namespace {
 
 using nlohmann::json;
@@ -126,4 +126,4 @@ TEST_F(ConsentGate, TheViewButtonsOpenTheirDocuments) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::legal

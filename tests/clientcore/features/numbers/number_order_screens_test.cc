@@ -39,6 +39,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/themed_window.h"
 
@@ -68,33 +69,29 @@ std::string testUser() {
   return "u_" + name.substr(0, 100);
 }
 
-class NumberScreensTest : public ::testing::Test {
+// The signed-in user (one per test) and the file selector the screens are wired with, made before them.
+struct NumberScreensFakes {
+  std::string user = testUser();
+  std::shared_ptr<testing::RecordingFileSelector> files = std::make_shared<testing::RecordingFileSelector>();
+};
+
+// The screens' timers (toasts) stand still until a test advances them.
+class NumberScreensTest : public ::testing::Test,
+                          protected NumberScreensFakes,
+                          public testing::SignedInScreens {
  protected:
   explicit NumberScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(fileSelectorProvider,
-                                                  std::shared_ptr<engine::platform::FileSelector>(files))}) {
+      : SignedInScreens({.locale = locale,
+                         .screens = registerNumbersScreens,
+                         .overrides = {engine::overrideWithValue(
+                             fileSelectorProvider, std::shared_ptr<engine::platform::FileSelector>(files))},
+                         .stillClock = true,
+                         .textDirection = false,
+                         .userId = user}) {
     serveShop();
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerNumbersScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), user));
-    frame_.show(*router, 1024, 760, texts);
-    settle();
+    show(1024, 760);
   }
-  ~NumberScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-  }
+  ~NumberScreensTest() override { takeDown(); }
 
   void serveShop() {
     service.onGet("/api/v1/me/numbers", [this](const RecordedRequest&, FakeReply& reply) {
@@ -153,23 +150,11 @@ class NumberScreensTest : public ::testing::Test {
     reply.header("Idempotency-Key", request.headers.get("Idempotency-Key").value_or(""));
   }
 
-  void settle() { frame_.settle(); }
   void open(const std::string& location) {
     router->go("/profile");
     settle();
     router->push(location);
     settle();
-  }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return testing::findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = testing::findByText(frame_.window(), text);
-    return found && testing::reallyVisible(*found);
   }
   bool sensitive(const std::string& name) {
     Gtk::Widget* found = byName(name);
@@ -183,18 +168,6 @@ class NumberScreensTest : public ::testing::Test {
   }
   void type(const std::string& text) {
     for (char c : text) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
-  }
-  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
-  void activate() {
-    testing::sendFocusIn(frame_.window());
-    settle();
-  }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
   }
   // Tabs until the control named `name` has the focus; false when a whole round never reaches it.
   bool tabTo(const std::string& name) {
@@ -216,12 +189,6 @@ class NumberScreensTest : public ::testing::Test {
   }
   std::vector<std::string> frame_toasts() { return frame_.toasts(); }
   Gtk::Widget& frame_window() { return frame_.window(); }
-  bool noticed(const std::string& text) {
-    for (const std::string& one : frame_.toasts()) {
-      if (one == text) return true;
-    }
-    return false;
-  }
   // Light and dark, wide and compact, of what is on screen now.
   void screenshots(const std::string& name) {
     for (const auto& [width, size] : {std::pair{1024, "wide"}, std::pair{400, "compact"}}) {
@@ -239,25 +206,11 @@ class NumberScreensTest : public ::testing::Test {
     return createRecordStorage(kNumberOrderStoreName);
   }
 
-  // Timers of the screens (toasts) stand still until a test advances them.
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  std::string user = testUser();
-  std::shared_ptr<testing::RecordingFileSelector> files = std::make_shared<testing::RecordingFileSelector>();
-  testing::FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  testing::AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
   json registeredNumbers = json::array();
   std::set<std::string> acquired;
   int posts = 0;
   int numberReads = 0;
   bool firstOrderUnanswered = true;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  testing::ThemedWindow frame_;
 };
 
 TEST_F(NumberScreensTest, anOrderByKeyboardIsRecoveredFromItsPanelAndCompletesOnce) {

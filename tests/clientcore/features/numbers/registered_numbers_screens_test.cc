@@ -41,6 +41,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::numbers {
@@ -113,39 +114,33 @@ json demoAINumbers() {
         one("GB", "+442079460958", "SPEAK_WITH_AI", false), one("GB", "+442079460959", "RECORDING", false)}}};
 }
 
-class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver {
+class NumbersScreensTest : public ::testing::Test, public testing::SignedInScreens {
  protected:
   explicit NumbersScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(widgets::numberReceptionistLineProvider,
-                                                  numberReceptionistLineFactory())}) {
+      : SignedInScreens(
+            {.locale = locale,
+             .screens =
+                 [this](ScreenRegistry& screens) {
+                   registerNumbersScreens(screens);
+                   // The sections standing alone on "/profile", where no profile screen hosts them.
+                   screens.add(screens::profile,
+                               [this](engine::Router& router, const engine::RouterState& state) {
+                                 return Gtk::make_managed<RegisteredNumbersProfilePage>(
+                                     texts, RouteContext(router, state), wired.container);
+                               });
+                 },
+             .overrides = {engine::overrideWithValue(widgets::numberReceptionistLineProvider,
+                                                     receptionist::numberReceptionistLineFactory())},
+             .stillClock = true,
+             .textDirection = false}) {
     serve();
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerNumbersScreens(*screens);
-    // The sections standing alone on "/profile", where no profile screen hosts them.
-    screens->add(screens::profile, [this](engine::Router& router, const engine::RouterState& state) {
-      return Gtk::make_managed<RegisteredNumbersProfilePage>(texts, RouteContext(router, state),
-                                                             wired.container);
-    });
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    testing::runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 760, texts);
-    settle();
+    show(1024, 760);
   }
 
   ~NumbersScreensTest() override {
     clock.advance(std::chrono::seconds(30));
     settle();
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
+    takeDown();
   }
 
   void serve() {
@@ -215,25 +210,13 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
     });
   }
 
-  void settle() { frame_.settle(); }
   void open(const std::string& location = "/profile") {
     router->go(location);
     settle();
   }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(testing::runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
   Gtk::Widget& screen() { return frame_.window(); }
-  Gtk::Widget* byName(const std::string& name) { return testing::findByName(frame_.window(), name); }
   bool shows(const std::string& name) {
     Gtk::Widget* found = byName(name);
-    return found && testing::reallyVisible(*found);
-  }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = testing::findByText(frame_.window(), text);
     return found && testing::reallyVisible(*found);
   }
   void click(const std::string& name) {
@@ -270,13 +253,6 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
     testing::sendFocusIn(frame_.window());
     settle();
   }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
   // Tabs until the focus is on `name`; false when a full round never gets there.
   bool tabTo(const std::string& name) {
     for (int i = 0; i < 80; ++i) {
@@ -285,8 +261,6 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
     }
     return focusName() == name;
   }
-  void key(guint keyval) { frame_.key(keyval); }
-  void resize(int width, int height) { frame_.resize(width, height); }
   void pictures(const std::string& name) {
     for (const int width : {1024, 420}) {
       resize(width, 900);
@@ -302,10 +276,6 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
   }
   void shot(const std::string& name) { frame_.screenshot("numbers", name); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  testing::FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
   json numbers = demoNumbers();
   json aiNumbers = demoAINumbers();
   int numbersStatus = 200;
@@ -315,16 +285,6 @@ class NumbersScreensTest : public ::testing::Test, public testing::ScreenDriver 
   // The release dialogs' reads answer only after a while, long enough for a busy machine to draw the bar.
   bool releaseDelay = false;
   int numberFetches = 0;
-  testing::AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
-
- private:
-  testing::ThemedWindow& drivenWindow() override { return frame_; }
-  const testing::FakeService& drivenService() const override { return service; }
-
-  SessionPresence session_;
-  PostAuthGate gate_;
-  testing::ThemedWindow frame_;
 };
 
 TEST_F(NumbersScreensTest, TheSectionsLoadFailWithRetryAndShowTheEmptyState) {
@@ -506,7 +466,7 @@ TEST_F(NumbersScreensTest, TheReceptionistLineSaysWhetherAnAIAnswersTheNumber) {
   pictures("page-receptionist");
 
   receptionistStatus = 500;
-  wired.container.invalidate(inboundAgentByDIDProvider(std::string("+13125550192")));
+  wired.container.invalidate(receptionist::inboundAgentByDIDProvider(std::string("+13125550192")));
   waitFor([&] {
     return byName("numbers.receptionist.+13125550192") &&
            testing::findByText(*byName("numbers.receptionist.+13125550192"),

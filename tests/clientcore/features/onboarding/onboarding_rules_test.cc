@@ -436,7 +436,7 @@ TEST(ConsentRules, FeatureConsentsHoldByTheirOwnRule) {
     if (!c.entry.is_null()) consents[std::string(featureConsentRule(c.consent).type)] = c.entry;
     EXPECT_EQ(featureConsentMet(c.consent, profileWith(consents)), c.met) << c.name;
   }
-  EXPECT_EQ(featureConsentBody(FeatureConsent::jobCalling),
+  EXPECT_EQ(featureConsentUpdate(FeatureConsent::jobCalling).toJson(),
             json({{"consents", {{"outbound_calling", "2026-11-16"}}}}));
 }
 

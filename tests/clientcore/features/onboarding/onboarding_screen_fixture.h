@@ -31,6 +31,7 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -51,54 +52,44 @@ inline nlohmann::json profileWithEulaAt(const std::string& eula, const std::stri
   return {{"user_id", "user-1"}, {"consents", consents}, {"current_consent_versions", {{"eula", current}}}};
 }
 
-class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
+// The desktop notifications and the URL launcher the screens are wired with, made before them.
+struct OnboardingFakes {
+  std::shared_ptr<FakeDesktopNotifications> notifications = std::make_shared<FakeDesktopNotifications>();
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+
+  // The test's own overrides (`first`), then these.
+  std::vector<engine::Override> withFixture(std::vector<engine::Override> first) {
+    first.push_back(engine::overrideWithValue(
+        notificationPermissionProvider, std::make_shared<NotificationPermissionService>(notifications)));
+    first.push_back(engine::overrideWithValue(urlLauncherProvider,
+                                              std::shared_ptr<engine::platform::UrlLauncher>(launcher)));
+    return first;
+  }
+};
+
+class OnboardingScreensTest : public ::testing::Test, protected OnboardingFakes, public SignedInScreens {
  protected:
   // `extra`: the test's own overrides (a call engine), taken before the fixture's. `scaffoldProviders`: the
   // primary tabs' scaffold reads the providers, as in the program (the sidebar state, the quick actions, the
   // way back to a workflow above the profile's pages).
   explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {},
                                  bool scaffoldProviders = false)
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service,
-              withFixture(
-                  std::move(extra),
-                  {engine::overrideWithValue(apiClientSettingsProvider,
-                                             std::make_shared<const ApiClientSettings>(
-                                                 ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                   engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                   engine::overrideWithValue(notificationPermissionProvider,
-                                             std::make_shared<NotificationPermissionService>(notifications)),
-                   engine::overrideWithValue(urlLauncherProvider,
-                                             std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerOnboardingScreens(*screens);
-    registerLegalScreens(*screens);
-    router = std::shared_ptr<engine::Router>(
-        makeAppRouter(AppRouterSetup{.session = &session_,
-                                     .gate = &gate_,
-                                     .texts = texts,
-                                     .screens = std::move(screens),
-                                     .container = scaffoldProviders ? &wired.container : nullptr}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "user-1"));
+      : SignedInScreens({.locale = locale,
+                         .screens =
+                             [](ScreenRegistry& screens) {
+                               onboarding::registerOnboardingScreens(screens);
+                               legal::registerLegalScreens(screens);
+                             },
+                         .overrides = withFixture(std::move(extra)),
+                         .stillClock = true,
+                         .textDirection = false,
+                         .userId = "user-1",
+                         .scaffoldProviders = scaffoldProviders}) {
     service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+    show();
   }
 
-  ~OnboardingScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-  }
-
-  static std::vector<engine::Override> withFixture(std::vector<engine::Override> first,
-                                                   std::vector<engine::Override> then) {
-    for (auto& one : then) first.push_back(std::move(one));
-    return first;
-  }
+  ~OnboardingScreensTest() override { takeDown(); }
 
   // The profile the service answers with.
   void serveProfile(nlohmann::json profile) {
@@ -114,16 +105,6 @@ class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
   bool sensitive(const std::string& name) {
     Gtk::Widget* found = byName(name);
     return found && found->is_sensitive();
-  }
-  void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
-      button->clicked();
-    } else {
-      clickAt(*found, 10, 10);
-    }
-    settle();
   }
   void tick(const std::string& name, bool on = true) {
     auto* box = dynamic_cast<Gtk::ToggleButton*>(byName(name));
@@ -162,23 +143,6 @@ class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
     settle();
   }
   void screenshot(const std::string& name) { frame_.screenshot("onboarding", name); }
-
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<FakeDesktopNotifications> notifications = std::make_shared<FakeDesktopNotifications>();
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

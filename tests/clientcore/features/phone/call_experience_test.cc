@@ -10,7 +10,7 @@
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 namespace http = engine::http;
@@ -148,4 +148,4 @@ TEST(RecordingStartFailure, onlyFundsReservedHasItsOwnText) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -13,7 +13,7 @@
 #include "engine/state/provider_container.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using engine::platform::AudioDevice;
@@ -76,4 +76,4 @@ TEST(CallOutputs, AChosenOutputThatGoesLeavesTheCallOnTheDefaultAndTellsWhichWen
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -22,7 +22,7 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ TEST_F(CallRefusalHostTest, ARefusalWhileAwayWaitsForTheWindowAndOneWhileADialog
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

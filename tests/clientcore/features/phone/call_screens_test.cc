@@ -43,7 +43,7 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,11 +116,7 @@ class CallScreensTest : public testing::ApiClientTest {
   }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
-    EXPECT_TRUE(runMainLoopUntil(clock,
-                                 [&] {
-                                   frame.settle();
-                                   return ready();
-                                 }))
+    EXPECT_TRUE(testing::waitFor(ready, {.before = [this] { frame.settle(); }, .clock = &clock}))
         << "timed out waiting for " << what;
   }
   void connectPhoneCall() {
@@ -715,4 +711,4 @@ TEST(InCallNotices, OneCardAtATimeAndTheHolderOnlyWithOne) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

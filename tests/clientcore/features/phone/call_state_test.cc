@@ -20,7 +20,7 @@
 #include "engine/state/provider_container.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -350,4 +350,4 @@ TEST(RecordingGuards, AnyVersionWithoutAWithdrawalCounts) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -11,7 +11,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -142,4 +142,4 @@ TEST(InVelmoraRules, TheAssistantIsOfferedByTheServicesTheWalletReports) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -14,10 +14,13 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora::testing {
+namespace velmora::phone {
 namespace {
 
 using calls::LiveTranscriptView;
+using testing::findAllOf;
+using testing::runMainLoopUntil;
+using testing::ThemedWindow;
 
 class LiveTranscriptViewTest : public ::testing::Test {
  protected:
@@ -91,4 +94,4 @@ TEST_F(LiveTranscriptViewTest, ALongCallBuildsTheNewestLinesAndALiveTurnAddsOne)
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::phone

@@ -49,6 +49,7 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -91,38 +92,20 @@ json readinessAnswer() {
           {"number_countries", json::array({"US"})}};
 }
 
-class PhoneScreensTest : public ::testing::Test {
+class PhoneScreensTest : public ::testing::Test, public SignedInScreens {
  protected:
   PhoneScreensTest() : PhoneScreensTest("en") {}
   explicit PhoneScreensTest(const std::string& locale)
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    serve();
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerPhoneScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-  }
-  ~PhoneScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
-
-  std::vector<engine::Override> overrides() {
-    return {engine::overrideWithValue(
-                apiClientSettingsProvider,
-                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-            engine::override(onboarding::workflowReadinessProvider,
+      : SignedInScreens({.locale = locale,
+                         .screens = phone::registerPhoneScreens,
+                         .overrides = {engine::override(
+                             onboarding::workflowReadinessProvider,
                              [](engine::Ref&) -> engine::Task<onboarding::WorkflowReadiness> {
                                co_return onboarding::WorkflowReadiness::fromJson(readinessAnswer(), false);
-                             })};
+                             })}}) {
+    serve();
   }
+  ~PhoneScreensTest() override { takeDown(); }
 
   void serve() {
     service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
@@ -220,38 +203,14 @@ class PhoneScreensTest : public ::testing::Test {
   }
 
   void show(int width, const std::string& location = "/phone") {
-    frame_.show(*router, width, 720, texts);
-    settle();
+    SignedInScreens::show(width, 720);
     router->go(location);
     settle();
   }
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void click(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
-      button->clicked();
-    } else {
-      clickAt(*found, 10, 10);
-    }
-    settle();
-  }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
   void typeKeys(const std::string& text) {
     for (char c : text) key(gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
   }
-  PhoneScreen* screen() { return dynamic_cast<PhoneScreen*>(byName("phone.screen")); }
+  phone::PhoneScreen* screen() { return dynamic_cast<phone::PhoneScreen*>(byName("phone.screen")); }
   std::size_t requests(const std::string& path) const {
     std::size_t n = 0;
     for (const auto& request : service.requests()) n += request.path == path;
@@ -272,18 +231,9 @@ class PhoneScreensTest : public ::testing::Test {
     frame_.setPalette(theme::ThemeMode::light);
   }
 
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  AuthTestContainer wired;
-  std::shared_ptr<engine::Router> router;
   int historySize = 45;
   // Contacts served after the first two ("Contact 000", "Contact 001" ...).
   int moreContacts = 0;
-  ThemedWindow frame_;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
 };
 
 TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
@@ -291,8 +241,8 @@ TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
   ASSERT_NE(screen(), nullptr);
   EXPECT_EQ(screen()->currentPage(), 1);
   waitFor([&] { return byName("keypad.callerId") != nullptr; });
-  for (const char* digit : {"4", "1", "5"}) click(std::string("keypad.key.") + digit);
-  KeypadView* keypad = screen()->keypad();
+  for (const char* digit : {"4", "1", "5"}) clickName(std::string("keypad.key.") + digit);
+  phone::KeypadView* keypad = screen()->keypad();
   ASSERT_NE(keypad, nullptr);
   EXPECT_EQ(keypad->number(), "415");
   keypad->focusKeypad();
@@ -318,9 +268,9 @@ TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
 TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
   show(420);
   waitFor([&] { return byName("keypad.callerId") != nullptr; });
-  KeypadView* keypad = screen()->keypad();
+  phone::KeypadView* keypad = screen()->keypad();
   ASSERT_NE(keypad, nullptr);
-  PasteArea& area = keypad->pasteArea();
+  phone::PasteArea& area = keypad->pasteArea();
   const auto pasted = [&](const std::string& clip, const std::function<void()>& paste) {
     keypad->clear();
     Gtk::Clipboard::get()->set_text(clip);
@@ -339,7 +289,7 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
       ASSERT_EQ(items.size(), 1u);
       auto* item = dynamic_cast<Gtk::MenuItem*>(items.front());
       ASSERT_NE(item, nullptr);
-      EXPECT_EQ(item->get_label(), PasteArea::pasteLabel());
+      EXPECT_EQ(item->get_label(), phone::PasteArea::pasteLabel());
       EXPECT_GE(item->get_allocated_height(), 48);
       item->activate();
       menu->popdown();
@@ -350,7 +300,7 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
     ASSERT_TRUE(ATK_IS_ACTION(node));
     ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(node)), 1);
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(node), 0), "paste");
-    EXPECT_EQ(atk_action_get_localized_name(ATK_ACTION(node), 0), PasteArea::pasteName());
+    EXPECT_EQ(atk_action_get_localized_name(ATK_ACTION(node), 0), phone::PasteArea::pasteName());
     EXPECT_TRUE(atk_action_do_action(ATK_ACTION(node), 0));
   };
   // Letters, spaces, brackets, dashes, dots and bidirectional controls go; each "+" only starts the number.
@@ -370,7 +320,7 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
 TEST_F(PhoneScreensTest, RecentsPageOnAndShowTheirDays) {
   historySize = 45;
   show(420);
-  click("phone.tab.recents");
+  clickName("phone.tab.recents");
   EXPECT_EQ(screen()->currentPage(), 0);
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
   // Scrolling to the end asks for the second page.
@@ -384,14 +334,14 @@ TEST_F(PhoneScreensTest, RecentsPageOnAndShowTheirDays) {
     scroller->get_vadjustment()->set_value(0);
   pictures("recents", [&] {
     if (!screen()->compactLayout()) return;
-    click("phone.tab.recents");
+    clickName("phone.tab.recents");
   });
 }
 
 TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   historySize = 60;
   show(420);
-  click("phone.tab.recents");
+  clickName("phone.tab.recents");
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
   auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
   // The topmost call row in view, and where it stands.
@@ -415,8 +365,8 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   gpointer read = byName(before.first)->gobj();
   g_object_add_weak_pointer(G_OBJECT(read), &read);
 
-  wired.container.read(recentsProvider.notifier())
-      .prependItem(CallHistoryItem::fromJson(
+  wired.container.read(phone::recentsProvider.notifier())
+      .prependItem(phone::CallHistoryItem::fromJson(
           {{"call_session_id", "s-new"},
            {"from_phone", "+14155550100"},
            {"to_phone", "+14155550123"},
@@ -427,7 +377,7 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
            {"created_at", "2026-12-27T19:30:00Z"}},
           std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
   settle();
-  EXPECT_EQ(wired.container.read(recentsProvider).items.front().callSessionId, "s-new");
+  EXPECT_EQ(wired.container.read(phone::recentsProvider).items.front().callSessionId, "s-new");
   EXPECT_EQ(firstInView(), before);
   ASSERT_NE(read, nullptr) << "the rows of the day in view are kept";
   EXPECT_EQ(byName(before.first)->gobj(), read);
@@ -436,8 +386,8 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
   // At the top of the list the new call comes into view.
   list->scroller().get_vadjustment()->set_value(0);
   settle();
-  wired.container.read(recentsProvider.notifier())
-      .prependItem(CallHistoryItem::fromJson(
+  wired.container.read(phone::recentsProvider.notifier())
+      .prependItem(phone::CallHistoryItem::fromJson(
           {{"call_session_id", "s-newer"},
            {"from_phone", "+14155550100"},
            {"to_phone", "+14155550124"},
@@ -535,7 +485,7 @@ TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
 
 TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
   show(420);
-  click("phone.tab.contacts");
+  clickName("phone.tab.contacts");
   waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
   EXPECT_TRUE(showsText("Ana María López"));
   // For a screen reader: the search field is named by its hint, and no heading of the page is empty.
@@ -552,26 +502,26 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
   }
   pictures("contacts", [&] {
     if (screen()->compactLayout()) {
-      click("phone.tab.contacts");
+      clickName("phone.tab.contacts");
     } else {
       // The scaffold of this router keeps its own sub-choice (it has no container): the rail's row marks
       // it, the provider switches the screen, as the app's scaffold does both.
-      click("nav.phone.contacts");
+      clickName("nav.phone.contacts");
       wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(1);
       settle();
     }
   });
   frame_.resize(420, 720);
   settle();
-  click("phone.tab.messages");
+  clickName("phone.tab.messages");
   waitFor([&] { return byName("phone.messages.row.4155550134") != nullptr; });
   pictures("messages", [&] {
     if (screen()->compactLayout()) {
-      click("phone.tab.messages");
+      clickName("phone.tab.messages");
     } else {
       // The scaffold of this router keeps its own sub-choice (it has no container): the rail's row marks
       // it, the provider switches the screen, as the app's scaffold does both.
-      click("nav.phone.messages");
+      clickName("nav.phone.messages");
       wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(2);
       settle();
     }
@@ -589,7 +539,7 @@ std::string focusedContactRow(Gtk::Window& window) {
 TEST_F(PhoneScreensTest, TheContactsPageBuildsTheRowsInViewOnlyAndSearchesAndWalksThemAll) {
   moreContacts = 600;
   show(420);
-  click("phone.tab.contacts");
+  clickName("phone.tab.contacts");
   waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
   auto* list = dynamic_cast<widgets::LazyRows*>(byName("phone.contacts.list"));
   ASSERT_NE(list, nullptr);
@@ -735,10 +685,10 @@ TEST_F(PhoneScreensTest, ManyTextConversationsBuildTheRowsInViewAndANewMessageOn
 
 TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfAContactsNumbers) {
   show(420);
-  click("phone.tab.messages");
+  clickName("phone.tab.messages");
   waitFor([&] { return byName("phone.messages.row.4155550134") != nullptr; });
-  click("phone.newMessage");
-  EXPECT_TRUE(wired.container.read(phoneRecipientFieldOpenProvider));
+  clickName("phone.newMessage");
+  EXPECT_TRUE(wired.container.read(phone::phoneRecipientFieldOpenProvider));
   waitFor([&] { return byName("phone.recipient.suggestion.4155550134") != nullptr; });
   EXPECT_FALSE(reallyVisible(*byName("phone.tabs"))) << "the field stands in place of the tabs";
   auto* entry = dynamic_cast<Gtk::Entry*>(byName("phone.recipient.entry"));
@@ -753,11 +703,11 @@ TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfACo
         "phone", std::string("recipient-compact-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
   }
   frame_.setPalette(theme::ThemeMode::light);
-  click("phone.recipient.suggestion.6505550199");
+  clickName("phone.recipient.suggestion.6505550199");
   waitFor([&] { return byName("phone.recipient.number.1") != nullptr; });
-  click("phone.recipient.number.1");
+  clickName("phone.recipient.number.1");
   waitFor([&] { return router->location() == routes::sms("+1 650 555 0100"); });
-  EXPECT_FALSE(wired.container.read(phoneRecipientFieldOpenProvider))
+  EXPECT_FALSE(wired.container.read(phone::phoneRecipientFieldOpenProvider))
       << "picking a recipient closes the field";
 }
 
@@ -827,7 +777,7 @@ TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {
   confirm->activate();
   settle();
   waitFor([&] { return byName("sms.bubble.m-9") != nullptr; });
-  EXPECT_EQ(wired.container.read(messagesProvider).messages.back().body, "Hello");
+  EXPECT_EQ(wired.container.read(phone::messagesProvider).messages.back().body, "Hello");
 }
 
 }  // namespace
@@ -852,20 +802,20 @@ TEST_P(PhoneScreensInLanguage, KeypadAndRecents) {
   pictures("keypad-" + tag);
   frame_.resize(420, 720);
   settle();
-  click("phone.tab.recents");
+  clickName("phone.tab.recents");
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
   pictures("recents-" + tag, [&] {
-    if (screen()->compactLayout()) click("phone.tab.recents");
+    if (screen()->compactLayout()) clickName("phone.tab.recents");
   });
   frame_.resize(420, 720);
   settle();
-  click("phone.tab.contacts");
+  clickName("phone.tab.contacts");
   waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
   pictures("contacts-" + tag, [&] {
     if (screen()->compactLayout()) {
-      click("phone.tab.contacts");
+      clickName("phone.tab.contacts");
     } else {
-      click("nav.phone.contacts");
+      clickName("nav.phone.contacts");
       wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(1);
       settle();
     }

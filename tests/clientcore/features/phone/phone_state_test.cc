@@ -28,10 +28,15 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora::testing {
+namespace velmora::phone {
 namespace {
 
 using nlohmann::json;
+using testing::ApiClientTest;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
 
 struct TypedCase {
   const char* typed;
@@ -205,7 +210,7 @@ class PhoneStateTest : public ApiClientTest {
 
   template <typename Predicate>
   void waitFor(Predicate done) {
-    ASSERT_TRUE(runMainLoopUntil(done, std::chrono::seconds(10)));
+    ASSERT_TRUE(testing::waitFor(done, {.guard = std::chrono::seconds(10)}));
   }
 
   engine::ProviderContainer& container() { return wired.container; }
@@ -640,9 +645,9 @@ TEST(SMSReceipt, RefusesWhatContradictsTheMessage) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::phone
 
-namespace velmora::testing {
+namespace velmora::phone {
 namespace {
 
 // --- The contact form -----------------------------------------------------------------------------------
@@ -721,4 +726,4 @@ TEST_F(PhoneStateTest, AnEditMadeDuringAContactSyncIsKept) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::phone

@@ -10,7 +10,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/phone/state/voice_orb_motion.h"
 
-namespace velmora {
+namespace velmora::phone {
 namespace {
 
 using namespace std::chrono_literals;
@@ -235,4 +235,4 @@ TEST(VoiceOrb, TheCallsNamePillAndPauseControlFollowTheCall) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::phone

@@ -40,7 +40,7 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/test_pictures.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 using nlohmann::json;
@@ -100,7 +100,7 @@ std::shared_ptr<engine::platform::FileSelector> freshFiles() {
 
 void registerScreens(ScreenRegistry& registry) {
   registerProfileScreens(registry);
-  registerBillingScreens(registry);
+  billing::registerBillingScreens(registry);
   numbers::registerNumbersScreens(registry);
 }
 
@@ -837,4 +837,4 @@ TEST_F(ProfileScreenJapanese, Pictures) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -19,7 +19,7 @@
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::profile {
 namespace {
 
 using nlohmann::json;
@@ -267,4 +267,4 @@ TEST_F(SecurityCodeSectionJapanese, Pictures) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::profile

@@ -53,8 +53,8 @@ class UsageHistory : public ::testing::Test {
   void serve(std::function<void(const RecordedRequest&, FakeReply&)> handler) {
     service.onGet("/api/v1/me/history", std::move(handler));
   }
-  HistoryNotifier& history() { return wired.container.read(historyProvider.notifier()); }
-  HistoryState state() { return wired.container.read(historyProvider); }
+  profile::HistoryNotifier& history() { return wired.container.read(profile::historyProvider.notifier()); }
+  profile::HistoryState state() { return wired.container.read(profile::historyProvider); }
   void waitIdle() {
     ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoading(); }));
   }
@@ -181,7 +181,7 @@ TEST(UsageHistoryItem, ReadsRowsStrictly) {
           "skipped",
           {{"category", "web_search"}, {"amount_count", 1}}}}}},
   };
-  const UsageHistoryItem item = UsageHistoryItem::fromJson(full, now);
+  const profile::UsageHistoryItem item = profile::UsageHistoryItem::fromJson(full, now);
   EXPECT_EQ(item.conversationType, "ai_talk");
   EXPECT_EQ(item.creditsCharged, 12);
   EXPECT_EQ(utils::formatUtcInstant(item.createdAt), "2025-03-01T10:00:00Z");
@@ -191,8 +191,8 @@ TEST(UsageHistoryItem, ReadsRowsStrictly) {
   EXPECT_TRUE(item.breakdown->items[0].hasSources());
   EXPECT_FALSE(item.breakdown->items[1].hasSources());
 
-  EXPECT_EQ(UsageHistoryItem::fromJson(json::object(), now).createdAt, now) << "no date is now";
-  EXPECT_FALSE(UsageHistoryItem::fromJson({{"breakdown", nullptr}}, now).breakdown);
+  EXPECT_EQ(profile::UsageHistoryItem::fromJson(json::object(), now).createdAt, now) << "no date is now";
+  EXPECT_FALSE(profile::UsageHistoryItem::fromJson({{"breakdown", nullptr}}, now).breakdown);
 
   const std::vector<std::pair<std::string, json>> refused = {
       {"credits with a fraction", {{"credits_charged", 1.5}}},
@@ -205,34 +205,34 @@ TEST(UsageHistoryItem, ReadsRowsStrictly) {
       {"an item's model as a number", {{"breakdown", {{"items", {{{"model", 1}}}}}}}},
   };
   for (const auto& [name, body] : refused) {
-    EXPECT_ANY_THROW(UsageHistoryItem::fromJson(body, now)) << name;
+    EXPECT_ANY_THROW(profile::UsageHistoryItem::fromJson(body, now)) << name;
   }
 }
 
 TEST(UsageHistoryTexts, NamesTypesCategoriesAndAmounts) {
   const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   const AppLocalizations& t = *texts;
-  EXPECT_EQ(historyTypeLabel(t, "voice_notes"), "Recording");
-  EXPECT_EQ(historyTypeLabel(t, "fax"), "Other");
-  EXPECT_EQ(historyFilterName(t, std::string("voice_notes")), "Recordings");
-  EXPECT_EQ(historyFilterName(t, std::nullopt), "All types");
-  EXPECT_EQ(conversationTypeName(t, "voice_notes"), "Meeting recorder");
-  EXPECT_EQ(conversationTypeName(t, "fax"), "Call");
-  EXPECT_EQ(consumptionCategoryLabel(t, "transcription_realtime"), "Live transcript");
-  EXPECT_EQ(consumptionCategoryLabel(t, "fax"), "Usage");
-  EXPECT_EQ(bundleLabel(t, "voice_notes"), "Plan recording minutes");
-  EXPECT_EQ(bundleLabel(t, "ai_speaking"), "Plan AI minutes");
-  EXPECT_EQ(bundleLabel(t, "call"), "Plan minutes");
+  EXPECT_EQ(profile::historyTypeLabel(t, "voice_notes"), "Recording");
+  EXPECT_EQ(profile::historyTypeLabel(t, "fax"), "Other");
+  EXPECT_EQ(profile::historyFilterName(t, std::string("voice_notes")), "Recordings");
+  EXPECT_EQ(profile::historyFilterName(t, std::nullopt), "All types");
+  EXPECT_EQ(profile::conversationTypeName(t, "voice_notes"), "Meeting recorder");
+  EXPECT_EQ(profile::conversationTypeName(t, "fax"), "Call");
+  EXPECT_EQ(profile::consumptionCategoryLabel(t, "transcription_realtime"), "Live transcript");
+  EXPECT_EQ(profile::consumptionCategoryLabel(t, "fax"), "Usage");
+  EXPECT_EQ(profile::bundleLabel(t, "voice_notes"), "Plan recording minutes");
+  EXPECT_EQ(profile::bundleLabel(t, "ai_speaking"), "Plan AI minutes");
+  EXPECT_EQ(profile::bundleLabel(t, "call"), "Plan minutes");
 
-  EXPECT_EQ(aiModelLabel(t, {.modelName = "m1"}), "m1");
-  EXPECT_EQ(aiModelLabel(t, {.providerName = "P", .modelName = "m1"}), "m1 · P");
-  EXPECT_FALSE(aiModelLabel(t, {.providerName = "P"}));
+  EXPECT_EQ(profile::aiModelLabel(t, {.modelName = "m1"}), "m1");
+  EXPECT_EQ(profile::aiModelLabel(t, {.providerName = "P", .modelName = "m1"}), "m1 · P");
+  EXPECT_FALSE(profile::aiModelLabel(t, {.providerName = "P"}));
 
-  EXPECT_EQ(amountLabel(t, {.category = "web_search", .amountCount = 1}), "1 search");
-  EXPECT_EQ(amountLabel(t, {.category = "web_search", .amountCount = 3}), "3 searches");
-  EXPECT_EQ(amountLabel(t, {.category = "sms_outbound", .amountCount = 2}), "2 messages");
-  EXPECT_EQ(amountLabel(t, {.category = "analysis"}), "");
-  EXPECT_FALSE(amountLabel(t, {.category = "call", .amountSeconds = 90, .amountCount = 4}).empty());
+  EXPECT_EQ(profile::amountLabel(t, {.category = "web_search", .amountCount = 1}), "1 search");
+  EXPECT_EQ(profile::amountLabel(t, {.category = "web_search", .amountCount = 3}), "3 searches");
+  EXPECT_EQ(profile::amountLabel(t, {.category = "sms_outbound", .amountCount = 2}), "2 messages");
+  EXPECT_EQ(profile::amountLabel(t, {.category = "analysis"}), "");
+  EXPECT_FALSE(profile::amountLabel(t, {.category = "call", .amountSeconds = 90, .amountCount = 4}).empty());
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ struct JournalHolder {
   // The softphone's start of a test call, as the editor asked for it; it fails while `callFails` is set.
   std::vector<std::pair<std::string, bool>> testCalls;
   bool callFails = false;
-  ReceptionistTestCall testCall = [this](std::string agentId, bool firstRun) -> engine::Task<void> {
+  receptionist::ReceptionistTestCall testCall = [this](std::string agentId,
+                                                       bool firstRun) -> engine::Task<void> {
     testCalls.emplace_back(agentId, firstRun);
     return startCall(callFails);
   };
@@ -82,7 +83,7 @@ class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest
   explicit ReceptionistEditor(const std::string& locale = "en")
       : ReceptionistScreensTest(
             locale, {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
-                     engine::overrideWithValue(receptionistTestCallProvider, testCall),
+                     engine::overrideWithValue(receptionist::receptionistTestCallProvider, testCall),
                      engine::overrideWithValue(securityClipboardProvider,
                                                std::shared_ptr<engine::platform::Clipboard>(clipboard))}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
@@ -136,7 +137,7 @@ TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
   EXPECT_EQ(field("greeting")->text(), "Thanks for calling Acme Salon.");
   EXPECT_FALSE(saveButton()->get_sensitive()) << "nothing changed yet";
   EXPECT_FALSE(showsText("whsec_9f2c")) << "the secret is hidden until asked for";
-  EXPECT_TRUE(showsText(webhookSecretMask("whsec_9f2c")));
+  EXPECT_TRUE(showsText(receptionist::webhookSecretMask("whsec_9f2c")));
   pictures("editor");
   pictures("editor-knowledge", "inbound_agent.detail", "inbound_agent.section.knowledge");
   pictures("editor-outcomes", "inbound_agent.detail", "inbound_agent.section.outcomes");
@@ -180,7 +181,7 @@ TEST(WebhookSecretMask, CountsTheCharactersWithinEightToThirtyTwo) {
     std::size_t shown;
   } cases[] = {{0, 8}, {5, 8}, {8, 8}, {20, 20}, {32, 32}, {64, 32}};
   for (const auto& c : cases)
-    EXPECT_EQ(webhookSecretMask(std::string(c.length, 's')), bullets(c.shown)) << c.length;
+    EXPECT_EQ(receptionist::webhookSecretMask(std::string(c.length, 's')), bullets(c.shown)) << c.length;
 }
 
 // Hours and services: a day switched on takes the default times and one switched off keeps them; services are
@@ -355,12 +356,12 @@ TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {
   EXPECT_TRUE(puts.empty());
   // The scheme the text names is isolated, so that a right-to-left sentence keeps "https://" in order.
   EXPECT_TRUE(showsText("Enter a valid URL that starts with \u2066https://\u2069."));
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->editor().errorOf(editor_fields::webhook));
+  EXPECT_TRUE(page->editor().errorOf(receptionist::editor_fields::webhook));
   screenshot("editor-webhook-error");
   type("webhook", "https://hooks.acme.test/v2");
-  EXPECT_FALSE(page->editor().errorOf(editor_fields::webhook)) << "typing clears the error";
+  EXPECT_FALSE(page->editor().errorOf(receptionist::editor_fields::webhook)) << "typing clears the error";
 }
 
 TEST_F(ReceptionistEditor, ListedCallersAreCheckedAndSavedAsEntered) {
@@ -374,9 +375,9 @@ TEST_F(ReceptionistEditor, ListedCallersAreCheckedAndSavedAsEntered) {
   clickName("inbound_agent.detail.save");
   settle();
   EXPECT_TRUE(puts.empty());
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->editor().errorOf(editor_fields::aiCallers));
+  EXPECT_TRUE(page->editor().errorOf(receptionist::editor_fields::aiCallers));
   pictures("editor-routing", "inbound_agent.detail", "inbound_agent.section.routing");
   type("ai_callers", "+14155550100, +14155550101");
   type("max_duration", "600");
@@ -514,10 +515,10 @@ TEST_F(ReceptionistEditor, TimeZoneLanguageModelAndVoiceEditTheWorkingCopy) {
                    {"voices", {{{"name", "alloy"}}, {{"name", "echo"}}}}}}}});
   });
   openEditor();
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   const auto agent = [&] { return *page->editor().agent(); };
-  auto* zone = findAllOf<TimezoneField>(*page).front();
+  auto* zone = findAllOf<receptionist::TimezoneField>(*page).front();
   EXPECT_EQ(field("business_timezone")->text(), "America/Los Angeles") << "readable, not the raw id";
 
   // The call language: the stored tag outside the table right after the default, and selected.
@@ -603,7 +604,7 @@ TEST_F(ReceptionistEditor, TheTextSummaryNumberIsPickedAmongTheVerifiedNumbers) 
     reply.json(request.json());
   });
   openEditor();
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   const auto phone = [&] { return page->editor().agent()->outcomeWiring->notifyOwnerSMSPhone; };
   const auto combo = [&] { return findAllOf<Gtk::ComboBoxText>(*byName("receptionist-owner-number-field")); };
@@ -711,7 +712,8 @@ TEST_F(ReceptionistEditor, ASentTestCallWithoutAResultCanBeRemovedAfterTheWarnin
   ASSERT_NE(confirm, nullptr);
   click(*confirm);
   waitFor([&] {
-    auto* panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+    auto* panel = dynamic_cast<receptionist::ReceptionistPreviewRecoveryPanel*>(
+        byName("inbound_agent.preview_recovery"));
     return panel && panel->references().size() == 63u;
   });
   EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 63u) << "one test call was removed";
@@ -725,7 +727,8 @@ TEST_F(ReceptionistEditor, RecoveryPanelReloadsOnResumeAndEmptiesForGoodAtSignOu
       kUser, "a1", "6f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600000)));
   openEditor();
   waitFor([&] { return showsText("Recent test calls"); });
-  auto* panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+  auto* panel =
+      dynamic_cast<receptionist::ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->references().size(), 1u);
   const std::shared_ptr<AppLifecycle> lifecycle = wired.container.read(appLifecycleProvider);
@@ -741,7 +744,8 @@ TEST_F(ReceptionistEditor, RecoveryPanelReloadsOnResumeAndEmptiesForGoodAtSignOu
   presence->set(true);
   presence->set(false);
   settle();
-  panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+  panel =
+      dynamic_cast<receptionist::ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
   ASSERT_NE(panel, nullptr) << "the editor stays; only the panel lets go";
   EXPECT_TRUE(panel->signedOut());
   EXPECT_TRUE(panel->references().empty());
@@ -782,7 +786,7 @@ TEST_F(ReceptionistEditor, ToolsAndTheConnectedToolsPickerEditTheWorkingCopy) {
     reply.json({{"accounts", json::array({account})}});
   });
   openEditor();
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(byName("inbound_agent.tool.end_call"), nullptr);
   auto* takeMessage = dynamic_cast<Gtk::CheckButton*>(byName("inbound_agent.tool.take_message"));
@@ -814,7 +818,7 @@ TEST_F(ReceptionistEditor, ToolsAndTheConnectedToolsPickerEditTheWorkingCopy) {
   clickName("integration-tools.done");
   waitFor([&] { return byName("integration-tools") == nullptr; });
   ASSERT_TRUE(saveButton()->get_mapped());
-  const InboundAgent& agent = *page->editor().agent();
+  const receptionist::InboundAgent& agent = *page->editor().agent();
   EXPECT_EQ(agent.toolSelection->mcp, agent.mcpServerSelections);
   ASSERT_EQ(agent.mcpServerSelections.size(), 1u);
   EXPECT_EQ(agent.mcpServerSelections.at(0).serverId, "srv_docs");
@@ -839,7 +843,7 @@ TEST_F(ReceptionistEditor, LeavingThePickerByItsBackControlKeepsTheChoice) {
   waitFor([&] { return byName("integration-tools.back") != nullptr; });
   clickName("integration-tools.back");
   waitFor([&] { return byName("integration-tools") == nullptr; });
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->editor().dirty());
   EXPECT_TRUE(page->editor().agent()->mcpServerSelections.empty());
@@ -899,7 +903,7 @@ TEST_F(ReceptionistEditor, AssigningANumberOffersTheFreeNumbersAndSavesWithThePe
   EXPECT_EQ(puts.back()["did_phone_e164"], "+14155550102");
   EXPECT_EQ(puts.back()["business_profile"]["name"], "Acme Salon & Spa") << "the pending edits go with it";
   waitFor([&] { return byName("inbound_agent.enable.assign") == nullptr; });
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->editor().dirty());
   EXPECT_EQ(page->editor().agent()->didPhoneE164, "+14155550102");
@@ -981,7 +985,7 @@ TEST_F(ReceptionistEditor, ToolsByKeyboardAlone) {
   key(GDK_KEY_Escape);
   waitFor([&] { return byName("integration-tools") == nullptr; });
   EXPECT_TRUE(rowHasFocus()) << "the focus comes back to the row";
-  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  auto* page = dynamic_cast<receptionist::InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->editor().agent()->toolSelection->builtIn, std::vector<std::string>{"take_message"});
 }

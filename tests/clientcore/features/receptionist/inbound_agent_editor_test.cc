@@ -21,10 +21,15 @@
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
-namespace velmora::testing {
+namespace velmora::receptionist {
 namespace {
 
 using nlohmann::json;
+using testing::ApiClientTest;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
 
 const AppLocalizations& texts() {
   static const std::unique_ptr<AppLocalizations> en =
@@ -505,4 +510,4 @@ TEST(InboundAgentLists, ABadRowFailsTheWholeList) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::receptionist

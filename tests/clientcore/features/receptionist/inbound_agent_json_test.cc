@@ -14,7 +14,7 @@
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora::testing {
+namespace velmora::receptionist {
 namespace {
 
 using nlohmann::json;
@@ -328,4 +328,4 @@ TEST(InboundAgentRoundTrip, UnknownMembersInsidePartsSurviveAnEdit) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::receptionist

@@ -286,6 +286,7 @@ class ReceptionistTemplatesRtl : public ReceptionistTemplates {
 TEST_F(ReceptionistTemplatesRtl, ArabicLaysOutRightToLeft) {
   open("/inbound-agent-templates?first_run=1");
   waitFor([&] { return showsText(texts->inboundAgentPresetMessageTitle()); });
+  expectRightToLeft("inbound_agent_templates.row.sys_inbound_salon_v1");
   screenshot("templates-ar");
   openRow("sys_inbound_salon_v1");
   waitForSheet();

@@ -16,7 +16,7 @@
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/state/receptionist_setup.h"
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using nlohmann::json;
@@ -236,9 +236,9 @@ TEST(TemplateCloneNumbers, TheEditorOpensWithTheFlowsFlagAndAFirstRunWins) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::receptionist
 
-namespace velmora {
+namespace velmora::receptionist {
 namespace {
 
 using S = SetupSection;
@@ -343,4 +343,4 @@ TEST_F(TemplateTexts, SummariesShowTheWorkingCopy) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::receptionist

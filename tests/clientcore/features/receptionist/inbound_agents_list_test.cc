@@ -153,6 +153,7 @@ TEST_F(ReceptionistListRtl, ArabicLaysOutRightToLeft) {
                 [](const RecordedRequest&, FakeReply& reply) { reply.json(agents()); });
   open("/inbound-agents");
   waitFor([&] { return byName("inbound_agents.list.row.a1") != nullptr; });
+  expectRightToLeft("inbound_agents.list.row.a1");
   screenshot("list-ar");
 }
 

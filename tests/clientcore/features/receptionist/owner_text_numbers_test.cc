@@ -11,7 +11,7 @@
 
 #include "engine/json/json_reader.h"
 
-namespace velmora::testing {
+namespace velmora::receptionist {
 namespace {
 
 using nlohmann::json;
@@ -58,4 +58,4 @@ TEST(OwnerTextNumbers, OnlyTheOwnersVerifiedPhonesCountEachOnceInOrder) {
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::receptionist

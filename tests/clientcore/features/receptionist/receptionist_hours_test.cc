@@ -9,7 +9,7 @@
 
 #include "clientcore/features/receptionist/state/receptionist_staff.h"
 
-namespace velmora::receptionist_hours {
+namespace velmora::receptionist::hours {
 namespace {
 
 TEST(ReceptionistHours, ReadsAndWritesTimesOfDay) {
@@ -87,9 +87,9 @@ TEST(ReceptionistHours, AStaffChoiceAddsOnceAndRemoves) {
 }
 
 }  // namespace
-}  // namespace velmora::receptionist_hours
+}  // namespace velmora::receptionist::hours
 
-namespace velmora::receptionist_staff {
+namespace velmora::receptionist::staff {
 namespace {
 
 TEST(ReceptionistStaff, StaffIdsFollowTheNameUntilTheUserSetsOne) {
@@ -147,4 +147,4 @@ TEST(ReceptionistStaff, CalendarSuggestionsAreNamedCalendarsInNameOrder) {
 }
 
 }  // namespace
-}  // namespace velmora::receptionist_staff
+}  // namespace velmora::receptionist::staff

@@ -16,7 +16,7 @@
 namespace velmora::testing {
 namespace {
 
-using namespace receptionist_fields;
+using namespace receptionist::fields;
 
 TEST(ReceptionistProfileFields, CallLanguagesAreLabelledInTheirOwnNameAndTheUisWhereItHelps) {
   struct Case {

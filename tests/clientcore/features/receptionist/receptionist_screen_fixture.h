@@ -28,41 +28,22 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
+class ReceptionistScreensTest : public ::testing::Test, public SignedInScreens {
  protected:
   explicit ReceptionistScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, withOverrides(std::move(extra))) {
-    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerInboundAgentScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+      : SignedInScreens({.locale = locale,
+                         .screens = receptionist::registerInboundAgentScreens,
+                         .overrides = std::move(extra),
+                         .stillClock = true}) {
+    show();
   }
 
-  ~ReceptionistScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
-  }
-
-  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
-    extra.push_back(engine::overrideWithValue(
-        apiClientSettingsProvider,
-        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
-    extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts));
-    return extra;
-  }
+  ~ReceptionistScreensTest() override { takeDown(); }
 
   void open(const std::string& location) {
     router->go("/settings");
@@ -103,21 +84,6 @@ class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
     resize(1024, 720);
     settle();
   }
-
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
 };
 
 // One number of the readiness snapshot, and the snapshot checked now with those numbers.

@@ -9,7 +9,7 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 
-namespace velmora::receptionist_tools {
+namespace velmora::receptionist::tools {
 namespace {
 
 InboundAgent withTools(std::optional<std::vector<std::string>> builtIn,
@@ -135,4 +135,4 @@ TEST(ReceptionistTools, LabelsNameEveryBuiltInToolAndPassOthersThrough) {
 }
 
 }  // namespace
-}  // namespace velmora::receptionist_tools
+}  // namespace velmora::receptionist::tools

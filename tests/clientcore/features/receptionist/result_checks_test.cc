@@ -13,10 +13,21 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/views/domain_answers.h"
 
-namespace velmora::testing {
+namespace velmora::receptionist {
 namespace {
 
 using nlohmann::json;
+using testing::ApiClientTest;
+using testing::completedResult;
+using testing::drainMainLoop;
+using testing::FakeReply;
+using testing::kReservationId;
+using testing::kSessionId;
+using testing::pendingResult;
+using testing::RecordedRequest;
+using testing::reservation;
+using testing::runMainLoopUntil;
+using testing::withChanges;
 
 const AppLocalizations& english() {
   static const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
@@ -397,4 +408,4 @@ TEST_F(ReceptionistResultCheckTest, SignOutHidesItUntilAnotherRequestOrReception
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::receptionist

@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using widgets::BillingReservationCheck;
-using widgets::ReceptionistResultCheck;
+using receptionist::BillingReservationCheck;
+using receptionist::ReceptionistResultCheck;
 
 class ResultChecksViewTest : public DomainViewTest {
  protected:
@@ -59,7 +59,7 @@ TEST_F(ResultChecksViewTest, TheBillingCheckShowsWhatWasChargedAfterEachPress) {
       {"a regressing answer", reservation(3, 10), {texts->prepaidReservationUnavailable()}},
   };
   auto& check = window.show(Gtk::make_managed<BillingReservationCheck>(
-      ref, texts, BillingReservationCheckConfig{kReservationId, kSessionId, 100}));
+      ref, texts, receptionist::BillingReservationCheckConfig{kReservationId, kSessionId, 100}));
   EXPECT_TRUE(shows(check, "Check credit status"));
   EXPECT_FALSE(shows(check, texts->prepaidReservationUnavailable()));
   for (const Case& c : cases) {
@@ -80,12 +80,12 @@ TEST_F(ResultChecksViewTest, TheBillingCheckShowsWhatWasChargedAfterEachPress) {
 TEST_F(ResultChecksViewTest, AHiddenBillingCheckShowsNothing) {
   for (const std::string& id : {std::string("0190A3C4-5B6D-7E8F-9A0B-1C2D3E4F5A6B"), std::string("res-1")}) {
     auto& check = place(Gtk::make_managed<BillingReservationCheck>(
-        ref, texts, BillingReservationCheckConfig{id, kSessionId, 100}));
+        ref, texts, receptionist::BillingReservationCheckConfig{id, kSessionId, 100}));
     EXPECT_FALSE(check.get_visible()) << id;
     EXPECT_FALSE(shows(window.page(), "Check credit status")) << id;
   }
   auto& check = window.show(Gtk::make_managed<BillingReservationCheck>(
-      ref, texts, BillingReservationCheckConfig{kReservationId, kSessionId, 100}));
+      ref, texts, receptionist::BillingReservationCheckConfig{kReservationId, kSessionId, 100}));
   EXPECT_TRUE(check.get_visible());
   presence->set(false);
   window.settle();
@@ -97,7 +97,7 @@ TEST_F(ResultChecksViewTest, TheReceptionistCheckShowsTheSavedResultAndItsHold) 
   std::vector<std::string> told;
   auto& check = window.show(Gtk::make_managed<ReceptionistResultCheck>(
       ref, texts,
-      ReceptionistResultCheckConfig{
+      receptionist::ReceptionistResultCheckConfig{
           .target = ReceptionistResultTarget::preview("req-1"),
           .agentId = "agent-1",
           .onResult = [&told](const ReceptionistCallResult& result) { told.push_back(result.state()); }}));
@@ -118,7 +118,7 @@ TEST_F(ResultChecksViewTest, TheReceptionistCheckShowsTheSavedResultAndItsHold) 
       dynamic_cast<Gtk::Label*>(findByText(check, "Booked a table for two at eight."))->get_selectable());
   ASSERT_NE(check.billingCheck(), nullptr);
   EXPECT_EQ(check.billingCheck()->state().config(),
-            (BillingReservationCheckConfig{kReservationId, "call_1", 12}));
+            (receptionist::BillingReservationCheckConfig{kReservationId, "call_1", 12}));
   EXPECT_EQ(told, (std::vector<std::string>{"pending", "completed"}));
 
   // The hold of the call is checked on its own press.
@@ -133,7 +133,7 @@ TEST_F(ResultChecksViewTest, ARepeatedCheckHoldsTheResultsHeightAndFailuresSayNo
   // A loader that answers one second of engine time after it was asked.
   auto& check = window.show(Gtk::make_managed<ReceptionistResultCheck>(
       ref, texts,
-      ReceptionistResultCheckConfig{
+      receptionist::ReceptionistResultCheckConfig{
           .target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}},
       [api = api](ReceptionistResultTarget target,
                   engine::CancelToken cancel) -> engine::Task<ReceptionistCallResult> {
@@ -166,7 +166,7 @@ TEST_F(ResultChecksViewTest, SignedOutTheReceptionistCheckShowsNothing) {
   presence->set(false);
   auto& check = place(Gtk::make_managed<ReceptionistResultCheck>(
       ref, texts,
-      ReceptionistResultCheckConfig{
+      receptionist::ReceptionistResultCheckConfig{
           .target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}}));
   EXPECT_FALSE(check.get_visible());
   EXPECT_FALSE(shows(window.page(), "Saved receptionist result"));

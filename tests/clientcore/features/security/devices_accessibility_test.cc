@@ -18,7 +18,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 
-namespace velmora {
+namespace velmora::security {
 namespace {
 
 using nlohmann::json;
@@ -235,4 +235,4 @@ TEST_P(RowPictures, DevicesAndTheSecurityList) {
 INSTANTIATE_TEST_SUITE_P(Directions, RowPictures, ::testing::Values("en", "ar"));
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::security

@@ -14,7 +14,7 @@
 #include "engine/async/when_all.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 
-namespace velmora {
+namespace velmora::security {
 namespace {
 
 using nlohmann::json;
@@ -380,4 +380,4 @@ TEST_F(MFASetupNotifierTest, ACheckedCodeMovesOnAndARefusedOneStays) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::security

@@ -14,7 +14,7 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::security {
 namespace {
 
 using Clock = std::chrono::system_clock;
@@ -255,4 +255,4 @@ TEST(MFASetupSteps, BackDependsOnTheStep) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::security

@@ -30,11 +30,28 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
+#include "tests/support/signed_in_screens.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class SecurityScreensTest : public ::testing::Test, public ScreenDriver {
+// The clipboard and the URL launcher the screens are wired with, made before them.
+struct SecurityFakes {
+  std::shared_ptr<plugins::GtkClipboardService> clipboard = std::make_shared<plugins::GtkClipboardService>();
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+
+  // These, then the test's own overrides (`extra`).
+  std::vector<engine::Override> withFixture(std::vector<engine::Override> extra) {
+    std::vector<engine::Override> all{
+        engine::overrideWithValue(securityClipboardProvider, clipboard),
+        engine::overrideWithValue(urlLauncherProvider,
+                                  std::shared_ptr<engine::platform::UrlLauncher>(launcher))};
+    for (engine::Override& one : extra) all.push_back(std::move(one));
+    return all;
+  }
+};
+
+class SecurityScreensTest : public ::testing::Test, protected SecurityFakes, public SignedInScreens {
  protected:
   // `locale`: the catalog the screens show (the text direction is the test's to set before). `more` registers
   // further screens beside the security ones, `extra` overrides more providers; the pictures go to
@@ -42,41 +59,20 @@ class SecurityScreensTest : public ::testing::Test, public ScreenDriver {
   explicit SecurityScreensTest(const std::string& locale = "en", std::string folder = "security",
                                const std::function<void(ScreenRegistry&)>& more = {},
                                std::vector<engine::Override> extra = {})
-      : folder_(std::move(folder)),
-        texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(
-            service,
-            withExtra(std::move(extra),
-                      {engine::overrideWithValue(apiClientSettingsProvider,
-                                                 std::make_shared<const ApiClientSettings>(
-                                                     ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                       engine::overrideWithValue(securityClipboardProvider, clipboard),
-                       engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                       engine::overrideWithValue(
-                           urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
-    session_.set(true);
-    auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    registerSecurityScreens(*screens);
-    if (more) more(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
-    wired.routeSessionEvents(*router);
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    frame_.show(*router, 1024, 720, texts);
-    settle();
+      : SignedInScreens({.locale = locale,
+                         .screens =
+                             [&more](ScreenRegistry& screens) {
+                               security::registerSecurityScreens(screens);
+                               if (more) more(screens);
+                             },
+                         .overrides = withFixture(std::move(extra)),
+                         .stillClock = true,
+                         .textDirection = false}),
+        folder_(std::move(folder)) {
+    show();
   }
 
-  ~SecurityScreensTest() override {
-    frame_.takeDown();
-    wired.routes.reset();
-    router.reset();
-  }
-
-  static std::vector<engine::Override> withExtra(std::vector<engine::Override> extra,
-                                                 std::vector<engine::Override> base) {
-    for (engine::Override& one : extra) base.push_back(std::move(one));
-    return base;
-  }
+  ~SecurityScreensTest() override { takeDown(); }
 
   // Goes to `location` (from the settings page below it, so that back has somewhere to go) and waits until
   // nothing more arrives.
@@ -156,22 +152,6 @@ class SecurityScreensTest : public ::testing::Test, public ScreenDriver {
   std::string folder_;
   // The engine clock of every timer the screens start (notifications, the clipboard's 60 s): it stands
   // still until a test advances it, so nothing leaves the screen while a test looks at it.
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
-  FakeService service;
-  std::shared_ptr<const AppLocalizations> texts;
-  std::shared_ptr<plugins::GtkClipboardService> clipboard = std::make_shared<plugins::GtkClipboardService>();
-  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  std::shared_ptr<engine::Router> router;
-  AuthTestContainer wired;
-
- private:
-  SessionPresence session_;
-  PostAuthGate gate_;
-  ThemedWindow frame_;
-
-  ThemedWindow& drivenWindow() override { return frame_; }
-  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

@@ -18,7 +18,7 @@
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 
-namespace velmora {
+namespace velmora::security {
 namespace {
 
 using nlohmann::json;
@@ -944,4 +944,4 @@ TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::security

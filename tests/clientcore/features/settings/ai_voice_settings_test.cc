@@ -26,7 +26,7 @@
 #include "tests/support/platform_fakes/fake_audio_player.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::settings {
 namespace {
 
 using nlohmann::json;
@@ -87,7 +87,7 @@ class AIVoiceSettings : protected PreviewParts, public testing::SecurityScreensT
             locale, "profile",
             [](ScreenRegistry& registry) {
               registerSettingsScreens(registry);
-              registerOnboardingScreens(registry);
+              onboarding::registerOnboardingScreens(registry);
             },
             overridesFor(device, audio, sampleService.baseUrl())) {
     profile_ = {{"user_id", "user-1"}, {"name", "Ada Lovelace"}, {"ai_voice", "Kore"}, {"ai_model", ""}};
@@ -509,4 +509,4 @@ TEST_F(RecordingSettings, AFailedProfileShowsTheRetry) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -168,6 +168,32 @@ TEST(ProfileUpdate, EachMemberGoesUnderItsOwnKey) {
             {"accepted_at", "2026-06-02T10:00:00Z"},
             {"withdrawn_at", "2026-07-01T08:00:00Z"}}},
           {"eula", {{"version", "3"}}}}}}},
+      {"consents accepted now carry their versions alone",
+       {.acceptedConsents = std::map<std::string, std::string>{{"outbound_calling", "2026-11-16"}}},
+       {{"consents", {{"outbound_calling", "2026-11-16"}}}}},
+      {"the name", {.fullName = "Ana Lima"}, {{"full_name", "Ana Lima"}}},
+      {"the reminders, none left",
+       {.reminderMinutesBefore = std::vector<std::int64_t>{}, .callReminderEnabled = false},
+       {{"reminder_minutes_before", json::array()}, {"call_reminder_enabled", false}}},
+      {"the reminders",
+       {.reminderMinutesBefore = std::vector<std::int64_t>{10, 1440}},
+       {{"reminder_minutes_before", {10, 1440}}}},
+      {"the first run",
+       {.firstRunCompleted = true,
+        .firstRunOutcomesVersion = 1,
+        .preferredCapabilities = std::vector<std::string>{"calling", "sms"},
+        .primaryCapability = "calling"},
+       {{"first_run_completed", true},
+        {"first_run_outcomes_version", 1},
+        {"preferred_capabilities", {"calling", "sms"}},
+        {"primary_capability", "calling"}}},
+      {"the voice onboardings",
+       {.voicemailEnabled = true,
+        .voicemailOnboardingCompleted = true,
+        .voiceRecognitionOnboardingCompleted = true},
+       {{"voicemail_enabled", true},
+        {"voicemail_onboarding_completed", true},
+        {"voice_recognition_onboarding_completed", true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +203,15 @@ TEST(ProfileUpdate, EachMemberGoesUnderItsOwnKey) {
   EXPECT_TRUE((ProfileUpdate{.aiModel = "a"}).overlaps({.aiModel = "b", .aiVoice = "c"}));
   EXPECT_FALSE((ProfileUpdate{.aiModel = "a"}).overlaps({.aiVoice = "c"}));
   EXPECT_FALSE((ProfileUpdate{}).overlaps({}));
+  // Both kinds of consent go under one key: two updates that carry one each overlap, and one update cannot
+  // carry both.
+  const ProfileUpdate records{
+      .consents = std::map<std::string, ConsentEntry>{{"eula", ConsentEntry{.version = "3"}}}};
+  const ProfileUpdate accepted{.acceptedConsents = std::map<std::string, std::string>{{"eula", "3"}}};
+  EXPECT_TRUE(records.overlaps(accepted));
+  ProfileUpdate both = records;
+  both.acceptedConsents = accepted.acceptedConsents;
+  EXPECT_THROW((void)both.toJson(), ArgumentError);
 }
 
 TEST_F(SettingsRequestsTest, TheTypedProfileUpdateSendsItsMembers) {

@@ -27,7 +27,7 @@
 #include "tests/support/column_edges.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::settings {
 namespace {
 
 using nlohmann::json;
@@ -802,4 +802,4 @@ TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -25,7 +25,7 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
-namespace velmora {
+namespace velmora::settings {
 namespace {
 
 using nlohmann::json;
@@ -402,4 +402,4 @@ TEST_F(VoicemailSettings, ARecordingStopsAtItsLimitAndSaysSo) {
   EXPECT_TRUE(pages[0]->capture().clip());
 }
 
-}  // namespace velmora
+}  // namespace velmora::settings

@@ -26,7 +26,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
-namespace velmora {
+namespace velmora::splash {
 namespace {
 
 using namespace std::chrono_literals;
@@ -294,4 +294,4 @@ TEST(SplashBootstrap, GoingHomeWaitsForTheGlassProbeAtMost300Milliseconds) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::splash

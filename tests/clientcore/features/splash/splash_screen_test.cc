@@ -19,7 +19,7 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
-namespace velmora {
+namespace velmora::splash {
 namespace {
 
 TEST(SplashScreen, GoesWhereTheStoredStateSaysInPlaceOfItself) {
@@ -72,4 +72,4 @@ TEST(SplashScreen, GoesWhereTheStoredStateSaysInPlaceOfItself) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::splash

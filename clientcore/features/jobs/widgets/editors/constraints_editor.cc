@@ -17,7 +17,7 @@
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 ConstraintChipList::ConstraintChipList(std::shared_ptr<const AppLocalizations> texts, std::string title,
                                        std::string hint, std::string id,
@@ -197,4 +197,4 @@ void PersonaEditor::setVariableKeys(std::vector<std::string> keys) {
   field_->setVariableKeys(std::move(keys));
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

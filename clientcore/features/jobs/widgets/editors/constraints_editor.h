@@ -23,11 +23,12 @@
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
 class WrapBox;
-}  // namespace widgets
+}  // namespace velmora::widgets
+
+namespace velmora::jobs {
 class VariableTextField;
 
 class ConstraintChipList : public Gtk::Box {
@@ -107,4 +108,4 @@ class PersonaEditor : public Gtk::Box {
   VariableTextField* field_ = nullptr;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

@@ -15,7 +15,7 @@
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 bool isSpaceOrHyphen(char c) {
@@ -248,4 +248,4 @@ void DynamicInfoEditor::emit() {
   if (options_.onChanged) options_.onChanged(keys_, values);
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

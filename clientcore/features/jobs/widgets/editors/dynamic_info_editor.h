@@ -23,11 +23,11 @@
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppTextField;
-}
+}  // namespace velmora::widgets
 
+namespace velmora::jobs {
 // The key a typed variable name stands for: trimmed, each run of white space and hyphens made one "_";
 // none when the result is empty, holds another character or is taken (compared exactly).
 std::optional<std::string> variableKeyFromName(std::string_view typed, const std::set<std::string>& taken);
@@ -79,4 +79,4 @@ class DynamicInfoEditor : public Gtk::Box {
   bool nameError_ = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

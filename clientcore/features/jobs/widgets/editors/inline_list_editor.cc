@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip) {
@@ -176,4 +176,4 @@ void InlineListFrame::reorder(std::size_t from, std::size_t to) {
   emit();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

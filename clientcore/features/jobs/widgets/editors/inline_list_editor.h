@@ -22,7 +22,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 struct InlineListTexts {
   std::string label;
@@ -149,4 +149,4 @@ class InlineListEditor : public InlineListFrame {
   InlineListEditorOptions<T> options_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

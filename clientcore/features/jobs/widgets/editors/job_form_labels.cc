@@ -13,7 +13,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 constexpr std::array<std::string_view, 30> kPickerIcons = {
@@ -119,4 +119,4 @@ Gtk::ToggleButton* TemplateIconPicker::button(std::string_view name) {
 
 bool TemplateIconPicker::isSelected(std::string_view name) const { return icon_ && *icon_ == name; }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

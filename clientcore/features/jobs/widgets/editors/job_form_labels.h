@@ -18,7 +18,7 @@
 
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class JobFormLabel : public Gtk::Box {
  public:
@@ -58,4 +58,4 @@ class TemplateIconPicker : public Gtk::Box {
   bool syncing_ = false;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs

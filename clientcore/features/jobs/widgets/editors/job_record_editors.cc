@@ -14,7 +14,7 @@
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 using widgets::TextController;
@@ -408,4 +408,4 @@ DataFieldsEditor::DataFieldsEditor(std::shared_ptr<RecordRowsContext> context,
   widgets::setAutomationId(*this, "job_form.data_fields");
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

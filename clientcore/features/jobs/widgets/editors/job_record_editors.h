@@ -17,7 +17,7 @@
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/features/jobs/widgets/editors/inline_list_editor.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 class VariableTextField;
 
@@ -92,4 +92,4 @@ JobDataField dataFieldFromTexts(const JobDataField& current, const std::string& 
                                 std::optional<std::string> type = std::nullopt,
                                 std::optional<bool> required = std::nullopt);
 
-}  // namespace velmora
+}  // namespace velmora::jobs

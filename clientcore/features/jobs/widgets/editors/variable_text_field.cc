@@ -20,7 +20,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
-namespace velmora {
+namespace velmora::jobs {
 namespace {
 
 void rgb(guint16 (&out)[3], theme::Argb color) {
@@ -442,4 +442,4 @@ void VariableTextField::renderPreview() {
   if (!previewText_.empty()) previewLine_->show_all();
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs

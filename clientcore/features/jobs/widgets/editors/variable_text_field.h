@@ -28,12 +28,12 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 
-namespace velmora {
-namespace widgets {
+namespace velmora::widgets {
 class AppChip;
 class WrapBox;
-}  // namespace widgets
+}  // namespace velmora::widgets
 
+namespace velmora::jobs {
 struct VariableTextFieldOptions {
   // Label, hint, error and the controller; the field is always one line, onChanged is the field's own.
   widgets::AppTextFieldOptions field;
@@ -117,4 +117,4 @@ class VariableTextField : public Gtk::Box {
   sigc::connection focusCheck_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::jobs
