@@ -128,8 +128,6 @@ STILL_RAW = {
     "clientcore/features/integrations/mcp_marketplace_screen.cc",
     "clientcore/features/integrations/new_api_key_screen.cc",
     "clientcore/features/jobs/blocked_numbers_screen.cc",
-    "clientcore/features/jobs/create_job_screen.cc",
-    "clientcore/features/jobs/create_job_screen.h",
     "clientcore/features/jobs/edit_job_template_screen.cc",
     "clientcore/features/jobs/job_detail_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
