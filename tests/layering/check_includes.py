@@ -129,7 +129,6 @@ STILL_RAW = {
     "clientcore/features/integrations/new_api_key_screen.cc",
     "clientcore/features/jobs/blocked_numbers_screen.cc",
     "clientcore/features/jobs/edit_job_template_screen.cc",
-    "clientcore/features/jobs/job_detail_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
     "clientcore/features/jobs/widgets/job_overview_views.cc",
     "clientcore/features/jobs/widgets/job_submission_recovery_panel.cc",

@@ -56,6 +56,7 @@
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
+#include "clientcore/features/jobs/widgets/job_edit_form.h"
 #include "clientcore/features/jobs/widgets/job_overview_views.h"
 #include "clientcore/features/jobs/widgets/job_result_views.h"
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
@@ -65,6 +66,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::jobs {
 namespace {
@@ -131,20 +133,6 @@ std::string targetStatusLabel(const AppLocalizations& t, const JobTarget& target
   return jobStatusLabel(t, target.status);
 }
 
-std::string serviceCode(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& e) {
-    if (!e.response()) return "";
-    const nlohmann::json& body = e.response()->json();
-    if (body.is_object() && body.contains("code") && body["code"].is_string()) return body["code"];
-  } catch (...) {
-  }
-  return "";
-}
-
-constexpr const char* kEditTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
-
 widgets::CivilDateTime civilOf(GDateTime* local) {
   return widgets::CivilDateTime{.year = g_date_time_get_year(local),
                                 .month = g_date_time_get_month(local),
@@ -186,15 +174,17 @@ JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, 
               widgets::AppPageOptions{.title = texts->jobsJobDetailJobDetails(),
                                       .automationId = "jobs.detail",
                                       .fallbackLocation = routes::jobs.str(),
-                                      .onRefresh = [this] { controller_.refresh(); },
+                                      .onRefresh = [this] { notifier().refresh(); },
                                       .onBack = [this] { back(); },
                                       .spacing = 16,
                                       .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
-      controller_(container, routeId(context), [this] { render(); }) {
-  controller_.start();
-  render();
+      ref_(container),
+      jobId_(routeId(context)) {
+  notifier().start();
+  engine::watchWidget(ref_, jobDetailProvider(jobId_), GTK_WIDGET(gobj()),
+                      [this](const JobDetailState&) { render(); });
   show_all();
 }
 
@@ -223,7 +213,7 @@ void JobDetailScreen::notifyFailure(std::exception_ptr error, const std::string&
 
 void JobDetailScreen::updateHeader() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   std::vector<widgets::AppHeaderAction> menu;
   std::string subtitle;
   if (s.job) {
@@ -255,11 +245,11 @@ void JobDetailScreen::updateHeader() {
 
 void JobDetailScreen::render() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (isEditing_ && !s.job) {
     // The job went (sign-out, refused session): so does its form.
     isEditing_ = isSaving_ = isDirty_ = editFormShown_ = false;
-    controller_.setEditing(false);
+    notifier().setEditing(false);
   }
   if (isEditing_) {
     if (!editFormShown_) {
@@ -280,7 +270,7 @@ void JobDetailScreen::render() {
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (s.loadError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
-        s.loadError, [this] { run(controller_.load(false, false), "job detail retry"); }, t,
+        s.loadError, [this] { run(notifier().load(false, false), "job detail retry"); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
     widgets::setAutomationId(*error, "jobs.detail.error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
@@ -293,11 +283,11 @@ void JobDetailScreen::render() {
 
 void JobDetailScreen::renderContent(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   Gtk::Box& box = column();
   if (s.refreshError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
-        s.refreshError, [this] { controller_.refresh(); }, t,
+        s.refreshError, [this] { notifier().refresh(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
     widgets::setAutomationId(*error, "jobs.detail.refresh_error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
@@ -328,7 +318,7 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
 
 void JobDetailScreen::renderFooter() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   widgets::clear(footer());
   if (s.job && !s.isLoading && !s.loadError) {
     const JobResponse& job = *s.job;
@@ -338,7 +328,7 @@ void JobDetailScreen::renderFooter() {
       resume->set_sensitive(!s.isActing);
       resume->signal_clicked().connect([this] { act("resume"); });
       footer().pack_start(*resume, Gtk::PACK_SHRINK);
-    } else if ((job.isFailed() || job.isPartiallyCompleted()) && !controller_.failedTargets().empty()) {
+    } else if ((job.isFailed() || job.isPartiallyCompleted()) && !notifier().failedTargets().empty()) {
       auto* retry = button(t.jobsJobDetailRetry(), theme::css::kFilledButton,
                            s.isRetrying ? std::nullopt : std::optional(widgets::Glyph::arrowClockwise),
                            "jobs.detail.retry_failed");
@@ -634,7 +624,7 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
         texts_, container_, routeContext().router().rootNavigator(),
         JobTargetEstimateOptions{.jobId = job.jobId,
                                  .targetId = targetId,
-                                 .quoteIndex = controller_.state().quoteRevision,
+                                 .quoteIndex = notifier().state().quoteRevision,
                                  .enabled = true,
                                  .requested = estimates_.count(targetId) > 0,
                                  .onRequest = [this, targetId] {
@@ -653,7 +643,7 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
         Gtk::PACK_SHRINK);
   }
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   const bool busy = std::find(s.busyTargets.begin(), s.busyTargets.end(), position) != s.busyTargets.end();
   if (target.isFailed()) {
     auto* retry = button(t.jobsTargetRetryCall(), theme::css::kOutlinedButton, widgets::Glyph::arrowClockwise,
@@ -788,11 +778,11 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
 void JobDetailScreen::act(std::string action) {
   run(
       [](JobDetailScreen* self, std::string action) -> engine::Task<void> {
-        engine::Task<void> acting = self->controller_.act(action);
+        engine::Task<void> acting = self->notifier().act(action);
         engine::JobOutcome<void> done = co_await engine::settle(std::move(acting));
         if (done.failed()) {
-          const bool terminal = self->controller_.state().job && self->controller_.state().job->isTerminal();
-          if (action == "delete" && serviceCode(done.error()) == "job_history_retained") {
+          const bool terminal = self->notifier().state().job && self->notifier().state().job->isTerminal();
+          if (action == "delete" && deleteRefusedToKeepHistory(done.error())) {
             widgets::AppNotificationOverlay::show(
                 *self,
                 terminal ? self->texts_->jobsDeleteNotAllowed() : self->texts_->jobsDeleteNotAllowedActive(),
@@ -824,11 +814,11 @@ void JobDetailScreen::confirmCancel() {
 }
 
 void JobDetailScreen::confirmDelete() {
-  if (!controller_.state().job) return;
+  if (!notifier().state().job) return;
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const JobResponse& job = *self->controller_.state().job;
+        const JobResponse& job = *self->notifier().state().job;
         const bool active = job.isScheduled() || job.isQueued() || job.isInProgress() || job.isPaused();
         const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
         engine::Task<bool> asking = widgets::showAppConfirmDialog(
@@ -843,8 +833,8 @@ void JobDetailScreen::confirmDelete() {
 }
 
 void JobDetailScreen::retryFailed() {
-  const std::vector<std::size_t> positions = controller_.failedTargets();
-  if (positions.empty() || controller_.state().isRetrying) return;
+  const std::vector<std::size_t> positions = notifier().failedTargets();
+  if (positions.empty() || notifier().state().isRetrying) return;
   run(
       [](JobDetailScreen* self, std::vector<std::size_t> positions) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
@@ -855,7 +845,7 @@ void JobDetailScreen::retryFailed() {
                     .message = t.jobsJobdetailscreenThisWillRetryAllFailedTarget(),
                     .confirmLabel = t.jobsRetryCallsConfirm()});
         if (!co_await std::move(asking)) co_return;
-        engine::Task<void> retrying = self->controller_.retryTargets(positions);
+        engine::Task<void> retrying = self->notifier().retryTargets(positions);
         engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
         if (done.failed()) {
           self->notifyFailure(done.error());
@@ -869,7 +859,7 @@ void JobDetailScreen::retryFailed() {
 void JobDetailScreen::retryTarget(std::size_t position) {
   run(
       [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
-        engine::Task<void> retrying = self->controller_.act("retry:" + std::to_string(position));
+        engine::Task<void> retrying = self->notifier().act("retry:" + std::to_string(position));
         engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
         if (done.failed()) {
           self->notifyFailure(done.error());
@@ -889,8 +879,7 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
         // The picker opens at the call's own time, else the task's start, else an hour ahead; a time that
         // has passed opens an hour ahead too.
         widgets::CivilDateTime initial = civilAt(std::nullopt, 3600);
-        if (const JobResponse* job =
-                self->controller_.state().job ? &*self->controller_.state().job : nullptr;
+        if (const JobResponse* job = self->notifier().state().job ? &*self->notifier().state().job : nullptr;
             job && position < job->targets.size()) {
           std::optional<utils::UtcInstant> planned = job->targets[position].scheduledAt;
           if (!planned && job->scheduling) planned = job->scheduling->startAt;
@@ -916,7 +905,7 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
         const std::function<engine::Task<bool>(bool)> send = [self, position,
                                                               request](bool ignore) -> engine::Task<bool> {
           engine::Task<void> sending =
-              self->controller_.reschedule(position, ignore ? request.withIgnoreCallingWindow() : request);
+              self->notifier().reschedule(position, ignore ? request.withIgnoreCallingWindow() : request);
           co_await std::move(sending);
           co_return true;
         };
@@ -928,14 +917,14 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
 }
 
 void JobDetailScreen::exportResults() {
-  if (!controller_.state().job || controller_.state().isExporting) return;
+  if (!notifier().state().job || notifier().state().isExporting) return;
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         const std::shared_ptr<engine::platform::FileSelector> selector =
             self->container_.read(fileSelectorProvider);
-        const std::string name = JobDetailController::exportFileName(self->controller_.jobId());
-        engine::Task<std::string> fetching = self->controller_.fetchExport();
+        const std::string name = JobDetailNotifier::exportFileName(self->notifier().jobId());
+        engine::Task<std::string> fetching = self->notifier().fetchExport();
         engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
         if (csv.failed()) {
           self->notifyFailure(csv.error(), t.jobsExportFailed());
@@ -974,7 +963,7 @@ void JobDetailScreen::back() {
 }
 
 void JobDetailScreen::enterEditMode() {
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (!s.job || s.job->isTerminal()) return;
   draft_ = JobEditDraft::from(*s.job);
   objective_->setText(draft_.objective);
@@ -987,7 +976,7 @@ void JobDetailScreen::enterEditMode() {
   isDirty_ = false;
   isSaving_ = false;
   editFormShown_ = false;
-  controller_.setEditing(true);
+  notifier().setEditing(true);
   updateEditHeader();
   render();
 }
@@ -1017,173 +1006,22 @@ void JobDetailScreen::markDirty() {
 }
 
 void JobDetailScreen::renderEditContent(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  Gtk::Box& box = column();
-  const auto dirty = [this] {
-    isDirty_ = true;
-    markDirty();
-  };
-
-  auto* objective = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobObjective(),
-                                           .controller = objective_,
-                                           .hint = t.jobsCreateJobObjectiveHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 3,
-                                           .minLines = 1,
-                                           .onChanged = [this, dirty](const std::string& text) {
-                                             draft_.objective = text;
-                                             dirty();
-                                           }});
-  widgets::setAutomationId(*objective, "jobs.detail.edit.objective");
-  box.pack_start(*objective, Gtk::PACK_SHRINK);
-  auto* context = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobContextOptional(),
-                                           .controller = context_,
-                                           .hint = t.jobsCreateJobContextHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 5,
-                                           .minLines = 2,
-                                           .onChanged = [this, dirty](const std::string& text) {
-                                             draft_.context = text;
-                                             dirty();
-                                           }});
-  widgets::setAutomationId(*context, "jobs.detail.edit.context");
-  box.pack_start(*context, Gtk::PACK_SHRINK);
-
-  auto* tones = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  tones->set_margin_top(8);
-  tones->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-  auto held = std::make_shared<std::vector<std::pair<std::string, widgets::AppChip*>>>();
-  for (const char* tone : kEditTones) {
-    const std::string id = tone;
-    auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t, widgets::AppChipOptions{
-               .label = jobToneLabel(t, id), .selected = draft_.tone == id, .onTap = [this, id, dirty, held] {
-                 draft_.tone = id;
-                 for (auto& [other, one] : *held) one->setSelected(other == id);
-                 dirty();
-               }});
-    widgets::setAutomationId(*chip, "jobs.detail.edit.tone." + id);
-    held->emplace_back(id, chip);
-    chips->append(*chip);
-  }
-  tones->pack_start(*chips, Gtk::PACK_SHRINK);
-  box.pack_start(*tones, Gtk::PACK_SHRINK);
-
-  auto* persona =
-      Gtk::make_managed<PersonaEditor>(texts_, draft_.persona, [this, dirty](const std::string& text) {
-        draft_.persona = text;
-        dirty();
-      });
-  widgets::setAutomationId(persona->field().field(), "jobs.detail.edit.persona");
-  persona->set_margin_top(8);
-  box.pack_start(*persona, Gtk::PACK_SHRINK);
-
-  if (jobMissionListsEditable(job)) {
-    auto* questions = Gtk::make_managed<QuestionsEditor>(
-        texts_, RecordEditorOptions<JobQuestion>{.items = draft_.questions,
-                                                 .onChanged =
-                                                     [this, dirty](const std::vector<JobQuestion>& items) {
-                                                       draft_.questions = items;
-                                                       dirty();
-                                                     },
-                                                 .showLabel = true});
-    questions->set_margin_top(8);
-    box.pack_start(*questions, Gtk::PACK_SHRINK);
-    auto* outcomes = Gtk::make_managed<OutcomesEditor>(
-        texts_, RecordEditorOptions<JobOutcome>{.items = draft_.outcomes,
-                                                .onChanged =
-                                                    [this, dirty](const std::vector<JobOutcome>& items) {
-                                                      draft_.outcomes = items;
-                                                      dirty();
-                                                    },
-                                                .showLabel = true});
-    outcomes->set_margin_top(8);
-    box.pack_start(*outcomes, Gtk::PACK_SHRINK);
-    auto* data = Gtk::make_managed<DataFieldsEditor>(
-        texts_, RecordEditorOptions<JobDataField>{.items = draft_.dataFields,
-                                                  .onChanged =
-                                                      [this, dirty](const std::vector<JobDataField>& items) {
-                                                        draft_.dataFields = items;
-                                                        dirty();
-                                                      },
-                                                  .showLabel = true});
-    data->set_margin_top(8);
-    box.pack_start(*data, Gtk::PACK_SHRINK);
-    auto* limits = Gtk::make_managed<ConstraintsEditor>(texts_, draft_.constraints,
-                                                        [this, dirty](const JobConstraints& value) {
-                                                          draft_.constraints = value;
-                                                          dirty();
-                                                        });
-    widgets::setAutomationId(*limits, "jobs.detail.edit.limits");
-    limits->set_margin_top(8);
-    box.pack_start(*limits, Gtk::PACK_SHRINK);
-  }
-
-  scheduleTabs_ = nullptr;
-  scheduleTime_ = nullptr;
-  if (job.isScheduleEditable()) {
-    auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    when->set_margin_top(8);
-    when->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenLabelWhenToCall()), Gtk::PACK_SHRINK);
-    scheduleTabs_ = Gtk::make_managed<widgets::AppCapsuleTabs>(
-        std::vector<widgets::AppCapsuleTab>{
-            {.label = t.jobDetailScreenStartNow(), .identifier = "jobs.detail.edit.now"},
-            {.label = t.jobDetailScreenScheduleButton(), .identifier = "jobs.detail.edit.schedule"}},
-        draft_.scheduledAt ? 1 : 0, [this, dirty](int index) {
-          if (index == 1) {
-            pickScheduleDateTime();
-            return;
-          }
-          draft_.scheduledAt.reset();
-          dirty();
-          renderScheduleTime();
-        });
-    when->pack_start(*scheduleTabs_, Gtk::PACK_SHRINK);
-    scheduleTime_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    when->pack_start(*scheduleTime_, Gtk::PACK_SHRINK);
-    box.pack_start(*when, Gtk::PACK_SHRINK);
-    renderScheduleTime();
-
-    auto* recipients = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    recipients->set_margin_top(8);
-    recipients->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenRecipients()), Gtk::PACK_SHRINK);
-    for (const JobTarget& target : job.targets) {
-      const auto controller = targetNameControllers_.find(target.targetId);
-      if (controller == targetNameControllers_.end()) continue;
-      const std::string id = target.targetId;
-      auto* name = Gtk::make_managed<widgets::AppTextField>(
-          texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
-                                               .controller = controller->second,
-                                               .helper = PhoneNumberService::ltrIsolate(
-                                                   PhoneNumberService::formatForDisplay(target.phone)),
-                                               .capitalization = widgets::Capitalization::words,
-                                               .autofillHints = {"name"},
-                                               .onChanged = [this, id, dirty](const std::string& text) {
-                                                 draft_.targetNames[id] = text;
-                                                 dirty();
-                                               }});
-      widgets::setAutomationId(*name, "jobs.detail.edit.target." + id);
-      recipients->pack_start(*name, Gtk::PACK_SHRINK);
-    }
-    box.pack_start(*recipients, Gtk::PACK_SHRINK);
-  }
+  editForm_ =
+      Gtk::make_managed<JobEditForm>(texts_, job, draft_,
+                                     JobEditFormOptions{.objective = objective_,
+                                                        .context = context_,
+                                                        .targetNames = targetNameControllers_,
+                                                        .onChanged =
+                                                            [this] {
+                                                              isDirty_ = true;
+                                                              markDirty();
+                                                            },
+                                                        .pickSchedule = [this] { pickScheduleDateTime(); }});
+  column().pack_start(*editForm_, Gtk::PACK_SHRINK);
 }
 
 void JobDetailScreen::renderScheduleTime() {
-  if (!scheduleTime_) return;
-  widgets::clear(*scheduleTime_);
-  if (scheduleTabs_) scheduleTabs_->setSelectedIndex(draft_.scheduledAt ? 1 : 0);
-  if (!draft_.scheduledAt) return;
-  auto* change =
-      button(i18n::formatDateTime(widgets::formatScopeOf(*texts_), wall(*draft_.scheduledAt)),
-             theme::css::kOutlinedButton, widgets::Glyph::calendarBlank, "jobs.detail.edit.start_time");
-  change->set_halign(Gtk::ALIGN_START);
-  change->signal_clicked().connect([this] { pickScheduleDateTime(); });
-  scheduleTime_->pack_start(*change, Gtk::PACK_SHRINK);
-  scheduleTime_->show_all();
+  if (editForm_) editForm_->showScheduleTime();
 }
 
 void JobDetailScreen::pickScheduleDateTime() {
@@ -1241,14 +1079,13 @@ void JobDetailScreen::cancelEdit() {
   editFormShown_ = false;
   editSave_ = nullptr;
   editClose_ = nullptr;
-  scheduleTabs_ = nullptr;
-  scheduleTime_ = nullptr;
-  controller_.setEditing(false);
+  editForm_ = nullptr;
+  notifier().setEditing(false);
   render();
 }
 
 void JobDetailScreen::saveEdit() {
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (!s.job || isSaving_) return;
   isSaving_ = true;
   markDirty();
@@ -1263,7 +1100,7 @@ void JobDetailScreen::saveEdit() {
         const std::function<engine::Task<bool>(bool)> send = [self,
                                                               request](bool ignore) -> engine::Task<bool> {
           engine::Task<void> sending =
-              self->controller_.saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
+              self->notifier().saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
           co_await std::move(sending);
           co_return true;
         };
