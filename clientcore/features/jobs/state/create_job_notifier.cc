@@ -10,6 +10,7 @@
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_creation_submission.h"
+#include "clientcore/features/jobs/state/job_quote_loader.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
@@ -153,10 +154,6 @@ std::optional<CallQuoteTarget> CreateJobNotifier::quoteTarget(
   }
 }
 
-CallQuoteLoader CreateJobNotifier::quoteLoader() const {
-  return [api = api_](CallQuoteTarget target, engine::CancelToken cancel) {
-    return api->getCallQuote(std::move(target), std::move(cancel));
-  };
-}
+CallQuoteLoader CreateJobNotifier::quoteLoader() { return ref().read(jobQuoteLoaderProvider); }
 
 }  // namespace velmora::jobs

@@ -86,7 +86,7 @@ class CreateJobNotifier : public engine::Notifier<CreateJobState> {
   std::optional<CallQuoteTarget> quoteTarget(const CreateJobDraft& draft,
                                              const std::optional<std::string>& profileName) const;
   // The loader the estimate asks the service with.
-  CallQuoteLoader quoteLoader() const;
+  CallQuoteLoader quoteLoader();
 
  private:
   std::optional<CreatedJob> created(const std::optional<nlohmann::json>& reply);

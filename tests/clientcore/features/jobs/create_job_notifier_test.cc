@@ -1,7 +1,7 @@
 // The create-job wizard's notifier on a real journal file against the fake service: a launch that becomes a
 // job (its row in the jobs list, the list refreshed, the id the wizard navigates to), a fresh request id per
 // blank draft, a failed launch thrown with nothing left running, the template save with its flag and its
-// single flight, and the estimate's target.
+// single flight, the estimate's target, and what the recovery panel shows of a journaled request.
 
 #include "clientcore/features/jobs/state/create_job_notifier.h"
 
@@ -15,6 +15,7 @@
 
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/jobs/state/pending_job_overview.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -175,6 +176,36 @@ TEST_F(CreateJobNotifierTest, TheEstimateQuotesTheDraftsRequest) {
   const std::optional<CallQuoteTarget> target = wizard().quoteTarget(tableForFour(), "Sam");
   ASSERT_TRUE(target);
   EXPECT_TRUE(wizard().quoteLoader());
+}
+
+TEST(PendingJobOverview, OnlyTheTextsARequestHolds) {
+  using Recipient = PendingJobOverview::Recipient;
+  struct Row {
+    const char* name;
+    json body;
+    PendingJobOverview shown;
+  };
+  const Row rows[] = {
+      {"objective and recipients",
+       {{"mission", {{"objective", "Book a table"}}},
+        {"targets", {{{"name", "Trattoria"}, {"phone", "+14155550100"}}, {{"phone", "+14155550101"}}}}},
+       {.objective = "Book a table",
+        .recipients = {Recipient{"Trattoria", "+14155550100"}, Recipient{std::nullopt, "+14155550101"}}}},
+      {"empty texts and other types are left out",
+       {{"mission", {{"objective", ""}}},
+        {"targets", {{{"name", 7}, {"phone", ""}}, "+1415", {{"name", "Ana"}}}}},
+       {.recipients = {Recipient{"Ana", std::nullopt}}}},
+      {"no mission, targets of another type", {{"mission", "Book"}, {"targets", {{"phone", "+1"}}}}, {}},
+  };
+  for (const Row& row : rows) {
+    json body = row.body;
+    body["request_id"] = "0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c";
+    const PendingJobSubmission pending =
+        PendingJobSubmission::create(body, body["request_id"].get<std::string>(), "user_1", 1);
+    EXPECT_EQ(pendingJobOverview(pending), row.shown) << row.name;
+    EXPECT_EQ(pendingJobOverview(pending).empty(), !row.shown.objective && row.shown.recipients.empty())
+        << row.name;
+  }
 }
 
 }  // namespace
