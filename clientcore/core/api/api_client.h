@@ -347,11 +347,6 @@ class ApiClient {
   engine::Task<nlohmann::json> createJobTemplate(nlohmann::json jobTemplate);
   engine::Task<nlohmann::json> updateJobTemplate(std::string templateId, nlohmann::json jobTemplate);
   engine::Task<void> deleteJobTemplate(std::string templateId);
-  // The do-not-call list ("entries").
-  engine::Task<nlohmann::json> getDNCList();
-  // "note" only when not empty; an empty or null answer gives an empty object.
-  engine::Task<nlohmann::json> addDNC(std::string phone, std::string note = "");
-  engine::Task<void> removeDNC(std::string phone);
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 

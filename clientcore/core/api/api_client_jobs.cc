@@ -119,21 +119,4 @@ engine::Task<void> ApiClient::deleteJobTemplate(std::string templateId) {
   co_await send("DELETE", "/me/job-templates/" + segment(templateId));
 }
 
-engine::Task<nlohmann::json> ApiClient::getDNCList() {
-  const http::HttpResponse response = co_await send("GET", "/me/dnc");
-  co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::addDNC(std::string phone, std::string note) {
-  nlohmann::json body = nlohmann::json::object();
-  body["phone"] = std::move(phone);
-  if (!note.empty()) body["note"] = std::move(note);
-  const http::HttpResponse response = co_await send("POST", "/me/dnc", std::move(body));
-  co_return objectUnlessEmpty(response);
-}
-
-engine::Task<void> ApiClient::removeDNC(std::string phone) {
-  co_await send("DELETE", "/me/dnc/" + segment(phone));
-}
-
 }  // namespace velmora

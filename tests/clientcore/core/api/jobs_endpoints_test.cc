@@ -1,4 +1,5 @@
-// The job, job template and do-not-call operations of ApiClient against the fake service.
+// The job and job template operations of ApiClient against the fake service (the blocked numbers are the jobs
+// feature's own requests: tests/clientcore/features/jobs/jobs_requests_test.cc).
 
 #include <gtest/gtest.h>
 
@@ -204,38 +205,6 @@ TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/job-templates/T-2",
        .url = "/me/job-templates/T-2",
        .reply = {{"deleted", true}}},
-      {.name = "getDNCList",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getDNCList(); },
-       .method = "GET",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .reply = {{"entries", json::array()}},
-       .result = {{"entries", json::array()}}},
-      {.name = "addDNC with a note",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123", "asked twice"); },
-       .method = "POST",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .reply = {{"phone", "+4930123"}},
-       .body = json{{"phone", "+4930123"}, {"note", "asked twice"}},
-       .result = {{"phone", "+4930123"}}},
-      {.name = "addDNC with an empty note sends the phone only, and an empty answer is an empty object",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123"); },
-       .method = "POST",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .answer = replyRaw("null"),
-       .body = json{{"phone", "+4930123"}},
-       .result = json::object()},
-      {.name = "removeDNC sends the plus sign as %2B",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.removeDNC("+4915112345678");
-         co_return nullptr;
-       },
-       .method = "DELETE",
-       .route = "/me/dnc/+4915112345678",
-       .url = "/me/dnc/%2B4915112345678",
-       .answer = replyEmpty()},
   };
   for (const EndpointCase& row : rows) expectCase(row);
 }
@@ -290,8 +259,6 @@ TEST_F(JobsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   const WrongAnswerCase cases[] = {
       {"a job answered with an array", [](ApiClient& api) { return api.getJob("J-1"); }, "GET",
        "/me/jobs/J-1", replyJson(json::array()), kNotAnObject},
-      {"a do-not-call entry answered with an array", [](ApiClient& api) { return api.addDNC("+1"); }, "POST",
-       "/me/dnc", replyJson(json::array({1})), kNotAnObject},
       {"a schedule answered with a text",
        [](ApiClient& api) { return api.rescheduleJobTarget("J-1", 2, json::object()); }, "PATCH",
        "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""), kNotAnObject},
