@@ -127,7 +127,6 @@ STILL_RAW = {
     "clientcore/features/integrations/integrations_screen.cc",
     "clientcore/features/integrations/mcp_marketplace_screen.cc",
     "clientcore/features/integrations/new_api_key_screen.cc",
-    "clientcore/features/jobs/edit_job_template_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
     "clientcore/features/legal/legal_consent_screen.cc",
     "clientcore/features/numbers/caller_id_verification_dialogs.cc",
