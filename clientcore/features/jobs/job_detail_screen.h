@@ -61,16 +61,7 @@ class JobDetailScreen : public widgets::AppPage {
   void updateHeader();
   void renderContent(const JobResponse& job);
   void renderFooter();
-  Gtk::Widget* hero(const JobResponse& job);
-  Gtk::Widget* pauseBanner(const JobResponse& job, const std::string& message);
-  Gtk::Widget* overview(const JobResponse& job);
-  Gtk::Widget* facts(const JobResponse& job);
-  Gtk::Widget* outsideHoursBadge();
-  Gtk::Widget* singleOverview(const JobResponse& job);
-  Gtk::Widget* recipients(const JobResponse& job);
-  Gtk::Widget* targetFilterChips(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
-  Gtk::Widget* resultBlocks(const JobTarget& target);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
   void run(engine::Task<void> task, std::string name);
   void act(std::string action);
@@ -89,7 +80,6 @@ class JobDetailScreen : public widgets::AppPage {
   void pickScheduleDateTime();
   void saveEdit();
   void back();
-  void renderScheduleTime();
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
