@@ -12,6 +12,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/errors.h"
@@ -259,10 +260,10 @@ engine::Task<void> JobDetailNotifier::act(std::string action) {
   try {
     if (action == "pause" || action == "resume" || action == "cancel") {
       const std::string status = action == "pause" ? "paused" : action == "resume" ? "queued" : "cancelled";
-      engine::Task<void> sending = api_->updateJobStatus(jobId, status);
+      engine::Task<void> sending = updateJobStatus(api_, jobId, status);
       co_await std::move(sending);
     } else if (action == "delete") {
-      engine::Task<void> deleting = api_->deleteJob(jobId);
+      engine::Task<void> deleting = deleteJob(api_, jobId);
       co_await std::move(deleting);
     } else if (action.starts_with("retry:")) {
       const std::string_view rest = std::string_view(action).substr(6);
@@ -270,7 +271,7 @@ engine::Task<void> JobDetailNotifier::act(std::string action) {
       const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), position);
       if (error == std::errc() && end == rest.data() + rest.size() && !rest.empty()) {
         setBusy(position, true);
-        engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+        engine::Task<void> retrying = retryJobTarget(api_, jobId, position);
         engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
         setBusy(position, false);
         if (sent.failed()) std::rethrow_exception(sent.error());
@@ -318,7 +319,7 @@ engine::Task<void> JobDetailNotifier::retryTargets(std::vector<std::size_t> posi
   changed();
   std::exception_ptr failure;
   for (std::size_t position : positions) {
-    engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+    engine::Task<void> retrying = retryJobTarget(api_, jobId, position);
     engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
     if (sent.failed()) {
       failure = sent.error();
@@ -339,8 +340,8 @@ engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, Reschedul
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   setBusy(position, true);
-  engine::Task<nlohmann::json> sending = api_->rescheduleJobTarget(jobId, position, request.toJson());
-  engine::JobOutcome<nlohmann::json> sent = co_await engine::settle(std::move(sending));
+  engine::Task<void> sending = rescheduleJobTarget(api_, jobId, position, std::move(request));
+  engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
   setBusy(position, false);
   if (sent.failed()) std::rethrow_exception(sent.error());
   refreshLists();
@@ -351,7 +352,7 @@ engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, Reschedul
 engine::Task<void> JobDetailNotifier::saveEdit(UpdateJobRequest request) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
-  engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
+  engine::Task<void> sending = updateJob(api_, jobId, std::move(request));
   co_await std::move(sending);
   refreshLists();
   engine::Task<void> reloading = reloadAfterChange();
@@ -364,7 +365,7 @@ engine::Task<std::string> JobDetailNotifier::fetchExport() {
   if (!state_.job || state_.isExporting) co_return std::string();
   state_.isExporting = true;
   changed();
-  engine::Task<std::string> fetching = api_->exportJobResults(state_.job->jobId);
+  engine::Task<std::string> fetching = exportJobResults(api_, state_.job->jobId);
   engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
   state_.isExporting = false;
   changed();

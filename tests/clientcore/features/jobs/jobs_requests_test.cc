@@ -1,11 +1,13 @@
-// The requests only the jobs feature sends, against the fake service through the real ApiClient: the
-// method, the URL as it left the client, the body of each, and the record it reads from the answer; and the
-// blocked numbers page's notifier, whose changes reload the list and tell the page while they run.
+// The requests only the jobs feature sends (a job's changes and export, the blocked numbers), against the
+// fake service through the real ApiClient: the method, the URL as it left the client, the body of each, and
+// the record it reads from the answer; and the blocked numbers page's notifier, whose changes reload the list
+// and tell the page while they run.
 
 #include "clientcore/features/jobs/api/jobs_requests.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,11 +30,89 @@ engine::Task<json> entriesJson(engine::Task<std::vector<jobs::DNCEntry>> reading
   co_return phones;
 }
 
-class JobsRequestsTest : public EndpointTest {};
+engine::Task<json> textOf(engine::Task<std::string> reading) { co_return json(co_await std::move(reading)); }
+
+class JobsRequestsTest : public EndpointTest {
+ protected:
+  JobsRequestsTest() { signIn(); }
+};
 
 TEST_F(JobsRequestsTest, EachRequestSendsItsRouteAndReadsItsRecord) {
-  signIn();
+  const json job = {{"job_id", "J-1"}, {"status", "paused"}};
+  jobs::UpdateJobRequest update;
+  update.mission.objective = "New";
+  const json updated = update.toJson();
+  const jobs::RescheduleTargetRequest later{.scheduledAt =
+                                                utils::UtcInstant(std::chrono::seconds(1735725600))};
+  const json rescheduled = later.toJson();
   const EndpointCase cases[] = {
+      {.name = "a job's update",
+       .call = [update](ApiClient& api) { return noResult(jobs::updateJob(unowned(api), "J-1", update)); },
+       .method = "PUT",
+       .route = "/me/jobs/J-1",
+       .url = "/me/jobs/J-1",
+       .reply = job,
+       .body = updated},
+      {.name = "a job's status",
+       .call = [](ApiClient& api) { return noResult(jobs::updateJobStatus(unowned(api), "J-1", "paused")); },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/status",
+       .url = "/me/jobs/J-1/status",
+       .reply = {{"ignored", true}},
+       .body = json{{"status", "paused"}}},
+      {.name = "a job's deletion",
+       .call = [](ApiClient& api) { return noResult(jobs::deleteJob(unowned(api), "J-1")); },
+       .method = "DELETE",
+       .route = "/me/jobs/J-1",
+       .url = "/me/jobs/J-1",
+       .answer = replyEmpty()},
+      {.name = "a recipient's retry sends no body",
+       .call = [](ApiClient& api) { return noResult(jobs::retryJobTarget(unowned(api), "J-1", 3)); },
+       .method = "POST",
+       .route = "/me/jobs/J-1/targets/3/retry",
+       .url = "/me/jobs/J-1/targets/3/retry",
+       .answer = replyEmpty()},
+      {.name = "a recipient's new call time",
+       .call =
+           [later](ApiClient& api) {
+             return noResult(jobs::rescheduleJobTarget(unowned(api), "J-1", 0, later));
+           },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/targets/0/schedule",
+       .url = "/me/jobs/J-1/targets/0/schedule",
+       .reply = rescheduled,
+       .body = rescheduled},
+      {.name = "a recipient's new call time with an empty answer",
+       .call =
+           [later](ApiClient& api) {
+             return noResult(jobs::rescheduleJobTarget(unowned(api), "J-1", 1, later));
+           },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/targets/1/schedule",
+       .url = "/me/jobs/J-1/targets/1/schedule",
+       .answer = replyEmpty(),
+       .body = rescheduled},
+      {.name = "the export keeps the CSV as it is",
+       .call = [](ApiClient& api) { return textOf(jobs::exportJobResults(unowned(api), "J-1")); },
+       .method = "GET",
+       .route = "/me/jobs/J-1/export",
+       .url = "/me/jobs/J-1/export?format=csv",
+       .answer = replyRaw("name,phone\n\"Ada\",+4930123\n", "application/json"),
+       .result = "name,phone\n\"Ada\",+4930123\n"},
+      {.name = "the export does not decode JSON",
+       .call = [](ApiClient& api) { return textOf(jobs::exportJobResults(unowned(api), "J-2")); },
+       .method = "GET",
+       .route = "/me/jobs/J-2/export",
+       .url = "/me/jobs/J-2/export?format=csv",
+       .answer = replyRaw("{\"a\": 1}"),
+       .result = "{\"a\": 1}"},
+      {.name = "the export of an empty answer",
+       .call = [](ApiClient& api) { return textOf(jobs::exportJobResults(unowned(api), "J-3")); },
+       .method = "GET",
+       .route = "/me/jobs/J-3/export",
+       .url = "/me/jobs/J-3/export?format=csv",
+       .answer = replyEmpty(),
+       .result = ""},
       {.name = "the blocked numbers",
        .call = [](ApiClient& api) { return entriesJson(jobs::getBlockedNumbers(unowned(api))); },
        .method = "GET",
@@ -75,8 +155,17 @@ TEST_F(JobsRequestsTest, EachRequestSendsItsRouteAndReadsItsRecord) {
 }
 
 TEST_F(JobsRequestsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
-  signIn();
+  const jobs::RescheduleTargetRequest later{.scheduledAt =
+                                                utils::UtcInstant(std::chrono::seconds(1735725600))};
   const WrongAnswerCase cases[] = {
+      {"a new call time answered with a text",
+       [later](ApiClient& api) { return noResult(jobs::rescheduleJobTarget(unowned(api), "J-1", 2, later)); },
+       "PATCH", "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""), kNotAnObject},
+      {"a job's update answered with an array",
+       [](ApiClient& api) {
+         return noResult(jobs::updateJob(unowned(api), "J-1", jobs::UpdateJobRequest{}));
+       },
+       "PUT", "/me/jobs/J-1", replyJson(json::array()), kNotAnObject},
       {"a blocked number answered with an array",
        [](ApiClient& api) { return noResult(jobs::blockNumber(unowned(api), "+1", "")); }, "POST", "/me/dnc",
        replyJson(json::array({1})), kNotAnObject},
@@ -87,10 +176,30 @@ TEST_F(JobsRequestsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
+// The fake service's server refuses a path that climbs with ".." itself, so only what left the client is
+// checked here.
+TEST_F(JobsRequestsTest, ADotDotIdStaysInsideItsSegment) {
+  const SentUrlCase cases[] = {
+      {"..", [](ApiClient& api) { return noResult(jobs::deleteJob(unowned(api), "..")); }, "/me/jobs/%2E%2E"},
+      {"J-1/../../me",
+       [](ApiClient& api) { return noResult(jobs::retryJobTarget(unowned(api), "J-1/../../me", 0)); },
+       "/me/jobs/J-1%2F..%2F..%2Fme/targets/0/retry"},
+  };
+  for (const SentUrlCase& one : cases) expectSentAsData(one);
+}
+
+TEST_F(JobsRequestsTest, AServiceRefusalReachesTheCallerWithItsText) {
+  const std::optional<engine::http::HttpError> error = httpErrorOf(
+      "PATCH", "/me/jobs/J-1/status", replyJson({{"code", "bad_status"}, {"error", "Not allowed"}}, 409),
+      jobs::updateJobStatus(api, "J-1", "queued"));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->statusCode(), 409);
+  EXPECT_EQ(error->message(), "Not allowed");
+}
+
 // The page's change goes through its notifier: busy while it runs, the list loaded again after it, and a
 // refusal thrown with the list as it was.
 TEST_F(JobsRequestsTest, ABlockOrAnUnblockReloadsTheListAndIsBusyWhileItRuns) {
-  signIn();
   int listed = 0;
   int status = 200;
   service.onGet("/api/v1/me/dnc", [&](const RecordedRequest&, FakeReply& reply) {
