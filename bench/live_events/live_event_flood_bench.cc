@@ -64,7 +64,7 @@
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
-#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
@@ -262,7 +262,6 @@ struct Run {
 // The screens that listen, open on the container (their notifiers listened to, as their views do).
 struct OpenScreens {
   std::vector<engine::Subscription> listening;
-  std::unique_ptr<velmora::jobs::JobDetailController> job;
   engine::AliveToken alive;
 
   template <typename P>
@@ -284,8 +283,8 @@ struct OpenScreens {
     listen(c, velmora::conversations::conversationDetailProvider("c0"));
     listen(c, velmora::jobs::jobsListProvider);
     c.read(velmora::jobs::jobsListProvider.notifier()).attach(std::nullopt);
-    job = std::make_unique<velmora::jobs::JobDetailController>(c, "J-0", [] {});
-    job->start();
+    listen(c, velmora::jobs::jobDetailProvider("J-0"));
+    c.read(velmora::jobs::jobDetailProvider("J-0").notifier()).start();
     listen(c, velmora::phone::messagesProvider);
     engine::spawn(c.read(velmora::phone::messagesProvider.notifier()).selectConversation(kThread), alive,
                   "bench thread");

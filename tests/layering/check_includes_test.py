@@ -97,7 +97,12 @@ class PlantedOffences(unittest.TestCase):
 
     def test_the_views_still_raw_are_listed_and_leave_the_list_when_clean(self):
         # (file, content, the rule the check must name; None when it passes)
-        listed = "clientcore/features/jobs/create_job_screen.cc"
+        # Any file the list still holds (the list shrinks as views are cleaned).
+        sys.dont_write_bytecode = True
+        sys.path.insert(0, str(CHECK.parent))
+        import check_includes
+
+        listed = sorted(check_includes.STILL_RAW)[0]
         cases = [
             ("a view that names the provider without its include",
              "clientcore/features/settings/settings_screen.cc", "auto api = container.read(apiClientProvider);\n",

@@ -317,7 +317,7 @@ class ApiClient {
                                               std::chrono::system_clock::time_point reminderTime);
   engine::Task<void> deleteReminder(std::string reminderId);
 
-  // --- Jobs, job templates and do-not-call ------------------------------------------------------------
+  // --- Jobs and job templates (a job's changes and the blocked numbers are features/jobs/api's) ------
   engine::Task<nlohmann::json> getJob(std::string jobId);
   // One page (50) of compact job rows ("jobs", or "Jobs"); "status" is sent whenever given, also empty.
   engine::Task<nlohmann::json> listJobSummaries(std::optional<std::string> status = std::nullopt);
@@ -327,28 +327,12 @@ class ApiClient {
   engine::Task<nlohmann::json> createJob(nlohmann::json job);
   // The status of an earlier creation request, under the same options (the same ArgumentError).
   engine::Task<nlohmann::json> getJobRequest(std::string requestId);
-  engine::Task<nlohmann::json> updateJob(std::string jobId, nlohmann::json job);
-  // "paused", "queued" (resume) or "cancelled".
-  engine::Task<void> updateJobStatus(std::string jobId, std::string status);
-  engine::Task<void> deleteJob(std::string jobId);
-  // Calls the target at `targetIndex` of the job's target list again.
-  engine::Task<void> retryJobTarget(std::string jobId, std::size_t targetIndex);
-  // An empty or null answer gives an empty object.
-  engine::Task<nlohmann::json> rescheduleJobTarget(std::string jobId, std::size_t targetIndex,
-                                                   nlohmann::json schedule);
-  // The results as CSV text, unchanged (not read as JSON); an empty answer gives the empty text.
-  engine::Task<std::string> exportJobResults(std::string jobId);
   // One page (50) of templates ("templates").
   engine::Task<nlohmann::json> listJobTemplates();
   engine::Task<nlohmann::json> getJobTemplate(std::string templateId);
   engine::Task<nlohmann::json> createJobTemplate(nlohmann::json jobTemplate);
   engine::Task<nlohmann::json> updateJobTemplate(std::string templateId, nlohmann::json jobTemplate);
   engine::Task<void> deleteJobTemplate(std::string templateId);
-  // The do-not-call list ("entries").
-  engine::Task<nlohmann::json> getDNCList();
-  // "note" only when not empty; an empty or null answer gives an empty object.
-  engine::Task<nlohmann::json> addDNC(std::string phone, std::string note = "");
-  engine::Task<void> removeDNC(std::string phone);
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 

@@ -1,4 +1,4 @@
-// AI calling jobs (with job creation under a server-chosen job id), job templates and the do-not-call list.
+// AI calling jobs (their reading, listing and creation under a server-chosen job id) and job templates.
 // Job and template maps are built and decoded by their owners; they pass through here unchanged.
 
 #include <utility>
@@ -24,10 +24,6 @@ std::string requestIdOf(const nlohmann::json& job) {
 }
 
 std::string jobPath(const std::string& jobId) { return "/me/jobs/" + ApiClient::segment(jobId); }
-
-std::string targetPath(const std::string& jobId, std::size_t targetIndex, const char* action) {
-  return jobPath(jobId) + "/targets/" + std::to_string(targetIndex) + "/" + action;
-}
 
 }  // namespace
 
@@ -58,39 +54,6 @@ engine::Task<nlohmann::json> ApiClient::getJobRequest(std::string requestId) {
   co_return object(response);
 }
 
-engine::Task<nlohmann::json> ApiClient::updateJob(std::string jobId, nlohmann::json job) {
-  const http::HttpResponse response = co_await send("PUT", jobPath(jobId), std::move(job));
-  co_return object(response);
-}
-
-engine::Task<void> ApiClient::updateJobStatus(std::string jobId, std::string status) {
-  nlohmann::json body = nlohmann::json::object();
-  body["status"] = std::move(status);
-  co_await send("PATCH", jobPath(jobId) + "/status", std::move(body));
-}
-
-engine::Task<void> ApiClient::deleteJob(std::string jobId) { co_await send("DELETE", jobPath(jobId)); }
-
-engine::Task<void> ApiClient::retryJobTarget(std::string jobId, std::size_t targetIndex) {
-  co_await send("POST", targetPath(jobId, targetIndex, "retry"));
-}
-
-engine::Task<nlohmann::json> ApiClient::rescheduleJobTarget(std::string jobId, std::size_t targetIndex,
-                                                            nlohmann::json schedule) {
-  const http::HttpResponse response =
-      co_await send("PATCH", targetPath(jobId, targetIndex, "schedule"), std::move(schedule));
-  co_return objectUnlessEmpty(response);
-}
-
-engine::Task<std::string> ApiClient::exportJobResults(std::string jobId) {
-  http::HttpOptions options;
-  options.query.emplace_back("format", "csv");
-  options.responseType = http::ResponseType::text;
-  const http::HttpResponse response =
-      co_await send("GET", jobPath(jobId) + "/export", {}, std::move(options));
-  co_return response.text();
-}
-
 engine::Task<nlohmann::json> ApiClient::listJobTemplates() {
   http::HttpOptions options;
   options.query.emplace_back("limit", std::to_string(kPageSize));
@@ -117,23 +80,6 @@ engine::Task<nlohmann::json> ApiClient::updateJobTemplate(std::string templateId
 
 engine::Task<void> ApiClient::deleteJobTemplate(std::string templateId) {
   co_await send("DELETE", "/me/job-templates/" + segment(templateId));
-}
-
-engine::Task<nlohmann::json> ApiClient::getDNCList() {
-  const http::HttpResponse response = co_await send("GET", "/me/dnc");
-  co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::addDNC(std::string phone, std::string note) {
-  nlohmann::json body = nlohmann::json::object();
-  body["phone"] = std::move(phone);
-  if (!note.empty()) body["note"] = std::move(note);
-  const http::HttpResponse response = co_await send("POST", "/me/dnc", std::move(body));
-  co_return objectUnlessEmpty(response);
-}
-
-engine::Task<void> ApiClient::removeDNC(std::string phone) {
-  co_await send("DELETE", "/me/dnc/" + segment(phone));
 }
 
 }  // namespace velmora

@@ -6,9 +6,7 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -30,6 +28,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/jobs/state/blocked_numbers_notifier.h"
 #include "clientcore/features/jobs/state/dnc_list_provider.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -183,12 +182,13 @@ BlockedNumbersScreen::BlockedNumbersScreen(std::shared_ptr<const AppLocalization
       ref_(container) {
   engine::watchWidget(ref_, dncListProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<DNCEntry>>&) { render(); });
+  engine::watchWidget(ref_, blockedNumbersProvider, GTK_WIDGET(gobj()),
+                      [this](const BlockedNumbersState& state) {
+                        if (state.busy == busy_) return;
+                        busy_ = state.busy;
+                        render();
+                      });
   show_all();
-}
-
-void BlockedNumbersScreen::setBusy(bool busy) {
-  busy_ = busy;
-  render();
 }
 
 void BlockedNumbersScreen::render() {
@@ -300,18 +300,15 @@ void BlockedNumbersScreen::unblock(DNCEntry entry) {
                                                   .confirmLabel = t.blockedNumbersUnblockNumber(),
                                                   .destructive = true});
         if (!co_await std::move(asking)) co_return;
-        self->setBusy(true);
-        const std::shared_ptr<ApiClient> api = self->container_.read(apiClientProvider);
-        engine::Task<void> removing = api->removeDNC(entry.phone);
+        engine::Task<void> removing =
+            self->container_.read(blockedNumbersProvider.notifier()).unblock(entry.phone);
         engine::JobOutcome<void> done = co_await engine::settle(std::move(removing));
         if (done.failed()) {
           devWarn("Unblock failed", kLog, nullptr, engine::describeException(done.error()));
           widgets::AppNotificationOverlay::show(*self, getPublicErrorMessage(done.error(), t), true);
         } else {
-          self->container_.invalidate(dncListProvider);
           widgets::AppNotificationOverlay::show(*self, t.blockedNumbersUnblockedNotice());
         }
-        self->setBusy(false);
       }(this, std::move(entry)),
       alive_, "unblock number");
 }
@@ -344,18 +341,15 @@ void BlockedNumbersScreen::addNumber() {
             widgets::showAppDialog<NumberToBlock>(modal, std::move(content), std::move(options));
         const std::optional<NumberToBlock> chosen = co_await std::move(asking);
         if (!chosen) co_return;
-        self->setBusy(true);
-        const std::shared_ptr<ApiClient> api = self->container_.read(apiClientProvider);
-        engine::Task<nlohmann::json> adding = api->addDNC(chosen->phone, chosen->note);
-        engine::JobOutcome<nlohmann::json> done = co_await engine::settle(std::move(adding));
+        engine::Task<void> adding =
+            self->container_.read(blockedNumbersProvider.notifier()).block(chosen->phone, chosen->note);
+        engine::JobOutcome<void> done = co_await engine::settle(std::move(adding));
         if (done.failed()) {
           devWarn("Block failed", kLog, nullptr, engine::describeException(done.error()));
           widgets::AppNotificationOverlay::show(*self, getPublicErrorMessage(done.error(), t), true);
         } else {
-          self->container_.invalidate(dncListProvider);
           widgets::AppNotificationOverlay::show(*self, t.blockedNumbersBlockedNotice());
         }
-        self->setBusy(false);
       }(this),
       alive_, "block number");
 }

@@ -3,7 +3,8 @@
 // BlockedNumbersScreen ("/settings/blocked-numbers"): the numbers AI calls never go to, each with why it is
 // there, when it was added and its note, and an "Unblock" button (asked first); "Block a number" opens a
 // dialog that takes a number (read as a number of the profile's country, else the locale's) and a note.
-// While an add or an unblock runs, every button that sends is disabled. F5 and the refresh button reload.
+// While an add or an unblock runs (BlockedNumbersNotifier's work), every button that sends is disabled. F5
+// and the refresh button reload.
 
 #include <memory>
 #include <optional>
@@ -32,11 +33,11 @@ class BlockedNumbersScreen : public widgets::AppPage {
   Gtk::Widget* entryRow(const DNCEntry& entry);
   void unblock(DNCEntry entry);
   void addNumber();
-  void setBusy(bool busy);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
+  // What the page drew of BlockedNumbersNotifier's state: a change or an unblock on its way.
   bool busy_ = false;
   engine::AliveToken alive_;
 };

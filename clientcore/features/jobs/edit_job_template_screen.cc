@@ -4,7 +4,6 @@
 #include <gtkmm/label.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "clientcore/core/navigation/back_navigation.h"
@@ -25,6 +24,7 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_template_form.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
@@ -108,29 +108,20 @@ bool EditJobTemplateScreen::isUpdate() const { return original_ && !original_->i
 bool EditJobTemplateScreen::dirty() const { return signature() != initialSignature_; }
 
 std::string EditJobTemplateScreen::signature() const {
-  nlohmann::ordered_json shown;
-  shown["name"] = utils::trimmedCopy(name_->text());
-  shown["description"] = utils::trimmedCopy(description_->text());
-  shown["icon"] = icon_ ? nlohmann::ordered_json(*icon_) : nlohmann::ordered_json();
-  shown["objective"] = utils::trimmedCopy(objective_->text());
-  shown["context"] = utils::trimmedCopy(context_->text());
-  shown["tone"] = tone_;
-  shown["persona"] = utils::trimmedCopy(persona_);
-  shown["model"] = aiModel_;
-  shown["voice"] = aiVoice_;
-  nlohmann::json tools = nlohmann::json::array();
-  for (const MCPServerSelection& one : mcpServerSelections_) tools.push_back(one.toJson());
-  shown["tools"] = nlohmann::ordered_json(tools);
-  const auto list = [](const auto& items) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& one : items) out.push_back(one.toJson());
-    return nlohmann::ordered_json(out);
-  };
-  shown["questions"] = list(questions_);
-  shown["outcomes"] = list(outcomes_);
-  shown["data"] = list(dataFields_);
-  shown["constraints"] = nlohmann::ordered_json(constraints_.toJson());
-  return shown.dump();
+  return jobTemplateFormSignature(JobTemplateFormValues{.name = name_->text(),
+                                                        .description = description_->text(),
+                                                        .icon = icon_,
+                                                        .objective = objective_->text(),
+                                                        .context = context_->text(),
+                                                        .tone = tone_,
+                                                        .persona = persona_,
+                                                        .model = aiModel_,
+                                                        .voice = aiVoice_,
+                                                        .tools = mcpServerSelections_,
+                                                        .questions = questions_,
+                                                        .outcomes = outcomes_,
+                                                        .dataFields = dataFields_,
+                                                        .constraints = constraints_});
 }
 
 std::vector<std::string> EditJobTemplateScreen::dynamicKeys() const {
@@ -206,11 +197,23 @@ VariableTextField* EditJobTemplateScreen::variableField(std::shared_ptr<widgets:
 }
 
 void EditJobTemplateScreen::buildForm() {
-  const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
   box.set_spacing(16);
   shownKeys_ = dynamicKeys();
+  identityFields(box);
+  styleFields(box);
+  planEditors(box);
+  saveBar();
+}
 
+void EditJobTemplateScreen::sectionHeader(Gtk::Box& box, const std::string& title, const char* id) {
+  auto* header = Gtk::make_managed<JobFormSectionHeader>(title);
+  widgets::setAutomationId(*header, std::string("job_template_editor.section.") + id);
+  box.pack_start(*header, Gtk::PACK_SHRINK);
+}
+
+void EditJobTemplateScreen::identityFields(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
   nameField_ = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
                                            .controller = name_,
@@ -248,13 +251,11 @@ void EditJobTemplateScreen::buildForm() {
   box.pack_start(
       *variableField(context_, t.jobsCreateJobContextOptional(), t.jobsCreateJobContextHint(), "context"),
       Gtk::PACK_SHRINK);
+}
 
-  const auto section = [&](const std::string& title, const char* id) {
-    auto* header = Gtk::make_managed<JobFormSectionHeader>(title);
-    widgets::setAutomationId(*header, std::string("job_template_editor.section.") + id);
-    box.pack_start(*header, Gtk::PACK_SHRINK);
-  };
-  section(t.jobsVoiceAndStyle(), "style");
+void EditJobTemplateScreen::styleFields(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
+  sectionHeader(box, t.jobsVoiceAndStyle(), "style");
   auto* toneGroup = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   toneGroup->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
   auto* tones = Gtk::make_managed<widgets::WrapBox>(8, 8);
@@ -323,8 +324,11 @@ void EditJobTemplateScreen::buildForm() {
   widgets::setAutomationId(*toolsTile_, "template-integration-tools");
   box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{toolsTile_}),
                  Gtk::PACK_SHRINK);
+}
 
-  section(t.jobsTabQuestions(), "questions");
+void EditJobTemplateScreen::planEditors(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
+  sectionHeader(box, t.jobsTabQuestions(), "questions");
   questionsEditor_ = Gtk::make_managed<QuestionsEditor>(
       texts_, RecordEditorOptions<JobQuestion>{.items = questions_,
                                                .onChanged =
@@ -334,7 +338,7 @@ void EditJobTemplateScreen::buildForm() {
                                                    },
                                                .variableKeys = shownKeys_});
   box.pack_start(*questionsEditor_, Gtk::PACK_SHRINK);
-  section(t.jobsTabOutcomes(), "outcomes");
+  sectionHeader(box, t.jobsTabOutcomes(), "outcomes");
   outcomesEditor_ = Gtk::make_managed<OutcomesEditor>(
       texts_, RecordEditorOptions<JobOutcome>{.items = outcomes_,
                                               .onChanged =
@@ -344,7 +348,7 @@ void EditJobTemplateScreen::buildForm() {
                                                   },
                                               .variableKeys = shownKeys_});
   box.pack_start(*outcomesEditor_, Gtk::PACK_SHRINK);
-  section(t.jobsTabData(), "data");
+  sectionHeader(box, t.jobsTabData(), "data");
   dataFieldsEditor_ = Gtk::make_managed<DataFieldsEditor>(
       texts_, RecordEditorOptions<JobDataField>{.items = dataFields_,
                                                 .onChanged =
@@ -354,7 +358,7 @@ void EditJobTemplateScreen::buildForm() {
                                                     },
                                                 .variableKeys = shownKeys_});
   box.pack_start(*dataFieldsEditor_, Gtk::PACK_SHRINK);
-  section(t.jobsTabConstraints(), "limits");
+  sectionHeader(box, t.jobsTabConstraints(), "limits");
   auto* limits =
       Gtk::make_managed<ConstraintsEditor>(texts_, constraints_, [this](const JobConstraints& value) {
         constraints_ = value;
@@ -363,7 +367,10 @@ void EditJobTemplateScreen::buildForm() {
   widgets::setAutomationId(*limits, "job_template_editor.limits");
   limits->set_margin_bottom(8);
   box.pack_start(*limits, Gtk::PACK_SHRINK);
+}
 
+void EditJobTemplateScreen::saveBar() {
+  const AppLocalizations& t = *texts_;
   saveButton_ = Gtk::make_managed<widgets::BusyButton>(
       isUpdate() ? t.jobsCreateSaveTemplate() : t.jobsCreateTemplate(), theme::css::kFilledButton);
   saveButton_->set_hexpand(true);

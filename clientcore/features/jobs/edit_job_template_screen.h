@@ -59,6 +59,13 @@ class EditJobTemplateScreen : public widgets::AppPage {
 
  private:
   void buildForm();
+  // The form's parts, in their order: name, description, icon, objective and context; voice and style with
+  // the connected tools; questions, outcomes, data and limits; the save button.
+  void identityFields(Gtk::Box& box);
+  void styleFields(Gtk::Box& box);
+  void planEditors(Gtk::Box& box);
+  void saveBar();
+  void sectionHeader(Gtk::Box& box, const std::string& title, const char* id);
   void changed();
   void refreshActions();
   VariableTextField* variableField(std::shared_ptr<widgets::TextController> controller,

@@ -1,70 +1,45 @@
 #include "clientcore/features/jobs/job_detail_screen.h"
 
-#include <glib.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
-#include <gtkmm/progressbar.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
-#include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/domain_view_parts.h"
-#include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
-#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
-#include "clientcore/core/widgets/app_status_badge.h"
-#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
-#include "clientcore/core/widgets/empty_state.h"
-#include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/core/widgets/wrap_box.h"
-#include "clientcore/features/jobs/state/call_analysis.h"
-#include "clientcore/features/jobs/state/job_results.h"
-#include "clientcore/features/jobs/state/job_target_filter.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_wording.h"
-#include "clientcore/features/jobs/widgets/call_analysis_card.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
-#include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
-#include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
-#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
-#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
-#include "clientcore/features/jobs/widgets/job_overview_views.h"
+#include "clientcore/features/jobs/widgets/job_detail_dialogs.h"
+#include "clientcore/features/jobs/widgets/job_detail_sections.h"
+#include "clientcore/features/jobs/widgets/job_edit_form.h"
 #include "clientcore/features/jobs/widgets/job_result_views.h"
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
-#include "engine/async/background_queue.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::jobs {
 namespace {
@@ -77,107 +52,6 @@ std::string routeId(const RouteContext& context) {
   return found == context.routeState()->pathParameters.end() ? "" : found->second;
 }
 
-std::chrono::system_clock::time_point wall(utils::UtcInstant instant) {
-  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant);
-}
-
-Gtk::Label* textLabel(const std::string& text, std::string_view css = theme::css::kTextPrimary,
-                      bool wrap = true) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (wrap) {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  }
-  label->set_selectable(false);
-  label->get_style_context()->add_class(std::string(css));
-  return label;
-}
-
-Gtk::Widget* card(Gtk::Widget& child, const std::string& id) {
-  auto* holder = Gtk::make_managed<widgets::AppCard>(child);
-  widgets::setAutomationId(*holder, id);
-  return holder;
-}
-
-// A label and its value, one row of a card.
-Gtk::Widget* factRow(const std::string& label, const std::string& value) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto* name = textLabel(label, theme::css::kTextSecondary, false);
-  auto* shown = textLabel(value);
-  shown->set_xalign(1);
-  shown->set_halign(Gtk::ALIGN_END);
-  row->pack_start(*name, Gtk::PACK_SHRINK);
-  row->pack_end(*shown, Gtk::PACK_EXPAND_WIDGET);
-  return row;
-}
-
-Gtk::Button* button(const std::string& label, std::string_view css, std::optional<widgets::Glyph> icon,
-                    const std::string& id) {
-  auto* pressed = Gtk::make_managed<Gtk::Button>();
-  pressed->get_style_context()->add_class(std::string(css));
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  if (icon) content->pack_start(*widgets::makeGlyph(*icon, 16), Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
-  pressed->add(*content);
-  widgets::setAccessibleName(*pressed, label);
-  widgets::setAutomationId(*pressed, id);
-  return pressed;
-}
-
-std::string targetStatusLabel(const AppLocalizations& t, const JobTarget& target) {
-  if (target.isPending()) return t.jobStatusQueued();
-  if (target.isSkipped()) return t.jobDispositionNotCalled();
-  return jobStatusLabel(t, target.status);
-}
-
-std::string serviceCode(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& e) {
-    if (!e.response()) return "";
-    const nlohmann::json& body = e.response()->json();
-    if (body.is_object() && body.contains("code") && body["code"].is_string()) return body["code"];
-  } catch (...) {
-  }
-  return "";
-}
-
-constexpr const char* kEditTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
-
-widgets::CivilDateTime civilOf(GDateTime* local) {
-  return widgets::CivilDateTime{.year = g_date_time_get_year(local),
-                                .month = g_date_time_get_month(local),
-                                .day = g_date_time_get_day_of_month(local),
-                                .hour = g_date_time_get_hour(local),
-                                .minute = g_date_time_get_minute(local)};
-}
-
-// The local date and time `seconds` after the instant (none: now).
-widgets::CivilDateTime civilAt(std::optional<utils::UtcInstant> instant, std::int64_t seconds = 0) {
-  GDateTime* base =
-      instant ? g_date_time_new_from_unix_local(
-                    std::chrono::duration_cast<std::chrono::seconds>(instant->time_since_epoch()).count())
-              : g_date_time_new_now_local();
-  GDateTime* shifted = g_date_time_add_seconds(base, static_cast<gdouble>(seconds));
-  const widgets::CivilDateTime out = civilOf(shifted);
-  g_date_time_unref(shifted);
-  g_date_time_unref(base);
-  return out;
-}
-
-std::string localeTag(const AppLocalizations& t) { return i18n::localeTagOf(widgets::formatScopeOf(t)); }
-
-// Writes the text to the path, replacing what is there.
-void writeText(const std::string& path, const std::string& text) {
-  GError* error = nullptr;
-  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
-    const std::string message = error ? error->message : "write failed";
-    if (error) g_error_free(error);
-    throw std::runtime_error(message);
-  }
-}
-
 }  // namespace
 
 JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -186,15 +60,17 @@ JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, 
               widgets::AppPageOptions{.title = texts->jobsJobDetailJobDetails(),
                                       .automationId = "jobs.detail",
                                       .fallbackLocation = routes::jobs.str(),
-                                      .onRefresh = [this] { controller_.refresh(); },
+                                      .onRefresh = [this] { notifier().refresh(); },
                                       .onBack = [this] { back(); },
                                       .spacing = 16,
                                       .footerAlign = Gtk::ALIGN_CENTER}),
       texts_(std::move(texts)),
       container_(container),
-      controller_(container, routeId(context), [this] { render(); }) {
-  controller_.start();
-  render();
+      ref_(container),
+      jobId_(routeId(context)) {
+  notifier().start();
+  engine::watchWidget(ref_, jobDetailProvider(jobId_), GTK_WIDGET(gobj()),
+                      [this](const JobDetailState&) { render(); });
   show_all();
 }
 
@@ -223,15 +99,15 @@ void JobDetailScreen::notifyFailure(std::exception_ptr error, const std::string&
 
 void JobDetailScreen::updateHeader() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   std::vector<widgets::AppHeaderAction> menu;
   std::string subtitle;
   if (s.job) {
     const JobResponse& job = *s.job;
     if (!job.isTerminal())
       menu.push_back({t.jobsJobDetailEditJob(), widgets::Glyph::pencilSimple, [this] { enterEditMode(); }});
-    subtitle =
-        t.jobsDetailCreatedOn(i18n::formatDateTime(widgets::formatScopeOf(t), wall(job.createdAt), true));
+    subtitle = t.jobsDetailCreatedOn(
+        i18n::formatDateTime(widgets::formatScopeOf(t), jobDetailWall(job.createdAt), true));
     if (job.isInProgress())
       menu.push_back({t.jobsJobDetailPause(), widgets::Glyph::pause, [this] { act("pause"); }});
     const bool hasResults = std::any_of(job.targets.begin(), job.targets.end(), [](const JobTarget& target) {
@@ -255,11 +131,11 @@ void JobDetailScreen::updateHeader() {
 
 void JobDetailScreen::render() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (isEditing_ && !s.job) {
     // The job went (sign-out, refused session): so does its form.
     isEditing_ = isSaving_ = isDirty_ = editFormShown_ = false;
-    controller_.setEditing(false);
+    notifier().setEditing(false);
   }
   if (isEditing_) {
     if (!editFormShown_) {
@@ -280,7 +156,7 @@ void JobDetailScreen::render() {
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (s.loadError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
-        s.loadError, [this] { run(controller_.load(false, false), "job detail retry"); }, t,
+        s.loadError, [this] { run(notifier().load(false, false), "job detail retry"); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
     widgets::setAutomationId(*error, "jobs.detail.error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
@@ -293,30 +169,44 @@ void JobDetailScreen::render() {
 
 void JobDetailScreen::renderContent(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   Gtk::Box& box = column();
   if (s.refreshError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
-        s.refreshError, [this] { controller_.refresh(); }, t,
+        s.refreshError, [this] { notifier().refresh(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
     widgets::setAutomationId(*error, "jobs.detail.refresh_error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
   }
-  box.pack_start(*hero(job), Gtk::PACK_SHRINK);
+  box.pack_start(*makeJobDetailHero(t, job), Gtk::PACK_SHRINK);
   if (const std::optional<std::string> message = jobPauseMessage(t, job))
-    box.pack_start(*pauseBanner(job, *message), Gtk::PACK_SHRINK);
+    box.pack_start(
+        *makeJobPauseBanner(t, job, *message,
+                            [this] { routeContext().router().push(routes::settingsBilling.str()); }),
+        Gtk::PACK_SHRINK);
   const bool batch = job.targets.size() >= 2 && job.jobType != "single";
-  if (batch) box.pack_start(*overview(job), Gtk::PACK_SHRINK);
-  box.pack_start(*facts(job), Gtk::PACK_SHRINK);
+  if (batch) box.pack_start(*makeJobDetailOverview(t, job, overview_), Gtk::PACK_SHRINK);
+  box.pack_start(*makeJobDetailFacts(t, job), Gtk::PACK_SHRINK);
   if (job.mission && job.mission->context && !job.mission->context->empty()) {
     box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenContext(), nullptr,
                                                                  widgets::Insets{4, 8, 4, 0}),
                    Gtk::PACK_SHRINK);
-    box.pack_start(*card(*textLabel(*job.mission->context), "jobs.detail.context"), Gtk::PACK_SHRINK);
+    box.pack_start(*jobDetailCard(*jobDetailText(*job.mission->context), "jobs.detail.context"),
+                   Gtk::PACK_SHRINK);
   }
-  if (!job.targets.empty()) box.pack_start(*recipients(job), Gtk::PACK_SHRINK);
+  if (!job.targets.empty())
+    box.pack_start(
+        *makeJobRecipients(
+            t, job,
+            JobRecipientsOptions{
+                .filter = targetFilter_,
+                .expanded = expanded_,
+                .toggle = [this](std::size_t i) { toggleTarget(i); },
+                .selectFilter = [this](std::string filter) { selectTargetFilter(std::move(filter)); },
+                .detail = [this, &job](std::size_t i) { return targetDetail(job, i); }}),
+        Gtk::PACK_SHRINK);
   if (!batch) {
-    if (Gtk::Widget* shown = singleOverview(job)) box.pack_start(*shown, Gtk::PACK_SHRINK);
+    if (Gtk::Widget* shown = makeSingleCallOverview(t, job)) box.pack_start(*shown, Gtk::PACK_SHRINK);
   }
   if (!batch && job.targets.size() == 1) {
     box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
@@ -328,263 +218,27 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
 
 void JobDetailScreen::renderFooter() {
   const AppLocalizations& t = *texts_;
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   widgets::clear(footer());
   if (s.job && !s.isLoading && !s.loadError) {
     const JobResponse& job = *s.job;
     if (job.isPaused()) {
-      auto* resume = button(t.jobsDetailResumeCampaign(), theme::css::kFilledButton, widgets::Glyph::play,
-                            "jobs.detail.resume");
+      auto* resume = jobDetailButton(t.jobsDetailResumeCampaign(), theme::css::kFilledButton,
+                                     widgets::Glyph::play, "jobs.detail.resume");
       resume->set_sensitive(!s.isActing);
       resume->signal_clicked().connect([this] { act("resume"); });
       footer().pack_start(*resume, Gtk::PACK_SHRINK);
-    } else if ((job.isFailed() || job.isPartiallyCompleted()) && !controller_.failedTargets().empty()) {
-      auto* retry = button(t.jobsJobDetailRetry(), theme::css::kFilledButton,
-                           s.isRetrying ? std::nullopt : std::optional(widgets::Glyph::arrowClockwise),
-                           "jobs.detail.retry_failed");
+    } else if ((job.isFailed() || job.isPartiallyCompleted()) && !notifier().failedTargets().empty()) {
+      auto* retry =
+          jobDetailButton(t.jobsJobDetailRetry(), theme::css::kFilledButton,
+                          s.isRetrying ? std::nullopt : std::optional(widgets::Glyph::arrowClockwise),
+                          "jobs.detail.retry_failed");
       retry->set_sensitive(!s.isRetrying);
       retry->signal_clicked().connect([this] { retryFailed(); });
       footer().pack_start(*retry, Gtk::PACK_SHRINK);
     }
   }
   footer().show_all();
-}
-
-Gtk::Widget* JobDetailScreen::hero(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  const std::string objective =
-      job.objective().empty() ? t.jobDetailScreenJobDefaultTitle() : job.objective();
-  auto* title = textLabel(objective);
-  widgets::markHeading(*title);
-  title->get_style_context()->add_class("title-2");
-  widgets::setAutomationId(*title, "jobs.detail.objective");
-  column->pack_start(*title, Gtk::PACK_SHRINK);
-  auto* meta = Gtk::make_managed<widgets::WrapBox>(8, 4);
-  auto* badge = makeJobStatusBadge(t, job.status);
-  widgets::setAutomationId(*badge, "jobs.detail.status");
-  meta->append(*badge);
-  const auto total = static_cast<std::int64_t>(job.targets.size());
-  if (total >= 1)
-    meta->append(*textLabel(t.jobsDetailRecipientCount(total), theme::css::kTextTertiary, false));
-  column->pack_start(*meta, Gtk::PACK_SHRINK);
-  // A task that is still under way shows how far it got; the bar carries the text for screen readers.
-  if ((job.isQueued() || job.isInProgress() || job.isPaused()) && total >= 2) {
-    const std::string progress = t.jobsHomeProgress(job.finishedTargets(), total);
-    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
-    bar->set_fraction(static_cast<double>(job.finishedTargets()) / static_cast<double>(total));
-    widgets::setAccessibleName(*bar, progress);
-    widgets::setAutomationId(*bar, "jobs.detail.progress");
-    column->pack_start(*bar, Gtk::PACK_SHRINK);
-    Gtk::Label* shown = textLabel(progress, theme::css::kTextSecondary, false);
-    shown->get_style_context()->add_class("tabular");
-    widgets::hideFromAssistiveTechnology(*shown);
-    column->pack_start(*shown, Gtk::PACK_SHRINK);
-  }
-  return column;
-}
-
-Gtk::Widget* JobDetailScreen::pauseBanner(const JobResponse& job, const std::string& message) {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  heading->pack_start(*widgets::makeGlyph(widgets::Glyph::pause, 16), Gtk::PACK_SHRINK);
-  heading->pack_start(*textLabel(t.jobPausedTitle(), theme::css::kWarningText, false), Gtk::PACK_SHRINK);
-  column->pack_start(*heading, Gtk::PACK_SHRINK);
-  column->pack_start(*textLabel(message), Gtk::PACK_SHRINK);
-  if (jobPauseOffersPlans(job)) {
-    auto* plans =
-        button(t.jobPauseViewPlans(), theme::css::kOutlinedButton, std::nullopt, "jobs.detail.view_plans");
-    plans->set_halign(Gtk::ALIGN_START);
-    plans->signal_clicked().connect([this] { routeContext().router().push(routes::settingsBilling.str()); });
-    column->pack_start(*plans, Gtk::PACK_SHRINK);
-  }
-  auto* banner = Gtk::make_managed<widgets::AppCard>(
-      *column, widgets::AppCardOptions{.color = widgets::ThemeColor::role(&theme::AppColors::warningWash),
-                                       .border = widgets::CardBorder{
-                                           .color = widgets::ThemeColor::role(&theme::AppColors::warning)}});
-  widgets::setAutomationId(*banner, "jobs.detail.pause_banner");
-  return banner;
-}
-
-Gtk::Widget* JobDetailScreen::overview(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  if (!job.aggregateResults) return column;
-  const JobAggregateResults& totals = *job.aggregateResults;
-  // Computed once per loaded job: a poll that brings the same job back reuses it.
-  const JobResultsOverview& results = overview_.get(t, job, localeTag(t));
-  const auto inProgress = static_cast<std::int64_t>(std::count_if(
-      job.targets.begin(), job.targets.end(), [](const JobTarget& one) { return one.isInProgress(); }));
-  const bool hasOutcomes = totals.outcomes && !totals.outcomes->empty();
-  const bool hasData = totals.aggregatedData && !totals.aggregatedData->empty();
-  const bool notStarted = totals.completed == 0 && totals.failed == 0 && inProgress == 0;
-  const bool noData = !notStarted && !hasOutcomes && !hasData;
-  const bool costPending = jobCostPending(job);
-  JobOverviewCardOptions card{.totalTargets = totals.totalTargets,
-                              .finishedTargets = job.finishedTargets(),
-                              .successful = totals.successful,
-                              .failed = totals.failed,
-                              .inProgress = inProgress,
-                              .pending = totals.pending,
-                              .creditsUsed = totals.totalCostCents,
-                              .costPending = costPending,
-                              .callTimeSeconds = totals.totalDurationSeconds,
-                              .firstCallAt = totals.firstCallAt,
-                              .lastCallAt = totals.lastCallAt};
-  if (notStarted && !costPending) card.note = t.jobsOverviewNotStarted();
-  if (Gtk::Widget* shown = makeJobOverviewCard(t, card)) column->pack_start(*shown, Gtk::PACK_SHRINK);
-  if (hasOutcomes || hasData || noData || totals.failed > 0)
-    column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
-                                                                     widgets::Insets{4, 8, 4, 0}),
-                       Gtk::PACK_SHRINK);
-  if (hasOutcomes) {
-    if (Gtk::Widget* shown = makeOutcomesBreakdown(
-            t, *totals.outcomes,
-            job.successCriteria ? std::optional(job.successCriteria->possibleOutcomes) : std::nullopt,
-            [&t](const std::string& outcome) { return humanizeJobOutcome(t, outcome); }))
-      column->pack_start(*shown, Gtk::PACK_SHRINK);
-  }
-  if (hasData) {
-    for (const auto& [key, field] : *totals.aggregatedData)
-      column->pack_start(*makeAggregatedFieldCard(t, key, field), Gtk::PACK_SHRINK);
-  }
-  if (noData)
-    column->pack_start(*textLabel(t.jobsOverviewNoData(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-  if (totals.failed > 0) {
-    if (Gtk::Widget* shown = makeFailureBreakdownCard(t, results))
-      column->pack_start(*shown, Gtk::PACK_SHRINK);
-  }
-  return column;
-}
-
-Gtk::Widget* JobDetailScreen::facts(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  std::vector<Gtk::Widget*> rows;
-  // The start matters only before calling begins.
-  if (job.scheduling && job.scheduling->startAt && !job.isTerminal() && !job.isInProgress()) {
-    Gtk::Widget* badge = job.scheduling->ignoreCallingWindow ? outsideHoursBadge() : nullptr;
-    rows.push_back(makeJobFactRow(t.jobsDetailStartTimeLabel(),
-                                  i18n::formatDateTime(scope, wall(*job.scheduling->startAt)), false, {},
-                                  badge));
-  }
-  if (job.mission && job.mission->tone && !job.mission->tone->empty())
-    rows.push_back(makeJobFactRow(t.jobsCreatejobscreenToneLabel(), jobToneLabel(t, *job.mission->tone)));
-  if (job.mission && job.mission->persona && !job.mission->persona->empty())
-    rows.push_back(makeJobFactRow(t.jobsDetailPersonaLabel(), *job.mission->persona));
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  if (rows.empty()) return column;
-  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsDetailDetailsHeader(), nullptr,
-                                                                   widgets::Insets{4, 8, 4, 0}),
-                     Gtk::PACK_SHRINK);
-  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
-  widgets::setAutomationId(*card, "jobs.detail.facts");
-  column->pack_start(*card, Gtk::PACK_SHRINK);
-  return column;
-}
-
-// A single call's overview from its attempts: the credits of the settled ones, the call time and when the
-// calls were placed.
-Gtk::Widget* JobDetailScreen::singleOverview(const JobResponse& job) {
-  JobOverviewCardOptions card{.creditsUsed = 0, .costPending = jobCostPending(job), .callTimeSeconds = 0};
-  bool any = false;
-  for (const JobTarget& target : job.targets) {
-    for (const JobAttempt& attempt : target.attempts.value_or(std::vector<JobAttempt>{})) {
-      any = true;
-      if (!attempt.costPending) *card.creditsUsed += attempt.costCents.value_or(0);
-      *card.callTimeSeconds += attempt.durationSeconds.value_or(0);
-      if (!card.firstCallAt || attempt.startedAt < *card.firstCallAt) card.firstCallAt = attempt.startedAt;
-      const utils::UtcInstant last = attempt.endedAt.value_or(attempt.startedAt);
-      if (!card.lastCallAt || last > *card.lastCallAt) card.lastCallAt = last;
-    }
-  }
-  if (!any && !card.costPending) return nullptr;
-  return makeJobOverviewCard(*texts_, card);
-}
-
-Gtk::Widget* JobDetailScreen::outsideHoursBadge() {
-  return Gtk::make_managed<widgets::AppStatusBadge>(
-      widgets::AppStatusBadgeOptions{.label = texts_->jobsScheduleOutsideHoursBadge(),
-                                     .color = widgets::ThemeColor::role(&theme::AppColors::warning),
-                                     .icon = widgets::Glyph::clock});
-}
-
-Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobDetailScreenRecipients(), nullptr,
-                                                                   widgets::Insets{4, 8, 4, 0}),
-                     Gtk::PACK_SHRINK);
-  if (job.targets.size() >= kTargetFilterChipsFrom)
-    column->pack_start(*targetFilterChips(job), Gtk::PACK_SHRINK);
-  const std::vector<std::size_t> shown = filteredTargetPositions(job, targetFilter_);
-  if (shown.empty()) {
-    auto* none = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.jobsNoTargetsFilter(),
-        .secondaryActionLabel = t.jobsHomeShowAll(),
-        .onSecondaryAction = [this] { selectTargetFilter(std::string(target_filter::all)); }});
-    widgets::setAutomationId(*none, "jobs.detail.recipients.none");
-    column->pack_start(*none, Gtk::PACK_SHRINK);
-    return column;
-  }
-  std::vector<Gtk::Widget*> rows;
-  for (const std::size_t i : shown) {
-    const JobTarget& target = job.targets[i];
-    const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
-    const std::string title = target.name && !target.name->empty() ? *target.name : number;
-    std::string subtitle = targetStatusLabel(t, target);
-    if (target.result && target.result->outcome && !target.result->outcome->empty())
-      subtitle += " · " + humanizeJobOutcome(t, *target.result->outcome);
-    if (target.name && !target.name->empty()) subtitle += " · " + number;
-    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    const bool open = expanded_.count(i) > 0;
-    auto* caret = widgets::makeGlyph(open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
-    auto* tile = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{.icon = widgets::Glyph::user,
-                                       .title = title,
-                                       .subtitle = subtitle,
-                                       .trailing = caret,
-                                       .onTap = [this, i] { toggleTarget(i); }});
-    tile->target().setExpanded(open);
-    widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(i));
-    holder->pack_start(*tile, Gtk::PACK_SHRINK);
-    if (open) {
-      Gtk::Widget* detail = targetDetail(job, i);
-      detail->set_margin_start(16);
-      detail->set_margin_end(16);
-      detail->set_margin_bottom(12);
-      holder->pack_start(*detail, Gtk::PACK_SHRINK);
-    }
-    rows.push_back(holder);
-  }
-  auto* group = Gtk::make_managed<widgets::AppGroupedCard>(rows);
-  widgets::setAutomationId(*group, "jobs.detail.recipients");
-  column->pack_start(*group, Gtk::PACK_SHRINK);
-  return column;
-}
-
-Gtk::Widget* JobDetailScreen::targetFilterChips(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  const std::string labels[] = {t.jobsFilterAll(), t.targetStatusCompleted(), t.jobsFilterFailed(),
-                                t.jobsFilterPending()};
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  for (std::size_t i = 0; i < kTargetFilters.size(); ++i) {
-    const std::string filter(kTargetFilters[i]);
-    auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t, widgets::AppChipOptions{
-               .label = t.jobsTargetFilterWithCount(labels[i], targetFilterCount(filter, job)),
-               .selected = filter == targetFilter_,
-               .onTap = [this, filter] { selectTargetFilter(filter); }});
-    widgets::setAutomationId(*chip, "jobs.detail.recipients.filter." + filter);
-    row->pack_start(*chip, Gtk::PACK_SHRINK);
-  }
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
-  scroll->set_propagate_natural_height(true);
-  scroll->add(*row);
-  widgets::setAutomationId(*scroll, "jobs.detail.recipients.filters");
-  return scroll;
 }
 
 void JobDetailScreen::selectTargetFilter(std::string filter) {
@@ -621,12 +275,19 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
   const std::string id = "jobs.detail.target." + std::to_string(position);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   if (target.scheduledAt && target.isReschedulable()) {
-    column->pack_start(*textLabel(t.jobsTargetScheduledFor(i18n::formatDateTime(
-                                      widgets::formatScopeOf(t), wall(*target.scheduledAt), true)),
-                                  theme::css::kTextSecondary),
-                       Gtk::PACK_SHRINK);
+    column->pack_start(
+        *jobDetailText(t.jobsTargetScheduledFor(i18n::formatDateTime(
+                           widgets::formatScopeOf(t), jobDetailWall(*target.scheduledAt), true)),
+                       theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
   }
-  column->pack_start(*resultBlocks(target), Gtk::PACK_SHRINK);
+  column->pack_start(
+      *makeJobTargetResults(t, target,
+                            [this](const std::string& url) {
+                              engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url),
+                                            alive_, "summary link");
+                            }),
+      Gtk::PACK_SHRINK);
   if (Gtk::Widget* budget = budgetView(job, target)) column->pack_start(*budget, Gtk::PACK_SHRINK);
   if (!job.isTerminal() && (target.isReschedulable() || target.isFailed())) {
     const std::string targetId = target.targetId;
@@ -634,7 +295,7 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
         texts_, container_, routeContext().router().rootNavigator(),
         JobTargetEstimateOptions{.jobId = job.jobId,
                                  .targetId = targetId,
-                                 .quoteIndex = controller_.state().quoteRevision,
+                                 .quoteIndex = notifier().state().quoteRevision,
                                  .enabled = true,
                                  .requested = estimates_.count(targetId) > 0,
                                  .onRequest = [this, targetId] {
@@ -653,18 +314,18 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
         Gtk::PACK_SHRINK);
   }
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   const bool busy = std::find(s.busyTargets.begin(), s.busyTargets.end(), position) != s.busyTargets.end();
   if (target.isFailed()) {
-    auto* retry = button(t.jobsTargetRetryCall(), theme::css::kOutlinedButton, widgets::Glyph::arrowClockwise,
-                         id + ".retry");
+    auto* retry = jobDetailButton(t.jobsTargetRetryCall(), theme::css::kOutlinedButton,
+                                  widgets::Glyph::arrowClockwise, id + ".retry");
     retry->set_sensitive(!busy && !s.isActing);
     retry->signal_clicked().connect([this, position] { retryTarget(position); });
     actions->pack_start(*retry, Gtk::PACK_SHRINK);
   }
   if (target.isReschedulable() && job.isScheduleEditable()) {
-    auto* change = button(t.jobsTargetChangeCallTime(), theme::css::kOutlinedButton,
-                          widgets::Glyph::calendarBlank, id + ".reschedule");
+    auto* change = jobDetailButton(t.jobsTargetChangeCallTime(), theme::css::kOutlinedButton,
+                                   widgets::Glyph::calendarBlank, id + ".reschedule");
     change->set_sensitive(!busy);
     change->signal_clicked().connect([this, position] { changeCallTime(position); });
     actions->pack_start(*change, Gtk::PACK_SHRINK);
@@ -705,94 +366,14 @@ Gtk::Widget* JobDetailScreen::budgetView(const JobResponse& job, const JobTarget
   return view;
 }
 
-Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  const std::optional<JobTargetResult>& result = target.result;
-  const bool hasResult =
-      result && (result->summary || result->outcome || result->aiAnalysis || result->collectedData ||
-                 (result->transcript && !result->transcript->empty()) || result->transcriptOmittedAfter);
-  if (!hasResult) {
-    if (target.isFailed()) {
-      // Why the call failed, read as one unit.
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-      Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::warningCircle, 24);
-      icon->get_style_context()->add_class(std::string(theme::css::kDangerText));
-      icon->set_valign(Gtk::ALIGN_START);
-      row->pack_start(*icon, Gtk::PACK_SHRINK);
-      auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      const std::string why = jobTargetFailureReason(t, target).value_or(t.jobsResultWhyFailedNoReason());
-      words->pack_start(*textLabel(t.jobsResultWhyFailedTitle(), theme::css::kTextPrimary, false),
-                        Gtk::PACK_SHRINK);
-      words->pack_start(*textLabel(why, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-      widgets::setAccessibleName(*row, t.jobsResultWhyFailedTitle() + " " + why);
-      column->pack_start(*card(*row, "jobs.detail.why_call_failed"), Gtk::PACK_SHRINK);
-    } else {
-      column->pack_start(*textLabel(t.jobsTargetDetailResultsAfterCall(), theme::css::kTextSecondary),
-                         Gtk::PACK_SHRINK);
-    }
-    return column;
-  }
-  const auto block = [&](const std::string& title, Gtk::Widget* body) {
-    column->pack_start(*textLabel(title, theme::css::kTextSecondary, false), Gtk::PACK_SHRINK);
-    column->pack_start(*body, Gtk::PACK_SHRINK);
-  };
-  if (result->outcome && !result->outcome->empty())
-    block(t.jobsTemplateOutcomeLabel(), textLabel(humanizeJobOutcome(t, *result->outcome)));
-  if (result->summary && !result->summary->empty()) {
-    // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
-    auto* summary = Gtk::make_managed<widgets::MarkdownText>(
-        *result->summary, widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) {
-          engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_,
-                        "summary link");
-        }});
-    block(t.jobResultSummary(), summary);
-  }
-  {
-    // What the card already shows elsewhere is left out of the analysis.
-    std::set<std::string> shownElsewhere{"collected_data", "question_responses"};
-    if (result->outcome && !result->outcome->empty()) shownElsewhere.insert("outcome");
-    if (result->summary && !result->summary->empty()) shownElsewhere.insert("summary");
-    const CallAnalysis analysis = CallAnalysis::parse(result->aiAnalysis, shownElsewhere);
-    if (Gtk::Widget* shown = makeCallAnalysisCard(
-            t, analysis,
-            [&t](const std::string& key, const std::string& value) -> std::optional<std::string> {
-              if (key == "outcome") return humanizeJobOutcome(t, value);
-              return std::nullopt;
-            })) {
-      widgets::setAutomationId(*shown, "jobs.detail.analysis");
-      block(t.jobResultAnalysis(), shown);
-    }
-  }
-  if (result->collectedData && result->collectedData->is_object() && !result->collectedData->empty()) {
-    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    for (const auto& [key, value] : result->collectedData->items()) {
-      const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
-      rows->pack_start(*factRow(humanizeJobToken(key), text.value_or("—")), Gtk::PACK_SHRINK);
-    }
-    block(t.jobsJobdetailscreenCollectedData(), rows);
-  }
-  if (result->questionResponses && !result->questionResponses->empty())
-    block(t.jobsResultQuestionsAndAnswers(), makeJobAnswers(t, *result->questionResponses));
-  if ((result->transcript && !result->transcript->empty()) || result->transcriptOmittedAfter) {
-    const std::string given = utils::trimmedCopy(target.name.value_or(""));
-    const std::string name = given.empty() ? PhoneNumberService::formatForDisplayLtr(target.phone)
-                             : PhoneNumberService::isNumberLike(given) ? PhoneNumberService::ltrIsolate(given)
-                                                                       : given;
-    block(t.jobResultTranscript(), makeJobTranscript(t, *result, name));
-  }
-  return column;
-}
-
 void JobDetailScreen::act(std::string action) {
   run(
       [](JobDetailScreen* self, std::string action) -> engine::Task<void> {
-        engine::Task<void> acting = self->controller_.act(action);
+        engine::Task<void> acting = self->notifier().act(action);
         engine::JobOutcome<void> done = co_await engine::settle(std::move(acting));
         if (done.failed()) {
-          const bool terminal = self->controller_.state().job && self->controller_.state().job->isTerminal();
-          if (action == "delete" && serviceCode(done.error()) == "job_history_retained") {
+          const bool terminal = self->notifier().state().job && self->notifier().state().job->isTerminal();
+          if (action == "delete" && deleteRefusedToKeepHistory(done.error())) {
             widgets::AppNotificationOverlay::show(
                 *self,
                 terminal ? self->texts_->jobsDeleteNotAllowed() : self->texts_->jobsDeleteNotAllowedActive(),
@@ -824,11 +405,11 @@ void JobDetailScreen::confirmCancel() {
 }
 
 void JobDetailScreen::confirmDelete() {
-  if (!controller_.state().job) return;
+  if (!notifier().state().job) return;
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const JobResponse& job = *self->controller_.state().job;
+        const JobResponse& job = *self->notifier().state().job;
         const bool active = job.isScheduled() || job.isQueued() || job.isInProgress() || job.isPaused();
         const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
         engine::Task<bool> asking = widgets::showAppConfirmDialog(
@@ -843,8 +424,8 @@ void JobDetailScreen::confirmDelete() {
 }
 
 void JobDetailScreen::retryFailed() {
-  const std::vector<std::size_t> positions = controller_.failedTargets();
-  if (positions.empty() || controller_.state().isRetrying) return;
+  const std::vector<std::size_t> positions = notifier().failedTargets();
+  if (positions.empty() || notifier().state().isRetrying) return;
   run(
       [](JobDetailScreen* self, std::vector<std::size_t> positions) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
@@ -855,7 +436,7 @@ void JobDetailScreen::retryFailed() {
                     .message = t.jobsJobdetailscreenThisWillRetryAllFailedTarget(),
                     .confirmLabel = t.jobsRetryCallsConfirm()});
         if (!co_await std::move(asking)) co_return;
-        engine::Task<void> retrying = self->controller_.retryTargets(positions);
+        engine::Task<void> retrying = self->notifier().retryTargets(positions);
         engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
         if (done.failed()) {
           self->notifyFailure(done.error());
@@ -869,7 +450,7 @@ void JobDetailScreen::retryFailed() {
 void JobDetailScreen::retryTarget(std::size_t position) {
   run(
       [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
-        engine::Task<void> retrying = self->controller_.act("retry:" + std::to_string(position));
+        engine::Task<void> retrying = self->notifier().act("retry:" + std::to_string(position));
         engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
         if (done.failed()) {
           self->notifyFailure(done.error());
@@ -884,30 +465,21 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
   run(
       [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const widgets::CivilDateTime now = civilAt(std::nullopt);
-        const widgets::CivilDateTime latest = civilAt(std::nullopt, 31536000);
         // The picker opens at the call's own time, else the task's start, else an hour ahead; a time that
         // has passed opens an hour ahead too.
-        widgets::CivilDateTime initial = civilAt(std::nullopt, 3600);
-        if (const JobResponse* job =
-                self->controller_.state().job ? &*self->controller_.state().job : nullptr;
+        std::optional<utils::UtcInstant> initial;
+        if (const JobResponse* job = self->notifier().state().job ? &*self->notifier().state().job : nullptr;
             job && position < job->targets.size()) {
           std::optional<utils::UtcInstant> planned = job->targets[position].scheduledAt;
           if (!planned && job->scheduling) planned = job->scheduling->startAt;
-          if (planned && *planned > utils::UtcInstant::clock::now()) initial = civilAt(*planned);
+          if (planned && *planned > utils::UtcInstant::clock::now()) initial = planned;
         }
         const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<std::optional<widgets::CivilDateTime>> picking =
-            widgets::showGlassDateTimePicker(modal, initial, now, latest, t.jobsTargetChangeCallTime());
-        const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
+        engine::Task<std::optional<utils::UtcInstant>> picking =
+            pickCallTime(modal, t.jobsTargetChangeCallTime(), initial);
+        const std::optional<utils::UtcInstant> chosen = co_await std::move(picking);
         if (!chosen) co_return;
-        GDateTime* local =
-            g_date_time_new_local(chosen->year, chosen->month, chosen->day, chosen->hour, chosen->minute, 0);
-        if (!local) co_return;
-        const std::int64_t seconds = g_date_time_to_unix(local);
-        g_date_time_unref(local);
-        const RescheduleTargetRequest request{.scheduledAt =
-                                                  utils::UtcInstant(std::chrono::seconds(seconds))};
+        const RescheduleTargetRequest request{.scheduledAt = *chosen};
         // Outside the recipient's calling hours the service asks first; the user may call anyway.
         const std::function<engine::Task<bool>(const CallingWindowPrompt&)> confirm =
             [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {
@@ -916,7 +488,7 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
         const std::function<engine::Task<bool>(bool)> send = [self, position,
                                                               request](bool ignore) -> engine::Task<bool> {
           engine::Task<void> sending =
-              self->controller_.reschedule(position, ignore ? request.withIgnoreCallingWindow() : request);
+              self->notifier().reschedule(position, ignore ? request.withIgnoreCallingWindow() : request);
           co_await std::move(sending);
           co_return true;
         };
@@ -928,14 +500,14 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
 }
 
 void JobDetailScreen::exportResults() {
-  if (!controller_.state().job || controller_.state().isExporting) return;
+  if (!notifier().state().job || notifier().state().isExporting) return;
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         const std::shared_ptr<engine::platform::FileSelector> selector =
             self->container_.read(fileSelectorProvider);
-        const std::string name = JobDetailController::exportFileName(self->controller_.jobId());
-        engine::Task<std::string> fetching = self->controller_.fetchExport();
+        const std::string name = JobDetailNotifier::exportFileName(self->notifier().jobId());
+        engine::Task<std::string> fetching = self->notifier().fetchExport();
         engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
         if (csv.failed()) {
           self->notifyFailure(csv.error(), t.jobsExportFailed());
@@ -945,21 +517,8 @@ void JobDetailScreen::exportResults() {
           widgets::AppNotificationOverlay::show(*self, t.jobsExportFailed(), true);
           co_return;
         }
-        engine::Task<std::optional<std::string>> asking = selector->saveFile(
-            {.title = t.jobsExportButton(),
-             .filters = {{.label = "CSV", .patterns = {"*.csv"}, .mimeTypes = {"text/csv"}}},
-             .suggestedName = name});
-        engine::JobOutcome<std::optional<std::string>> path = co_await engine::settle(std::move(asking));
-        if (path.failed()) {
-          self->notifyFailure(path.error(), t.jobsExportFailed());
-          co_return;
-        }
-        if (!path.value()) co_return;
-        // Written off the main loop, straight where the user chose: nothing is left in a temporary folder.
-        static engine::BackgroundQueue disk("job export");
-        engine::Task<void> writing =
-            disk.run([target = *path.value(), text = csv.take()] { writeText(target, text); });
-        engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
+        engine::Task<bool> saving = saveJobExport(selector, t.jobsExportButton(), name, csv.take());
+        engine::JobOutcome<bool> written = co_await engine::settle(std::move(saving));
         if (written.failed()) self->notifyFailure(written.error(), t.jobsExportFailed());
       }(this),
       "job export");
@@ -974,7 +533,7 @@ void JobDetailScreen::back() {
 }
 
 void JobDetailScreen::enterEditMode() {
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (!s.job || s.job->isTerminal()) return;
   draft_ = JobEditDraft::from(*s.job);
   objective_->setText(draft_.objective);
@@ -987,7 +546,7 @@ void JobDetailScreen::enterEditMode() {
   isDirty_ = false;
   isSaving_ = false;
   editFormShown_ = false;
-  controller_.setEditing(true);
+  notifier().setEditing(true);
   updateEditHeader();
   render();
 }
@@ -1017,199 +576,36 @@ void JobDetailScreen::markDirty() {
 }
 
 void JobDetailScreen::renderEditContent(const JobResponse& job) {
-  const AppLocalizations& t = *texts_;
-  Gtk::Box& box = column();
-  const auto dirty = [this] {
-    isDirty_ = true;
-    markDirty();
-  };
-
-  auto* objective = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobObjective(),
-                                           .controller = objective_,
-                                           .hint = t.jobsCreateJobObjectiveHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 3,
-                                           .minLines = 1,
-                                           .onChanged = [this, dirty](const std::string& text) {
-                                             draft_.objective = text;
-                                             dirty();
-                                           }});
-  widgets::setAutomationId(*objective, "jobs.detail.edit.objective");
-  box.pack_start(*objective, Gtk::PACK_SHRINK);
-  auto* context = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobContextOptional(),
-                                           .controller = context_,
-                                           .hint = t.jobsCreateJobContextHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 5,
-                                           .minLines = 2,
-                                           .onChanged = [this, dirty](const std::string& text) {
-                                             draft_.context = text;
-                                             dirty();
-                                           }});
-  widgets::setAutomationId(*context, "jobs.detail.edit.context");
-  box.pack_start(*context, Gtk::PACK_SHRINK);
-
-  auto* tones = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  tones->set_margin_top(8);
-  tones->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-  auto held = std::make_shared<std::vector<std::pair<std::string, widgets::AppChip*>>>();
-  for (const char* tone : kEditTones) {
-    const std::string id = tone;
-    auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t, widgets::AppChipOptions{
-               .label = jobToneLabel(t, id), .selected = draft_.tone == id, .onTap = [this, id, dirty, held] {
-                 draft_.tone = id;
-                 for (auto& [other, one] : *held) one->setSelected(other == id);
-                 dirty();
-               }});
-    widgets::setAutomationId(*chip, "jobs.detail.edit.tone." + id);
-    held->emplace_back(id, chip);
-    chips->append(*chip);
-  }
-  tones->pack_start(*chips, Gtk::PACK_SHRINK);
-  box.pack_start(*tones, Gtk::PACK_SHRINK);
-
-  auto* persona =
-      Gtk::make_managed<PersonaEditor>(texts_, draft_.persona, [this, dirty](const std::string& text) {
-        draft_.persona = text;
-        dirty();
-      });
-  widgets::setAutomationId(persona->field().field(), "jobs.detail.edit.persona");
-  persona->set_margin_top(8);
-  box.pack_start(*persona, Gtk::PACK_SHRINK);
-
-  if (jobMissionListsEditable(job)) {
-    auto* questions = Gtk::make_managed<QuestionsEditor>(
-        texts_, RecordEditorOptions<JobQuestion>{.items = draft_.questions,
-                                                 .onChanged =
-                                                     [this, dirty](const std::vector<JobQuestion>& items) {
-                                                       draft_.questions = items;
-                                                       dirty();
-                                                     },
-                                                 .showLabel = true});
-    questions->set_margin_top(8);
-    box.pack_start(*questions, Gtk::PACK_SHRINK);
-    auto* outcomes = Gtk::make_managed<OutcomesEditor>(
-        texts_, RecordEditorOptions<JobOutcome>{.items = draft_.outcomes,
-                                                .onChanged =
-                                                    [this, dirty](const std::vector<JobOutcome>& items) {
-                                                      draft_.outcomes = items;
-                                                      dirty();
-                                                    },
-                                                .showLabel = true});
-    outcomes->set_margin_top(8);
-    box.pack_start(*outcomes, Gtk::PACK_SHRINK);
-    auto* data = Gtk::make_managed<DataFieldsEditor>(
-        texts_, RecordEditorOptions<JobDataField>{.items = draft_.dataFields,
-                                                  .onChanged =
-                                                      [this, dirty](const std::vector<JobDataField>& items) {
-                                                        draft_.dataFields = items;
-                                                        dirty();
-                                                      },
-                                                  .showLabel = true});
-    data->set_margin_top(8);
-    box.pack_start(*data, Gtk::PACK_SHRINK);
-    auto* limits = Gtk::make_managed<ConstraintsEditor>(texts_, draft_.constraints,
-                                                        [this, dirty](const JobConstraints& value) {
-                                                          draft_.constraints = value;
-                                                          dirty();
-                                                        });
-    widgets::setAutomationId(*limits, "jobs.detail.edit.limits");
-    limits->set_margin_top(8);
-    box.pack_start(*limits, Gtk::PACK_SHRINK);
-  }
-
-  scheduleTabs_ = nullptr;
-  scheduleTime_ = nullptr;
-  if (job.isScheduleEditable()) {
-    auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    when->set_margin_top(8);
-    when->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenLabelWhenToCall()), Gtk::PACK_SHRINK);
-    scheduleTabs_ = Gtk::make_managed<widgets::AppCapsuleTabs>(
-        std::vector<widgets::AppCapsuleTab>{
-            {.label = t.jobDetailScreenStartNow(), .identifier = "jobs.detail.edit.now"},
-            {.label = t.jobDetailScreenScheduleButton(), .identifier = "jobs.detail.edit.schedule"}},
-        draft_.scheduledAt ? 1 : 0, [this, dirty](int index) {
-          if (index == 1) {
-            pickScheduleDateTime();
-            return;
-          }
-          draft_.scheduledAt.reset();
-          dirty();
-          renderScheduleTime();
-        });
-    when->pack_start(*scheduleTabs_, Gtk::PACK_SHRINK);
-    scheduleTime_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    when->pack_start(*scheduleTime_, Gtk::PACK_SHRINK);
-    box.pack_start(*when, Gtk::PACK_SHRINK);
-    renderScheduleTime();
-
-    auto* recipients = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    recipients->set_margin_top(8);
-    recipients->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenRecipients()), Gtk::PACK_SHRINK);
-    for (const JobTarget& target : job.targets) {
-      const auto controller = targetNameControllers_.find(target.targetId);
-      if (controller == targetNameControllers_.end()) continue;
-      const std::string id = target.targetId;
-      auto* name = Gtk::make_managed<widgets::AppTextField>(
-          texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
-                                               .controller = controller->second,
-                                               .helper = PhoneNumberService::ltrIsolate(
-                                                   PhoneNumberService::formatForDisplay(target.phone)),
-                                               .capitalization = widgets::Capitalization::words,
-                                               .autofillHints = {"name"},
-                                               .onChanged = [this, id, dirty](const std::string& text) {
-                                                 draft_.targetNames[id] = text;
-                                                 dirty();
-                                               }});
-      widgets::setAutomationId(*name, "jobs.detail.edit.target." + id);
-      recipients->pack_start(*name, Gtk::PACK_SHRINK);
-    }
-    box.pack_start(*recipients, Gtk::PACK_SHRINK);
-  }
-}
-
-void JobDetailScreen::renderScheduleTime() {
-  if (!scheduleTime_) return;
-  widgets::clear(*scheduleTime_);
-  if (scheduleTabs_) scheduleTabs_->setSelectedIndex(draft_.scheduledAt ? 1 : 0);
-  if (!draft_.scheduledAt) return;
-  auto* change =
-      button(i18n::formatDateTime(widgets::formatScopeOf(*texts_), wall(*draft_.scheduledAt)),
-             theme::css::kOutlinedButton, widgets::Glyph::calendarBlank, "jobs.detail.edit.start_time");
-  change->set_halign(Gtk::ALIGN_START);
-  change->signal_clicked().connect([this] { pickScheduleDateTime(); });
-  scheduleTime_->pack_start(*change, Gtk::PACK_SHRINK);
-  scheduleTime_->show_all();
+  editForm_ =
+      Gtk::make_managed<JobEditForm>(texts_, job, draft_,
+                                     JobEditFormOptions{.objective = objective_,
+                                                        .context = context_,
+                                                        .targetNames = targetNameControllers_,
+                                                        .onChanged =
+                                                            [this] {
+                                                              isDirty_ = true;
+                                                              markDirty();
+                                                            },
+                                                        .pickSchedule = [this] { pickScheduleDateTime(); }});
+  column().pack_start(*editForm_, Gtk::PACK_SHRINK);
 }
 
 void JobDetailScreen::pickScheduleDateTime() {
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const widgets::CivilDateTime now = civilAt(std::nullopt);
-        const widgets::CivilDateTime initial =
-            self->draft_.scheduledAt ? civilAt(self->draft_.scheduledAt) : civilAt(std::nullopt, 3600);
-        const widgets::CivilDateTime latest = civilAt(std::nullopt, 31'536'000);
         const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<std::optional<widgets::CivilDateTime>> picking =
-            widgets::showGlassDateTimePicker(modal, initial, now, latest, t.jobsCreateJobScheduleCall());
-        const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
+        engine::Task<std::optional<utils::UtcInstant>> picking =
+            pickCallTime(modal, t.jobsCreateJobScheduleCall(), self->draft_.scheduledAt);
+        const std::optional<utils::UtcInstant> chosen = co_await std::move(picking);
         if (!self->isEditing_) co_return;
-        GDateTime* local = chosen ? g_date_time_new_local(chosen->year, chosen->month, chosen->day,
-                                                          chosen->hour, chosen->minute, 0)
-                                  : nullptr;
-        if (local) {
-          self->draft_.scheduledAt = utils::UtcInstant(std::chrono::seconds(g_date_time_to_unix(local)));
-          g_date_time_unref(local);
+        if (chosen) {
+          self->draft_.scheduledAt = *chosen;
           self->isDirty_ = true;
           self->markDirty();
         }
         // A dismissed picker changes nothing: the selector shows what is set.
-        self->renderScheduleTime();
+        if (self->editForm_) self->editForm_->showScheduleTime();
       }(this),
       "job edit start time");
 }
@@ -1241,14 +637,13 @@ void JobDetailScreen::cancelEdit() {
   editFormShown_ = false;
   editSave_ = nullptr;
   editClose_ = nullptr;
-  scheduleTabs_ = nullptr;
-  scheduleTime_ = nullptr;
-  controller_.setEditing(false);
+  editForm_ = nullptr;
+  notifier().setEditing(false);
   render();
 }
 
 void JobDetailScreen::saveEdit() {
-  const JobDetailState& s = controller_.state();
+  const JobDetailState& s = notifier().state();
   if (!s.job || isSaving_) return;
   isSaving_ = true;
   markDirty();
@@ -1263,7 +658,7 @@ void JobDetailScreen::saveEdit() {
         const std::function<engine::Task<bool>(bool)> send = [self,
                                                               request](bool ignore) -> engine::Task<bool> {
           engine::Task<void> sending =
-              self->controller_.saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
+              self->notifier().saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
           co_await std::move(sending);
           co_return true;
         };

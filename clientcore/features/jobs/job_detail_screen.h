@@ -5,8 +5,9 @@
 // context, the recipients with their results (outcome, summary, analysis, collected data, call attempts and
 // transcript, retry and change of the call time) and, for a single call, its results. The overflow menu
 // pauses, exports, cancels and deletes; the bottom action resumes a paused task or retries its failed calls.
-// The job is kept fresh by JobDetailController (polling while calling, live status events); the polling
-// ends with the page. The export is saved where the user chooses. F5 and the refresh button reload.
+// The job is kept fresh by JobDetailNotifier (polling while calling, live status events), which the page
+// watches; the polling ends with the page. The edit form is JobEditForm. The export is saved where the user
+// chooses. F5 and the refresh button reload.
 
 #include <map>
 #include <memory>
@@ -16,31 +17,33 @@
 
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_budget.h"
 #include "clientcore/features/jobs/widgets/job_target_budget_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
 
 namespace Gtk {
 class Button;
 }
 
 namespace velmora::widgets {
-class AppCapsuleTabs;
 class BusyButton;
 }  // namespace velmora::widgets
 
 namespace velmora::jobs {
+class JobEditForm;
+
 class JobDetailScreen : public widgets::AppPage {
  public:
   JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container);
   ~JobDetailScreen() override;
 
-  JobDetailController& controller() { return controller_; }
+  JobDetailNotifier& notifier() const { return container_.read(jobDetailProvider(jobId_).notifier()); }
   // Opens or closes the detail of the recipient at `position`.
   void toggleTarget(std::size_t position);
   // The recipients filter ("all", "success", "failed", "pending"); kept across the job's reloads.
@@ -58,16 +61,7 @@ class JobDetailScreen : public widgets::AppPage {
   void updateHeader();
   void renderContent(const JobResponse& job);
   void renderFooter();
-  Gtk::Widget* hero(const JobResponse& job);
-  Gtk::Widget* pauseBanner(const JobResponse& job, const std::string& message);
-  Gtk::Widget* overview(const JobResponse& job);
-  Gtk::Widget* facts(const JobResponse& job);
-  Gtk::Widget* outsideHoursBadge();
-  Gtk::Widget* singleOverview(const JobResponse& job);
-  Gtk::Widget* recipients(const JobResponse& job);
-  Gtk::Widget* targetFilterChips(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
-  Gtk::Widget* resultBlocks(const JobTarget& target);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
   void run(engine::Task<void> task, std::string name);
   void act(std::string action);
@@ -86,11 +80,11 @@ class JobDetailScreen : public widgets::AppPage {
   void pickScheduleDateTime();
   void saveEdit();
   void back();
-  void renderScheduleTime();
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
-  JobDetailController controller_;
+  engine::Ref ref_;
+  std::string jobId_;
   std::set<std::size_t> expanded_;
   std::string targetFilter_ = "all";
   // The credit limit of each recipient whose detail was opened, kept across the page's rebuilds, and the
@@ -114,8 +108,7 @@ class JobDetailScreen : public widgets::AppPage {
   std::map<std::string, std::shared_ptr<widgets::TextController>> targetNameControllers_;
   widgets::BusyButton* editSave_ = nullptr;
   Gtk::Button* editClose_ = nullptr;
-  widgets::AppCapsuleTabs* scheduleTabs_ = nullptr;
-  Gtk::Box* scheduleTime_ = nullptr;
+  JobEditForm* editForm_ = nullptr;
   engine::AliveToken alive_;
 };
 

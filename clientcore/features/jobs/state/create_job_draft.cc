@@ -228,6 +228,16 @@ void addTargets(CreateJobDraft& draft, std::vector<CreateJobTarget> targets) {
   }
 }
 
+void listVariableKey(CreateJobDraft& draft, const std::string& key) {
+  const std::vector<TargetField> fields = targetFields(draft);
+  const bool recipientField =
+      std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) { return field.key == key; });
+  if (recipientField) return;
+  if (std::find(draft.variableKeys.begin(), draft.variableKeys.end(), key) != draft.variableKeys.end())
+    return;
+  draft.variableKeys.push_back(key);
+}
+
 void removeTarget(CreateJobDraft& draft, std::size_t index) {
   if (index >= draft.targets.size()) return;
   draft.recipientValues.erase(draft.targets[index].phone);

@@ -104,6 +104,8 @@ TextMap sharedVariables(const CreateJobDraft& draft, const std::optional<std::st
 
 // Adds recipients at the end; values typed before the first recipient become that recipient's.
 void addTargets(CreateJobDraft& draft, std::vector<CreateJobTarget> targets);
+// Lists `key` last among the shared variables, unless it is listed already or is a recipient field.
+void listVariableKey(CreateJobDraft& draft, const std::string& key);
 // Removes the recipient at `index` with its values.
 void removeTarget(CreateJobDraft& draft, std::size_t index);
 

@@ -9,7 +9,7 @@
 //
 //   JobEditDraft draft = JobEditDraft::from(job);
 //   draft.objective = "Confirm Friday";
-//   api.updateJob(job.jobId, jobUpdateRequest(job, draft).toJson());
+//   co_await updateJob(api, job.jobId, jobUpdateRequest(job, draft));            // api/jobs_requests.h
 
 #include <map>
 #include <optional>

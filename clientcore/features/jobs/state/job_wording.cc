@@ -179,6 +179,11 @@ std::string humanizeJobToken(std::string_view token) {
   return out;
 }
 
+std::optional<std::string> formatCollectedNumber(const AppLocalizations& t, double value,
+                                                 std::string_view localeTag) {
+  return formatCollectedValue(t, nlohmann::json(value), localeTag);
+}
+
 std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
                                                 std::string_view localeTag) {
   return collectedValueText(value, localeTag, {t.jobsCollectedDataYes(), t.jobsCollectedDataNo()});

@@ -37,5 +37,8 @@ std::string humanizeJobToken(std::string_view token);
 // kMaxCollectedValueDepth levels are left out.
 std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
                                                 std::string_view localeTag);
+// A number as formatCollectedValue shows it.
+std::optional<std::string> formatCollectedNumber(const AppLocalizations& t, double value,
+                                                 std::string_view localeTag);
 
 }  // namespace velmora::jobs

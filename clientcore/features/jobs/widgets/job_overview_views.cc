@@ -84,7 +84,7 @@ std::string truncatedSample(const std::string& sample) {
 std::string numberText(const AppLocalizations& t, std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return std::string(kDash);
   const double rounded = std::round(*value * 100.0) / 100.0;
-  return formatCollectedValue(t, nlohmann::json(rounded), i18n::localeTagOf(widgets::formatScopeOf(t)))
+  return formatCollectedNumber(t, rounded, i18n::localeTagOf(widgets::formatScopeOf(t)))
       .value_or(std::string(kDash));
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtkmm/label.h>
 
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -11,6 +10,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/features/jobs/state/pending_job_overview.h"
 
 namespace velmora::jobs {
 namespace {
@@ -23,15 +23,6 @@ Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_vie
   theme::applyTextRole(*label, role);
   if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
   return label;
-}
-
-const std::string* nonEmptyText(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
-    return nullptr;
-  }
-  return &found->get_ref<const std::string&>();
 }
 
 }  // namespace
@@ -47,34 +38,23 @@ JobSubmissionRecoveryPanel::JobSubmissionRecoveryPanel(const AppLocalizations& t
              Gtk::PACK_SHRINK);
 
   if (options.pending) {
-    const nlohmann::json body = options.pending->body();
+    const PendingJobOverview request = pendingJobOverview(*options.pending);
     auto* what = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    bool any = false;
-    if (body.contains("mission")) {
-      if (const std::string* objective = nonEmptyText(body["mission"], "objective")) {
-        auto* shown = text(*objective, theme::TextRole::titleMedium);
-        shown->set_selectable(true);
-        widgets::setAutomationId(*shown, "create_job.recovery.objective");
-        what->pack_start(*shown, Gtk::PACK_SHRINK);
-        any = true;
+    if (request.objective) {
+      auto* shown = text(*request.objective, theme::TextRole::titleMedium);
+      shown->set_selectable(true);
+      widgets::setAutomationId(*shown, "create_job.recovery.objective");
+      what->pack_start(*shown, Gtk::PACK_SHRINK);
+    }
+    for (const PendingJobOverview::Recipient& target : request.recipients) {
+      if (target.name) what->pack_start(*text(*target.name, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
+      if (target.phone) {
+        auto* number = text(PhoneNumberService::formatForDisplayLtr(*target.phone),
+                            theme::TextRole::bodySmall, theme::css::kTextSecondary);
+        what->pack_start(*number, Gtk::PACK_SHRINK);
       }
     }
-    if (body.contains("targets") && body["targets"].is_array()) {
-      for (const nlohmann::json& target : body["targets"]) {
-        if (!target.is_object()) continue;
-        if (const std::string* name = nonEmptyText(target, "name")) {
-          what->pack_start(*text(*name, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
-          any = true;
-        }
-        if (const std::string* phone = nonEmptyText(target, "phone")) {
-          auto* number = text(PhoneNumberService::formatForDisplayLtr(*phone), theme::TextRole::bodySmall,
-                              theme::css::kTextSecondary);
-          what->pack_start(*number, Gtk::PACK_SHRINK);
-          any = true;
-        }
-      }
-    }
-    if (any) {
+    if (!request.empty()) {
       auto* card = Gtk::make_managed<widgets::AppCard>(*what);
       widgets::setAutomationId(*card, "create_job.recovery.request");
       pack_start(*card, Gtk::PACK_SHRINK);

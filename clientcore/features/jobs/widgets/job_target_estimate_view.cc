@@ -3,7 +3,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/call_quote.h"
 #include "clientcore/core/providers/billing_providers.h"
@@ -13,6 +12,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/features/jobs/state/job_quote_loader.h"
 
 namespace velmora::jobs {
 
@@ -54,12 +54,11 @@ JobTargetEstimateView::JobTargetEstimateView(std::shared_ptr<const AppLocalizati
   }
   auto* preview = Gtk::make_managed<widgets::CallQuotePreview>(
       engine::Ref(container), texts, navigator,
-      CallQuotePreviewConfig{
-          .target = target,
-          .compact = false,
-          .loadQuote = widgets::CallQuotePreview::loaderOf(container.read(apiClientProvider)),
-          .now = container.read(wallClockProvider),
-          .walletRevision = data->billingWallet->revision()});
+      CallQuotePreviewConfig{.target = target,
+                             .compact = false,
+                             .loadQuote = container.read(jobQuoteLoaderProvider),
+                             .now = container.read(wallClockProvider),
+                             .walletRevision = data->billingWallet->revision()});
   widgets::setAutomationId(*preview, "jobs.estimate.quote." + options.targetId);
   pack_start(*preview, Gtk::PACK_SHRINK);
   auto* note = Gtk::make_managed<Gtk::Label>(t.prepaidQuoteJobNote());

@@ -1,4 +1,6 @@
-// The job, job template and do-not-call operations of ApiClient against the fake service.
+// The job and job template operations of ApiClient against the fake service (a job's changes, its export and
+// the blocked numbers are the jobs feature's own requests:
+// tests/clientcore/features/jobs/jobs_requests_test.cc).
 
 #include <gtest/gtest.h>
 
@@ -77,88 +79,6 @@ TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .reply = {{"status", "created"}, {"job_id", "J-9"}},
        .headers = {{"Idempotency-Key", kRequestId}, {"X-Velmora-Job-Id-Mode", "server"}},
        .result = {{"status", "created"}, {"job_id", "J-9"}}},
-      {.name = "updateJob",
-       .call = [](ApiClient& api) -> Task<json> {
-         json payload{{"title", "New"}};
-         co_return co_await api.updateJob("J-1", std::move(payload));
-       },
-       .method = "PUT",
-       .route = "/me/jobs/J-1",
-       .url = "/me/jobs/J-1",
-       .reply = job,
-       .body = json{{"title", "New"}},
-       .result = job},
-      {.name = "updateJobStatus",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.updateJobStatus("J-1", "paused");
-         co_return nullptr;
-       },
-       .method = "PATCH",
-       .route = "/me/jobs/J-1/status",
-       .url = "/me/jobs/J-1/status",
-       .reply = {{"ignored", true}},
-       .body = json{{"status", "paused"}}},
-      {.name = "deleteJob",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.deleteJob("J-1");
-         co_return nullptr;
-       },
-       .method = "DELETE",
-       .route = "/me/jobs/J-1",
-       .url = "/me/jobs/J-1",
-       .answer = replyEmpty()},
-      {.name = "retryJobTarget sends no body",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.retryJobTarget("J-1", 3);
-         co_return nullptr;
-       },
-       .method = "POST",
-       .route = "/me/jobs/J-1/targets/3/retry",
-       .url = "/me/jobs/J-1/targets/3/retry",
-       .answer = replyEmpty()},
-      {.name = "rescheduleJobTarget",
-       .call = [](ApiClient& api) -> Task<json> {
-         json payload{{"scheduled_at", "2025-01-01T10:00:00Z"}};
-         co_return co_await api.rescheduleJobTarget("J-1", 0, std::move(payload));
-       },
-       .method = "PATCH",
-       .route = "/me/jobs/J-1/targets/0/schedule",
-       .url = "/me/jobs/J-1/targets/0/schedule",
-       .reply = {{"scheduled_at", "2025-01-01T10:00:00Z"}},
-       .body = json{{"scheduled_at", "2025-01-01T10:00:00Z"}},
-       .result = {{"scheduled_at", "2025-01-01T10:00:00Z"}}},
-      {.name = "rescheduleJobTarget with an empty answer",
-       .call = [](ApiClient& api) -> Task<json> {
-         json payload{{"at", "later"}};
-         co_return co_await api.rescheduleJobTarget("J-1", 1, std::move(payload));
-       },
-       .method = "PATCH",
-       .route = "/me/jobs/J-1/targets/1/schedule",
-       .url = "/me/jobs/J-1/targets/1/schedule",
-       .answer = replyEmpty(),
-       .body = json{{"at", "later"}},
-       .result = json::object()},
-      {.name = "exportJobResults keeps the CSV as it is",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-1"); },
-       .method = "GET",
-       .route = "/me/jobs/J-1/export",
-       .url = "/me/jobs/J-1/export?format=csv",
-       .answer = replyRaw("name,phone\n\"Ada\",+4930123\n", "application/json"),
-       .result = "name,phone\n\"Ada\",+4930123\n"},
-      {.name = "exportJobResults does not decode JSON",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-2"); },
-       .method = "GET",
-       .route = "/me/jobs/J-2/export",
-       .url = "/me/jobs/J-2/export?format=csv",
-       .answer = replyRaw("{\"a\": 1}"),
-       .result = "{\"a\": 1}"},
-      {.name = "exportJobResults with an empty answer",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-3"); },
-       .method = "GET",
-       .route = "/me/jobs/J-3/export",
-       .url = "/me/jobs/J-3/export?format=csv",
-       .answer = replyEmpty(),
-       .result = ""},
       {.name = "listJobTemplates",
        .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listJobTemplates(); },
        .method = "GET",
@@ -204,38 +124,6 @@ TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/job-templates/T-2",
        .url = "/me/job-templates/T-2",
        .reply = {{"deleted", true}}},
-      {.name = "getDNCList",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getDNCList(); },
-       .method = "GET",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .reply = {{"entries", json::array()}},
-       .result = {{"entries", json::array()}}},
-      {.name = "addDNC with a note",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123", "asked twice"); },
-       .method = "POST",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .reply = {{"phone", "+4930123"}},
-       .body = json{{"phone", "+4930123"}, {"note", "asked twice"}},
-       .result = {{"phone", "+4930123"}}},
-      {.name = "addDNC with an empty note sends the phone only, and an empty answer is an empty object",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123"); },
-       .method = "POST",
-       .route = "/me/dnc",
-       .url = "/me/dnc",
-       .answer = replyRaw("null"),
-       .body = json{{"phone", "+4930123"}},
-       .result = json::object()},
-      {.name = "removeDNC sends the plus sign as %2B",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.removeDNC("+4915112345678");
-         co_return nullptr;
-       },
-       .method = "DELETE",
-       .route = "/me/dnc/+4915112345678",
-       .url = "/me/dnc/%2B4915112345678",
-       .answer = replyEmpty()},
   };
   for (const EndpointCase& row : rows) expectCase(row);
 }
@@ -244,9 +132,9 @@ TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
 // checked here.
 TEST_F(JobsEndpointsTest, ADotDotIdStaysInsideItsSegment) {
   const SentUrlCase cases[] = {
-      {"..", [](ApiClient& api) { return noResult(api.deleteJob("..")); }, "/me/jobs/%2E%2E"},
-      {"../admin", [](ApiClient& api) { return noResult(api.deleteJob("../admin")); }, "/me/jobs/..%2Fadmin"},
-      {"J-1/../../me", [](ApiClient& api) { return noResult(api.deleteJob("J-1/../../me")); },
+      {"..", [](ApiClient& api) { return api.getJob(".."); }, "/me/jobs/%2E%2E"},
+      {"../admin", [](ApiClient& api) { return api.getJob("../admin"); }, "/me/jobs/..%2Fadmin"},
+      {"J-1/../../me", [](ApiClient& api) { return api.getJob("J-1/../../me"); },
        "/me/jobs/J-1%2F..%2F..%2Fme"},
   };
   for (const SentUrlCase& one : cases) expectSentAsData(one);
@@ -290,22 +178,8 @@ TEST_F(JobsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   const WrongAnswerCase cases[] = {
       {"a job answered with an array", [](ApiClient& api) { return api.getJob("J-1"); }, "GET",
        "/me/jobs/J-1", replyJson(json::array()), kNotAnObject},
-      {"a do-not-call entry answered with an array", [](ApiClient& api) { return api.addDNC("+1"); }, "POST",
-       "/me/dnc", replyJson(json::array({1})), kNotAnObject},
-      {"a schedule answered with a text",
-       [](ApiClient& api) { return api.rescheduleJobTarget("J-1", 2, json::object()); }, "PATCH",
-       "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
-}
-
-TEST_F(JobsEndpointsTest, AServiceRefusalReachesTheCallerWithItsText) {
-  const std::optional<engine::http::HttpError> error = httpErrorOf(
-      "PATCH", "/me/jobs/J-1/status", replyJson({{"code", "bad_status"}, {"error", "Not allowed"}}, 409),
-      api->updateJobStatus("J-1", "queued"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->statusCode(), 409);
-  EXPECT_EQ(error->message(), "Not allowed");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The create-job draft's rules: sections and their parents, the launch label, the recipient checks, the
 // validation before review and before a test call, the job request body the draft gives, applying a
-// template, and the dirty tracking.
+// template, the dirty tracking, the listing of a variable a chip or a failure names, and the look at pasted
+// numbers.
 
 #include "clientcore/features/jobs/state/create_job_draft.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/jobs/state/bulk_numbers_preview.h"
 
 namespace velmora::jobs {
 namespace {
@@ -506,6 +508,101 @@ TEST(CreateJobDraft, DirtyTracking) {
   addTargets(draft, {target("+14155550100")});
   seed = reseeded(draft, seed);
   EXPECT_TRUE(draftIsDirty(draft, seed));
+}
+
+TEST(CreateJobDraft, AVariableNamedByAChipOrAFailureIsListedOnce) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> listed;
+    std::string key;
+    std::vector<std::string> after;
+  };
+  const Row rows[] = {
+      {"a shared variable not listed yet", {"date"}, "sender", {"date", "sender"}},
+      {"one listed already", {"date", "sender"}, "date", {"date", "sender"}},
+      // Recipient fields have their own values per recipient.
+      {"a recipient field", {"date"}, "order_no", {"date"}},
+      {"a recipient field named like a name", {}, "customer_name", {}},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.selectedTemplate = delivery();
+    draft.variableKeys = row.listed;
+    listVariableKey(draft, row.key);
+    EXPECT_EQ(draft.variableKeys, row.after) << row.name;
+  }
+}
+
+TEST(CreateJobDraft, PastedNumbersAreSortedBeforeTheyAreAdded) {
+  JobTemplate two = delivery();
+  two.targetSchema->maxTargets = 2;
+  struct Row {
+    const char* name;
+    std::optional<JobTemplate> chosen;
+    std::vector<std::string> present;
+    std::string pasted;
+    std::vector<std::string> accepted;
+    std::vector<BulkNumbersPreview::Skipped> skipped;
+    bool addable;
+    std::string remaining;
+  };
+  const std::string invalid = t().jobsCreateJobInvalidPhone();
+  const Row rows[] = {
+      {"lines, commas and semicolons",
+       std::nullopt,
+       {},
+       "(415) 555-0134\n+44 20 7946 0958, +1 415 555 0100;",
+       {"+14155550134", "+442079460958", "+14155550100"},
+       {},
+       true,
+       ""},
+      {"blank entries are no entries", std::nullopt, {}, " \n ,, ;", {}, {}, false, ""},
+      {"a number already a recipient, and one pasted twice",
+       std::nullopt,
+       {"+14155550134"},
+       "+1 415-555-0134\n+14155550100\n(415) 555-0100",
+       {"+14155550100"},
+       {{"+1 415-555-0134", "", true}, {"(415) 555-0100", "", true}},
+       true,
+       ""},
+      {"only duplicates still add: they leave the paste",
+       std::nullopt,
+       {"+14155550134"},
+       "+14155550134",
+       {},
+       {{"+14155550134", "", true}},
+       true,
+       ""},
+      {"no number stays in the paste with its reason",
+       std::nullopt,
+       {},
+       "12\n+14155550100\nAna",
+       {"+14155550100"},
+       {{"12", invalid, false}, {"Ana", invalid, false}},
+       true,
+       "12\nAna"},
+      {"beyond the template's limit",
+       two,
+       {"+14155550134"},
+       "+14155550100, +14155550101",
+       {"+14155550100"},
+       {{"+14155550101", t().jobsTargetCapReached(2), false}},
+       true,
+       "+14155550101"},
+      {"nothing to add", std::nullopt, {}, "12", {}, {{"12", invalid, false}}, false, "12"},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.selectedTemplate = row.chosen;
+    for (const std::string& phone : row.present) draft.targets.push_back(target(phone));
+    draft.bulkNumbers = row.pasted;
+    const BulkNumbersPreview preview = previewBulkNumbers(t(), draft, "US");
+    EXPECT_EQ(preview.accepted, row.accepted) << row.name;
+    EXPECT_EQ(preview.skipped, row.skipped) << row.name;
+    EXPECT_EQ(preview.addable(), row.addable) << row.name;
+    EXPECT_EQ(preview.remainingInput(), row.remaining) << row.name;
+    EXPECT_EQ(preview.targets().size(), row.accepted.size()) << row.name;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "clientcore/features/jobs/records/dnc_entry.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"
-#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_detail_notifier.h"
 
 namespace velmora::jobs {
 namespace {
@@ -319,7 +319,7 @@ TEST(JobExport, TheSuggestedNameKeepsOnlyLettersDigitsDashAndUnderscore) {
       {"..", "call-task-job-results.csv"},
       {"\u00e9t\u00e9 job", "call-task-tjob-results.csv"},
   };
-  for (const auto& [id, name] : rows) EXPECT_EQ(JobDetailController::exportFileName(id), name) << id;
+  for (const auto& [id, name] : rows) EXPECT_EQ(JobDetailNotifier::exportFileName(id), name) << id;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/jobs/state/job_template_form.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
@@ -269,6 +270,37 @@ TEST(TemplateVariables, HighlightedRuns) {
       {"", {"a"}, {}},
   };
   for (const Row& row : rows) EXPECT_EQ(tokenizeWithHighlights(row.text, row.known), row.runs) << row.text;
+}
+
+// The editor's form is changed when what it would save changed: spaces around a text are no change.
+TEST(JobTemplateForm, TheSignatureTellsAChangedForm) {
+  JobTemplateFormValues opened{.name = "Dentist", .objective = "Book a check-up", .tone = "friendly"};
+  opened.questions.push_back(JobQuestion{.question = "Any time next week?"});
+  struct Row {
+    const char* name;
+    void (*edit)(JobTemplateFormValues&);
+    bool changed;
+  };
+  const Row rows[] = {
+      {"nothing", [](JobTemplateFormValues&) {}, false},
+      {"spaces around the texts",
+       [](JobTemplateFormValues& form) {
+         form.name = "  Dentist ";
+         form.objective = "Book a check-up\n";
+         form.persona = " ";
+       },
+       false},
+      {"the name", [](JobTemplateFormValues& form) { form.name = "Dentist 2"; }, true},
+      {"the tone", [](JobTemplateFormValues& form) { form.tone = "formal"; }, true},
+      {"an icon", [](JobTemplateFormValues& form) { form.icon = "tooth"; }, true},
+      {"a question", [](JobTemplateFormValues& form) { form.questions.clear(); }, true},
+      {"a limit", [](JobTemplateFormValues& form) { form.constraints.maxDurationSeconds = 300; }, true},
+  };
+  for (const Row& row : rows) {
+    JobTemplateFormValues now = opened;
+    row.edit(now);
+    EXPECT_EQ(jobTemplateFormSignature(now) != jobTemplateFormSignature(opened), row.changed) << row.name;
+  }
 }
 
 }  // namespace

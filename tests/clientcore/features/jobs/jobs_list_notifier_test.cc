@@ -14,7 +14,7 @@
 
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/providers/change_marker_live_events.h"
-#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
@@ -315,9 +315,14 @@ TEST_F(JobsListTest, ABurstOfStatusEventsForTheOpenJobCostsItsDetailTwoReloads) 
     held.push_back(reply.stream("application/json"));
   });
   const std::vector<engine::Subscription> markers = markChangesOfLiveEvents(wired.container);
-  JobDetailController detail(wired.container, "J-1", [] {});
-  detail.start();
-  ASSERT_TRUE(runMainLoopUntil([&] { return loads == 1 && detail.state().job; }));
+  // Watched as the page watches it.
+  const engine::Subscription page =
+      wired.container.listen(jobDetailProvider("J-1"), [](const auto&, const auto&) {});
+  const auto detail = [&]() -> JobDetailNotifier& {
+    return wired.container.read(jobDetailProvider("J-1").notifier());
+  };
+  detail().start();
+  ASSERT_TRUE(runMainLoopUntil([&] { return loads == 1 && detail().state().job; }));
   holding = true;
   // 200 events, each in a turn of its own as a stream brings them.
   for (int i = 0; i < 200; ++i) {
@@ -330,7 +335,7 @@ TEST_F(JobsListTest, ABurstOfStatusEventsForTheOpenJobCostsItsDetailTwoReloads) 
     answer->push(job.dump());
     answer->end();
   }
-  ASSERT_TRUE(runMainLoopUntil([&] { return loads >= 3 && !detail.state().isRefreshing; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return loads >= 3 && !detail().state().isRefreshing; }));
   runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(loads, 3) << "one reload while the burst came and one after it";
 }

@@ -271,12 +271,12 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   EXPECT_TRUE(showsText("Offer the openings of next week first. Never promise a discount."));
   EXPECT_TRUE(showsText("Booked")) << "the outcome breakdown";
   ASSERT_NE(detail(), nullptr);
-  EXPECT_TRUE(detail()->controller().polling());
+  EXPECT_TRUE(detail()->notifier().polling());
   pictures("detail-running");
 
   const std::string path = "/api/v1/me/jobs/job_demo_running";
   const std::size_t before = count("GET", path);
-  clock.advance(jobs::JobDetailController::kPollInterval);
+  clock.advance(jobs::JobDetailNotifier::kPollInterval);
   waitFor([&] { return count("GET", path) == before + 1; });
 
   // A live status event for this job reloads it once and resets the marker; one for another job does not.
@@ -292,7 +292,7 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   router->pop();
   waitFor([&] { return detail() == nullptr; });
   const std::size_t gone = count("GET", path);
-  clock.advance(jobs::JobDetailController::kPollInterval * 3);
+  clock.advance(jobs::JobDetailNotifier::kPollInterval * 3);
   drainMainLoop();
   EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
 }
@@ -321,7 +321,7 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
 
   // A reload keeps the filter.
   const std::size_t before = count("GET", "/api/v1/me/jobs/job_demo_running");
-  detail()->controller().refresh();
+  detail()->notifier().refresh();
   waitFor([&] { return count("GET", "/api/v1/me/jobs/job_demo_running") > before; });
   settle();
   EXPECT_EQ(detail()->targetFilter(), "failed");
@@ -722,7 +722,7 @@ TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {
   open("/job/broken");
   waitFor([&] { return byName("jobs.detail.error") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsJobdetailscreenFailedToLoadJob()));
-  EXPECT_FALSE(detail()->controller().polling());
+  EXPECT_FALSE(detail()->notifier().polling());
 }
 
 TEST_F(JobsScreensTest, BlockedNumbersUnblockByKeyboardAloneAndBlockANumber) {

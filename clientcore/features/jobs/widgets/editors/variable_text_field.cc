@@ -88,6 +88,22 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   chips_->set_no_show_all(true);
   pack_start(*chips_, Gtk::PACK_SHRINK);
 
+  buildPreviewLine();
+  buildPopup();
+  palette_ = widgets::followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness) {
+    rgb(colors_.knownFg, colors.textPrimary);
+    rgb(colors_.knownBg, colors.surfaceSunken);
+    rgb(colors_.unknownFg, colors.warningText);
+    rgb(colors_.unknownBg, colors.warningWash);
+    applyMarks();
+  });
+
+  followEntry();
+  listenToController();
+  renderChips();
+}
+
+void VariableTextField::buildPreviewLine() {
   previewLine_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   previewLine_->set_margin_start(4);
   previewLine_->set_margin_top(4);
@@ -105,7 +121,9 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   previewLine_->pack_start(*previewLabel_, Gtk::PACK_EXPAND_WIDGET);
   previewLine_->set_no_show_all(true);
   pack_start(*previewLine_, Gtk::PACK_SHRINK);
+}
 
+void VariableTextField::buildPopup() {
   popup_ = Gtk::make_managed<Gtk::Popover>(entry());
   popup_->set_modal(false);
   popup_->set_position(Gtk::POS_BOTTOM);
@@ -121,15 +139,9 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   popup_->add(*scroll);
   scroll->show_all();
   widgets::setAutomationId(*popup_, "variable_field.suggestions");
+}
 
-  palette_ = widgets::followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness) {
-    rgb(colors_.knownFg, colors.textPrimary);
-    rgb(colors_.knownBg, colors.surfaceSunken);
-    rgb(colors_.unknownFg, colors.warningText);
-    rgb(colors_.unknownBg, colors.warningWash);
-    applyMarks();
-  });
-
+void VariableTextField::followEntry() {
   entry().signal_key_press_event().connect(sigc::mem_fun(*this, &VariableTextField::onKey), false);
   entry().signal_key_release_event().connect(
       [this](GdkEventKey* event) {
@@ -161,9 +173,6 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
         return false;
       },
       false);
-
-  listenToController();
-  renderChips();
 }
 
 VariableTextField::~VariableTextField() {

@@ -69,6 +69,11 @@ class VariableTextField : public Gtk::Box {
   void insertVariableAtCursor(const std::string& key);
 
  private:
+  // The constructor's parts: the line that previews the text with its values, the suggestions' popup, and
+  // the entry's keys, caret and focus.
+  void buildPreviewLine();
+  void buildPopup();
+  void followEntry();
   void listenToController();
   void onTextChanged();
   void refreshOpenToken();

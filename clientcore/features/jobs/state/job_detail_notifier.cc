@@ -1,4 +1,4 @@
-#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_detail_notifier.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +12,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/errors.h"
@@ -47,6 +48,19 @@ nlohmann::json listJson(const std::optional<std::vector<Record>>& records) {
 
 }  // namespace
 
+bool deleteRefusedToKeepHistory(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& e) {
+    if (!e.response()) return false;
+    const nlohmann::json& body = e.response()->json();
+    return body.is_object() && body.contains("code") && body["code"].is_string() &&
+           body["code"] == "job_history_retained";
+  } catch (...) {
+  }
+  return false;
+}
+
 bool jobCostPending(const JobResponse& job) {
   if (job.aggregateResults && job.aggregateResults->costPending) return true;
   for (const JobTarget& target : job.targets) {
@@ -58,25 +72,23 @@ bool jobCostPending(const JobResponse& job) {
   return false;
 }
 
-JobDetailController::JobDetailController(engine::ProviderContainer& container, std::string jobId,
-                                         std::function<void()> changed)
-    : container_(container),
-      jobId_(std::move(jobId)),
-      changed_(std::move(changed)),
-      api_(container.read(apiClientProvider)),
+JobDetailNotifier::JobDetailNotifier(engine::Ref& ref, const std::string& jobId)
+    : Notifier(ref, JobDetailState{}),
+      jobId_(jobId),
+      api_(this->ref().read(apiClientProvider)),
       statusReloads_("job detail status event", [this] { return load(true, false); }) {}
 
-JobDetailController::~JobDetailController() {
+JobDetailNotifier::~JobDetailNotifier() {
   loads_.reset();
   poll_.stop();
 }
 
-void JobDetailController::changed() {
-  if (changed_) changed_();
-}
+void JobDetailNotifier::changed() { setState(state_); }
 
-void JobDetailController::start() {
-  const std::shared_ptr<AppLifecycle> lifecycle = container_.read(appLifecycleProvider);
+void JobDetailNotifier::start() {
+  if (started_) return;
+  started_ = true;
+  const std::shared_ptr<AppLifecycle> lifecycle = ref().read(appLifecycleProvider);
   foreground_ = lifecycle->state() != AppLifecycleState::hidden;
   lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState next) {
     foreground_ = next == AppLifecycleState::resumed;
@@ -84,19 +96,19 @@ void JobDetailController::start() {
       poll_.stop();
       return;
     }
-    if (needsPolling()) engine::spawn(load(true, false), alive_, "job detail resume");
+    if (needsPolling()) engine::spawn(load(true, false), alive(), "job detail resume");
     syncPolling();
   });
-  statusMarker_ = container_.listen(
+  statusMarker_ = ref().listen(
       jobStatusChangedIdProvider,
       [this](const std::optional<std::optional<std::string>>&, const std::optional<std::string>& marked) {
         if (marked != jobId_) return;
         // Reset, so that the next event for this job is a change again; the listeners after this one still
         // hear this change.
-        container_.read(jobStatusChangedIdProvider.notifier()).set(std::nullopt);
+        ref().read(jobStatusChangedIdProvider.notifier()).set(std::nullopt);
         statusReloads_.request();
       });
-  const std::shared_ptr<SessionPresence> session = container_.read(sessionPresenceProvider);
+  const std::shared_ptr<SessionPresence> session = ref().read(sessionPresenceProvider);
   std::weak_ptr<SessionPresence> weak = session;
   session_ = session->changes().listen([this, weak] {
     const std::shared_ptr<SessionPresence> presence = weak.lock();
@@ -105,20 +117,20 @@ void JobDetailController::start() {
       changed();
     }
   });
-  engine::spawn(load(false, false), alive_, "job detail load");
+  engine::spawn(load(false, false), alive(), "job detail load");
 }
 
-bool JobDetailController::needsPolling() const {
+bool JobDetailNotifier::needsPolling() const {
   return state_.job && (state_.job->isActive() || jobCostPending(*state_.job));
 }
 
-void JobDetailController::syncPolling() {
+void JobDetailNotifier::syncPolling() {
   if (foreground_ && needsPolling()) {
     if (!poll_.running()) {
       poll_.start(kPollInterval, [this] {
         // The edit form keeps the values it copied: the polling waits until it closes.
         if (state_.isLoading || state_.isRefreshing || editing_) return;
-        engine::spawn(load(true, false), alive_, "job detail poll");
+        engine::spawn(load(true, false), alive(), "job detail poll");
       });
     }
   } else {
@@ -126,7 +138,7 @@ void JobDetailController::syncPolling() {
   }
 }
 
-void JobDetailController::clearLoadedJob() {
+void JobDetailNotifier::clearLoadedJob() {
   loads_.reset();
   poll_.stop();
   state_.job.reset();
@@ -137,7 +149,7 @@ void JobDetailController::clearLoadedJob() {
   state_.isRefreshing = false;
 }
 
-std::string JobDetailController::quoteSignature(const JobResponse& job) {
+std::string JobDetailNotifier::quoteSignature(const JobResponse& job) {
   const JobMission mission = job.mission.value_or(JobMission{});
   nlohmann::json targets = nlohmann::json::array();
   for (const JobTarget& target : job.targets) {
@@ -166,7 +178,7 @@ std::string JobDetailController::quoteSignature(const JobResponse& job) {
   return signature.dump();
 }
 
-engine::Task<void> JobDetailController::load(bool background, bool userInitiated) {
+engine::Task<void> JobDetailNotifier::load(bool background, bool userInitiated) {
   const bool silent = background && state_.job && state_.job->jobId == jobId_;
   const engine::LatestWins::Ticket ticket = loads_.begin();
   state_.isLoading = !silent;
@@ -218,14 +230,14 @@ engine::Task<void> JobDetailController::load(bool background, bool userInitiated
   state_.isLoading = false;
   state_.isRefreshing = false;
   state_.refreshError = nullptr;
-  container_.read(jobsListProvider.notifier()).upsert(JobSummary::fromJob(*state_.job));
+  ref().read(jobsListProvider.notifier()).upsert(JobSummary::fromJob(*state_.job));
   syncPolling();
   changed();
 }
 
-void JobDetailController::refresh() { engine::spawn(load(true, true), alive_, "job detail refresh"); }
+void JobDetailNotifier::refresh() { engine::spawn(load(true, true), alive(), "job detail refresh"); }
 
-engine::Task<void> JobDetailController::reloadAfterChange() {
+engine::Task<void> JobDetailNotifier::reloadAfterChange() {
   forceQuoteRefresh_ = true;
   engine::Task<void> reloading = load(true, true);
   co_await std::move(reloading);
@@ -233,14 +245,13 @@ engine::Task<void> JobDetailController::reloadAfterChange() {
 
 // The jobs list, the activity feed and the category views all show the task. Their refreshes belong to their
 // notifiers, which live with the session: a delete leaves the page at once, and the lists still catch up.
-void JobDetailController::refreshLists() {
-  engine::spawn(container_.read(jobsListProvider.notifier()).refresh(), "jobs list refresh");
-  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), "actions feed refresh");
-  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(),
-                "categorized actions refresh");
+void JobDetailNotifier::refreshLists() {
+  engine::spawn(ref().read(jobsListProvider.notifier()).refresh(), "jobs list refresh");
+  engine::spawn(ref().read(actionsFeedProvider.notifier()).refresh(), "actions feed refresh");
+  engine::spawn(ref().read(categorizedActionsProvider.notifier()).refresh(), "categorized actions refresh");
 }
 
-engine::Task<void> JobDetailController::act(std::string action) {
+engine::Task<void> JobDetailNotifier::act(std::string action) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   state_.isActing = true;
@@ -249,10 +260,10 @@ engine::Task<void> JobDetailController::act(std::string action) {
   try {
     if (action == "pause" || action == "resume" || action == "cancel") {
       const std::string status = action == "pause" ? "paused" : action == "resume" ? "queued" : "cancelled";
-      engine::Task<void> sending = api_->updateJobStatus(jobId, status);
+      engine::Task<void> sending = updateJobStatus(api_, jobId, status);
       co_await std::move(sending);
     } else if (action == "delete") {
-      engine::Task<void> deleting = api_->deleteJob(jobId);
+      engine::Task<void> deleting = deleteJob(api_, jobId);
       co_await std::move(deleting);
     } else if (action.starts_with("retry:")) {
       const std::string_view rest = std::string_view(action).substr(6);
@@ -260,7 +271,7 @@ engine::Task<void> JobDetailController::act(std::string action) {
       const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), position);
       if (error == std::errc() && end == rest.data() + rest.size() && !rest.empty()) {
         setBusy(position, true);
-        engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+        engine::Task<void> retrying = retryJobTarget(api_, jobId, position);
         engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
         setBusy(position, false);
         if (sent.failed()) std::rethrow_exception(sent.error());
@@ -275,7 +286,7 @@ engine::Task<void> JobDetailController::act(std::string action) {
     std::rethrow_exception(failure);
   }
   if (action == "delete") {
-    container_.read(jobsListProvider.notifier()).remove(jobId);
+    ref().read(jobsListProvider.notifier()).remove(jobId);
     refreshLists();
     changed();
     co_return;
@@ -285,7 +296,7 @@ engine::Task<void> JobDetailController::act(std::string action) {
   co_await std::move(reloading);
 }
 
-std::vector<std::size_t> JobDetailController::failedTargets() const {
+std::vector<std::size_t> JobDetailNotifier::failedTargets() const {
   std::vector<std::size_t> positions;
   if (!state_.job) return positions;
   for (std::size_t i = 0; i < state_.job->targets.size(); ++i) {
@@ -294,21 +305,21 @@ std::vector<std::size_t> JobDetailController::failedTargets() const {
   return positions;
 }
 
-void JobDetailController::setBusy(std::size_t position, bool busy) {
+void JobDetailNotifier::setBusy(std::size_t position, bool busy) {
   std::vector<std::size_t>& held = state_.busyTargets;
   std::erase(held, position);
   if (busy) held.push_back(position);
   changed();
 }
 
-engine::Task<void> JobDetailController::retryTargets(std::vector<std::size_t> positions) {
+engine::Task<void> JobDetailNotifier::retryTargets(std::vector<std::size_t> positions) {
   if (!state_.job || state_.isRetrying || positions.empty()) co_return;
   const std::string jobId = state_.job->jobId;
   state_.isRetrying = true;
   changed();
   std::exception_ptr failure;
   for (std::size_t position : positions) {
-    engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+    engine::Task<void> retrying = retryJobTarget(api_, jobId, position);
     engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
     if (sent.failed()) {
       failure = sent.error();
@@ -325,12 +336,12 @@ engine::Task<void> JobDetailController::retryTargets(std::vector<std::size_t> po
   if (failure) std::rethrow_exception(failure);
 }
 
-engine::Task<void> JobDetailController::reschedule(std::size_t position, RescheduleTargetRequest request) {
+engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, RescheduleTargetRequest request) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   setBusy(position, true);
-  engine::Task<nlohmann::json> sending = api_->rescheduleJobTarget(jobId, position, request.toJson());
-  engine::JobOutcome<nlohmann::json> sent = co_await engine::settle(std::move(sending));
+  engine::Task<void> sending = rescheduleJobTarget(api_, jobId, position, std::move(request));
+  engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
   setBusy(position, false);
   if (sent.failed()) std::rethrow_exception(sent.error());
   refreshLists();
@@ -338,23 +349,23 @@ engine::Task<void> JobDetailController::reschedule(std::size_t position, Resched
   co_await std::move(reloading);
 }
 
-engine::Task<void> JobDetailController::saveEdit(UpdateJobRequest request) {
+engine::Task<void> JobDetailNotifier::saveEdit(UpdateJobRequest request) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
-  engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
+  engine::Task<void> sending = updateJob(api_, jobId, std::move(request));
   co_await std::move(sending);
   refreshLists();
   engine::Task<void> reloading = reloadAfterChange();
   co_await std::move(reloading);
 }
 
-void JobDetailController::setEditing(bool editing) { editing_ = editing; }
+void JobDetailNotifier::setEditing(bool editing) { editing_ = editing; }
 
-engine::Task<std::string> JobDetailController::fetchExport() {
+engine::Task<std::string> JobDetailNotifier::fetchExport() {
   if (!state_.job || state_.isExporting) co_return std::string();
   state_.isExporting = true;
   changed();
-  engine::Task<std::string> fetching = api_->exportJobResults(state_.job->jobId);
+  engine::Task<std::string> fetching = exportJobResults(api_, state_.job->jobId);
   engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
   state_.isExporting = false;
   changed();
@@ -362,7 +373,7 @@ engine::Task<std::string> JobDetailController::fetchExport() {
   co_return csv.take();
 }
 
-std::string JobDetailController::exportFileName(const std::string& jobId) {
+std::string JobDetailNotifier::exportFileName(const std::string& jobId) {
   std::string safe;
   for (const char c : jobId) {
     const bool kept =

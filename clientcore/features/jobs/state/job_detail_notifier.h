@@ -1,11 +1,11 @@
 #pragma once
 
-// JobDetailController: what the job detail page knows of one call task and what it does with it, without a
-// widget: the loads (the first one, a silent one in the background, one the user asked for), polling every
-// 6 s while the job is queued or calling or its cost is still pending and the app is in front, a silent
-// reload when a live status event names this job (one at a time and one more queued, so that a burst of
-// events costs two reloads), the status actions, retrying failed recipients, the
-// reschedule of one recipient and the results export. It tells its owner of every change through `changed`.
+// JobDetailNotifier (jobDetailProvider(jobId)): what the job detail page knows of one call task and what it
+// does with it, without a widget: the loads (the first one, a silent one in the background, one the user
+// asked for), polling every 6 s while the job is queued or calling or its cost is still pending and the app
+// is in front, a silent reload when a live status event names this job (one at a time and one more queued, so
+// that a burst of events costs two reloads), the status actions, retrying failed recipients, the reschedule
+// of one recipient and the results export. It tells its owner of every change through `changed`.
 //
 //   JobDetailController detail(container, "J-7", [this] { render(); });
 //   detail.start();
@@ -14,8 +14,8 @@
 // Only the latest load lands: each load takes a LatestWins ticket, and a load overtaken by a later one, by
 // the sign-out or by the controller's end is dropped. A failed first load is the page's error; a failed load
 // the user asked for shows above the loaded job; a failed poll changes nothing. A job whose id is not the
-// page's fails as "Mismatched saved job". HTTP 401 forgets the job. Destroying the controller (the page
-// goes) stops the polling and drops every load in flight.
+// page's fails as "Mismatched saved job". HTTP 401 forgets the job. The provider lets the notifier go with
+// the last page that watches it, which stops the polling and drops every load in flight.
 
 #include <chrono>
 #include <cstddef>
@@ -29,13 +29,13 @@
 
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/features/jobs/records/job_requests.h"
-#include "engine/async/alive_token.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
-#include "engine/state/provider_container.h"
+#include "engine/state/notifier.h"
+#include "engine/state/provider_family.h"
 
 namespace velmora {
 class ApiClient;
@@ -61,19 +61,19 @@ struct JobDetailState {
 
 // Whether the task's cost is not final yet: the service's totals say so, or an attempt still is.
 bool jobCostPending(const JobResponse& job);
+// The service refused a delete to keep the task's call history ("job_history_retained").
+bool deleteRefusedToKeepHistory(const std::exception_ptr& error);
 
-class JobDetailController {
+class JobDetailNotifier : public engine::Notifier<JobDetailState> {
  public:
+  static constexpr std::string_view kLogName = "JobDetail";
   static constexpr std::chrono::seconds kPollInterval{6};
 
-  JobDetailController(engine::ProviderContainer& container, std::string jobId, std::function<void()> changed);
-  ~JobDetailController();
-  JobDetailController(const JobDetailController&) = delete;
-  JobDetailController& operator=(const JobDetailController&) = delete;
+  JobDetailNotifier(engine::Ref& ref, const std::string& jobId);
+  ~JobDetailNotifier() override;
 
   const std::string& jobId() const { return jobId_; }
-  const JobDetailState& state() const { return state_; }
-  // The first load, and from then on the lifecycle, the live status events and the session.
+  // The first load, and from then on the lifecycle, the live status events and the session; once.
   void start();
   // A load; `background` keeps the loaded job on screen while it runs.
   engine::Task<void> load(bool background, bool userInitiated);
@@ -109,11 +109,11 @@ class JobDetailController {
   void refreshLists();
   static std::string quoteSignature(const JobResponse& job);
 
-  engine::ProviderContainer& container_;
   std::string jobId_;
-  std::function<void()> changed_;
   std::shared_ptr<ApiClient> api_;
+  // The state as the operations change it; changed() publishes it.
   JobDetailState state_;
+  bool started_ = false;
   engine::LatestWins loads_;
   std::optional<std::string> lastQuoteSignature_;
   bool forceQuoteRefresh_ = false;
@@ -125,7 +125,9 @@ class JobDetailController {
   engine::Subscription session_;
   // The silent reloads that the job's live status events ask for.
   engine::CoalescingRefresh<> statusReloads_;
-  engine::AliveToken alive_;
 };
+
+inline const engine::NotifierProviderFamily<JobDetailNotifier, std::string> jobDetailProvider{
+    "jobDetailProvider", engine::autoDispose};
 
 }  // namespace velmora::jobs
