@@ -12,7 +12,6 @@
 
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
-#include "clientcore/features/receptionist/state/template_clone.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -45,7 +44,6 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
   bool preview_ = false;
   bool firstRun_ = false;
   std::shared_ptr<bool> flowRunning_ = std::make_shared<bool>(false);
-  std::unique_ptr<TemplateClone> cloning_;
   engine::AliveToken alive_;
 };
 
