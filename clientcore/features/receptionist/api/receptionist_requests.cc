@@ -46,7 +46,7 @@ engine::Task<std::optional<InboundAgent>> getInboundAgentByDID(std::shared_ptr<A
 }
 
 engine::Task<InboundAgent> updateInboundAgent(std::shared_ptr<ApiClient> api, std::string agentId,
-                                              const InboundAgent& agent) {
+                                              InboundAgent agent) {
   engine::Task<http::HttpResponse> sending = api->send("PUT", agentPath(agentId), agent.toUpdateJson());
   co_return agentOf(co_await std::move(sending));
 }

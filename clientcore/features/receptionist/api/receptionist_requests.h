@@ -3,7 +3,7 @@
 // The requests only the receptionist feature sends, on ApiClient's generic operations, each answer read into
 // its record: one receptionist read, written, switched, deleted, given a new webhook secret, made from a
 // template. Each identifier in a path is one percent-encoded segment. The list of receptionists stays an
-// operation of ApiClient (the Build tab reads it too).
+// operation of ApiClient (the Build tab reads it too), and so does the list of templates for now.
 
 #include <memory>
 #include <optional>
@@ -21,9 +21,10 @@ engine::Task<InboundAgent> getInboundAgent(std::shared_ptr<ApiClient> api, std::
 // and a failure without an answer, is thrown).
 engine::Task<std::optional<InboundAgent>> getInboundAgentByDID(std::shared_ptr<ApiClient> api,
                                                                std::string phoneNumber);
-// PUT "/me/inbound-agents/{id}" with agent.toUpdateJson(); the receptionist as the service stored it.
+// PUT "/me/inbound-agents/{id}" with agent.toUpdateJson(); the receptionist as the service stored it. The
+// agent is taken by value: the request starts when it is awaited.
 engine::Task<InboundAgent> updateInboundAgent(std::shared_ptr<ApiClient> api, std::string agentId,
-                                              const InboundAgent& agent);
+                                              InboundAgent agent);
 // PATCH "/me/inbound-agents/{id}/enabled" with {"enabled": enabled}; the answer is not read.
 engine::Task<void> setInboundAgentEnabled(std::shared_ptr<ApiClient> api, std::string agentId, bool enabled);
 // DELETE "/me/inbound-agents/{id}".

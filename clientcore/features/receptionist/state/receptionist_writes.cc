@@ -35,7 +35,7 @@ engine::Task<bool> ReceptionistWritesNotifier::switchOff(std::string agentId) {
 
 engine::Task<void> ReceptionistWritesNotifier::sendSwitchOff(std::string agentId) {
   mark(&ReceptionistWritesState::switchingOff, agentId, true);
-  engine::Task<void> sending = ref().read(apiClientProvider)->setInboundAgentEnabled(agentId, false);
+  engine::Task<void> sending = setInboundAgentEnabled(ref().read(apiClientProvider), agentId, false);
   const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
   mark(&ReceptionistWritesState::switchingOff, agentId, false);
   if (sent.failed()) std::rethrow_exception(sent.error());
