@@ -143,12 +143,6 @@ STILL_RAW = {
     "clientcore/features/profile/widgets/security_code_section.cc",
     "clientcore/features/profile/widgets/usage_history_views.cc",
     "clientcore/features/profile/widgets/usage_history_views.h",
-    "clientcore/features/receptionist/inbound_agent_detail_screen.cc",
-    "clientcore/features/receptionist/inbound_agent_templates_screen.cc",
-    "clientcore/features/receptionist/inbound_agents_list_screen.cc",
-    "clientcore/features/receptionist/recording_opt_outs_screen.cc",
-    "clientcore/features/receptionist/widgets/billing_reservation_check.cc",
-    "clientcore/features/receptionist/widgets/receptionist_result_check.cc",
     "clientcore/features/security/devices_screen.cc",
 }
 

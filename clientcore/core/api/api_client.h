@@ -367,20 +367,8 @@ class ApiClient {
 
   // The object whose "agents" array lists the user's receptionist agents.
   engine::Task<nlohmann::json> listInboundAgents();
-  engine::Task<nlohmann::json> getInboundAgent(std::string agentId);
-  // The agent that answers `phoneNumber`; nothing when the service answers 404 (no agent answers it).
-  engine::Task<std::optional<nlohmann::json>> getInboundAgentByDID(std::string phoneNumber);
-  // Sends `agent` unchanged and returns the updated agent.
-  engine::Task<nlohmann::json> updateInboundAgent(std::string agentId, nlohmann::json agent);
-  engine::Task<void> setInboundAgentEnabled(std::string agentId, bool enabled);
-  engine::Task<void> deleteInboundAgent(std::string agentId);
-  // The agent's new outcome-webhook secret ("secret"; empty when the answer has none). It is never logged.
-  engine::Task<std::string> regenerateInboundAgentWebhookSecret(std::string agentId);
   // The object whose "templates" array lists the templates; a given category is sent even when empty.
   engine::Task<nlohmann::json> listInboundAgentTemplates(std::optional<std::string> category);
-  // The agent made from the template for `didPhoneE164`; an empty business name is left out.
-  engine::Task<nlohmann::json> cloneInboundAgentTemplate(std::string templateId, std::string businessName,
-                                                         std::string didPhoneE164);
 
   // The objects with "auth_url" and "state" that start an integration's authorisation in the browser.
   engine::Task<nlohmann::json> getGoogleAuthUrl();

@@ -1,7 +1,8 @@
-// The endpoint operations of ApiClient for the receptionist agents and their templates, the Google, Outlook
-// and Notion integrations, MCP servers, the MCP catalogue and tools, API keys and OAuth grants.
+// The endpoint operations of ApiClient for the list of receptionist agents and their templates, the Google,
+// Outlook and Notion integrations, MCP servers, the MCP catalogue and tools, API keys and OAuth grants (one
+// receptionist's requests are the receptionist feature's: features/receptionist/api).
 //
-// Several of these requests and answers carry secrets: a new API key, an agent's webhook secret, an MCP
+// Several of these requests and answers carry secrets: a new API key, an MCP
 // server's client secret or a catalogue entry's bearer token. Nothing here logs, and the client's own hooks
 // log only the method, the telemetry form of the path and the status, so none of them reaches a log line.
 
@@ -23,58 +24,10 @@ engine::Task<nlohmann::json> ApiClient::listInboundAgents() {
   co_return object(co_await send("GET", "/me/inbound-agents"));
 }
 
-engine::Task<nlohmann::json> ApiClient::getInboundAgent(std::string agentId) {
-  co_return object(co_await send("GET", "/me/inbound-agents/" + segment(agentId)));
-}
-
-engine::Task<std::optional<nlohmann::json>> ApiClient::getInboundAgentByDID(std::string phoneNumber) {
-  std::optional<http::HttpResponse> response;
-  try {
-    response = co_await send("GET", "/me/inbound-agents/by-did/" + segment(phoneNumber));
-  } catch (const http::HttpError& error) {
-    // Only the service's "no agent for this number" is an answer; a failure without a response (a
-    // cancellation, a lost connection) or any other status stays a failure.
-    if (error.statusCode() != 404) throw;
-  }
-  if (!response) co_return std::nullopt;
-  co_return object(*response);
-}
-
-engine::Task<nlohmann::json> ApiClient::updateInboundAgent(std::string agentId, nlohmann::json agent) {
-  co_return object(co_await send("PUT", "/me/inbound-agents/" + segment(agentId), std::move(agent)));
-}
-
-engine::Task<void> ApiClient::setInboundAgentEnabled(std::string agentId, bool enabled) {
-  nlohmann::json body{{"enabled", enabled}};
-  co_await send("PATCH", "/me/inbound-agents/" + segment(agentId) + "/enabled", std::move(body));
-}
-
-engine::Task<void> ApiClient::deleteInboundAgent(std::string agentId) {
-  co_await send("DELETE", "/me/inbound-agents/" + segment(agentId));
-}
-
-engine::Task<std::string> ApiClient::regenerateInboundAgentWebhookSecret(std::string agentId) {
-  const nlohmann::json answer =
-      object(co_await send("POST", "/me/inbound-agents/" + segment(agentId) + "/regenerate-webhook-secret"));
-  const auto secret = answer.find("secret");
-  if (secret == answer.end() || secret->is_null()) co_return std::string();
-  if (!secret->is_string()) throw JsonTypeError("a JSON string");
-  co_return secret->get<std::string>();
-}
-
 engine::Task<nlohmann::json> ApiClient::listInboundAgentTemplates(std::optional<std::string> category) {
   http::HttpOptions options;
   if (category) options.query.emplace_back("category", std::move(*category));
   co_return object(co_await send("GET", "/me/inbound-agent-templates", {}, std::move(options)));
-}
-
-engine::Task<nlohmann::json> ApiClient::cloneInboundAgentTemplate(std::string templateId,
-                                                                  std::string businessName,
-                                                                  std::string didPhoneE164) {
-  nlohmann::json body{{"did_phone_e164", std::move(didPhoneE164)}};
-  if (!businessName.empty()) body["business_name"] = std::move(businessName);
-  co_return object(co_await send("POST", "/me/inbound-agent-templates/" + segment(templateId) + "/clone",
-                                 std::move(body)));
 }
 
 // --- Integrations -----------------------------------------------------------------------------------------

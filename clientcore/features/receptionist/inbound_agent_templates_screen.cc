@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
@@ -34,6 +32,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/state/inbound_agent_templates.h"
+#include "clientcore/features/receptionist/state/receptionist_writes.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -377,9 +376,9 @@ engine::Task<void> InboundAgentTemplatesScreen::cloneFlow(InboundAgentTemplate r
       co_return;
     }
   }
-  if (!cloning_) cloning_ = std::make_unique<TemplateClone>(ref_.read(apiClientProvider));
   engine::Task<std::optional<InboundAgent>> making =
-      cloning_->clone(record.templateId, chosen->businessName, chosen->number);
+      ref_.read(receptionistWritesProvider.notifier())
+          .cloneTemplate(record.templateId, chosen->businessName, chosen->number);
   engine::JobOutcome<std::optional<InboundAgent>> made = co_await engine::settle(std::move(making));
   if (made.failed()) {
     devError("Request failed", {.name = kComponent, .error = engine::describeException(made.error())});
@@ -389,7 +388,6 @@ engine::Task<void> InboundAgentTemplatesScreen::cloneFlow(InboundAgentTemplate r
     co_return;
   }
   if (!made.value()) co_return;
-  container_.invalidate(inboundAgentsProvider);
   if (alive.alive())
     routeContext().router().replace(templateAgentRoute(made.value()->agentId, firstRun_, preview_));
 }

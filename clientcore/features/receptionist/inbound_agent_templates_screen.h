@@ -16,7 +16,6 @@
 #include "clientcore/core/widgets/grouped_sections.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
-#include "clientcore/features/receptionist/state/template_clone.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -50,7 +49,6 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
   bool preview_ = false;
   bool firstRun_ = false;
   std::shared_ptr<bool> flowRunning_ = std::make_shared<bool>(false);
-  std::unique_ptr<TemplateClone> cloning_;
   // Above the rows: the loading, failed and empty states.
   Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
   widgets::PageRows* rows_ = nullptr;

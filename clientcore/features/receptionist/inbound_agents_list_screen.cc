@@ -8,9 +8,7 @@
 
 #include <string_view>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
@@ -26,6 +24,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "clientcore/features/receptionist/state/receptionist_writes.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -231,9 +230,8 @@ engine::Task<void> InboundAgentsListScreen::switchOff(InboundAgent agent) {
   rows_[agent.agentId].busy = true;
   rows_[agent.agentId].pending = false;
   render();
-  const std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
-  engine::Task<void> sending = api->setInboundAgentEnabled(agent.agentId, false);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
+  engine::Task<bool> sending = ref_.read(receptionistWritesProvider.notifier()).switchOff(agent.agentId);
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(sending));
   if (outcome.failed()) {
     devError("Request failed", {.name = kComponent, .error = engine::describeException(outcome.error())});
     rows_[agent.agentId].busy = false;

@@ -3,9 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -22,6 +20,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "clientcore/features/receptionist/state/receptionist_writes.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -135,15 +134,16 @@ engine::Task<void> RecordingOptOutsScreen::remove(RecordingOptOutEntry entry) {
        .confirmLabel = t.recordingOptOutRemove(),
        .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  engine::Task<void> removing = container_.read(apiClientProvider)->deleteRecordingOptOut(entry.phone);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(removing));
+  engine::Task<bool> removing =
+      container_.read(receptionistWritesProvider.notifier()).removeOptOut(entry.phone);
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(removing));
   if (outcome.failed()) {
     devError("Request failed",
              {.name = "recording_optouts_screen", .error = engine::describeException(outcome.error())});
     widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), t), true);
     co_return;
   }
-  container_.invalidate(recordingOptOutsProvider);
+  if (!outcome.value()) co_return;
   widgets::AppNotificationOverlay::show(*this, t.recordingOptOutRemovedSnack(), false, true);
 }
 

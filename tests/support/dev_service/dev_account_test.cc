@@ -37,6 +37,7 @@
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/records/sms_records.h"
+#include "clientcore/features/receptionist/api/receptionist_requests.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "engine/async/errors.h"
 #include "engine/async/fake_clock.h"
@@ -151,8 +152,8 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   EXPECT_EQ(readable.size(), templates.at("templates").size());
   EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const auto& one) { return !one.isSystem(); }),
             1);
-  const receptionist::InboundAgent cloned = receptionist::InboundAgent::fromJson(engine::JsonReader(
-      runUntilDone(api->cloneInboundAgentTemplate("sys_inbound_salon_v1", "Demo Salon", ""))));
+  const receptionist::InboundAgent cloned =
+      runUntilDone(receptionist::cloneInboundAgentTemplate(api, "sys_inbound_salon_v1", "Demo Salon", ""));
   EXPECT_EQ(cloned.businessName(), "Demo Salon");
   EXPECT_FALSE(cloned.serviceCatalog.empty());
   wired.container.invalidate(receptionist::inboundAgentsProvider);
@@ -163,13 +164,14 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   receptionist::InboundAgent edited = agents[0];
   edited.greeting = "Lumen Hair Studio, this is the front desk.";
   edited.outcomeWiring->webhookSecret.clear();
-  const receptionist::InboundAgent stored = receptionist::InboundAgent::fromJson(
-      engine::JsonReader(runUntilDone(api->updateInboundAgent(edited.agentId, edited.toUpdateJson()))));
+  const receptionist::InboundAgent stored =
+      runUntilDone(receptionist::updateInboundAgent(api, edited.agentId, edited));
   EXPECT_EQ(stored.greeting, edited.greeting);
   EXPECT_EQ(stored.outcomeWiring->webhookSecret, "whsec_demo_1f8e2a");
   const nlohmann::json quote = runUntilDone(api->getReceptionistActivationQuote(edited.agentId));
   EXPECT_EQ(quote.at("available_credits"), 1340);
-  EXPECT_NE(runUntilDone(api->regenerateInboundAgentWebhookSecret(edited.agentId)), "whsec_demo_1f8e2a");
+  EXPECT_NE(runUntilDone(receptionist::regenerateInboundAgentWebhookSecret(api, edited.agentId)),
+            "whsec_demo_1f8e2a");
 }
 
 TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {

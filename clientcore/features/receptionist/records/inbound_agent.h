@@ -7,7 +7,7 @@
 //   InboundAgent agent = InboundAgent::fromJson(engine::JsonReader(body));   // JsonDecodeError, FormatError
 //   InboundAgent next = agent;
 //   next.greeting = "Hello, Acme Salon.";
-//   api.updateInboundAgent(next.agentId, next.toUpdateJson());
+//   co_await updateInboundAgent(api, next.agentId, next);   // the feature's request: sends toUpdateJson()
 //
 // Reading: the receptionist's own members are looked up in PascalCase first and snake case second (the
 // model under "ai_model" first and "Model" second); a null counts as absent. The part records read snake case

@@ -1,9 +1,18 @@
 #include "clientcore/features/receptionist/state/billing_reservation_check_controller.h"
 
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::receptionist {
+
+BillingReservationLoader billingReservationLoader(engine::Ref& ref) {
+  std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
+  return [api](BillingReservationTarget target, engine::CancelToken cancel) {
+    return api->getBillingReservation(std::move(target), std::move(cancel));
+  };
+}
 
 BillingReservationCheckController::BillingReservationCheckController(
     BillingReservationCheckConfig config, BillingReservationLoader loader,

@@ -25,12 +25,15 @@
 #include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/state/ref.h"
 
 namespace velmora::receptionist {
 
-// Reads the status of a hold; the view passes ApiClient::getBillingReservation.
+// Reads the status of a hold; the view passes the service's (billingReservationLoader).
 using BillingReservationLoader = std::function<engine::Task<BillingReservationStatus>(
     BillingReservationTarget target, engine::CancelToken cancel)>;
+// The service's reading of a hold, through the container's API client.
+BillingReservationLoader billingReservationLoader(engine::Ref& ref);
 
 struct BillingReservationCheckConfig {
   // A lower-case UUID version 7; any other text hides the check.

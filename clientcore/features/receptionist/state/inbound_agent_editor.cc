@@ -8,10 +8,14 @@
 #include <set>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/features/receptionist/api/receptionist_requests.h"
+#include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/settle.h"
 
 namespace velmora::receptionist {
 namespace {
@@ -145,98 +149,132 @@ std::string comparableJson(const InboundAgent& agent) {
   return body.dump();
 }
 
-InboundAgentEditor::InboundAgentEditor(std::shared_ptr<ApiClient> api, Hooks hooks)
-    : api_(std::move(api)), hooks_(std::move(hooks)) {}
+InboundAgentEditor::InboundAgentEditor(engine::Ref ref, std::string id)
+    : Notifier(std::move(ref), InboundAgentEditorState{}), id_(std::move(id)) {}
 
 bool InboundAgentEditor::load(const InboundAgent& agent) {
-  if (agent_) return false;
-  agent_ = agent;
-  markPristine();
+  if (state().agent) return false;
+  InboundAgentEditorState next = state();
+  next.agent = agent;
+  markPristine(next);
+  setState(std::move(next));
   return true;
 }
 
-void InboundAgentEditor::set(InboundAgent next) { agent_ = std::move(next); }
-
-bool InboundAgentEditor::dirty() const {
-  return agent_ && pristine_ && comparableJson(*agent_) != *pristine_;
+void InboundAgentEditor::set(InboundAgent next) {
+  InboundAgentEditorState changed = state();
+  changed.agent = std::move(next);
+  setState(std::move(changed));
 }
 
-void InboundAgentEditor::markPristine() {
-  if (!agent_) return;
-  pristine_ = comparableJson(*agent_);
-  storedWebhook_ = agent_->outcomeWiring ? agent_->outcomeWiring->webhook : std::string();
+bool InboundAgentEditor::dirty() const {
+  return state().agent && state().pristine && comparableJson(*state().agent) != *state().pristine;
+}
+
+void InboundAgentEditor::markPristine(InboundAgentEditorState& state) {
+  if (!state.agent) return;
+  state.pristine = comparableJson(*state.agent);
+  state.storedWebhook = state.agent->outcomeWiring ? state.agent->outcomeWiring->webhook : std::string();
+}
+
+void InboundAgentEditor::setBusy(bool busy, std::exception_ptr error) {
+  InboundAgentEditorState next = state();
+  next.busy = busy;
+  next.error = std::move(error);
+  setState(std::move(next));
+}
+
+void InboundAgentEditor::changed() {
+  ref().invalidate(inboundAgentsProvider);
+  ref().invalidate(inboundAgentProvider(id_));
 }
 
 std::optional<std::string> InboundAgentEditor::errorOf(std::string_view field) const {
-  for (const auto& [id, message] : errors_) {
+  for (const auto& [id, message] : state().errors) {
     if (id == field) return message;
   }
   return std::nullopt;
 }
 
 void InboundAgentEditor::clearError(std::string_view field) {
-  std::erase_if(errors_, [&](const auto& entry) { return entry.first == field; });
+  InboundAgentEditorState next = state();
+  std::erase_if(next.errors, [&](const auto& entry) { return entry.first == field; });
+  setState(std::move(next));
 }
 
 void InboundAgentEditor::setError(std::string field, std::string message) {
   clearError(field);
-  errors_.insert(errors_.begin(), {std::move(field), std::move(message)});
+  InboundAgentEditorState next = state();
+  next.errors.insert(next.errors.begin(), {std::move(field), std::move(message)});
+  setState(std::move(next));
 }
 
 bool InboundAgentEditor::validate(const AppLocalizations& texts, bool activating,
                                   const OwnerTextNumbers& owner) {
-  if (!agent_) return false;
-  errors_ = collectEditorErrors(texts, *agent_, activating, owner, storedWebhook_);
-  return errors_.empty();
+  if (!state().agent) return false;
+  InboundAgentEditorState next = state();
+  next.errors = collectEditorErrors(texts, *next.agent, activating, owner, next.storedWebhook);
+  const bool valid = next.errors.empty();
+  setState(std::move(next));
+  return valid;
 }
 
 engine::Task<EditorOutcome> InboundAgentEditor::save(const AppLocalizations& texts, OwnerTextNumbers owner) {
-  if (!agent_ || busy_) co_return EditorOutcome::stopped;
+  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
   if (!validate(texts, false, owner)) co_return EditorOutcome::invalid;
-  busy_ = true;
-  error_ = nullptr;
+  engine::Task<EditorOutcome> writing = runOwnWork(write(), "save receptionist");
+  co_return co_await std::move(writing);
+}
+
+engine::Task<EditorOutcome> InboundAgentEditor::write() {
+  setBusy(true);
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
   try {
-    const std::string id = agent_->agentId;
+    const std::string id = state().agent->agentId;
     // The switch is the service's: what another device or the list turned off stays off.
-    engine::Task<nlohmann::json> reading = api_->getInboundAgent(id);
-    const nlohmann::json current = co_await std::move(reading);
-    const bool serviceEnabled = InboundAgent::fromJson(engine::JsonReader(current)).enabled;
-    InboundAgent sending = *agent_;
+    engine::Task<InboundAgent> reading = getInboundAgent(api, id);
+    const bool serviceEnabled = (co_await std::move(reading)).enabled;
+    InboundAgent sending = *state().agent;
     sending.enabled = serviceEnabled;
-    engine::Task<nlohmann::json> writing = api_->updateInboundAgent(id, sending.toUpdateJson());
+    engine::Task<InboundAgent> writing = updateInboundAgent(api, id, sending);
     co_await std::move(writing);
     // What was sent is saved; an edit made while the request ran stays an unsaved edit.
-    pristine_ = comparableJson(sending);
-    storedWebhook_ = sending.outcomeWiring ? sending.outcomeWiring->webhook : std::string();
-    agent_->enabled = serviceEnabled;
-    busy_ = false;
-    if (hooks_.changed) hooks_.changed();
+    InboundAgentEditorState next = state();
+    next.pristine = comparableJson(sending);
+    next.storedWebhook = sending.outcomeWiring ? sending.outcomeWiring->webhook : std::string();
+    if (next.agent) next.agent->enabled = serviceEnabled;
+    next.busy = false;
+    setState(std::move(next));
+    changed();
     co_return EditorOutcome::done;
   } catch (...) {
-    error_ = std::current_exception();
+    setBusy(false, std::current_exception());
   }
-  busy_ = false;
   co_return EditorOutcome::failed;
 }
 
-engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalizations& texts, bool on) {
-  if (!agent_ || busy_) co_return EditorOutcome::stopped;
+engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalizations& texts, bool on,
+                                                           ActivationPrompts prompts) {
+  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
   if (on && !validate(texts, true)) co_return EditorOutcome::invalid;
-  busy_ = true;
-  error_ = nullptr;
-  const std::string id = agent_->agentId;
+  setBusy(true);
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  const std::string id = state().agent->agentId;
   bool wrote = false;
   EditorOutcome outcome = EditorOutcome::failed;
+  std::exception_ptr failure;
   try {
     if (on) {
-      InboundAgent off = *agent_;
+      InboundAgent off = *state().agent;
       off.enabled = false;
-      engine::Task<nlohmann::json> saving = api_->updateInboundAgent(id, off.toUpdateJson());
-      const nlohmann::json stored = co_await std::move(saving);
+      engine::Task<InboundAgent> saving = updateInboundAgent(api, id, off);
+      InboundAgent stored = co_await std::move(saving);
       wrote = true;
-      agent_ = InboundAgent::fromJson(engine::JsonReader(stored));
-      markPristine();
-      engine::Task<nlohmann::json> quoting = api_->getReceptionistActivationQuote(id);
+      InboundAgentEditorState next = state();
+      next.agent = std::move(stored);
+      markPristine(next);
+      setState(std::move(next));
+      engine::Task<nlohmann::json> quoting = api->getReceptionistActivationQuote(id);
       const nlohmann::json quote = co_await std::move(quoting);
       const std::optional<double> minimum = quoteNumber(quote, "minimum_required_credits");
       const std::optional<double> available = quoteNumber(quote, "available_credits");
@@ -244,45 +282,86 @@ engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalization
       const std::string code =
           quote.value("code", nlohmann::json()).is_string() ? quote["code"].get<std::string>() : "";
       if (*available < *minimum || code == "insufficient_credits" || code == "funds_reserved") {
-        if (hooks_.openPlanSetup) co_await hooks_.openPlanSetup();
+        if (prompts.openPlanSetup) co_await prompts.openPlanSetup();
         outcome = EditorOutcome::stopped;
       } else {
         // Rounded up: the dialog never asks for less than the service needs.
         const auto credits = static_cast<std::int64_t>(std::ceil(std::max(*minimum, 0.0)));
-        const bool confirmed = hooks_.confirmActivation ? co_await hooks_.confirmActivation(credits) : false;
+        const bool confirmed =
+            prompts.confirmActivation ? co_await prompts.confirmActivation(credits) : false;
         outcome = confirmed ? EditorOutcome::done : EditorOutcome::stopped;
       }
     } else {
       outcome = EditorOutcome::done;
     }
     if (outcome == EditorOutcome::done) {
-      engine::Task<void> switching = api_->setInboundAgentEnabled(id, on);
+      engine::Task<void> switching = setInboundAgentEnabled(api, id, on);
       co_await std::move(switching);
       wrote = true;
       // Only the switch changed: edits not yet saved stay unsaved (the switch is no part of the comparison).
-      if (agent_) agent_->enabled = on;
+      InboundAgentEditorState next = state();
+      if (next.agent) next.agent->enabled = on;
+      setState(std::move(next));
     }
   } catch (...) {
-    error_ = std::current_exception();
+    failure = std::current_exception();
     outcome = EditorOutcome::failed;
   }
-  busy_ = false;
-  if (wrote && hooks_.changed) hooks_.changed();
+  setBusy(false, failure);
+  if (wrote) changed();
   co_return outcome;
 }
 
 engine::Task<EditorOutcome> InboundAgentEditor::remove() {
-  if (!agent_ || busy_) co_return EditorOutcome::stopped;
-  error_ = nullptr;
-  try {
-    engine::Task<void> deleting = api_->deleteInboundAgent(agent_->agentId);
-    co_await std::move(deleting);
-  } catch (...) {
-    error_ = std::current_exception();
+  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
+  setBusy(false);
+  engine::Task<void> removing = runOwnWork(removeNow(state().agent->agentId), "delete receptionist");
+  const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
+  if (removed.failed()) {
+    setBusy(false, removed.error());
     co_return EditorOutcome::failed;
   }
-  if (hooks_.changed) hooks_.changed();
   co_return EditorOutcome::done;
+}
+
+engine::Task<void> InboundAgentEditor::removeNow(std::string id) {
+  engine::Task<void> deleting = deleteInboundAgent(ref().read(apiClientProvider), std::move(id));
+  co_await std::move(deleting);
+  changed();
+}
+
+engine::Task<bool> InboundAgentEditor::regenerateSecret() {
+  if (!state().agent || state().regenerating) co_return false;
+  engine::Task<void> asking = runOwnWork(askSecret(id_), "webhook secret");
+  co_await std::move(asking);
+  co_return true;
+}
+
+engine::Task<void> InboundAgentEditor::askSecret(std::string id) {
+  InboundAgentEditorState asking = state();
+  asking.regenerating = true;
+  setState(std::move(asking));
+  engine::Task<std::string> asked = regenerateInboundAgentWebhookSecret(ref().read(apiClientProvider), id);
+  const engine::JobOutcome<std::string> outcome = co_await engine::settle(std::move(asked));
+  InboundAgentEditorState next = state();
+  next.regenerating = false;
+  if (!outcome.failed() && next.agent) {
+    OutcomeWiring wiring = next.agent->outcomeWiring.value_or(OutcomeWiring{});
+    wiring.webhookSecret = outcome.value();
+    next.agent->outcomeWiring = wiring;
+  }
+  setState(std::move(next));
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
+}
+
+engine::Task<void> InboundAgentEditor::loadCalendars() {
+  engine::Task<nlohmann::json> asking = ref().read(apiClientProvider)->getCalendars();
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
+  // A failure only means no suggestions: typing a name still works.
+  if (outcome.failed()) co_return;
+  InboundAgentEditorState next = state();
+  next.calendars = staff::calendarSuggestionsFrom(outcome.value());
+  setState(std::move(next));
 }
 
 }  // namespace velmora::receptionist

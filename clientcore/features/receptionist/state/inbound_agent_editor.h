@@ -1,10 +1,13 @@
 #pragma once
 
-// InboundAgentEditor: the working copy of the receptionist editor and the operations that write it. The
-// screen hands every edit in as a whole new record (set), shows errors() under their fields, and starts the
-// operations; the editor talks to the service and says how each ended. It shows nothing.
+// InboundAgentEditor (inboundAgentEditorProvider(id)): the working copy of the receptionist editor and the
+// operations that write it. The screen hands every edit in as a whole new record (set), shows errors() under
+// their fields, and starts the operations; the editor talks to the service, holds whether a write runs and
+// how the last one failed, and says how each ended. It shows nothing. A save, a removal and a new webhook
+// secret run as the notifier's own work: once sent they land (and the receptionist providers are read again)
+// even when the screen closed meanwhile.
 //
-//   InboundAgentEditor editor(api, {.confirmActivation = ask, .openPlanSetup = detour, .changed = reload});
+//   InboundAgentEditor& editor = ref.read(inboundAgentEditorProvider(id).notifier());
 //   editor.load(agent);                      // the first loaded value only; later ones never replace it
 //   InboundAgent next = *editor.agent();
 //   next.greeting = "Hello";
@@ -28,10 +31,13 @@
 #include <vector>
 
 #include "clientcore/features/receptionist/records/inbound_agent.h"
+#include "clientcore/features/receptionist/state/receptionist_staff.h"
 #include "engine/async/task.h"
+#include "engine/state/notifier.h"
+#include "engine/state/notifier_provider.h"
+#include "engine/state/provider_family.h"
 
 namespace velmora {
-class ApiClient;
 class AppLocalizations;
 }  // namespace velmora
 
@@ -86,26 +92,44 @@ enum class EditorOutcome {
   failed,   // the service failed; error() holds why
 };
 
-class InboundAgentEditor {
- public:
-  struct Hooks {
-    // The activation dialog with the quote's minimum credits; true when the user confirmed.
-    std::function<engine::Task<bool>(std::int64_t minimumCredits)> confirmActivation;
-    // The detour to the plan tab when the credits do not cover the quote; returns when the user is back.
-    std::function<engine::Task<void>()> openPlanSetup;
-    // After a write: the receptionist providers are stale.
-    std::function<void()> changed;
-  };
+// What switching on asks of the screen.
+struct ActivationPrompts {
+  // The activation dialog with the quote's minimum credits; true when the user confirmed.
+  std::function<engine::Task<bool>(std::int64_t minimumCredits)> confirmActivation;
+  // The detour to the plan tab when the credits do not cover the quote; returns when the user is back.
+  std::function<engine::Task<void>()> openPlanSetup;
+};
 
-  InboundAgentEditor(std::shared_ptr<ApiClient> api, Hooks hooks);
+struct InboundAgentEditorState {
+  // The working copy; nothing before the first load.
+  std::optional<InboundAgent> agent;
+  // The body of the copy the service last confirmed (comparableJson), and its webhook.
+  std::optional<std::string> pristine;
+  std::string storedWebhook;
+  FieldErrors errors;
+  // A save, a switch or a removal runs.
+  bool busy = false;
+  // A new webhook secret is asked for.
+  bool regenerating = false;
+  // Why the last write failed.
+  std::exception_ptr error;
+  // The user's calendars offered in the calendar name fields; empty until they came (or when they failed).
+  std::vector<staff::CalendarSuggestion> calendars;
+
+  bool operator==(const InboundAgentEditorState&) const = default;
+};
+
+class InboundAgentEditor : public engine::Notifier<InboundAgentEditorState> {
+ public:
+  InboundAgentEditor(engine::Ref ref, std::string id);
 
   // Takes the first loaded value as the working copy; later values are ignored (false).
   bool load(const InboundAgent& agent);
-  const std::optional<InboundAgent>& agent() const { return agent_; }
+  const std::optional<InboundAgent>& agent() const { return state().agent; }
   void set(InboundAgent next);
   bool dirty() const;
 
-  const FieldErrors& errors() const { return errors_; }
+  const FieldErrors& errors() const { return state().errors; }
   std::optional<std::string> errorOf(std::string_view field) const;
   // Typing in a field drops its error at once.
   void clearError(std::string_view field);
@@ -114,27 +138,37 @@ class InboundAgentEditor {
   // Runs the checks and publishes them; true when there is none.
   bool validate(const AppLocalizations& texts, bool activating, const OwnerTextNumbers& owner = std::nullopt);
 
-  bool busy() const { return busy_; }
-  const std::exception_ptr& error() const { return error_; }
+  bool busy() const { return state().busy; }
+  const std::exception_ptr& error() const { return state().error; }
 
   // Validate, read back, write the working copy whole with the service's switch; pristine afterwards.
   engine::Task<EditorOutcome> save(const AppLocalizations& texts, OwnerTextNumbers owner = std::nullopt);
   // On: validate as activating, save with the switch off, read the activation quote, ask, then switch on.
   // Off: only the switch; unsaved edits stay unsaved.
-  engine::Task<EditorOutcome> setEnabled(const AppLocalizations& texts, bool on);
+  engine::Task<EditorOutcome> setEnabled(const AppLocalizations& texts, bool on,
+                                         ActivationPrompts prompts = {});
   engine::Task<EditorOutcome> remove();
+  // A new webhook secret from the service, put into the working copy (never an unsaved edit); false while
+  // one is asked for. A failure is thrown.
+  engine::Task<bool> regenerateSecret();
+  // The user's calendars into calendars; a failure only means no suggestions.
+  engine::Task<void> loadCalendars();
 
  private:
-  void markPristine();
-  std::shared_ptr<ApiClient> api_;
-  Hooks hooks_;
-  std::optional<InboundAgent> agent_;
-  std::optional<std::string> pristine_;
-  // The webhook of the last copy the service confirmed (loaded, saved or switched).
-  std::string storedWebhook_;
-  FieldErrors errors_;
-  bool busy_ = false;
-  std::exception_ptr error_;
+  engine::Task<EditorOutcome> write();
+  engine::Task<void> removeNow(std::string id);
+  engine::Task<void> askSecret(std::string id);
+  void setBusy(bool busy, std::exception_ptr error = nullptr);
+  static void markPristine(InboundAgentEditorState& state);
+  // After a write: the receptionist providers are stale.
+  void changed();
+
+  std::string id_;
 };
+
+inline const engine::NotifierProviderFamily<InboundAgentEditor, std::string> inboundAgentEditorProvider{
+    "inboundAgentEditorProvider",
+    [](engine::Ref& ref, const std::string& id) { return std::make_unique<InboundAgentEditor>(ref, id); },
+    engine::autoDispose};
 
 }  // namespace velmora::receptionist

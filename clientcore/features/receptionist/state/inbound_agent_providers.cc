@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/features/receptionist/api/receptionist_requests.h"
+#include "clientcore/features/receptionist/state/inbound_agent_editor.h"
 
 namespace velmora::receptionist {
 namespace {
@@ -19,8 +21,6 @@ std::vector<engine::JsonReader> strictRows(const engine::JsonReader& body, std::
     list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
   return list->elements();
 }
-
-InboundAgent agentOf(const nlohmann::json& body) { return InboundAgent::fromJson(engine::JsonReader(body)); }
 
 }  // namespace
 
@@ -50,18 +50,15 @@ engine::Task<std::vector<InboundAgent>> loadInboundAgents(engine::Ref& ref) {
 engine::Task<std::optional<InboundAgent>> loadInboundAgent(engine::Ref& ref, const std::string& id) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
   if (id.empty()) co_return std::nullopt;
-  engine::Task<nlohmann::json> fetching = api->getInboundAgent(id);
-  const nlohmann::json body = co_await std::move(fetching);
-  co_return agentOf(body);
+  engine::Task<InboundAgent> fetching = getInboundAgent(api, id);
+  co_return co_await std::move(fetching);
 }
 
 engine::Task<std::optional<InboundAgent>> loadInboundAgentByDID(engine::Ref& ref, const std::string& number) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
   if (number.empty()) co_return std::nullopt;
-  engine::Task<std::optional<nlohmann::json>> fetching = api->getInboundAgentByDID(number);
-  const std::optional<nlohmann::json> body = co_await std::move(fetching);
-  if (!body) co_return std::nullopt;
-  co_return agentOf(*body);
+  engine::Task<std::optional<InboundAgent>> fetching = getInboundAgentByDID(api, number);
+  co_return co_await std::move(fetching);
 }
 
 engine::Task<std::vector<RecordingOptOutEntry>> loadRecordingOptOuts(engine::Ref& ref) {
@@ -92,7 +89,7 @@ engine::Task<std::vector<InboundAgentTemplate>> loadInboundAgentTemplates(
 void registerInboundAgentResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::receptionists,
              {inboundAgentsProvider, inboundAgentProvider, inboundAgentByDIDProvider,
-              recordingOptOutsProvider, inboundAgentTemplatesProvider});
+              recordingOptOutsProvider, inboundAgentTemplatesProvider, inboundAgentEditorProvider});
 }
 
 }  // namespace velmora::receptionist

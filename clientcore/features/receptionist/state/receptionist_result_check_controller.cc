@@ -1,9 +1,18 @@
 #include "clientcore/features/receptionist/state/receptionist_result_check_controller.h"
 
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::receptionist {
+
+ReceptionistResultLoader receptionistResultLoader(engine::Ref& ref) {
+  std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
+  return [api](ReceptionistResultTarget target, engine::CancelToken cancel) {
+    return api->getReceptionistCallResult(std::move(target), std::move(cancel));
+  };
+}
 
 ReceptionistResultCheckController::ReceptionistResultCheckController(
     ReceptionistResultCheckConfig config, ReceptionistResultLoader loader,

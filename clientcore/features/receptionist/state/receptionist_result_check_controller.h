@@ -29,12 +29,15 @@
 #include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/state/ref.h"
 
 namespace velmora::receptionist {
 
-// Reads the saved result; the view passes ApiClient::getReceptionistCallResult.
+// Reads the saved result; the view passes the service's (receptionistResultLoader).
 using ReceptionistResultLoader = std::function<engine::Task<ReceptionistCallResult>(
     ReceptionistResultTarget target, engine::CancelToken cancel)>;
+// The service's reading of a saved result, through the container's API client.
+ReceptionistResultLoader receptionistResultLoader(engine::Ref& ref);
 
 struct ReceptionistResultCheckConfig {
   // The preview request whose result is read.

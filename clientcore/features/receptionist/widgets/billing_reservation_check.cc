@@ -1,6 +1,5 @@
 #include "clientcore/features/receptionist/widgets/billing_reservation_check.h"
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -14,13 +13,6 @@ namespace {
 
 using theme::TextRole;
 namespace css = theme::css;
-
-BillingReservationLoader apiLoader(engine::Ref& ref) {
-  std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-  return [api](BillingReservationTarget target, engine::CancelToken cancel) {
-    return api->getBillingReservation(std::move(target), std::move(cancel));
-  };
-}
 
 }  // namespace
 
@@ -38,7 +30,7 @@ BillingReservationCheck::BillingReservationCheck(engine::Ref ref,
   auto* holder = Gtk::make_managed<widgets::ColumnStartButton>(button_);
   pack_start(*holder, Gtk::PACK_SHRINK);
   holder->show();
-  if (!loader) loader = apiLoader(ref);
+  if (!loader) loader = billingReservationLoader(ref);
   state_ = std::make_unique<BillingReservationCheckController>(
       std::move(config), std::move(loader), ref.read(sessionPresenceProvider), [this] { render(); });
   render();

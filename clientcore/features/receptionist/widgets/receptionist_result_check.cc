@@ -1,6 +1,5 @@
 #include "clientcore/features/receptionist/widgets/receptionist_result_check.h"
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -14,13 +13,6 @@ namespace {
 
 using theme::TextRole;
 namespace css = theme::css;
-
-ReceptionistResultLoader apiLoader(engine::Ref& ref) {
-  std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-  return [api](ReceptionistResultTarget target, engine::CancelToken cancel) {
-    return api->getReceptionistCallResult(std::move(target), std::move(cancel));
-  };
-}
 
 }  // namespace
 
@@ -46,7 +38,7 @@ ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref,
   button_.signal_clicked().connect([this] { state_->check(); });
   pack_end(*Gtk::make_managed<widgets::ColumnStartButton>(button_), Gtk::PACK_SHRINK);
   for (Gtk::Widget* child : get_children()) child->show();
-  if (!loader) loader = apiLoader(ref_);
+  if (!loader) loader = receptionistResultLoader(ref_);
   state_ = std::make_unique<ReceptionistResultCheckController>(
       std::move(config), std::move(loader), ref_.read(sessionPresenceProvider),
       ref_.read(appLifecycleProvider), [this] { render(); });

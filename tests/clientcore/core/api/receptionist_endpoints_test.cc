@@ -1,7 +1,7 @@
-// The receptionist agent, integration, MCP, API key and OAuth grant operations of ApiClient against the fake
+// The receptionist list, integration, MCP, API key and OAuth grant operations of ApiClient against the fake
 // service: what each one sends (method, the full URL with its encoded segments, query, body), how it unwraps
-// the answer, the one 404 that is an answer, and that the secrets these requests carry never reach a log
-// line.
+// the answer, and that the secrets these requests carry never reach a log line (one receptionist's requests
+// are tested with the receptionist feature: receptionist_requests_test.cc).
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,6 @@ using engine::Task;
 using engine::http::HttpError;
 using engine::http::QueryParameters;
 using nlohmann::json;
-
-// The agent of a number, or "nothing" when the service has none.
-Task<json> agentOrNothing(Task<std::optional<json>> call) {
-  std::optional<json> result = co_await std::move(call);
-  co_return result ? *result : json("nothing");
-}
 
 class ReceptionistEndpointsTest : public EndpointTest {};
 
@@ -56,58 +50,6 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .url = "/me/inbound-agents",
        .reply = agents,
        .result = agents},
-      {.name = "getInboundAgent",
-       .call = [](ApiClient& a) { return a.getInboundAgent("a1"); },
-       .method = "GET",
-       .route = "/me/inbound-agents/a1",
-       .url = "/me/inbound-agents/a1",
-       .reply = kAgent,
-       .result = kAgent},
-      {.name = "getInboundAgent keeps a hostile id in its segment",
-       .call = [](ApiClient& a) { return a.getInboundAgent("x/y?z+w#v"); },
-       .method = "GET",
-       .route = "/me/inbound-agents/x/y?z+w#v",
-       .url = "/me/inbound-agents/x%2Fy%3Fz%2Bw%23v",
-       .reply = kAgent,
-       .result = kAgent},
-      {.name = "getInboundAgentByDID encodes the number",
-       .call = [](ApiClient& a) { return agentOrNothing(a.getInboundAgentByDID("+15551234567")); },
-       .method = "GET",
-       .route = "/me/inbound-agents/by-did/+15551234567",
-       .url = "/me/inbound-agents/by-did/%2B15551234567",
-       .reply = kAgent,
-       .result = kAgent},
-      {.name = "updateInboundAgent sends the map unchanged",
-       .call =
-           [](ApiClient& a) {
-             return a.updateInboundAgent("a1", {{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}});
-           },
-       .method = "PUT",
-       .route = "/me/inbound-agents/a1",
-       .url = "/me/inbound-agents/a1",
-       .reply = kAgent,
-       .body = json{{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}},
-       .result = kAgent},
-      {.name = "setInboundAgentEnabled",
-       .call = [](ApiClient& a) { return noResult(a.setInboundAgentEnabled("a1", false)); },
-       .method = "PATCH",
-       .route = "/me/inbound-agents/a1/enabled",
-       .url = "/me/inbound-agents/a1/enabled",
-       .reply = ignored,
-       .body = json{{"enabled", false}}},
-      {.name = "deleteInboundAgent",
-       .call = [](ApiClient& a) { return noResult(a.deleteInboundAgent("a1")); },
-       .method = "DELETE",
-       .route = "/me/inbound-agents/a1",
-       .url = "/me/inbound-agents/a1",
-       .reply = ignored},
-      {.name = "regenerateInboundAgentWebhookSecret",
-       .call = [](ApiClient& a) { return asJson(a.regenerateInboundAgentWebhookSecret("a1")); },
-       .method = "POST",
-       .route = "/me/inbound-agents/a1/regenerate-webhook-secret",
-       .url = "/me/inbound-agents/a1/regenerate-webhook-secret",
-       .reply = json{{"secret", "whsec_1"}},
-       .result = "whsec_1"},
       {.name = "listInboundAgentTemplates without a category",
        .call = [](ApiClient& a) { return a.listInboundAgentTemplates(std::nullopt); },
        .method = "GET",
@@ -131,22 +73,6 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .query = QueryParameters{{"category", "dental & care"}},
        .reply = templates,
        .result = templates},
-      {.name = "cloneInboundAgentTemplate",
-       .call = [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "Acme Dental", "+15551234567"); },
-       .method = "POST",
-       .route = "/me/inbound-agent-templates/t1/clone",
-       .url = "/me/inbound-agent-templates/t1/clone",
-       .reply = kAgent,
-       .body = json{{"did_phone_e164", "+15551234567"}, {"business_name", "Acme Dental"}},
-       .result = kAgent},
-      {.name = "cloneInboundAgentTemplate leaves out an empty business name",
-       .call = [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "", "+15551234567"); },
-       .method = "POST",
-       .route = "/me/inbound-agent-templates/t1/clone",
-       .url = "/me/inbound-agent-templates/t1/clone",
-       .reply = kAgent,
-       .body = json{{"did_phone_e164", "+15551234567"}},
-       .result = kAgent},
       // Integrations.
       {.name = "getGoogleAuthUrl",
        .call = [](ApiClient& a) { return a.getGoogleAuthUrl(); },
@@ -502,84 +428,12 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
 TEST_F(ReceptionistEndpointsTest, ADotDotIdentifierLeavesTheClientAsData) {
   signIn();
   const SentUrlCase cases[] = {
-      {"an agent id that is ..", [](ApiClient& a) { return a.getInboundAgent(".."); },
-       "/me/inbound-agents/%2E%2E"},
       {"an MCP server id that climbs twice",
        [](ApiClient& a) { return a.updateMCPServer("../..", json::object()); }, "/me/mcp-servers/..%2F.."},
       {"an API key id that is ..", [](ApiClient& a) { return noResult(a.deleteAPIKey("..")); },
        "/auth/api-keys/%2E%2E"},
   };
   for (const SentUrlCase& one : cases) expectSentAsData(one);
-}
-
-TEST_F(ReceptionistEndpointsTest, TheAgentOfANumberIsNothingOnlyWhenTheServiceAnswers404) {
-  signIn();
-  struct Case {
-    const char* name;
-    std::function<void(FakeReply&)> reply;
-    bool nothing;
-    std::optional<int> failureStatus;
-  };
-  const std::vector<Case> cases{
-      {"404 is no agent",
-       [](FakeReply& r) {
-         r.json({{"code", "not_found"}, {"error", "No agent"}}, 404);
-       },
-       true, std::nullopt},
-      {"404 without a body is no agent", [](FakeReply& r) { r.status(404); }, true, std::nullopt},
-      {"500 stays a failure",
-       [](FakeReply& r) {
-         r.json({{"error", "Broken"}}, 500);
-       },
-       false, 500},
-      {"410 stays a failure", [](FakeReply& r) { r.status(410); }, false, 410},
-      {"a dropped connection has no response and stays a failure", [](FakeReply& r) { r.drop(); }, false,
-       std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.onGet("/api/v1/me/inbound-agents/by-did/+15551234567",
-                  [&c](const RecordedRequest&, FakeReply& reply) { c.reply(reply); });
-    if (c.nothing) {
-      EXPECT_EQ(runUntilDone(api->getInboundAgentByDID("+15551234567")), std::nullopt);
-      continue;
-    }
-    try {
-      (void)runUntilDone(api->getInboundAgentByDID("+15551234567"));
-      ADD_FAILURE() << "no failure";
-    } catch (const HttpError& error) {
-      EXPECT_EQ(error.statusCode(), c.failureStatus);
-    }
-  }
-}
-
-TEST_F(ReceptionistEndpointsTest, TheWebhookSecretIsEmptyWhenAbsentAndATextOtherwise) {
-  signIn();
-  struct Case {
-    const char* name;
-    json answer;
-    std::optional<std::string> secret;  // nullopt: JsonTypeError
-  };
-  const std::vector<Case> cases{
-      {"absent", json{{"other", 1}}, ""},
-      {"null", json{{"secret", nullptr}}, ""},
-      {"empty", json{{"secret", ""}}, ""},
-      {"a text", json{{"secret", "whsec_9"}}, "whsec_9"},
-      {"a number", json{{"secret", 9}}, std::nullopt},
-      {"an object", json{{"secret", {{"value", "x"}}}}, std::nullopt},
-      {"not an object", json::array({"whsec_9"}), std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const json answer = c.answer;
-    service.onPost("/api/v1/me/inbound-agents/a1/regenerate-webhook-secret",
-                   [answer](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
-    if (c.secret) {
-      EXPECT_EQ(runUntilDone(api->regenerateInboundAgentWebhookSecret("a1")), *c.secret);
-    } else {
-      EXPECT_THROW((void)runUntilDone(api->regenerateInboundAgentWebhookSecret("a1")), JsonTypeError);
-    }
-  }
 }
 
 TEST_F(ReceptionistEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
@@ -591,9 +445,6 @@ TEST_F(ReceptionistEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) 
        replyRaw("\"tools\""), kNotAnObject},
       {"an object answered with an empty body", [](ApiClient& a) { return a.listAPIKeys(); }, "GET",
        "/auth/api-keys", replyRaw(""), kNotAnObject},
-      {"an object or nothing answered with an array",
-       [](ApiClient& a) { return agentOrNothing(a.getInboundAgentByDID("5551234567")); }, "GET",
-       "/me/inbound-agents/by-did/5551234567", replyRaw("[1]"), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
   expectCase({.name = "no answer ignores any body",
@@ -606,17 +457,12 @@ TEST_F(ReceptionistEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) 
 
 TEST_F(ReceptionistEndpointsTest, SecretsInRequestsAndAnswersNeverReachALogLine) {
   signIn();
-  const std::vector<std::string> secrets{"vk_live_9f8e7d6c5b4a", "whsec_1a2b3c4d5e6f", "cs_0z9y8x7w6v5u",
-                                         "bt_5t4r3e2w1q0p"};
+  const std::vector<std::string> secrets{"vk_live_9f8e7d6c5b4a", "cs_0z9y8x7w6v5u", "bt_5t4r3e2w1q0p"};
   service.onPost("/api/v1/auth/api-keys", [&](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"key", secrets[0]}, {"name", "CI"}});
   });
-  service.onPost("/api/v1/me/inbound-agents/a1/regenerate-webhook-secret",
-                 [&](const RecordedRequest&, FakeReply& reply) {
-                   reply.json({{"secret", secrets[1]}});
-                 });
   service.onPost("/api/v1/me/mcp-servers", [&](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"id", "m1"}, {"oauth", {{"client_secret", secrets[2]}}}});
+    reply.json({{"id", "m1"}, {"oauth", {{"client_secret", secrets[1]}}}});
   });
   // The service refuses the connection: the error path logs too.
   service.onPost("/api/v1/me/mcp-catalog/linear/connect", [](const RecordedRequest&, FakeReply& reply) {
@@ -624,9 +470,8 @@ TEST_F(ReceptionistEndpointsTest, SecretsInRequestsAndAnswersNeverReachALogLine)
   });
 
   EXPECT_EQ(runUntilDone(api->createAPIKey(30, "CI", {"calls:read"})).at("key"), secrets[0]);
-  EXPECT_EQ(runUntilDone(api->regenerateInboundAgentWebhookSecret("a1")), secrets[1]);
-  (void)runUntilDone(api->createMCPServer({{"name", "Docs"}, {"oauth", {{"client_secret", secrets[2]}}}}));
-  EXPECT_THROW((void)runUntilDone(api->connectMcpCatalog("linear", secrets[3])), HttpError);
+  (void)runUntilDone(api->createMCPServer({{"name", "Docs"}, {"oauth", {{"client_secret", secrets[1]}}}}));
+  EXPECT_THROW((void)runUntilDone(api->connectMcpCatalog("linear", secrets[2])), HttpError);
 
   ASSERT_TRUE(logged("API Request"));
   ASSERT_TRUE(logged("API Error"));

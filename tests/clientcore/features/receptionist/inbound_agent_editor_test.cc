@@ -15,10 +15,12 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
-#include "clientcore/features/receptionist/state/template_clone.h"
+#include "clientcore/features/receptionist/state/receptionist_writes.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
+#include "engine/async/subscription.h"
+#include "engine/state/provider_container.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
 namespace velmora::receptionist {
@@ -26,6 +28,7 @@ namespace {
 
 using nlohmann::json;
 using testing::ApiClientTest;
+using testing::drainMainLoop;
 using testing::FakeReply;
 using testing::RecordedRequest;
 using testing::runMainLoopUntil;
@@ -176,7 +179,10 @@ TEST(EditorRules, OwnerTextNumberCheckedOnlyOnceTheNumbersAreLoaded) {
 TEST(EditorRules, AStoredHttpWebhookPassesUnchangedButANewOneMustBeHttps) {
   InboundAgent stored = agentFrom({{"agent_id", "a1"}, {"greeting", "Hello"}});
   stored.outcomeWiring = hook("http://hooks.acme.test/calls");
-  InboundAgentEditor editor(nullptr, {});
+  engine::ProviderContainer container;
+  auto watching = container.listen(
+      inboundAgentEditorProvider("a1"), [](const auto&, const auto&) {}, true);
+  InboundAgentEditor& editor = container.read(inboundAgentEditorProvider("a1").notifier());
   ASSERT_TRUE(editor.load(stored));
   EXPECT_TRUE(editor.validate(texts(), false));
   EXPECT_TRUE(editor.validate(texts(), true));
@@ -218,11 +224,20 @@ TEST(EditorListFields, SplitTrimAndDropTheSeparatorsOfTheirKind) {
   for (const auto& c : cases) EXPECT_EQ(splitListField(c.text, c.kind), c.parts) << c.text;
 }
 
-// A receptionist on the fake service that answers the editor's requests and keeps what it was sent.
+// A receptionist on the fake service that answers the editor's requests and keeps what it was sent; the
+// editor is the provider's, watched as the screen watches it, and the receptionists list is watched too, so
+// that a write that makes it stale shows as a new read of it.
 class EditorTest : public ApiClientTest {
  protected:
   EditorTest() {
     signIn();
+    service.onGet("/api/v1/me/inbound-agents", [this](const RecordedRequest&, FakeReply& reply) {
+      ++listReads;
+      reply.json({{"agents", json::array()}});
+    });
+    listing = wired.container.listen(
+        inboundAgentsProvider, [](const auto&, const auto&) {}, true);
+    EXPECT_TRUE(runMainLoopUntil([this] { return listReads == 1; }));
     service.onGet("/api/v1/me/inbound-agents/a1",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
     service.onPut("/api/v1/me/inbound-agents/a1", [this](const RecordedRequest& request, FakeReply& reply) {
@@ -244,6 +259,28 @@ class EditorTest : public ApiClientTest {
       reply.json(json::object());
     });
     editor.load(agentFrom(stored));
+  }
+
+  // The editor of `id` as a screen holds it: watched until the test ends.
+  InboundAgentEditor& watchedEditor(const std::string& id) {
+    watching.push_back(wired.container.listen(
+        inboundAgentEditorProvider(id), [](const auto&, const auto&) {}, true));
+    return wired.container.read(inboundAgentEditorProvider(id).notifier());
+  }
+  // The writes that made the receptionists list stale so far.
+  int changes() {
+    drainMainLoop();
+    return listReads - 1;
+  }
+  ActivationPrompts prompts() {
+    return {.confirmActivation = [this](std::int64_t credits) -> engine::Task<bool> {
+              asked.push_back(credits);
+              co_return confirm;
+            },
+            .openPlanSetup = [this]() -> engine::Task<void> {
+              ++setups;
+              co_return;
+            }};
   }
 
   InboundAgent working() const { return *editor.agent(); }
@@ -271,17 +308,10 @@ class EditorTest : public ApiClientTest {
   std::vector<std::int64_t> asked;
   bool confirm = true;
   int setups = 0;
-  int changes = 0;
-  InboundAgentEditor editor{api,
-                            {.confirmActivation = [this](std::int64_t credits) -> engine::Task<bool> {
-                               asked.push_back(credits);
-                               co_return confirm;
-                             },
-                             .openPlanSetup = [this]() -> engine::Task<void> {
-                               ++setups;
-                               co_return;
-                             },
-                             .changed = [this] { ++changes; }}};
+  int listReads = 0;
+  engine::Subscription listing;
+  std::vector<engine::Subscription> watching;
+  InboundAgentEditor& editor = watchedEditor("a1");
 };
 
 TEST_F(EditorTest, EditsMakeItDirtyAndTheSwitchAndSecretDoNot) {
@@ -307,7 +337,7 @@ TEST_F(EditorTest, RemovingARowAboveKeepsTheRowsBelowTheirOwnText) {
   EXPECT_EQ(puts[0]["knowledge_base"],
             json({{{"question", "Q2"}, {"answer", "A2 edited"}}, {{"question", "Q3"}, {"answer", "A3"}}}));
   EXPECT_FALSE(editor.dirty());
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes(), 1);
 }
 
 TEST_F(EditorTest, AnInvalidSaveSendsNothingAndTypingClearsOnlyThatError) {
@@ -326,7 +356,7 @@ TEST_F(EditorTest, AnInvalidSaveSendsNothingAndTypingClearsOnlyThatError) {
 
 TEST_F(EditorTest, ASaveNeverTurnsOnAReceptionistTurnedOffElsewhere) {
   stored["enabled"] = true;
-  InboundAgentEditor enabledEditor{api, {}};
+  InboundAgentEditor& enabledEditor = watchedEditor("a2");
   enabledEditor.load(agentFrom(stored));
   stored["enabled"] = false;  // the list's switch, or another device, turned it off meanwhile
   InboundAgent next = *enabledEditor.agent();
@@ -349,12 +379,12 @@ TEST_F(EditorTest, AFailedSaveKeepsTheEdits) {
   EXPECT_TRUE(editor.dirty());
   EXPECT_EQ(working().greeting, "Changed");
   EXPECT_FALSE(editor.busy());
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes(), 0);
 }
 
 TEST_F(EditorTest, TurningOffNeverMarksUnsavedEditsSaved) {
   stored["enabled"] = true;
-  InboundAgentEditor on{api, {}};
+  InboundAgentEditor& on = watchedEditor("a3");
   on.load(agentFrom(stored));
   InboundAgent next = *on.agent();
   next.greeting = "Not saved yet";
@@ -432,7 +462,7 @@ TEST_P(EditorQuote, SwitchingOnGoesThroughTheQuote) {
   quoteStatus = GetParam().status;
   confirm = GetParam().confirm;
   edit([](InboundAgent& a) { a.greeting = "Welcome to Acme"; });
-  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true)), GetParam().outcome);
+  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true, prompts())), GetParam().outcome);
   ASSERT_EQ(puts.size(), 1u) << "the edits are saved first, with answering off";
   EXPECT_EQ(puts[0]["enabled"], false);
   EXPECT_EQ(puts[0]["greeting"], "Welcome to Acme");
@@ -449,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(Quotes, EditorQuote, ::testing::ValuesIn(kQuotes));
 
 TEST_F(EditorTest, SwitchingOnWithoutAGreetingSendsNothing) {
   edit([](InboundAgent& a) { a.greeting = ""; });
-  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true)), EditorOutcome::invalid);
+  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true, prompts())), EditorOutcome::invalid);
   EXPECT_TRUE(puts.empty());
   EXPECT_TRUE(switches.empty());
   EXPECT_TRUE(editor.errorOf(editor_fields::greeting));
@@ -458,7 +488,7 @@ TEST_F(EditorTest, SwitchingOnWithoutAGreetingSendsNothing) {
 TEST_F(EditorTest, DeleteCallsTheServiceAndReportsTheChange) {
   EXPECT_EQ(runUntilDone(editor.remove()), EditorOutcome::done);
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes(), 1);
 }
 
 // A second press while a clone runs sends nothing: one receptionist is made.
@@ -473,19 +503,22 @@ TEST_F(TemplateCloneTest, ADoubleClickCreatesOneReceptionist) {
     reply.json({{"agent_id", "new_" + std::to_string(bodies.size())}, {"template_id", "salon"}})
         .delay(std::chrono::milliseconds(200));
   });
-  TemplateClone cloning(api);
+  engine::Subscription watching = wired.container.listen(
+      receptionistWritesProvider, [](const auto&, const auto&) {}, true);
+  const auto writes = [this]() -> ReceptionistWritesNotifier& {
+    return wired.container.read(receptionistWritesProvider.notifier());
+  };
   std::optional<InboundAgent> first;
   engine::AliveToken alive;
-  engine::spawn(
-      [](TemplateClone& c, std::optional<InboundAgent>& out) -> engine::Task<void> {
-        out = co_await c.clone("salon", "Lumen", "+14155550142");
-      }(cloning, first),
-      alive, "first press");
-  EXPECT_TRUE(cloning.busy());
-  EXPECT_EQ(runUntilDone(cloning.clone("salon", "Lumen", "+14155550142")), std::nullopt)
+  engine::Task<std::optional<InboundAgent>> pressing =
+      writes().cloneTemplate("salon", "Lumen", "+14155550142");
+  engine::spawn([](engine::Task<std::optional<InboundAgent>> press, std::optional<InboundAgent>& out)
+                    -> engine::Task<void> { out = co_await std::move(press); }(std::move(pressing), first),
+                alive, "first press");
+  ASSERT_TRUE(runMainLoopUntil([&] { return writes().state().cloning; }));
+  EXPECT_EQ(runUntilDone(writes().cloneTemplate("salon", "Lumen", "+14155550142")), std::nullopt)
       << "the second press";
-  ASSERT_TRUE(runMainLoopUntil([&] { return !cloning.busy(); }));
-  ASSERT_TRUE(first);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !writes().state().cloning && first; }));
   EXPECT_EQ(first->agentId, "new_1");
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], json({{"did_phone_e164", "+14155550142"}, {"business_name", "Lumen"}}));
@@ -495,8 +528,8 @@ TEST_F(TemplateCloneTest, ADoubleClickCreatesOneReceptionist) {
                  [](const RecordedRequest&, FakeReply& reply) {
                    reply.json({{"code", "down"}}, 500);
                  });
-  EXPECT_ANY_THROW(runUntilDone(cloning.clone("salon", "", "")));
-  EXPECT_FALSE(cloning.busy());
+  EXPECT_ANY_THROW(runUntilDone(writes().cloneTemplate("salon", "", "")));
+  EXPECT_FALSE(writes().state().cloning);
 }
 
 // The providers read lists strictly: a bad row fails the whole list.
