@@ -406,10 +406,10 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
 // call that lands in a day builds its own row and the one whose place in the day's card it takes.
 TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
   show(420);
-  click("phone.tab.recents");
+  clickName("phone.tab.recents");
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
   const auto call = [](const std::string& id, const std::string& from, const std::string& at) {
-    return CallHistoryItem::fromJson(
+    return phone::CallHistoryItem::fromJson(
         {{"call_session_id", id},
          {"from_phone", from},
          {"to_phone", "+14155550100"},
@@ -420,7 +420,7 @@ TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
          {"created_at", at}},
         std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
   };
-  wired.container.read(recentsProvider.notifier())
+  wired.container.read(phone::recentsProvider.notifier())
       .prependItem(call("s-new", "+14155550188", "2026-12-28T10:00:00Z"));
   waitFor([&] { return byName("phone.recents.row.s-new") != nullptr; });
   auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
@@ -475,7 +475,7 @@ TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
   alive = built;
   for (auto& [name, row] : alive) g_object_add_weak_pointer(G_OBJECT(row), &row);
   // Later on the same day: the new call opens the day's card, the call that opened it moves down a place.
-  wired.container.read(recentsProvider.notifier())
+  wired.container.read(phone::recentsProvider.notifier())
       .prependItem(call("s-later", "+14155550199", "2026-12-28T11:00:00Z"));
   waitFor([&] { return byName("phone.recents.row.s-later") != nullptr; });
   EXPECT_EQ(rebuilt(), std::set<std::string>{"phone.recents.row.s-new"}) << "a new call in the day";
@@ -615,7 +615,7 @@ TEST_F(PhoneScreensTest, TheContactsPageBuildsTheRowsInViewOnlyAndSearchesAndWal
 TEST_F(PhoneScreensTest, AChangeToTheContactsBuildsOnlyTheRowsItTouches) {
   moreContacts = 600;
   show(420);
-  click("phone.tab.contacts");
+  clickName("phone.tab.contacts");
   waitFor([&] { return byName("phone.contacts.row.g-5") != nullptr; });
   auto* list = dynamic_cast<widgets::LazyRows*>(byName("phone.contacts.list"));
   ASSERT_NE(list, nullptr);
@@ -662,7 +662,7 @@ TEST_F(PhoneScreensTest, ManyTextConversationsBuildTheRowsInViewAndANewMessageOn
     reply.json({{"conversations", conversations}});
   });
   show(420);
-  click("phone.tab.messages");
+  clickName("phone.tab.messages");
   waitFor([&] { return byName("phone.messages.row.3125551000") != nullptr; });
   auto* rows = dynamic_cast<widgets::PageRows*>(byName("phone.messages.rows"));
   ASSERT_NE(rows, nullptr);
@@ -675,7 +675,7 @@ TEST_F(PhoneScreensTest, ManyTextConversationsBuildTheRowsInViewAndANewMessageOn
   g_object_add_weak_pointer(G_OBJECT(changed), &changed);
 
   conversations[1]["last_message"] = "See you at ten";
-  runUntilDone(wired.container.read(messagesProvider.notifier()).refresh());
+  runUntilDone(wired.container.read(phone::messagesProvider.notifier()).refresh());
   waitFor([&] { return showsText("See you at ten"); });
   EXPECT_EQ(changed, nullptr) << "the conversation's row is built again";
   ASSERT_NE(first, nullptr) << "the others stay";
