@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <chrono>
+#include <cstdint>
+
 namespace velmora::widgets {
 
 // Howard Hinnant's days-from-civil algorithm.
@@ -33,6 +36,14 @@ CivilDateTime civilNow() {
                     g_date_time_get_hour(now), g_date_time_get_minute(now)};
   g_date_time_unref(now);
   return out;
+}
+
+std::optional<utils::UtcInstant> localInstantOf(const CivilDateTime& civil) {
+  GDateTime* local = g_date_time_new_local(civil.year, civil.month, civil.day, civil.hour, civil.minute, 0);
+  if (!local) return std::nullopt;
+  const std::int64_t seconds = g_date_time_to_unix(local);
+  g_date_time_unref(local);
+  return utils::UtcInstant(std::chrono::seconds(seconds));
 }
 
 }  // namespace velmora::widgets

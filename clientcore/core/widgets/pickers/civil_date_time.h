@@ -5,6 +5,9 @@
 // the hour and minute alone.
 
 #include <compare>
+#include <optional>
+
+#include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::widgets {
 
@@ -36,5 +39,8 @@ CivilDateTime civilFromDays(long days);
 
 // The local date and time now, and midnight of today, in the user's zone.
 CivilDateTime civilNow();
+// The instant of a wall-clock time in the user's zone (whole minutes); nothing when the zone has no such
+// time.
+std::optional<utils::UtcInstant> localInstantOf(const CivilDateTime& civil);
 
 }  // namespace velmora::widgets

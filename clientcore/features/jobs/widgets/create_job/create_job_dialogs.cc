@@ -44,12 +44,7 @@ engine::Task<std::optional<utils::UtcInstant>> pickJobSchedule(widgets::ModalCon
       widgets::showGlassDateTimePicker(modal, initial, now, latest, texts->jobsCreateJobScheduleCall());
   const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
   if (!chosen) co_return std::nullopt;
-  GDateTime* local =
-      g_date_time_new_local(chosen->year, chosen->month, chosen->day, chosen->hour, chosen->minute, 0);
-  if (!local) co_return std::nullopt;
-  const std::int64_t seconds = g_date_time_to_unix(local);
-  g_date_time_unref(local);
-  co_return utils::UtcInstant(std::chrono::seconds(seconds));
+  co_return widgets::localInstantOf(*chosen);
 }
 
 namespace {
