@@ -47,6 +47,8 @@ class StripeBillingNotifierTest : public testing::ApiClientTest {
   }
 
   StripeBillingNotifier& notifier() { return wired.container.read(stripeBillingProvider.notifier()); }
+  // The billing page goes: nothing watches the notifier any more.
+  void stopWatching() { watching_.clear(); }
 
   std::size_t requestsTo(const std::string& method, const std::string& path) const {
     std::size_t count = 0;
@@ -99,6 +101,24 @@ TEST_F(StripeBillingNotifierTest, ACardStaysBusyUntilTheCardsReloadedAndTakesNoS
     // A change reloads the cards before the card stops being busy; a refusal changes nothing.
     EXPECT_EQ(requestsTo("GET", kMethods), loads + (c.status == 200 ? 1u : 0u));
   }
+}
+
+// The page that asked goes while the change is on its way: the change still lands and the cards reload.
+TEST_F(StripeBillingNotifierTest, ACardChangeLandsAfterThePageHasGone) {
+  const std::string route = "/api/v1/me/purchases/stripe/default-payment-method";
+  service.onPatch(route, [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(300)).json(json::object());
+  });
+  const std::size_t loads = requestsTo("GET", kMethods);
+  {
+    engine::AliveToken screen;
+    engine::spawn(notifier().makeDefault("pm_2"), screen, "card change");
+    ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("PATCH", route) == 1u; }));
+    stopWatching();
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("GET", kMethods) > loads; }))
+      << "the cards reload after the change landed";
+  EXPECT_EQ(requestsTo("PATCH", route), 1u);
 }
 
 TEST_F(StripeBillingNotifierTest, APageThatIsNoStripePageIsNeverOpened) {
