@@ -61,7 +61,6 @@ Gtk::Label* emptyLine(const std::string& text) {
   widgets::wrapLines(*label);
   theme::applyTextRole(*label, theme::TextRole::bodyMedium);
   label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  label->set_margin_start(4);
   label->set_margin_bottom(12);
   return label;
 }
