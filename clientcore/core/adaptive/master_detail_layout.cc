@@ -63,6 +63,8 @@ MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& p
 
 MasterDetailLayout::~MasterDetailLayout() {
   missing_.disconnect();
+  focusOnMap_.disconnect();
+  focusIdle_.disconnect();
   if (placeholder_) {
     GtkWidget* placeholder = GTK_WIDGET(placeholder_->gobj());
     gtk_widget_destroy(placeholder);
@@ -86,10 +88,47 @@ void MasterDetailLayout::fillPane() {
 
 void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
   if (detail == detail_) return;
+  const bool focusIt = focusNextDetail_ && detail;
+  if (focusIt || !focusNextDetail_) {
+    focusOnMap_.disconnect();
+    focusIdle_.disconnect();
+    focusNextDetail_ = false;
+  }
   GtkWidget* old = hold(detail_);
   detail_ = detail ? Gtk::manage(detail) : nullptr;
   fillPane();
   retire(old);
+  if (focusIt) focusWhenShown(detail_);
+}
+
+void MasterDetailLayout::focusDetail() {
+  focusOnMap_.disconnect();
+  focusIdle_.disconnect();
+  focusNextDetail_ = true;
+  // The container tells its listeners in a turn of a higher priority than this idle: a detail for a new
+  // selection is set by the time it runs; without one, the request is for the detail already shown.
+  focusIdle_ = Glib::signal_idle().connect([this] {
+    focusNextDetail_ = false;
+    focusWhenShown(detail_);
+    return false;
+  });
+}
+
+void MasterDetailLayout::focusWhenShown(Gtk::Widget* detail) {
+  if (!detail) return;
+  if (detail->get_mapped()) {
+    static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+    return;
+  }
+  // The idle after the map: by then the detail's children are realized and have their places.
+  focusOnMap_ = detail->signal_map().connect([this, detail] {
+    focusOnMap_.disconnect();
+    focusIdle_ = Glib::signal_idle().connect([this, detail] {
+      if (detail == detail_ && detail->get_mapped())
+        static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+      return false;
+    });
+  });
 }
 
 void MasterDetailLayout::setPlaceholder(Gtk::Widget* placeholder) {

@@ -37,6 +37,11 @@ class MasterDetailLayout : public Gtk::Container {
   // When set, a close button above a shown detail calls it.
   void setOnClose(std::function<void()> onClose);
   void setSinglePane(bool singlePane);
+  // Moves the keyboard into the detail: the one set next, when the screen's selection reaches the layout
+  // (in the container's next turn), else the one shown; at once when it is on screen, else once it is (a
+  // pane that comes with the side-by-side form shows only at the next layout, and the focus chain skips it
+  // until then). A detail replaced before it shows takes the request with it.
+  void focusDetail();
   void setOnDetailMissing(std::function<void()> onDetailMissing) {
     onDetailMissing_ = std::move(onDetailMissing);
   }
@@ -62,6 +67,7 @@ class MasterDetailLayout : public Gtk::Container {
 
  private:
   void fillPane();
+  void focusWhenShown(Gtk::Widget* detail);
 
   Gtk::Widget& master_;
   Gtk::Box pane_{Gtk::ORIENTATION_VERTICAL};  // the right pane: close row, then the detail or placeholder
@@ -78,6 +84,9 @@ class MasterDetailLayout : public Gtk::Container {
   Mode mode_ = Mode::masterOnly;
   int hairlineX_ = -1;
   sigc::connection missing_;
+  bool focusNextDetail_ = false;
+  sigc::connection focusOnMap_;
+  sigc::connection focusIdle_;
 };
 
 }  // namespace velmora::adaptive

@@ -1379,10 +1379,7 @@ engine::Task<void> ActionsScreen::openItem(ActionResponse item) {
     detailDismissed_ = false;
     container_.read(selectedActionProvider.notifier()).set(std::move(item));
     // The keyboard follows the opened item into its form.
-    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-      if (!alive.alive()) return;
-      if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
-    });
+    split_->focusDetail();
     co_return;
   }
   if (item.isEvent()) {

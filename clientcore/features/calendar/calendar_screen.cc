@@ -622,10 +622,7 @@ void CalendarScreen::openItem(const CalendarItem& item) {
       container_.read(selectedCalendarItemProvider.notifier())
           .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
       // The keyboard follows the opened item into its form.
-      Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-        if (!alive.alive()) return;
-        if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
-      });
+      split_->focusDetail();
     } catch (const std::exception& error) {
       devWarn(std::string("Calendar: an item that cannot be read was not selected: ") + error.what(),
               CalendarNotifier::kLogName);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -129,6 +130,54 @@ TEST(MasterDetailLayout, TheCloseButtonShowsAboveADetailInBothModesAndTheListSta
   }
   Gtk::Label outside("outside");
   EXPECT_FALSE(MasterDetailLayout::panesTakeTurns(outside));
+}
+
+// The keyboard goes into a detail that comes with the side-by-side form (whose pane shows only at the next
+// layout, while the focus chain skips it), and into one already on screen; a detail replaced before it
+// shows takes the request with it.
+TEST(MasterDetailLayout, FocusDetailReachesADetailThatIsNotOnScreenYet) {
+  Fixture f(1100, 1100);
+  f.layout().setSinglePane(true);
+  f.settle();
+  const auto detailWithButton = [](const char* name) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    auto* button = Gtk::make_managed<Gtk::Button>(name);
+    button->set_name(name);
+    box->pack_start(*button, Gtk::PACK_SHRINK);
+    box->show_all();
+    return box;
+  };
+  auto* window = dynamic_cast<Gtk::Window*>(f.layout().get_toplevel());
+  ASSERT_NE(window, nullptr);
+  const auto focusName = [&] {
+    return window->get_focus() ? std::string(window->get_focus()->get_name()) : std::string();
+  };
+
+  // As the screens do it: the request at once, the detail when their selection reaches the layout.
+  f.layout().focusDetail();
+  f.layout().setDetail(detailWithButton("first"));
+  f.layout().setSinglePane(false);
+  ASSERT_FALSE(f.layout().detail()->get_mapped());
+  EXPECT_FALSE(f.layout().detail()->child_focus(Gtk::DIR_TAB_FORWARD)) << "the chain skips it until it shows";
+  f.settle();
+  EXPECT_EQ(focusName(), "first");
+
+  // The same record again: the detail shown keeps its place and takes the keyboard.
+  window->unset_focus();
+  f.layout().focusDetail();
+  f.settle();
+  EXPECT_EQ(focusName(), "first");
+
+  window->unset_focus();
+  f.layout().setDetail(nullptr);
+  f.layout().setSinglePane(true);
+  f.settle();
+  f.layout().focusDetail();
+  f.layout().setDetail(detailWithButton("replaced"));
+  f.layout().setSinglePane(false);
+  f.layout().setDetail(detailWithButton("later"));
+  f.settle();
+  EXPECT_EQ(focusName(), "");
 }
 
 }  // namespace
