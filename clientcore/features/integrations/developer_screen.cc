@@ -5,7 +5,6 @@
 
 #include <ctime>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
@@ -25,14 +24,12 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
-#include "engine/async/settle.h"
+#include "clientcore/features/integrations/state/developer_access_writes.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::integrations {
 namespace {
-
-constexpr const char* kLogger = "DeveloperScreen";
 
 int localYear(utils::UtcInstant when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(
@@ -140,6 +137,8 @@ DeveloperScreen::DeveloperScreen(std::shared_ptr<const AppLocalizations> texts, 
                       [this](const engine::AsyncValue<std::vector<APIKey>>&) { render(); });
   engine::watchWidget(ref_, oauthGrantsProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<OAuthGrant>>&) { render(); });
+  engine::watchWidget(ref_, developerAccessWritesProvider, GTK_WIDGET(gobj()),
+                      [this](const DeveloperAccessWritesState&) { render(); });
   show_all();
 }
 
@@ -183,7 +182,7 @@ Gtk::Widget* DeveloperScreen::grantsSection() {
     std::vector<std::string> meta{t.developerAppConnectedOn(developerMetaDate(grant.grantedAt, now))};
     if (grant.lastSeenAt) meta.push_back(t.developerKeyLastUsedOn(developerMetaDate(*grant.lastSeenAt, now)));
     if (grant.activeCount > 1) meta.push_back(t.developerAppSessions(grant.activeCount));
-    const bool busy = disconnecting_ == grant.clientId;
+    const bool busy = ref_.read(developerAccessWritesProvider).disconnectingGrant == grant.clientId;
     Gtk::Widget* action =
         rowAction(t.developerConnectedAppsDisconnect(), t.developerConnectedAppsDisconnecting(), busy,
                   "developer.app.disconnect." + grant.clientId,
@@ -208,7 +207,7 @@ Gtk::Widget* DeveloperScreen::keyRow(const APIKey& key, utils::UtcInstant now) {
   }
   auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   trailing->set_halign(Gtk::ALIGN_END);
-  const bool busy = revoking_ == key.id;
+  const bool busy = ref_.read(developerAccessWritesProvider).revokingKey == key.id;
   const auto revokeAction = [&] {
     return rowAction(t.developerRevokeButton(), t.developerRevokingButton(), busy,
                      "developer.key.revoke." + key.id,
@@ -308,19 +307,13 @@ engine::Task<void> DeveloperScreen::revoke(APIKey key) {
                                 .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  revoking_ = key.id;
-  render();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> deleting = api->deleteAPIKey(key.id);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
-  if (outcome.failed()) {
-    widgets::warnAndShowApiError(*this, *texts, outcome.error(), "Failed to revoke API key", kLogger);
+  engine::Task<std::exception_ptr> revoking =
+      ref_.read(developerAccessWritesProvider.notifier()).revokeKey(key.id);
+  if (const std::exception_ptr failure = co_await std::move(revoking)) {
+    widgets::showApiErrorNotification(*this, *texts, failure);
   } else {
-    container_.invalidate(apiKeysProvider);
     widgets::AppNotificationOverlay::show(*this, texts->developerRevokeSuccess(), false, true);
   }
-  revoking_.reset();
-  render();
 }
 
 engine::Task<void> DeveloperScreen::disconnectGrant(OAuthGrant grant) {
@@ -333,19 +326,13 @@ engine::Task<void> DeveloperScreen::disconnectGrant(OAuthGrant grant) {
       .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  disconnecting_ = grant.clientId;
-  render();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> revoking = api->revokeOAuthGrant(grant.clientId);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(revoking));
-  if (outcome.failed()) {
-    widgets::warnAndShowApiError(*this, *texts, outcome.error(), "Failed to revoke OAuth grant", kLogger);
+  engine::Task<std::exception_ptr> disconnecting =
+      ref_.read(developerAccessWritesProvider.notifier()).disconnectGrant(grant.clientId);
+  if (const std::exception_ptr failure = co_await std::move(disconnecting)) {
+    widgets::showApiErrorNotification(*this, *texts, failure);
   } else {
-    container_.invalidate(oauthGrantsProvider);
     widgets::AppNotificationOverlay::show(*this, texts->developerConnectedAppsDisconnected(), false, true);
   }
-  disconnecting_.reset();
-  render();
 }
 
 }  // namespace velmora::integrations

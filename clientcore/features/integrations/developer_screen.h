@@ -37,8 +37,6 @@ class DeveloperScreen : public widgets::AppPage {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  std::optional<std::string> revoking_;
-  std::optional<std::string> disconnecting_;
   engine::AliveToken alive_;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/route_extra.h"
@@ -13,7 +12,6 @@
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -336,15 +334,9 @@ engine::Task<void> NewAPIKeyScreen::save(std::shared_ptr<const AppLocalizations>
                                                  [alive = alive_.weak()] { return alive.alive(); });
     co_await std::move(saving);
   } else {
-    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-    std::string name = utils::trimmedCopy(name_->text());
-    const auto start = name.find_first_not_of(" \t\r\n");
-    name = start == std::string::npos ? std::string()
-                                      : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
-    engine::Task<nlohmann::json> creating = api->createAPIKey(expiry_.days, std::move(name), selected_);
-    const nlohmann::json answer = co_await std::move(creating);
-    container.invalidate(apiKeysProvider);
-    created = revealedKeyOf(answer);
+    engine::Task<RevealedKey> creating =
+        createApiKey(container, expiry_.days, std::string(name_->text()), selected_);
+    created = co_await std::move(creating);
   }
   container.invalidate(apiKeysProvider);
   if (created) {

@@ -51,6 +51,20 @@ RevealedKey revealedKeyOf(const nlohmann::json& answer) {
   return RevealedKey{.key = in.required<std::string>("key"), .name = in.required<std::string>("name")};
 }
 
+engine::Task<RevealedKey> createApiKey(engine::ProviderContainer& container, int expiresInDays,
+                                       std::string name, std::vector<std::string> scopes) {
+  const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+  name = utils::trimmedCopy(name);
+  const auto start = name.find_first_not_of(" \t\r\n");
+  name = start == std::string::npos ? std::string()
+                                    : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
+  engine::Task<nlohmann::json> creating =
+      api->createAPIKey(expiresInDays, std::move(name), std::move(scopes));
+  const nlohmann::json answer = co_await std::move(creating);
+  container.invalidate(apiKeysProvider);
+  co_return revealedKeyOf(answer);
+}
+
 bool isConflictWithCode(const std::exception_ptr& error, std::string_view code) {
   try {
     std::rethrow_exception(error);

@@ -6,7 +6,7 @@
 // editing one key never overwrite each other (one automatic retry after "api_key_changed").
 //
 //   if (auto problem = apiKeyNameProblem(name, texts)) showError(*problem);
-//   RevealedKey shown = revealedKeyOf(co_await api->createAPIKey(days, name, scopes));
+//   RevealedKey shown = co_await createApiKey(container, days, name, scopes);
 //   co_await saveApiKeyScopes(container, key, selection, texts);
 
 #include <exception>
@@ -34,6 +34,11 @@ struct RevealedKey {
   std::string name;
 };
 RevealedKey revealedKeyOf(const nlohmann::json& answer);
+
+// Creates a key named `name` (its blanks trimmed) for `expiresInDays` days (0: no expiry) with `scopes`,
+// reloads the keys, and returns what the reveal dialog shows.
+engine::Task<RevealedKey> createApiKey(engine::ProviderContainer& container, int expiresInDays,
+                                       std::string name, std::vector<std::string> scopes);
 
 // A 409 answer whose JSON body has "code" `code`.
 bool isConflictWithCode(const std::exception_ptr& error, std::string_view code);
