@@ -127,8 +127,6 @@ STILL_RAW = {
     "clientcore/features/conversations/widgets/transcript_view.cc",
     "clientcore/features/conversations/widgets/transcript_view.h",
     "clientcore/features/devices/device_management_screen.cc",
-    "clientcore/features/integrations/integrations_screen.cc",
-    "clientcore/features/integrations/mcp_marketplace_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
     "clientcore/features/numbers/caller_id_verification_dialogs.cc",
     "clientcore/features/numbers/number_requirements_screen.cc",

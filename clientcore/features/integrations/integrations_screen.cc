@@ -8,11 +8,8 @@
 
 #include <string_view>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
-#include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
@@ -27,6 +24,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/integrations/state/integration_account_writes.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "engine/async/settle.h"
@@ -38,11 +36,6 @@ namespace velmora::integrations {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string textOf(const nlohmann::json& answer, const char* key) {
-  const auto found = answer.find(key);
-  return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 Gtk::Widget* divider() {
   auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
@@ -84,6 +77,8 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
                       [this](const engine::AsyncValue<BasicProfile>&) { render(); });
   engine::watchWidget(ref_, mcpServersProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<MCPServer>>&) { render(); });
+  engine::watchWidget(ref_, integrationAccountWritesProvider, GTK_WIDGET(gobj()),
+                      [this](const IntegrationAccountWritesState&) { render(); });
   show_all();
 }
 
@@ -149,6 +144,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
   const AppLocalizations& t = *texts_;
   const IntegrationAccount account = integrationAccount(provider, profile);
   const Flags& state = flags(provider);
+  const IntegrationAccountWritesState writes = ref_.read(integrationAccountWritesProvider);
   const std::string id = std::string("integrations.") + integrationProviderId(provider);
   auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* glyph = Gtk::make_managed<widgets::ProviderGlyph>(integrationProviderId(provider));
@@ -202,7 +198,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
     widgets::AppListTileOptions options{.title = row.title, .subtitle = row.subtitle};
     if (row.setting) {
       options.switchValue = row.value;
-      options.enabled = !state.updating;
+      options.enabled = !writes.isUpdating(provider);
       options.onSwitchChanged = [this, provider, setting = *row.setting](bool on) {
         engine::spawn(change(provider, setting, on), alive_, "integration setting");
       };
@@ -218,7 +214,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
   section->pack_start(*divider(), Gtk::PACK_SHRINK);
   auto* disconnectButton = Gtk::make_managed<Gtk::Button>();
   disconnectButton->get_style_context()->add_class(std::string(theme::css::kTextButton));
-  if (state.disconnecting) {
+  if (writes.isDisconnecting(provider)) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(20, 20);
     spinner->start();
@@ -230,7 +226,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
   }
   widgets::setAccessibleName(*disconnectButton, t.settingsIntegrationsscreenDisconnectAccount());
   widgets::setAutomationId(*disconnectButton, id + ".disconnect");
-  disconnectButton->set_sensitive(!state.disconnecting);
+  disconnectButton->set_sensitive(!writes.isDisconnecting(provider));
   disconnectButton->set_halign(Gtk::ALIGN_START);
   disconnectButton->set_margin_start(8);
   disconnectButton->set_margin_top(4);
@@ -307,21 +303,15 @@ engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {
 
 engine::Task<void> IntegrationsScreen::authorize(IntegrationProvider provider) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> asking = api->getIntegrationAuthUrl(accountIntegrationOf(provider));
-  const nlohmann::json answer = co_await std::move(asking);
-  const std::string url = textOf(answer, "auth_url");
-  if (url.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
+  engine::Task<IntegrationAuthorizationStart> asking =
+      requestIntegrationAuthorization(container_, provider, texts);
+  const IntegrationAuthorizationStart start = co_await std::move(asking);
   // The hand-off shows its own dialog over the page.
   flags(provider).connecting = false;
   render();
-  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  IntegrationHandoff handoff{
-      .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
-      .api = api,
-      .returns = *returns,
-      .launcher = container_.read(urlLauncherProvider)};
-  engine::Task<bool> authorizing = authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::Task<bool> authorizing =
+      authorizeIntegration(integrationHandoff(container_, modal), start.authUrl, start.state);
   if (co_await std::move(authorizing)) {
     engine::Task<void> refreshing = refreshStatus(provider);
     co_await std::move(refreshing);
@@ -360,21 +350,13 @@ engine::Task<void> IntegrationsScreen::showConnectionStatus(IntegrationProvider 
 engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,
                                               ApiClient::IntegrationSetting setting, bool value) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  flags(provider).updating = true;
-  render();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> saving =
-      api->updateIntegrationSettings(accountIntegrationOf(provider), {{setting, value}});
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(saving));
-  flags(provider).updating = false;
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, *texts, outcome.error(),
+  engine::Task<std::exception_ptr> saving =
+      ref_.read(integrationAccountWritesProvider.notifier()).changeSetting(provider, setting, value);
+  if (const std::exception_ptr failure = co_await std::move(saving)) {
+    widgets::showApiErrorNotification(*this, *texts, failure,
                                       {.prefix = texts->integrationsScreenSettingsUpdateFailed()});
-    render();
     co_return;
   }
-  container_.invalidate(profileProvider);
-  render();
   if (setting == ApiClient::IntegrationSetting::syncCalendarFromGoogle && value)
     routeContext().router().push(routes::settingsCalendars);
 }
@@ -389,20 +371,14 @@ engine::Task<void> IntegrationsScreen::disconnect(IntegrationProvider provider) 
                                 .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  flags(provider).disconnecting = true;
-  render();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> sending = api->disconnectIntegration(accountIntegrationOf(provider));
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(sending));
-  flags(provider).disconnecting = false;
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, *texts, outcome.error(),
+  engine::Task<std::exception_ptr> disconnecting =
+      ref_.read(integrationAccountWritesProvider.notifier()).disconnect(provider);
+  if (const std::exception_ptr failure = co_await std::move(disconnecting)) {
+    widgets::showApiErrorNotification(*this, *texts, failure,
                                       {.prefix = texts->integrationsScreenDisconnectFailedPrefix()});
   } else {
-    container_.invalidate(profileProvider);
     widgets::AppNotificationOverlay::show(*this, integrationDisconnected(provider, *texts), false, true);
   }
-  render();
 }
 
 }  // namespace velmora::integrations

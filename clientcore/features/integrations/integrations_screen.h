@@ -34,8 +34,6 @@ class IntegrationsScreen : public widgets::AppPage {
  private:
   struct Flags {
     bool connecting = false;
-    bool disconnecting = false;
-    bool updating = false;
     bool expanded = false;
   };
 

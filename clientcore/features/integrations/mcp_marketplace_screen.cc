@@ -6,11 +6,9 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
-#include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -31,6 +29,7 @@
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/integrations/state/integration_authorization.h"
+#include "clientcore/features/integrations/state/mcp_connections.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
@@ -390,32 +389,21 @@ engine::Task<void> MCPMarketplaceScreen::connect(McpCatalogProvider entry) {
 
 engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, McpConnectPayload payload) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  std::optional<std::string> token;
-  if (payload.token && !payload.token->empty()) token = payload.token;
-  engine::Task<nlohmann::json> connecting =
-      api->connectMcpCatalog(entry.id, token, payload.inputs, payload.scopes);
-  const nlohmann::json answer = co_await std::move(connecting);
-  const McpCatalogConnectResult result = McpCatalogConnectResult::fromJson(engine::JsonReader(answer));
-  container_.invalidate(mcpServersProvider);
+  engine::Task<McpCatalogConnectResult> connecting =
+      connectCatalogEntry(container_, entry, std::move(payload));
+  const McpCatalogConnectResult result = co_await std::move(connecting);
   if (!result.needsSignIn()) {
     widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
     co_return;
   }
-  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  IntegrationHandoff handoff{
-      .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
-      .api = api,
-      .returns = *returns,
-      .launcher = container_.read(urlLauncherProvider)};
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
   engine::Task<bool> authorizing =
-      authorizeIntegration(std::move(handoff), result.authorizeUrl, result.state);
+      authorizeIntegration(integrationHandoff(container_, modal), result.authorizeUrl, result.state);
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
-  engine::Task<nlohmann::json> reading = api->getMCPServer(result.serverId);
-  const nlohmann::json body = co_await std::move(reading);
-  const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
+  engine::Task<MCPServer> reading = readMcpServer(container_, result.serverId);
+  const MCPServer server = co_await std::move(reading);
   widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
                                                    ? texts->mcpMarketplaceConnected(entry.name)
                                                    : texts->mcpServerOAuthNotYet());

@@ -9,14 +9,13 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/navigation/integration_return.h"
-#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/integrations/state/mcp_connections.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
@@ -228,18 +227,14 @@ engine::Task<void> McpServerActions::linkOAuth(std::string serverId) {
   };
   const std::string url = text("authorize_url");
   if (url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
-  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
-  IntegrationHandoff handoff{.modal = widgets::ModalContext{router_.rootNavigator(), texts_, host_},
-                             .api = api,
-                             .returns = *returns,
-                             .launcher = container_.read(urlLauncherProvider)};
-  engine::Task<bool> authorizing = authorizeIntegration(std::move(handoff), url, text("state"));
+  const widgets::ModalContext modal{router_.rootNavigator(), texts_, host_};
+  engine::Task<bool> authorizing =
+      authorizeIntegration(integrationHandoff(container_, modal), url, text("state"));
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
-  engine::Task<nlohmann::json> reading = api->getMCPServer(serverId);
-  const nlohmann::json body = co_await std::move(reading);
-  const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
+  engine::Task<MCPServer> reading = readMcpServer(container_, serverId);
+  const MCPServer server = co_await std::move(reading);
   container_.invalidate(mcpServersProvider);
   snack(server.oauthConnected() ? texts->mcpServerOAuthConnected() : texts->mcpServerOAuthNotYet());
 }

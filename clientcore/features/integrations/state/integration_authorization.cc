@@ -2,9 +2,17 @@
 
 #include <glib.h>
 
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 
 namespace velmora::integrations {
+
+IntegrationHandoffServices integrationHandoffServices(engine::ProviderContainer& container) {
+  return IntegrationHandoffServices{.api = container.read(apiClientProvider),
+                                    .returns = *container.read(integrationReturnProvider),
+                                    .launcher = container.read(urlLauncherProvider)};
+}
 namespace {
 
 bool isBase64UrlCharacter(char c) { return g_ascii_isalnum(c) || c == '-' || c == '_'; }

@@ -17,11 +17,23 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
+#include "engine/platform/url_launcher.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::integrations {
+
+// What a hand-off needs of the process: the API client that completes the sign-in, the registry of
+// pending returns that the shell hands return links to, and the desktop's URL launcher.
+struct IntegrationHandoffServices {
+  std::shared_ptr<ApiClient> api;
+  IntegrationReturn& returns;
+  std::shared_ptr<engine::platform::UrlLauncher> launcher;
+};
+IntegrationHandoffServices integrationHandoffServices(engine::ProviderContainer& container);
 
 // An absolute https URL with a host.
 bool isIntegrationAuthorizationUrl(std::string_view url);

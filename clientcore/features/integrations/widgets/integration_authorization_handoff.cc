@@ -33,6 +33,14 @@ class WidgetWatch {
 
 }  // namespace
 
+IntegrationHandoff integrationHandoff(engine::ProviderContainer& container, widgets::ModalContext modal) {
+  const IntegrationHandoffServices services = integrationHandoffServices(container);
+  return IntegrationHandoff{.modal = std::move(modal),
+                            .api = services.api,
+                            .returns = services.returns,
+                            .launcher = services.launcher};
+}
+
 engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl,
                                         std::string state) {
   const std::shared_ptr<const AppLocalizations> texts = handoff.modal.texts;

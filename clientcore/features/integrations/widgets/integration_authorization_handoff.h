@@ -8,8 +8,8 @@
 //
 // Only https URLs are opened, through the desktop's URL launcher.
 //
-//   IntegrationHandoff handoff{.modal = context, .api = api, .returns = integrationReturns, .launcher =
-//   launcher}; if (co_await authorizeIntegration(handoff, answer.url, answer.state)) refreshConnections();
+//   engine::Task<bool> authorizing = authorizeIntegration(integrationHandoff(container, modal), url, state);
+//   if (co_await std::move(authorizing)) refreshConnections();
 
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::integrations {
 
@@ -30,6 +31,9 @@ struct IntegrationHandoff {
   IntegrationReturn& returns;
   std::shared_ptr<engine::platform::UrlLauncher> launcher;
 };
+
+// The hand-off from `modal`, with the process's API client, return registry and URL launcher.
+IntegrationHandoff integrationHandoff(engine::ProviderContainer& container, widgets::ModalContext modal);
 
 // True when the service completed the sign-in; false when the user closed the dialog without a code or the
 // screen went before it could open. Fails with a UserFacingException for a URL or state the client does not

@@ -1,0 +1,70 @@
+#pragma once
+
+// The account integrations' requests (Google, Microsoft, Notion), apart from the page that shows them.
+// requestIntegrationAuthorization asks the service to start a sign-in; IntegrationAccountWritesNotifier
+// (integrationAccountWritesProvider) changes a setting and disconnects an account as its own work, so that
+// one started from a page that goes meanwhile still lands and reloads the profile, which the accounts are
+// read from; its state says which account's settings are on their way and which account is being
+// disconnected, for the page's busy rows.
+//
+//   engine::Task<std::exception_ptr> saving =
+//       ref.read(integrationAccountWritesProvider.notifier()).changeSetting(provider, setting, true);
+//   if (const std::exception_ptr failure = co_await std::move(saving)) show(failure);
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/features/integrations/state/integration_accounts.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/task.h"
+#include "engine/state/notifier.h"
+#include "engine/state/notifier_provider.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora::integrations {
+
+// Where the service's sign-in for an account starts, and the state it gave that the return must carry.
+struct IntegrationAuthorizationStart {
+  std::string authUrl;
+  std::string state;
+};
+// Fails with a UserFacingException of integrationAuthUrlMissing when the answer names no address.
+engine::Task<IntegrationAuthorizationStart> requestIntegrationAuthorization(
+    engine::ProviderContainer& container, IntegrationProvider provider,
+    std::shared_ptr<const AppLocalizations> texts);
+
+struct IntegrationAccountWritesState {
+  // By IntegrationProvider.
+  std::array<bool, 3> updating{};
+  std::array<bool, 3> disconnecting{};
+
+  bool isUpdating(IntegrationProvider provider) const { return updating[static_cast<std::size_t>(provider)]; }
+  bool isDisconnecting(IntegrationProvider provider) const {
+    return disconnecting[static_cast<std::size_t>(provider)];
+  }
+  bool operator==(const IntegrationAccountWritesState&) const = default;
+};
+
+class IntegrationAccountWritesNotifier : public engine::Notifier<IntegrationAccountWritesState> {
+ public:
+  explicit IntegrationAccountWritesNotifier(engine::Ref ref);
+
+  // Null once the service took the setting (the profile reloads), else the failure.
+  engine::Task<std::exception_ptr> changeSetting(IntegrationProvider provider,
+                                                 ApiClient::IntegrationSetting setting, bool value);
+  // Null once the service disconnected the account (the profile reloads), else the failure.
+  engine::Task<std::exception_ptr> disconnect(IntegrationProvider provider);
+
+ private:
+  engine::Task<std::exception_ptr> changing(IntegrationProvider provider,
+                                            ApiClient::IntegrationSetting setting, bool value);
+  engine::Task<std::exception_ptr> disconnecting(IntegrationProvider provider);
+  void mark(std::array<bool, 3> IntegrationAccountWritesState::*flags, IntegrationProvider provider, bool on);
+};
+
+inline const engine::NotifierProvider<IntegrationAccountWritesNotifier> integrationAccountWritesProvider{
+    "integrationAccountWritesProvider", engine::autoDispose};
+
+}  // namespace velmora::integrations
