@@ -159,25 +159,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
       render();
     };
   } else {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    if (state.connecting) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->set_size_request(16, 16);
-      spinner->start();
-      content->pack_start(*spinner, Gtk::PACK_SHRINK);
-    }
-    const std::string label = account.lost ? t.commonReconnect() : t.commonConnect();
-    content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
-    button->add(*content);
-    widgets::setAccessibleName(*button, label + " " + integrationProviderName(provider, t));
-    widgets::setAutomationId(*button, id + ".connect");
-    button->set_sensitive(!state.connecting);
-    button->set_valign(Gtk::ALIGN_CENTER);
-    button->signal_clicked().connect(
-        [this, provider] { engine::spawn(connect(provider), alive_, "integration connect"); });
-    trailing = button;
+    trailing = connectButton(provider, account);
   }
   auto* header = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{.leading = glyph,
@@ -212,29 +194,65 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
     section->pack_start(*tile, Gtk::PACK_SHRINK);
   }
   section->pack_start(*divider(), Gtk::PACK_SHRINK);
-  auto* disconnectButton = Gtk::make_managed<Gtk::Button>();
-  disconnectButton->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  section->pack_start(*disconnectButton(provider), Gtk::PACK_SHRINK);
+  return section;
+}
+
+// The way to connect an account that is not usable: "Connect", or "Reconnect" for a lost one, with a
+// spinner while the sign-in starts.
+Gtk::Widget* IntegrationsScreen::connectButton(IntegrationProvider provider,
+                                               const IntegrationAccount& account) {
+  const AppLocalizations& t = *texts_;
+  const Flags& state = flags(provider);
+  const std::string id = std::string("integrations.") + integrationProviderId(provider);
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (state.connecting) {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_size_request(16, 16);
+    spinner->start();
+    content->pack_start(*spinner, Gtk::PACK_SHRINK);
+  }
+  const std::string label = account.lost ? t.commonReconnect() : t.commonConnect();
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+  button->add(*content);
+  widgets::setAccessibleName(*button, label + " " + integrationProviderName(provider, t));
+  widgets::setAutomationId(*button, id + ".connect");
+  button->set_sensitive(!state.connecting);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  button->signal_clicked().connect(
+      [this, provider] { engine::spawn(connect(provider), alive_, "integration connect"); });
+  return button;
+}
+
+// "Disconnect account" under a usable account's settings, a spinner while the disconnect is on its way.
+Gtk::Widget* IntegrationsScreen::disconnectButton(IntegrationProvider provider) {
+  const AppLocalizations& t = *texts_;
+  const IntegrationAccountWritesState writes = ref_.read(integrationAccountWritesProvider);
+  const std::string id = std::string("integrations.") + integrationProviderId(provider);
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class(std::string(theme::css::kTextButton));
   if (writes.isDisconnecting(provider)) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(20, 20);
     spinner->start();
-    disconnectButton->add(*spinner);
+    button->add(*spinner);
   } else {
     auto* label = Gtk::make_managed<Gtk::Label>(t.settingsIntegrationsscreenDisconnectAccount());
     label->get_style_context()->add_class(std::string(theme::css::kDangerText));
-    disconnectButton->add(*label);
+    button->add(*label);
   }
-  widgets::setAccessibleName(*disconnectButton, t.settingsIntegrationsscreenDisconnectAccount());
-  widgets::setAutomationId(*disconnectButton, id + ".disconnect");
-  disconnectButton->set_sensitive(!writes.isDisconnecting(provider));
-  disconnectButton->set_halign(Gtk::ALIGN_START);
-  disconnectButton->set_margin_start(8);
-  disconnectButton->set_margin_top(4);
-  disconnectButton->set_margin_bottom(4);
-  disconnectButton->signal_clicked().connect(
+  widgets::setAccessibleName(*button, t.settingsIntegrationsscreenDisconnectAccount());
+  widgets::setAutomationId(*button, id + ".disconnect");
+  button->set_sensitive(!writes.isDisconnecting(provider));
+  button->set_halign(Gtk::ALIGN_START);
+  button->set_margin_start(8);
+  button->set_margin_top(4);
+  button->set_margin_bottom(4);
+  button->signal_clicked().connect(
       [this, provider] { engine::spawn(disconnect(provider), alive_, "integration disconnect"); });
-  section->pack_start(*disconnectButton, Gtk::PACK_SHRINK);
-  return section;
+  return button;
 }
 
 std::vector<IntegrationsScreen::AppLook> IntegrationsScreen::appLooks() const {

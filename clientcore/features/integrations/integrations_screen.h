@@ -39,6 +39,8 @@ class IntegrationsScreen : public widgets::AppPage {
 
   void render();
   Gtk::Widget* accountSection(IntegrationProvider provider, const BasicProfile& profile);
+  Gtk::Widget* connectButton(IntegrationProvider provider, const IntegrationAccount& account);
+  Gtk::Widget* disconnectButton(IntegrationProvider provider);
   // The apps card's rows: a failed load's retry, one tile per server, the way to the marketplace.
   struct AppLook {
     std::string key;
