@@ -134,8 +134,6 @@ STILL_RAW = {
     "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",
     "clientcore/features/phone/sms_conversation_screen.cc",
     "clientcore/features/phone/widgets/keypad_view.cc",
-    "clientcore/features/profile/profile_screen.cc",
-    "clientcore/features/profile/widgets/security_code_section.cc",
     "clientcore/features/profile/widgets/usage_history_views.cc",
     "clientcore/features/profile/widgets/usage_history_views.h",
     "clientcore/features/security/devices_screen.cc",

@@ -12,7 +12,6 @@
 #include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/app_navigation.h"
@@ -177,6 +176,7 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   // An edit goes on when its sheet is closed; its failure is then told here, where the name is shown.
   nameSaves_ = container_.listen(profileEditsProvider, [this](const std::optional<ProfileEditsState>& before,
                                                               const ProfileEditsState& now) {
+    if (before && before->avatarSaving != now.avatarSaving) renderHeader();
     if (!before || now.failures == before->failures || editSheets_ > 0) return;
     widgets::showApiErrorNotification(*this, *texts_, now.failure);
   });
@@ -569,31 +569,19 @@ engine::Task<void> ProfileScreen::editProfile(BasicProfile profile) {
   if (closed.failed()) std::rethrow_exception(closed.error());
 }
 
+bool ProfileScreen::avatarBusy() const { return container_.read(profileEditsProvider).avatarSaving > 0; }
+
 void ProfileScreen::uploadAvatar(std::string path) {
   engine::spawn(runAvatar(std::move(path)), alive_, "avatar");
 }
 void ProfileScreen::removeAvatar() { engine::spawn(runAvatar(std::nullopt), alive_, "avatar"); }
 
 engine::Task<void> ProfileScreen::runAvatar(std::optional<std::string> path) {
-  ++avatarBusy_;
-  renderHeader();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  std::exception_ptr failure;
-  try {
-    if (path) {
-      engine::Task<nlohmann::json> upload = api->uploadAvatar(*path);
-      (void)co_await std::move(upload);
-    } else {
-      engine::Task<void> removal = api->deleteAvatar();
-      co_await std::move(removal);
-    }
-    container_.invalidate(profileProvider);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) widgets::showApiErrorNotification(*this, *texts_, failure);
-  --avatarBusy_;
-  renderHeader();
+  // The change is the session's: it lands when this screen has gone; the spinner follows its state.
+  engine::Task<void> changing =
+      container_.read(profileEditsProvider.notifier()).changeAvatar(std::move(path));
+  const engine::JobOutcome<void> changed = co_await engine::settle(std::move(changing));
+  if (changed.failed()) widgets::showApiErrorNotification(*this, *texts_, changed.error());
 }
 
 void ProfileScreen::checkTimezone(const BasicProfile& profile) {
@@ -605,14 +593,10 @@ void ProfileScreen::checkTimezone(const BasicProfile& profile) {
 }
 
 engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
-  try {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> update = api->updateProfile(ProfileUpdate{.timezone = name});
-    co_await std::move(update);
-    container_.invalidate(profileProvider);
-  } catch (const std::exception& e) {
-    devLog("Failed to update timezone", kLog, {.level = LogLevel::error, .error = std::string(e.what())});
-  }
+  // Logged by the edits' notifier; nothing to tell the user.
+  engine::Task<void> adopting =
+      container_.read(profileEditsProvider.notifier()).adoptTimeZone(std::move(name));
+  (void)co_await engine::settle(std::move(adopting));
 }
 
 }  // namespace velmora::profile

@@ -88,7 +88,7 @@ class ProfileScreen : public Gtk::Box {
   bool compact() const { return compact_; }
   int currentIndex() const { return compact_ ? selected_ : wideIndex_; }
   widgets::AppCapsuleTabs* tabs() { return tabs_; }
-  bool avatarBusy() const { return avatarBusy_ > 0; }
+  bool avatarBusy() const;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -129,7 +129,6 @@ class ProfileScreen : public Gtk::Box {
   bool laidOut_ = false;
   int selected_ = 0;
   int wideIndex_ = 0;
-  int avatarBusy_ = 0;
   // The edit-profile and set-password sheets open: while one is, it shows a failed edit itself; once it is
   // closed, this screen does.
   int editSheets_ = 0;

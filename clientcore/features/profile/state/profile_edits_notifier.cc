@@ -31,20 +31,37 @@ engine::Task<void> ProfileEditsNotifier::setCustomPassword(std::int64_t expirati
                           "custom password");
 }
 
-void ProfileEditsNotifier::begin() {
+engine::Task<void> ProfileEditsNotifier::deleteCustomPassword() {
+  return engine::runOwned(alive(), sendPasswordRemoval(), "custom password removal");
+}
+
+engine::Task<void> ProfileEditsNotifier::changeAvatar(std::optional<std::string> path) {
+  return engine::runOwned(alive(), sendAvatar(std::move(path)), "profile picture");
+}
+
+engine::Task<void> ProfileEditsNotifier::adoptTimeZone(std::string ianaName) {
+  return engine::runOwned(alive(), sendTimeZone(std::move(ianaName)), "profile time zone");
+}
+
+void ProfileEditsNotifier::begin(int ProfileEditsState::*also) {
   ProfileEditsState next = state();
   ++next.saving;
+  if (also) ++(next.*also);
   setState(next);
 }
 
-void ProfileEditsNotifier::end(const std::exception_ptr& failure, std::string_view what) {
+void ProfileEditsNotifier::end(const std::exception_ptr& failure, std::string_view what, bool told,
+                               int ProfileEditsState::*also) {
   ProfileEditsState next = state();
   --next.saving;
+  if (also) --(next.*also);
   if (failure) {
     devLog(std::string(what), kLogName,
            {.level = LogLevel::error, .error = engine::describeException(failure)});
-    next.failure = failure;
-    ++next.failures;
+    if (told) {
+      next.failure = failure;
+      ++next.failures;
+    }
   }
   setState(next);
 }
@@ -70,6 +87,46 @@ engine::Task<void> ProfileEditsNotifier::sendCustomPassword(std::int64_t expirat
   end(outcome.error(), "Failed to set the custom password");
   if (outcome.failed()) std::rethrow_exception(outcome.error());
   ref().invalidate(securityCodeStatusProvider);
+}
+
+engine::Task<void> ProfileEditsNotifier::sendPasswordRemoval() {
+  begin();
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<nlohmann::json> request = api->deleteCustomPassword();
+  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  end(outcome.error(), "Failed to remove the custom password");
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
+  ref().invalidate(securityCodeStatusProvider);
+}
+
+engine::Task<void> ProfileEditsNotifier::sendAvatar(std::optional<std::string> path) {
+  begin(&ProfileEditsState::avatarSaving);
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  std::exception_ptr failure;
+  try {
+    if (path) {
+      engine::Task<nlohmann::json> upload = api->uploadAvatar(*path);
+      (void)co_await std::move(upload);
+    } else {
+      engine::Task<void> removal = api->deleteAvatar();
+      co_await std::move(removal);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  end(failure, "Failed to change the profile picture", false, &ProfileEditsState::avatarSaving);
+  if (failure) std::rethrow_exception(failure);
+  ref().invalidate(profileProvider);
+}
+
+engine::Task<void> ProfileEditsNotifier::sendTimeZone(std::string ianaName) {
+  begin();
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<void> request = api->updateProfile(ProfileUpdate{.timezone = ianaName});
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
+  end(outcome.error(), "Failed to update timezone", false);
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
+  ref().invalidate(profileProvider);
 }
 
 }  // namespace velmora::profile

@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/app_icon_tone.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -24,6 +23,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/state/daily_code_service.h"
+#include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -338,14 +338,12 @@ engine::Task<void> SecurityCodeSection::deletePassword() {
                                             .confirmLabel = t.profileCustomPasswordDeleteAction(),
                                             .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> deleting = api->deleteCustomPassword();
-  const engine::JobOutcome<nlohmann::json> done = co_await engine::settle(std::move(deleting));
+  engine::Task<void> deleting = container_.read(profileEditsProvider.notifier()).deleteCustomPassword();
+  const engine::JobOutcome<void> done = co_await engine::settle(std::move(deleting));
   if (done.failed()) {
     widgets::showApiErrorNotification(*this, t, done.error());
     co_return;
   }
-  container_.invalidate(securityCodeStatusProvider);
   widgets::AppNotificationOverlay::show(*this, t.profileCustomPasswordDeletedSuccess());
 }
 

@@ -149,6 +149,7 @@ class ProfileScreenTest : public testing::SecurityScreensTest {
              {{"country", "US"}, {"number", "+12125550181"}, {"type", "RECORDING"}, {"is_default", true}}}}});
     });
     service.onPost("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
+      if (avatarSlow) reply.delay(std::chrono::milliseconds(300));
       if (avatarRefusal) return void(reply.json({{"error", "unsupported_image"}}, 415));
       profile["avatar_url"] = service.baseUrl() + "/pictures/ada.png";
       reply.json({{"avatar_url", profile["avatar_url"]}});
@@ -228,6 +229,7 @@ class ProfileScreenTest : public testing::SecurityScreensTest {
   json history = historyPage();
   int profileRefusal = 0;
   bool avatarRefusal = false;
+  bool avatarSlow = false;
 };
 
 TEST(ProfileRoute, TabQueriesAndHeaderTexts) {
@@ -513,6 +515,23 @@ TEST_F(ProfileScreenTest, AnAvatarTheServiceRefusesKeepsTheOldOne) {
   frame()->removeAvatar();
   waitFor([&] { return !frame()->avatarBusy(); });
   EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/profile/avatar").size(), 1u);
+}
+
+// A picture change is the session's: the profile screen that started it goes while the upload is on its
+// way, and the profile still reloads with the new picture once the service took it.
+TEST_F(ProfileScreenTest, AnAvatarChangeLandsAfterTheScreenWent) {
+  openProfile();
+  // What shows the profile elsewhere (the shell's account button) keeps listening after the screen went.
+  const engine::Subscription shown = wired.container.listen(
+      profileProvider, [](const auto&, const auto&) {}, true);
+  avatarSlow = true;
+  frame()->uploadAvatar(imageFile());
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile/avatar").empty(); });
+  const std::size_t reads = requestsTo("GET", "/api/v1/me/profile").size();
+  router->go("/settings");
+  waitFor([&] { return frame() == nullptr; });
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/profile").size() > reads; });
+  EXPECT_EQ(wired.container.read(profileEditsProvider).avatarSaving, 0);
 }
 
 TEST_F(ProfileScreenTest, ANewProfileInAnotherTimeZoneSendsTheDesktopsOnce) {
