@@ -105,7 +105,6 @@ STILL_RAW = {
     # Pages, sections and files of several screens, judged like the single screens.
     "clientcore/features/billing/plan_tab_page.cc",
     "clientcore/features/conversations/dashboard_screens.cc",
-    "clientcore/features/numbers/registered_numbers_section.cc",
     "clientcore/features/onboarding/voice_onboarding_screens.cc",
     "clientcore/features/actions/actions_screen.cc",
     "clientcore/features/billing/widgets/number_rental_sheet.cc",
@@ -128,7 +127,6 @@ STILL_RAW = {
     "clientcore/features/conversations/widgets/transcript_view.h",
     "clientcore/features/devices/device_management_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
-    "clientcore/features/numbers/caller_id_verification_dialogs.cc",
     "clientcore/features/numbers/number_requirements_screen.cc",
     "clientcore/features/numbers/select_number_screen.cc",
     "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -20,6 +19,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/numbers/state/caller_id_verification_rules.h"
+#include "clientcore/features/numbers/state/registered_number_requests.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -253,8 +253,7 @@ class AddNumberSheet : public Gtk::Box {
 
   engine::Task<void> sendCode() {
     const std::string phone = addNumberPhone(phone_->text(), country_.diallingCode);
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> sending = api->sendVerificationCode(phone);
+    engine::Task<void> sending = sendNumberCode(container_, phone);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
     setBusy(false);
     if (outcome.failed()) {
@@ -268,16 +267,14 @@ class AddNumberSheet : public Gtk::Box {
   }
 
   engine::Task<void> addNumber() {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> adding =
-        api->addRegisteredNumber(codeField_->text(), country_.code, label_->text(), phoneE164_);
-    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(adding));
+    engine::Task<void> adding =
+        addRegisteredNumber(container_, codeField_->text(), country_.code, label_->text(), phoneE164_);
+    engine::JobOutcome<void> outcome = co_await engine::settle(std::move(adding));
     if (outcome.failed()) {
       setBusy(false);
       setError(inlineError(outcome.error(), *texts_));
       co_return;
     }
-    container_.invalidate(registeredNumbersProvider);
     handle_.close(true);
   }
 
@@ -369,9 +366,8 @@ class VerificationCodeDialog : public Gtk::Box {
     resend_->set_sensitive(false);
     code_->setError(std::nullopt);
     setInfo(std::nullopt);
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> sending = api->startOutboundVerification(number_);
-    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(sending));
+    engine::Task<void> sending = startCallerIdVerification(container_, number_);
+    engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
     resend_->setBusy(false);
     resend_->set_sensitive(true);
     if (outcome.failed()) {
@@ -394,9 +390,8 @@ class VerificationCodeDialog : public Gtk::Box {
   }
 
   engine::Task<void> complete(std::string code) {
-    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> completing = api->completeOutboundVerification(number_, code);
-    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(completing));
+    engine::Task<void> completing = completeCallerIdVerification(container_, number_, code);
+    engine::JobOutcome<void> outcome = co_await engine::settle(std::move(completing));
     if (outcome.failed()) {
       setVerifying(false);
       code_->setError(inlineError(outcome.error(), *texts_));

@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
@@ -32,6 +31,7 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/numbers/caller_id_verification_dialogs.h"
 #include "clientcore/features/numbers/number_release_dialogs.h"
+#include "clientcore/features/numbers/state/registered_number_requests.h"
 #include "clientcore/features/numbers/state/registered_numbers_rules.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
@@ -416,9 +416,8 @@ engine::Task<void> RegisteredNumbersSection::addNumber() {
 }
 
 engine::Task<void> RegisteredNumbersSection::startOutboundVerification(ProfileRegisteredNumber number) {
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> starting = api->startOutboundVerification(number.number);
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(starting));
+  engine::Task<void> starting = startCallerIdVerification(container_, number.number);
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(starting));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to start caller ID verification",
                                  kLogger);
@@ -450,24 +449,13 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
       widgets::AppNotificationOverlay::show(*this, t.numberReleaseUnqualified(), true);
       co_return;
     }
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
     if (number.isReleasing()) {
-      NumberReleaseStatusFlow::Status status = [api](NumberReleaseTarget which) {
-        return api->getNumberRelease(std::move(which));
-      };
       engine::Task<std::optional<bool>> following =
-          showNumberReleaseDialog(context, *target, std::move(status));
+          showNumberReleaseDialog(context, *target, numberReleaseStatus(container_));
       co_await std::move(following);
     } else {
-      NumberReleaseScheduleFlow::Preview preview = [api](NumberReleaseTarget which) {
-        return api->getNumberReleaseSchedule(std::move(which));
-      };
-      NumberReleaseScheduleFlow::Confirm confirm = [api](NumberReleaseTarget which,
-                                                         NumberReleaseSchedule shown, std::string requestId) {
-        return api->scheduleNumberRelease(std::move(which), std::move(shown), std::move(requestId));
-      };
-      engine::Task<std::optional<bool>> scheduling =
-          showNumberReleaseScheduleDialog(context, *target, std::move(preview), std::move(confirm));
+      engine::Task<std::optional<bool>> scheduling = showNumberReleaseScheduleDialog(
+          context, *target, numberReleasePreview(container_), numberReleaseConfirm(container_));
       co_await std::move(scheduling);
     }
     ref_.invalidate(registeredNumbersProvider);
@@ -484,15 +472,13 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(question));
   const bool confirmed = co_await std::move(asking);
   if (!confirmed) co_return;
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> removal = api->deleteRegisteredNumber(number.number);
+  engine::Task<void> removal = removeRegisteredNumber(container_, number.number);
   engine::JobOutcome<void> outcome = co_await engine::settle(std::move(removal));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to remove number", kLogger,
                                  {.prefix = t.profileScreenDeleteNumberErrorPrefix()});
     co_return;
   }
-  ref_.invalidate(registeredNumbersProvider);
   widgets::AppNotificationOverlay::show(*this, t.profileProfilescreenNumberDeleted(), false, true);
 }
 
