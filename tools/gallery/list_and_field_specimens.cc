@@ -425,12 +425,11 @@ Gtk::Widget* headerPage() {
 engine::Router& frameRouter() {
   static const std::unique_ptr<engine::Router> router = [] {
     engine::RouterConfig config;
-    engine::GoRoute home;
-    home.path = "/";
-    home.screen = engine::gtkScreen([](engine::Router&, const engine::RouterState&) -> Gtk::Widget* {
-      return Gtk::make_managed<Gtk::Label>();
-    });
-    config.routes.push_back(std::move(home));
+    config.routes.emplace_back(engine::GoRoute{
+        .path = "/",
+        .screen = engine::gtkScreen([](engine::Router&, const engine::RouterState&) -> Gtk::Widget* {
+          return Gtk::make_managed<Gtk::Label>();
+        })});
     config.initialLocation = "/";
     return std::make_unique<engine::Router>(std::move(config));
   }();
