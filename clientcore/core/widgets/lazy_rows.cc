@@ -31,6 +31,7 @@ LazyRows::LazyRows(RowBuilder builder)
 
 LazyRows::~LazyRows() {
   ahead_.disconnect();
+  relayout_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
@@ -66,7 +67,7 @@ void LazyRows::setCount(std::size_t count) {
   heights_.resize(count, -1);
   if (rowKey_) keys_.resize(count);
   heightsChanged();
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::setRowKey(RowKey key) {
@@ -84,13 +85,13 @@ void LazyRows::setFooter(Gtk::Widget* footer) {
     footer_->set_parent(*this);
     footer_->show();
   }
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::setFooterPresent(bool present) {
   if (present == footerPresent_) return;
   footerPresent_ = present;
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::setReplacement(Gtk::Widget* replacement) {
@@ -101,7 +102,7 @@ void LazyRows::setReplacement(Gtk::Widget* replacement) {
     replacement_->set_parent(*this);
     replacement_->show();
   }
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::setPadding(Insets padding) {
@@ -319,9 +320,23 @@ void LazyRows::resolveReload() {
   heightsChanged();
 }
 
+void LazyRows::requestLayout() {
+  queue_allocate();
+  requestedAt_ = layouts_;
+  if (relayout_.connected()) return;
+  relayout_ = Glib::signal_idle().connect(
+      [this] {
+        // Laid out since the latest request: nothing was dropped.
+        if (layouts_ == requestedAt_ && get_mapped() && laidOut_) layout();
+        return false;
+      },
+      G_PRIORITY_LOW);
+}
+
 void LazyRows::layout() {
   if (inLayout_ || !vadjustment_) return;
   inLayout_ = true;
+  ++layouts_;
   // Heights carried over a reload were measured at this width, so they are restored before a new width
   // clears them.
   resolveReload();
@@ -493,7 +508,7 @@ bool LazyRows::buildAhead() {
     measureRow(index, *row);
   }
   // The next layout places what was built (and schedules the next slice while rows are still missing).
-  if (built) queue_allocate();
+  if (built) requestLayout();
   return false;
 }
 

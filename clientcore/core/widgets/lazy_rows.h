@@ -26,6 +26,7 @@
 #include <gtkmm/scrollable.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -108,6 +109,11 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
 
  private:
   void watchAdjustment();
+  // queue_allocate(), and a layout of its own at the next low-priority idle when none came by then: GTK
+  // drops an allocation queued after a size allocation that built rows (the rows' own resize requests leave
+  // the flags on the way to the window set), and a change would then wait for the next scroll, its rows in
+  // view unbuilt.
+  void requestLayout();
   void layout();
   double estimate() const;
   double heightOf(std::size_t index) const;
@@ -171,6 +177,10 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   sigc::connection adjustmentChanged_;
   sigc::connection valueChanged_;
   sigc::connection ahead_;
+  sigc::connection relayout_;
+  // Counts layouts, and the count at the latest requestLayout(), so that its fallback knows whether one came.
+  std::uint64_t layouts_ = 0;
+  std::uint64_t requestedAt_ = 0;
 };
 
 }  // namespace velmora::widgets

@@ -30,7 +30,7 @@ void LazyRows::reload() {
   measuredSum_ = 0;
   measuredCount_ = 0;
   heightsChanged();
-  queue_allocate();
+  requestLayout();
 }
 
 std::optional<std::pair<std::size_t, double>> LazyRows::rowAtViewStart() const {
@@ -93,14 +93,14 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
     ++measuredCount_;
   }
   heightsChanged();
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::rowChanged(std::size_t index) {
   // The old height stands until the new row is measured, so nothing below it moves in the meantime.
   destroyRow(index);
   if (rowKey_ && index < keys_.size()) keys_[index].clear();
-  queue_allocate();
+  requestLayout();
 }
 
 void LazyRows::apply(const RowChanges& changes) {

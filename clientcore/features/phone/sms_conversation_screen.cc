@@ -5,12 +5,8 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
-#include <cmath>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
-#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -44,7 +40,6 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::phone {
@@ -490,19 +485,14 @@ engine::Task<void> SmsConversationScreen::sendSteps(std::string text) {
     co_await std::move(setup);
     co_return;
   }
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> asked = api->getSMSQuote(*from, text, phone_);
-  const nlohmann::json quote = co_await std::move(asked);
-  if (quote.is_object() && quote.contains("code") && quote["code"].is_string() &&
-      !quote["code"].get<std::string>().empty()) {
+  engine::Task<SMSQuote> asked =
+      container_.read(messagesProvider.notifier()).quoteMessage(*from, text, phone_);
+  const SMSQuote quote = co_await std::move(asked);
+  if (quote.refusal) {
     widgets::AppNotificationOverlay::show(*this, t.phoneSmsconversationscreenFailedToSendMessage(), true);
     co_return;
   }
-  const auto estimate = quote.is_object() ? quote.find("estimated_credits") : quote.end();
-  if (estimate == quote.end() || !estimate->is_number()) throw FormatError("Unconfirmed SMS quote");
-  // Rounded to whole credits; a figure past the 64-bit range stands at its end instead of wrapping.
-  const std::int64_t credits = *engine::saturatedInteger<std::int64_t>(
-      estimate->is_number_float() ? nlohmann::json(std::round(estimate->get<double>())) : *estimate);
+  const std::int64_t credits = quote.credits;
   showBusy(false);
   widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
   engine::Task<bool> confirm = widgets::showAppConfirmDialog(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_number.h"
@@ -223,6 +224,24 @@ SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::Utc
   std::reverse(page.messages.begin(), page.messages.end());
   page.nextCursor = optionalText(answer, "next_cursor", "Invalid SMS messages ");
   return page;
+}
+
+SMSQuote SMSQuote::fromJson(const nlohmann::json& answer) {
+  SMSQuote quote;
+  if (answer.is_object()) {
+    const auto code = answer.find("code");
+    if (code != answer.end() && code->is_string() && !code->get_ref<const std::string&>().empty()) {
+      quote.refusal = code->get<std::string>();
+      return quote;
+    }
+  }
+  const auto estimate = answer.is_object() ? answer.find("estimated_credits") : answer.end();
+  if (!answer.is_object() || estimate == answer.end() || !estimate->is_number())
+    throw FormatError("Unconfirmed SMS quote");
+  // Rounded to whole credits; a figure past the 64-bit range stands at its end instead of wrapping.
+  quote.credits = *engine::saturatedInteger<std::int64_t>(
+      estimate->is_number_float() ? nlohmann::json(std::round(estimate->get<double>())) : *estimate);
+  return quote;
 }
 
 }  // namespace velmora::phone

@@ -30,6 +30,17 @@ inline constexpr const char* failed = "failed";
 inline constexpr const char* received = "received";
 }  // namespace sms_status
 
+// The service's quote of one text before it is sent (POST "/me/billing/quote"): either a refusal, named by
+// its non-empty "code", or the estimate in whole credits ("estimated_credits" rounded, a figure past the
+// 64-bit range standing at its end). An answer with neither fails with FormatError("Unconfirmed SMS quote").
+struct SMSQuote {
+  std::optional<std::string> refusal;
+  std::int64_t credits = 0;
+
+  static SMSQuote fromJson(const nlohmann::json& answer);
+  bool operator==(const SMSQuote&) const = default;
+};
+
 // What became of a send, as the thread screen reports it.
 enum class SMSSendOutcome { sent, failed, unknown };
 

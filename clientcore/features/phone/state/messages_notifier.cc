@@ -206,6 +206,12 @@ void MessagesNotifier::replaceMessage(const std::string& knownAs, const SMSMessa
   setState(std::move(changed));
 }
 
+engine::Task<SMSQuote> MessagesNotifier::quoteMessage(std::string from, std::string body, std::string phone) {
+  engine::Task<nlohmann::json> asking = api_->getSMSQuote(std::move(from), std::move(body), std::move(phone));
+  const nlohmann::json answer = co_await std::move(asking);
+  co_return SMSQuote::fromJson(answer);
+}
+
 engine::Task<SMSSendOutcome> MessagesNotifier::sendMessage(std::string phone, std::string body,
                                                            std::string from) {
   const std::string requestId = utils::uuidV4();

@@ -67,6 +67,8 @@ class MessagesNotifier : public engine::Notifier<MessagesState> {
   engine::Task<void> loadMessages(std::string phone, bool loadMore = false);
   void closeConversation();
   engine::Task<SMSSendOutcome> sendMessage(std::string phone, std::string body, std::string from);
+  // What the service would charge for `body` from `from` to `phone`, asked before the send is confirmed.
+  engine::Task<SMSQuote> quoteMessage(std::string from, std::string body, std::string phone);
   engine::Task<void> checkMessageStatus(SMSMessage message);
 
   // Live events: the conversation moves to the top with `lastMessage`; the message joins the open thread

@@ -619,6 +619,36 @@ TEST_F(MessagesTest, AThreadClosedWhileLoadingDropsItsPage) {
   EXPECT_FALSE(state().isLoadingMessages);
 }
 
+TEST(SMSQuoteRecord, ReadsARefusalOrTheWholeCredits) {
+  struct Case {
+    const char* name;
+    json answer;
+    std::optional<SMSQuote> read;  // none: FormatError
+  };
+  const Case cases[] = {
+      {"an estimate", {{"estimated_credits", 4}}, SMSQuote{.credits = 4}},
+      {"a refusal",
+       {{"code", "insufficient_credits"}, {"estimated_credits", 4}},
+       SMSQuote{.refusal = "insufficient_credits"}},
+      {"an empty code is none", {{"code", ""}, {"estimated_credits", 2}}, SMSQuote{.credits = 2}},
+      {"a real estimate rounds", {{"estimated_credits", 2.5}}, SMSQuote{.credits = 3}},
+      {"past the 64-bit range",
+       {{"estimated_credits", 18446744073709551615ULL}},
+       SMSQuote{.credits = INT64_MAX}},
+      {"no estimate", {{"service", "sms"}}, std::nullopt},
+      {"an estimate of another type", {{"estimated_credits", "4"}}, std::nullopt},
+      {"not an object", json::array(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.read) {
+      EXPECT_EQ(SMSQuote::fromJson(c.answer), *c.read);
+    } else {
+      EXPECT_THROW(SMSQuote::fromJson(c.answer), FormatError);
+    }
+  }
+}
+
 TEST(SMSReceipt, RefusesWhatContradictsTheMessage) {
   SMSMessage settled;
   settled.messageId = "m-1";
