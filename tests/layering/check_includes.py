@@ -133,7 +133,6 @@ STILL_RAW = {
     "clientcore/features/phone/widgets/keypad_view.cc",
     "clientcore/features/profile/widgets/usage_history_views.cc",
     "clientcore/features/profile/widgets/usage_history_views.h",
-    "clientcore/features/security/devices_screen.cc",
 }
 
 

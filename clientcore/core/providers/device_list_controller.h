@@ -36,6 +36,7 @@ struct DeviceListState {
 
   // Whether the device's row shows its removal busy: running or waiting for its turn.
   bool removalBusy(const std::string& deviceId) const;
+  bool operator==(const DeviceListState&) const = default;
 };
 
 // Who logs the controller's failures, and how loudly.

@@ -412,16 +412,7 @@ void LazyRows::layout() {
   start = std::clamp(offsetOf(anchor) + intoAnchor, 0.0, std::max(0.0, total - page));
   if (reverse_) fromBottom_ = start;
 
-  // Rows far out of view go; the focused one stays.
-  Gtk::Widget* focused = get_focus_child();
-  for (auto it = built_.begin(); it != built_.end();) {
-    const double top = offsetOf(it->first);
-    const double bottom = top + heightOf(it->first);
-    const bool far = bottom < start - 2 * overscan || top > start + page + 2 * overscan;
-    auto next = std::next(it);
-    if (far && it->second != focused) destroyRow(it->first);
-    it = next;
-  }
+  dropFarRows(start, page, overscan);
 
   const double value = reverse_ ? std::max(0.0, total - page - start) : start;
   // A reversed list shorter than the view sits at the bottom of it.
@@ -445,6 +436,19 @@ void LazyRows::layout() {
   laidOut_ = page > 0;
   inLayout_ = false;
   if (laidOut_ && get_mapped()) scheduleBuildAhead(start, page);
+}
+
+void LazyRows::dropFarRows(double start, double page, double overscan) {
+  // The focused row stays wherever it is.
+  Gtk::Widget* focused = get_focus_child();
+  for (auto it = built_.begin(); it != built_.end();) {
+    const double top = offsetOf(it->first);
+    const double bottom = top + heightOf(it->first);
+    const bool far = bottom < start - 2 * overscan || top > start + page + 2 * overscan;
+    auto next = std::next(it);
+    if (far && it->second != focused) destroyRow(it->first);
+    it = next;
+  }
 }
 
 int LazyRows::measureRow(std::size_t index, Gtk::Widget& row) {

@@ -124,6 +124,8 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   // The natural height of built row `index` at the list's width, remembered as its height.
   int measureRow(std::size_t index, Gtk::Widget& row);
   void destroyRow(std::size_t index);
+  // Destroys the rows farther than twice `overscan` from the view of `page` starting at `start`.
+  void dropFarRows(double start, double page, double overscan);
   void place(Gtk::Widget& child, double contentTop, double height);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);

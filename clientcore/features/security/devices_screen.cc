@@ -1,6 +1,5 @@
 #include "clientcore/features/security/devices_screen.h"
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/device_list_tile.h"
@@ -11,37 +10,46 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "clientcore/features/security/state/devices_notifier.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::security {
-
-namespace {
-
-constexpr std::string_view kLogger = "DevicesScreen";
-
-}  // namespace
 
 DevicesScreen::DevicesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                              engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->settingsRowDevices(), "security.devices", [this] { reload(); }),
       texts_(std::move(texts)),
-      api_(container.read(apiClientProvider)),
-      list_(*api_, DeviceListLog{.name = std::string(kLogger), .level = LogLevel::warn},
-            [this] { render(); }) {
+      container_(container) {
   column().set_spacing(16);
+  GtkWidget* self = GTK_WIDGET(gobj());
+  engine::watchWidget(ref_, devicesProvider, self, [this](const DevicesState&) { render(); });
+  // A removal's outcome, told once, after the new list for one that landed.
+  removals_ = container.listen(
+      devicesProvider, [this](const std::optional<DevicesState>& before, const DevicesState& now) {
+        if (!before) return;
+        if (now.failed != before->failed) widgets::showApiErrorNotification(*this, *texts_, now.failure);
+        if (now.removed != before->removed) {
+          widgets::AppNotificationOverlay::show(
+              *this, texts_->devicesDevicemanagementscreenDeviceRemovedSuccessfully(), false, true);
+        }
+      });
   show_all();
   reload();
 }
 
-void DevicesScreen::reload() { engine::spawn(list_.load(), alive_, "devices"); }
+void DevicesScreen::reload() {
+  engine::spawn(ref_.read(devicesProvider.notifier()).load(), alive_, "devices");
+}
 
 void DevicesScreen::render() {
   clearColumn();
   const AppLocalizations& t = *texts_;
-  const DeviceListState& state = list_.state();
+  const DevicesState devices = ref_.read(devicesProvider);
+  const DeviceListState& state = devices.list;
   Gtk::Box& box = column();
   // A reload behind a list keeps the list on screen; only the first load shows the placeholder.
   if (state.loading && !state.devices) {
@@ -91,35 +99,11 @@ void DevicesScreen::render() {
 }
 
 engine::Task<void> DevicesScreen::remove(std::string deviceId) {
-  if (list_.state().removalBusy(deviceId)) co_return;
+  if (ref_.read(devicesProvider).list.removalBusy(deviceId)) co_return;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(context);
   if (!confirmed) co_return;
-  // Another removal runs: this one waits for it, its row busy meanwhile, and follows it.
-  if (list_.state().removingId) {
-    list_.queueRemoval(std::move(deviceId));
-    co_return;
-  }
-  std::optional<std::string> next = std::move(deviceId);
-  while (next) {
-    co_await removeOne(*next);
-    next = list_.takeQueuedRemoval();
-  }
-}
-
-engine::Task<void> DevicesScreen::removeOne(std::string deviceId) {
-  const AppLocalizations& t = *texts_;
-  const engine::JobOutcome<void> removed = co_await engine::settle(list_.remove(deviceId));
-  if (removed.failed()) {
-    widgets::showApiErrorNotification(*this, t, removed.error());
-    list_.clearRemoving();
-    co_return;
-  }
-  // The row stays busy until the new list has replaced it; the notice comes after it.
-  co_await list_.load();
-  list_.clearRemoving();
-  widgets::AppNotificationOverlay::show(*this, t.devicesDevicemanagementscreenDeviceRemovedSuccessfully(),
-                                        false, true);
+  ref_.read(devicesProvider.notifier()).remove(std::move(deviceId));
 }
 
 }  // namespace velmora::security

@@ -631,6 +631,34 @@ TEST_F(SignedInDevicesList, ARemovalConfirmedWhileAnotherRunsWaitsItsTurnWithIts
   waitFor([&] { return noticed("Device removed"); });
 }
 
+// A removal is the session's: the page that started it goes while the answer is on its way, and the device
+// is still signed out and the list read again once the service took it.
+TEST_F(SignedInDevicesList, ARemovalLandsAfterThePageWent) {
+  json devices = json::array({
+      {{"device_id", "D1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
+      {{"device_id", "D2"}, {"platform", "ios"}, {"device_name", "Phone"}, {"active", true}},
+  });
+  service.onGet("/api/v1/me/devices", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"devices", devices}, {"device_limit", 3}, {"active_count", devices.size()}});
+  });
+  std::shared_ptr<testing::FakeStream> held;
+  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    devices.erase(1);
+    held = reply.stream("application/json");
+  });
+  open("/settings/devices");
+  waitFor([&] { return byName("security.devices.remove.D2") != nullptr; });
+  clickName("security.devices.remove.D2");
+  click(*testing::findButton(screen(), "Remove device"));
+  waitFor([&] { return held != nullptr; });
+  const std::size_t reads = requestsTo("GET", "/api/v1/me/devices").size();
+  open("/settings");
+  waitFor([&] { return byName("security.devices") == nullptr; });
+  held->push("{}");
+  held->end();
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/devices").size() > reads; });
+}
+
 TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
   service.onGet("/api/v1/me/devices", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"devices", json::array()}});
