@@ -107,7 +107,6 @@ STILL_RAW = {
     "clientcore/features/conversations/dashboard_screens.cc",
     "clientcore/features/numbers/registered_numbers_section.cc",
     "clientcore/features/onboarding/voice_onboarding_screens.cc",
-    "clientcore/features/actions/actions_screen.cc",
     "clientcore/features/billing/widgets/number_rental_sheet.cc",
     "clientcore/features/calendar/calendar_event_sheet.cc",
     "clientcore/features/calendar/calendar_event_sheet.h",
