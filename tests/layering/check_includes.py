@@ -106,7 +106,6 @@ STILL_RAW = {
     "clientcore/features/billing/plan_tab_page.cc",
     "clientcore/features/conversations/dashboard_screens.cc",
     "clientcore/features/onboarding/voice_onboarding_screens.cc",
-    "clientcore/features/actions/actions_screen.cc",
     "clientcore/features/billing/widgets/number_rental_sheet.cc",
     "clientcore/features/calendar/calendar_event_sheet.cc",
     "clientcore/features/calendar/calendar_event_sheet.h",

@@ -279,16 +279,6 @@ class ApiClient {
   engine::Task<nlohmann::json> searchEvents(std::optional<std::string> category,
                                             std::optional<std::string> cursor, std::string dateFrom,
                                             std::string dateTo);
-  // Full-text search over actions and events together, 20 hits a page ("items", "total_hits", "next_cursor");
-  // absent and empty filters are not sent. The filters are plain arguments rather than one struct because
-  // GCC 12 frees the members of a braced temporary in a co_await expression twice.
-  engine::Task<nlohmann::json> searchActionsUnified(std::optional<std::string> actor,
-                                                    std::optional<std::string> category,
-                                                    std::optional<std::string> dateFrom,
-                                                    std::optional<std::string> dateTo,
-                                                    std::optional<std::string> query,
-                                                    std::optional<std::string> status,
-                                                    std::optional<std::string> cursor = std::nullopt);
   // One action or event; an answer that is not an object gives an empty object, never an error.
   engine::Task<nlohmann::json> getAction(std::string actionId);
   engine::Task<nlohmann::json> getEvent(std::string eventId);

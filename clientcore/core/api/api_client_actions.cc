@@ -45,22 +45,6 @@ http::HttpOptions eventSearchOptions(const std::optional<std::string>& category,
   return searchOptions({{"category", category}, {"date_from", dateFrom}, {"date_to", dateTo}}, 200, cursor);
 }
 
-http::HttpOptions unifiedSearchOptions(const std::optional<std::string>& actor,
-                                       const std::optional<std::string>& category,
-                                       const std::optional<std::string>& dateFrom,
-                                       const std::optional<std::string>& dateTo,
-                                       const std::optional<std::string>& query,
-                                       const std::optional<std::string>& status,
-                                       const std::optional<std::string>& cursor) {
-  return searchOptions({{"q", query},
-                        {"status", status},
-                        {"category", category},
-                        {"actor", actor},
-                        {"date_from", dateFrom},
-                        {"date_to", dateTo}},
-                       20, cursor);
-}
-
 nlohmann::json syncBody(bool syncEnabled) {
   nlohmann::json body = nlohmann::json::object();
   body["sync_enabled"] = syncEnabled;
@@ -82,16 +66,6 @@ engine::Task<nlohmann::json> ApiClient::searchEvents(std::optional<std::string> 
                                                      std::string dateTo) {
   http::HttpOptions options = eventSearchOptions(category, cursor, dateFrom, dateTo);
   const http::HttpResponse response = co_await send("GET", "/me/events/search", {}, std::move(options));
-  co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::searchActionsUnified(
-    std::optional<std::string> actor, std::optional<std::string> category,
-    std::optional<std::string> dateFrom, std::optional<std::string> dateTo, std::optional<std::string> query,
-    std::optional<std::string> status, std::optional<std::string> cursor) {
-  http::HttpOptions options = unifiedSearchOptions(actor, category, dateFrom, dateTo, query, status, cursor);
-  const http::HttpResponse response =
-      co_await send("GET", "/me/actions/search/unified", {}, std::move(options));
   co_return object(response);
 }
 

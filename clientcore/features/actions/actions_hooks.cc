@@ -20,6 +20,14 @@ constexpr std::string_view kLog = "ActionItem";
 
 }  // namespace
 
+engine::Task<bool> showEventSheet(engine::Ref& ref, widgets::ModalContext context, ActionResponse event) {
+  const widgets::ToolItemSheets sheets = ref.read(widgets::toolItemSheetsProvider);
+  if (!sheets.eventSheet) co_return false;
+  engine::Task<std::optional<nlohmann::json>> sheet = sheets.eventSheet(context, event.toJson());
+  const std::optional<nlohmann::json> saved = co_await std::move(sheet);
+  co_return saved.has_value();
+}
+
 void refreshActionLists(engine::ProviderContainer& container) {
   if (container.holds(actionsFeedProvider)) {
     ActionsFeedNotifier& feed = container.read(actionsFeedProvider.notifier());

@@ -14,8 +14,10 @@
 
 #include "clientcore/core/views/action_item_views.h"
 #include "clientcore/core/views/tool_item_opener.h"
+#include "engine/async/task.h"
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
 
 namespace velmora::actions {
 
@@ -31,6 +33,10 @@ using QuickItemSheet = std::function<engine::Task<std::optional<std::any>>(
     bool actionItem, std::optional<std::string> callSid, std::optional<std::string> defaultActor)>;
 QuickItemSheet quickActionItemSheet(engine::ProviderContainer& container, engine::Router& router,
                                     std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from);
+
+// The calendar's event sheet for `event`, handed in with the tool item sheets; true when the user saved it or
+// asked for its series (false without the sheet).
+engine::Task<bool> showEventSheet(engine::Ref& ref, widgets::ModalContext context, ActionResponse event);
 
 // Both action lists load again (those that exist).
 void refreshActionLists(engine::ProviderContainer& container);

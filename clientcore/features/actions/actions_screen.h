@@ -19,7 +19,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,8 +29,11 @@
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
-#include "clientcore/features/actions/state/recurring_grouper.h"
+#include "clientcore/features/actions/state/actions_view_mode.h"
+#include "clientcore/features/actions/widgets/action_rows.h"
+#include "clientcore/features/actions/widgets/actions_list_views.h"
 #include "clientcore/features/actions/widgets/activity_list_anchor.h"
+#include "clientcore/features/actions/widgets/row_drag_session.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
@@ -39,12 +41,6 @@
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
-
-namespace velmora::actions {
-
-enum class ActionsViewMode { chronological, jobs, categorized };
-
-}  // namespace velmora::actions
 
 namespace velmora::adaptive {
 class MasterDetailLayout;
@@ -74,41 +70,27 @@ class ActionsScreen : public Gtk::Box {
   void dragEnded();
   void dragUpdate(double windowY);
   bool dragging() const { return dragging_; }
-  bool autoScrolling() const { return autoScroll_.connected(); }
+  bool autoScrolling() const { return drag_.scrolling(); }
   // The list the dragged row stood in, while the drag lasts.
-  GtkWidget* heldDuringDrag() const { return heldDuringDrag_; }
+  GtkWidget* heldDuringDrag() const { return drag_.held(); }
 
  private:
+  void followDragsOverScreen();
+  void watchLists();
   widgets::ModalContext modal();
   void renderDetail();
   // The item a wide window selects by itself: none in the jobs view or after the user closed the pane.
   std::optional<ActionResponse> firstItem() const;
   void scheduleRender();
   void render();
+  void tellFailures();
   Gtk::Widget* header();
-  Gtk::Widget* selectionBar();
-  Gtk::Widget* body();
-  Gtk::Widget* timeline();
-  Gtk::Widget* categories();
-  Gtk::Widget* jobs();
-  Gtk::Widget* searchResults();
-  Gtk::Widget* listState(const std::exception_ptr& error, bool empty, bool loading, bool loadedOnce);
-  Gtk::Widget* emptyGuide();
-  void groupedCards(Gtk::Box& into, const std::vector<TimelineEntry>& entries, bool showCategory,
-                    std::optional<std::string> headerActor, bool showContact = true);
-  Gtk::Widget* tile(const ActionResponse& item, bool showCategory, bool showContact);
-  Gtk::Widget* seriesTile(const RecurringEventGroup& group, bool showContact);
-  Gtk::Widget* callHeader(const ActionResponse& item);
-  Gtk::Widget* foldedSection(const std::string& title, bool expanded, std::size_t count,
-                             std::function<void()> toggle, Gtk::Widget* children, const std::string& id);
-  Gtk::Widget* categoryHeader(const std::string& category);
+  ActionsListLook look() const;
+  ActionsListHooks listHooks();
+  void startWorkflow(VelmoraCapability capability);
+  void refreshLists();
   // The pointer over `widget` at (x, y) during a drag, as a height in the window.
   void dragMotion(Gtk::Widget& widget, int x, int y);
-  void forgetDragContext();
-  void releaseHeldList();
-  void startAutoScroll();
-  void stopAutoScroll();
-  bool autoScrollTick();
 
   void loadMoreNearEnd();
   void showFilter();
@@ -127,20 +109,12 @@ class ActionsScreen : public Gtk::Box {
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
   engine::ProviderContainer& container_;
-  std::optional<std::array<VelmoraCapability, 3>> guideOrder_;  // the first-use guide's, once known
   engine::Ref ref_;
+  // What the rows and lists hand back; made before them and kept until they are gone.
+  ActionsListHooks hooks_;
   ActionsViewMode mode_ = ActionsViewMode::chronological;
   bool selectMode_ = false;
   bool dragging_ = false;
-  // The category list shows its drop targets (only they scroll by themselves during a drag).
-  bool dropTargetsShown_ = false;
-  double autoScrollSpeed_ = 0;
-  sigc::connection autoScroll_;
-  // The context of the drag under way and the screen's handlers on it.
-  Glib::RefPtr<Gdk::DragContext> dragContext_;
-  std::vector<gulong> dragHandlers_;
-  // The list that held the dragged row, kept (unparented) from the drag's start to its end.
-  GtkWidget* heldDuringDrag_ = nullptr;
   std::vector<std::string> selected_;
   std::optional<std::string> jobsStatus_;
   // Actions shown done in their open place while their completion runs, and its timers.
@@ -150,43 +124,19 @@ class ActionsScreen : public Gtk::Box {
   Gtk::ScrolledWindow scroll_;
   // Keeps the row under the reader in place while the shown list changes (not the search results).
   ActivityListAnchor listAnchor_{scroll_};
+  // Only the drop targets scroll by themselves during a drag.
+  RowDragSession drag_{*this, scroll_, [this] { dragEnded(); },
+                       [this] { return dragging_ && lists_->dropTargetsShown(); }};
   // Wide windows: the selected item beside the list; closed by the user, nothing is selected for them until
   // they tap an item.
   adaptive::MasterDetailLayout* split_ = nullptr;
   std::string detailKey_;
   bool detailDismissed_ = false;
   engine::CoalescedIdle pendingRender_{[this] { render(); }};
-  // Tiles kept from one render to the next, by item id: a tile whose item and look are what the next render
-  // asks for moves into the new list instead of being built again, so a page that arrives builds only its
-  // own tiles. Each holds a reference of ours; tiles that a render does not use again are destroyed after it.
-  struct TileLook {
-    ActionResponse item;
-    bool selectMode = false;
-    bool selected = false;
-    bool dragging = false;
-    std::size_t selectedCount = 0;
-    bool showCategory = false;
-    bool showContact = false;
-    bool showCompleted = false;
-    bool isActive = false;
-    std::uint64_t contactsGeneration = 0;
-    bool operator==(const TileLook&) const = default;
-  };
-  struct KeptTile {
-    TileLook look;
-    GtkWidget* widget = nullptr;
-    bool used = false;
-  };
-  std::map<std::string, KeptTile> keptTiles_;
   // Counts the changes of the contacts cache: tiles show contact names.
   std::uint64_t contactsGeneration_ = 0;
-  // Takes the kept tiles out of the list about to be destroyed; they wait, unparented, for the next render.
-  void unparentKeptTiles();
-  // Destroys the kept tiles that the render just done did not use.
-  void dropUnusedTiles();
-  void dropKeptTiles();
-  Gtk::Widget* keptTile(const std::string& id, const TileLook& look);
-  Gtk::Widget& keepTile(const std::string& id, TileLook look, Gtk::Widget& tile);
+  std::unique_ptr<ActionRows> rows_;
+  std::unique_ptr<ActionsListViews> lists_;
   engine::Subscription lateEdits_;
   engine::AliveToken alive_;
 };

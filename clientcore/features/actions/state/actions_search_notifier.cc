@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/actions/api/actions_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -16,70 +16,16 @@ namespace {
 constexpr std::string_view kLog = "ActionsSearch";
 constexpr auto kQuiet = std::chrono::milliseconds(300);
 
-std::optional<utils::UtcInstant> dateTimeMember(const engine::JsonReader& in, std::string_view key) {
-  const std::optional<std::string> text = in.optional<std::string>(key);
-  if (!text) return std::nullopt;
-  const std::optional<utils::UtcInstant> when = utils::parseDateTime(*text);
-  if (!when) throw FormatError(in.path() + "." + std::string(key) + ": not a date-time");
-  return when;
-}
-
-struct SearchPage {
-  std::vector<ActionEventSearchResult> hits;
-  std::int64_t totalHits = 0;
-  std::optional<std::string> nextCursor;
-};
-
-SearchPage readPage(const nlohmann::json& body) {
-  const engine::JsonReader in(body);
-  SearchPage page;
-  if (const std::optional<engine::JsonReader> items = in.optional<engine::JsonReader>("items")) {
-    if (!items->isArray()) items->fail("expected an array");
-    for (const engine::JsonReader& hit : items->elements())
-      page.hits.push_back(ActionEventSearchResult::fromUnifiedJson(hit));
-  }
-  page.totalHits = in.optionalOr<std::int64_t>("total_hits", 0);
-  page.nextCursor = in.optional<std::string>("next_cursor");
-  return page;
-}
-
-std::optional<std::string> parameter(const std::map<std::string, std::string>& query, const char* key) {
-  const auto found = query.find(key);
-  if (found == query.end()) return std::nullopt;
-  return found->second;
-}
-
-engine::Task<SearchPage> fetch(std::shared_ptr<ApiClient> api, std::map<std::string, std::string> query,
-                               std::optional<std::string> cursor) {
-  engine::Task<nlohmann::json> request = api->searchActionsUnified(
-      parameter(query, "actor"), parameter(query, "category"), parameter(query, "date_from"),
-      parameter(query, "date_to"), parameter(query, "q"), parameter(query, "status"), std::move(cursor));
-  const nlohmann::json body = co_await std::move(request);
-  co_return readPage(body);
+// A page of the search; the request is started into a local before it is awaited (GCC 12).
+engine::Task<ActionsSearchPage> fetch(std::shared_ptr<ApiClient> api,
+                                      std::map<std::string, std::string> query,
+                                      std::optional<std::string> cursor) {
+  engine::Task<ActionsSearchPage> request =
+      searchActionsAndEvents(std::move(api), std::move(query), std::move(cursor));
+  co_return co_await std::move(request);
 }
 
 }  // namespace
-
-ActionEventSearchResult ActionEventSearchResult::fromUnifiedJson(const engine::JsonReader& in) {
-  ActionEventSearchResult hit;
-  hit.id = in.required<std::string>("id");
-  hit.type = in.required<std::string>("type");
-  hit.title = in.required<std::string>("title");
-  hit.status = in.optional<std::string>("status");
-  hit.category = in.optional<std::string>("category");
-  hit.actor = in.optional<std::string>("actor");
-  hit.startTime = dateTimeMember(in, "start_time");
-  const std::optional<utils::UtcInstant> created = dateTimeMember(in, "created_at");
-  if (!created) in.fail("created_at: required");
-  hit.createdAt = *created;
-  for (const char* key : {"description", "priority", "location", "outcome", "target_phone", "target_name"})
-    (void)in.optional<std::string>(key);
-  (void)in.optional<bool>("recurring");
-  (void)dateTimeMember(in, "due_date");
-  (void)dateTimeMember(in, "end_time");
-  (void)in.optional<double>("score");
-  return hit;
-}
 
 std::string searchDate(const std::string& dateTime) {
   // The date-time's own fields, without a zone conversion: the first ten characters of an ISO date.
@@ -183,9 +129,9 @@ engine::Task<void> ActionsSearchNotifier::search() {
   loading.isLoadingMore = false;
   loading.error = nullptr;
   setState(std::move(loading));
-  engine::Task<SearchPage> request = fetch(api_, searchQueryParameters(state()), std::nullopt);
-  engine::Task<engine::JobOutcome<SearchPage>> settled = engine::settle(std::move(request));
-  const engine::JobOutcome<SearchPage> outcome = co_await std::move(settled);
+  engine::Task<ActionsSearchPage> request = fetch(api_, searchQueryParameters(state()), std::nullopt);
+  engine::Task<engine::JobOutcome<ActionsSearchPage>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<ActionsSearchPage> outcome = co_await std::move(settled);
   if (!generation.current()) co_return;
   ActionsSearchState next = state();
   next.isLoading = false;
@@ -198,7 +144,7 @@ engine::Task<void> ActionsSearchNotifier::search() {
     setState(std::move(next));
     co_return;
   }
-  const SearchPage& page = outcome.value();
+  const ActionsSearchPage& page = outcome.value();
   pages_.restart();
   next.results.clear();
   pages_.keep(next.results, page.hits);
@@ -215,9 +161,9 @@ engine::Task<void> ActionsSearchNotifier::loadMore() {
   loading.isLoadingMore = true;
   loading.error = nullptr;
   setState(std::move(loading));
-  engine::Task<SearchPage> request = fetch(api_, searchQueryParameters(state()), state().nextCursor);
-  engine::Task<engine::JobOutcome<SearchPage>> settled = engine::settle(std::move(request));
-  const engine::JobOutcome<SearchPage> outcome = co_await std::move(settled);
+  engine::Task<ActionsSearchPage> request = fetch(api_, searchQueryParameters(state()), state().nextCursor);
+  engine::Task<engine::JobOutcome<ActionsSearchPage>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<ActionsSearchPage> outcome = co_await std::move(settled);
   if (!generation.current()) co_return;
   ActionsSearchState next = state();
   next.isLoading = false;
@@ -229,7 +175,7 @@ engine::Task<void> ActionsSearchNotifier::loadMore() {
     setState(std::move(next));
     co_return;
   }
-  const SearchPage& page = outcome.value();
+  const ActionsSearchPage& page = outcome.value();
   pages_.keep(next.results, page.hits);
   next.nextCursor = pages_.next(page.hits.size(), next.results.size(), page.nextCursor);
   setState(std::move(next));

@@ -27,6 +27,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/features/actions/records/action_search_records.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/debouncer.h"
 #include "engine/async/latest_wins.h"
@@ -47,22 +48,6 @@ struct FilterCondition {
 };
 
 enum class SearchItemType { all };
-
-struct ActionEventSearchResult {
-  std::string id;
-  std::string type;
-  std::string title;
-  std::optional<std::string> status;
-  std::optional<std::string> category;
-  std::optional<std::string> actor;
-  std::optional<utils::UtcInstant> startTime;
-  utils::UtcInstant createdAt{};
-
-  // Also checks the members it does not keep; any violation fails the hit (and with it the page).
-  static ActionEventSearchResult fromUnifiedJson(const engine::JsonReader& in);
-  bool isAction() const { return type == "action"; }
-  bool operator==(const ActionEventSearchResult&) const = default;
-};
 
 struct ActionsSearchState {
   std::string fullTextQuery;

@@ -97,6 +97,16 @@ class ActionItemSheetContent : public Gtk::Box {
                                              .minLines = 1});
     widgets::setAutomationId(*field, "actions.sheet.title");
     pack_start(*field, Gtk::PACK_SHRINK);
+    pack_start(*detailRows(), Gtk::PACK_SHRINK);
+    if (action_) pack_start(*deleteButton(), Gtk::PACK_SHRINK);
+    pack_start(*actionButtons(), Gtk::PACK_SHRINK);
+    refreshButtons();
+    show_all();
+  }
+
+  // The category, due date and contact rows in one card.
+  Gtk::Widget* detailRows() {
+    const AppLocalizations& t = *texts_;
     std::vector<Gtk::Widget*> rows;
     auto* categoryRow = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{
@@ -107,6 +117,22 @@ class ActionItemSheetContent : public Gtk::Box {
                .onTap = [this] { engine::spawn(pickCategory(), alive_, "category picker"); }});
     widgets::setAutomationId(*categoryRow, "actions.sheet.category");
     rows.push_back(categoryRow);
+    rows.push_back(dueRow());
+    auto* contactRow = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .icon = Glyph::user,
+               .title = t.dashboardCalendareventdetailsheetActorLabel(),
+               .subtitle = actorName(actor_),
+               .chevron = true,
+               .onTap = [this] { engine::spawn(pickActor(), alive_, "contact picker"); }});
+    widgets::setAutomationId(*contactRow, "actions.sheet.contact");
+    rows.push_back(contactRow);
+    return Gtk::make_managed<widgets::AppGroupedCard>(rows);
+  }
+
+  // The due date, in the danger colour once overdue, with a button that clears it.
+  Gtk::Widget* dueRow() {
+    const AppLocalizations& t = *texts_;
     Gtk::Widget* clear = nullptr;
     if (due_) {
       auto* button = Gtk::make_managed<Gtk::Button>();
@@ -124,7 +150,7 @@ class ActionItemSheetContent : public Gtk::Box {
     }
     const bool overdue =
         due_ && i18n::localDaysBetween(std::chrono::system_clock::now(), i18n::localTime(*due_)) < 0;
-    auto* dueRow = Gtk::make_managed<widgets::AppListTile>(
+    auto* row = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{
                .icon = Glyph::calendarBlank,
                .iconColor = overdue ? std::optional<widgets::ThemeColor>(
@@ -135,28 +161,25 @@ class ActionItemSheetContent : public Gtk::Box {
                .trailing = clear,
                .chevron = !due_,
                .onTap = [this] { engine::spawn(pickDueDate(), alive_, "due date picker"); }});
-    widgets::setAutomationId(*dueRow, "actions.sheet.due");
-    rows.push_back(dueRow);
-    auto* contactRow = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{
-               .icon = Glyph::user,
-               .title = t.dashboardCalendareventdetailsheetActorLabel(),
-               .subtitle = actorName(actor_),
-               .chevron = true,
-               .onTap = [this] { engine::spawn(pickActor(), alive_, "contact picker"); }});
-    widgets::setAutomationId(*contactRow, "actions.sheet.contact");
-    rows.push_back(contactRow);
-    pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
-    if (action_) {
-      delete_ = Gtk::make_managed<Gtk::Button>();
-      theme::setCssClass(*delete_, css::kTextButton);
-      delete_->add(*widgets::makeDomainLabel(t.actionItemDeleteConfirmAction(), TextRole::labelLarge,
-                                             css::kDangerText, {.centred = true}));
-      widgets::setAccessibleName(*delete_, t.actionItemDeleteConfirmAction());
-      widgets::setAutomationId(*delete_, "actions.sheet.delete");
-      delete_->signal_clicked().connect([this] { engine::spawn(deleteAction(), alive_, "delete action"); });
-      pack_start(*delete_, Gtk::PACK_SHRINK);
-    }
+    widgets::setAutomationId(*row, "actions.sheet.due");
+    return row;
+  }
+
+  Gtk::Widget* deleteButton() {
+    const AppLocalizations& t = *texts_;
+    delete_ = Gtk::make_managed<Gtk::Button>();
+    theme::setCssClass(*delete_, css::kTextButton);
+    delete_->add(*widgets::makeDomainLabel(t.actionItemDeleteConfirmAction(), TextRole::labelLarge,
+                                           css::kDangerText, {.centred = true}));
+    widgets::setAccessibleName(*delete_, t.actionItemDeleteConfirmAction());
+    widgets::setAutomationId(*delete_, "actions.sheet.delete");
+    delete_->signal_clicked().connect([this] { engine::spawn(deleteAction(), alive_, "delete action"); });
+    return delete_;
+  }
+
+  // Cancel (in a sheet) and Save.
+  Gtk::Widget* actionButtons() {
+    const AppLocalizations& t = *texts_;
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     buttons->set_homogeneous(true);
     auto* cancel = Gtk::make_managed<Gtk::Button>(t.commonCancel());
@@ -170,9 +193,7 @@ class ActionItemSheetContent : public Gtk::Box {
     // In a detail pane the pane's close button stands for Cancel, and Escape asks as Cancel does.
     if (handle_) buttons->pack_start(*cancel);
     buttons->pack_start(*save_);
-    pack_start(*buttons, Gtk::PACK_SHRINK);
-    refreshButtons();
-    show_all();
+    return buttons;
   }
 
   bool escape(GdkEventKey* key) {

@@ -62,6 +62,16 @@ ActionItemTile::ActionItemTile(std::shared_ptr<const AppLocalizations> texts, Ac
       texts_(std::move(texts)),
       item_(std::move(item)),
       options_(std::move(options)) {
+  buildRow();
+  setUpTarget();
+  if (options_.isSelectMode) setUpDrag();
+  pack_start(target_, Gtk::PACK_SHRINK);
+  show_all();
+  if (options_.isSelectMode && options_.isDragging && !options_.isSelected) hide();
+}
+
+// The leading control, the title (struck through once done) and the line of details.
+void ActionItemTile::buildRow() {
   const bool completed = item_.isCompleted() || options_.showCompleted;
   row_.set_margin_start(4);
   row_.set_margin_end(16);
@@ -85,6 +95,10 @@ ActionItemTile::ActionItemTile(std::shared_ptr<const AppLocalizations> texts, Ac
   column->pack_start(*title, Gtk::PACK_SHRINK);
   if (Gtk::Widget* more = details()) column->pack_start(*more, Gtk::PACK_SHRINK);
   row_.pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+}
+
+// The row's tap target: its highlight, role, tap, name, context menu and keys.
+void ActionItemTile::setUpTarget() {
   target_.add(row_);
   theme::setCssClass(target_, css::kRoundedTapTarget);
   const bool highlighted = options_.isActive || (options_.isSelectMode && options_.isSelected);
@@ -114,36 +128,33 @@ ActionItemTile::ActionItemTile(std::shared_ptr<const AppLocalizations> texts, Ac
       },
       false);
   target_.signal_key_press_event().connect([this](GdkEventKey* event) { return onKey(event); }, false);
+}
 
-  if (options_.isSelectMode) {
-    // Any row may be dragged; a selected row carries the selection with it.
-    std::vector<Gtk::TargetEntry> targets{Gtk::TargetEntry(kActionItemDragTarget, Gtk::TARGET_SAME_APP)};
-    target_.drag_source_set(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
-    target_.signal_button_press_event().connect(
-        [this](GdkEventButton* event) {
-          if (event->button == 1) grab_ = {event->x, event->y};
-          return false;
-        },
-        false);
-    target_.signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::DragContext>& drag) {
-      // The image shows how many items go: the selection for a selected row, the row alone otherwise.
-      const DragImage image =
-          drawDragImage(target_, *texts_, options_.isSelected ? std::max(1, options_.selectedCount) : 1,
-                        grab_.first, grab_.second);
-      gtk_drag_set_icon_surface(drag->gobj(), image.surface->cobj());
-      if (options_.onDragStarted) options_.onDragStarted(drag);
-    });
-    target_.signal_drag_data_get().connect([this](const Glib::RefPtr<Gdk::DragContext>&,
-                                                  Gtk::SelectionData& data, guint,
-                                                  guint) { data.set(kActionItemDragTarget, item_.id); });
-    target_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
-      if (options_.onDragEnded) options_.onDragEnded();
-    });
-    if (options_.isDragging) set_opacity(0.1);
-  }
-  pack_start(target_, Gtk::PACK_SHRINK);
-  show_all();
-  if (options_.isSelectMode && options_.isDragging && !options_.isSelected) hide();
+// In selection mode any row may be dragged; a selected row carries the selection with it.
+void ActionItemTile::setUpDrag() {
+  std::vector<Gtk::TargetEntry> targets{Gtk::TargetEntry(kActionItemDragTarget, Gtk::TARGET_SAME_APP)};
+  target_.drag_source_set(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
+  target_.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->button == 1) grab_ = {event->x, event->y};
+        return false;
+      },
+      false);
+  target_.signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::DragContext>& drag) {
+    // The image shows how many items go: the selection for a selected row, the row alone otherwise.
+    const DragImage image =
+        drawDragImage(target_, *texts_, options_.isSelected ? std::max(1, options_.selectedCount) : 1,
+                      grab_.first, grab_.second);
+    gtk_drag_set_icon_surface(drag->gobj(), image.surface->cobj());
+    if (options_.onDragStarted) options_.onDragStarted(drag);
+  });
+  target_.signal_drag_data_get().connect([this](const Glib::RefPtr<Gdk::DragContext>&,
+                                                Gtk::SelectionData& data, guint,
+                                                guint) { data.set(kActionItemDragTarget, item_.id); });
+  target_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
+    if (options_.onDragEnded) options_.onDragEnded();
+  });
+  if (options_.isDragging) set_opacity(0.1);
 }
 
 ActionItemTile::~ActionItemTile() = default;

@@ -74,6 +74,9 @@ class ActionItemTile : public Gtk::Box {
       std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
  private:
+  void buildRow();
+  void setUpTarget();
+  void setUpDrag();
   Gtk::Widget* leading();
   Gtk::Widget* details();
   void openMenu(const GdkEvent* event);

@@ -38,6 +38,96 @@ Gtk::Label* sectionTitle(const std::string& text) {
   return label;
 }
 
+using ChooseFilter = std::function<void(ActionsFilter next)>;
+
+Gtk::Widget* sectionGap() {
+  auto* gap = Gtk::make_managed<Gtk::Box>();
+  gap->set_size_request(-1, 24);
+  return gap;
+}
+
+// A chip per category, once the names have loaded.
+Gtk::Widget* categoryChoices(engine::Ref& ref, const AppLocalizations& t, const ActionsFilter& current,
+                             ChooseFilter choose) {
+  return widgets::followingChoices(
+      ref, t, categoriesProvider, t.actionsCategoriesLoadFailed(),
+      [&t, current, choose](const std::vector<std::string>& names) -> Gtk::Widget* {
+        auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
+        for (const std::string& name : names) {
+          const bool selected = current.category == name;
+          auto* chip = Gtk::make_managed<widgets::AppChip>(
+              t,
+              widgets::AppChipOptions{.label = categoryDisplayName(name, t),
+                                      .selected = selected,
+                                      .onTap = [choose, name, selected]() mutable {
+                                        choose(selected ? ActionsFilter{} : ActionsFilter{.category = name});
+                                      }});
+          widgets::setAutomationId(*chip, "actions.filter.category." + name);
+          chips->append(*chip);
+        }
+        return chips;
+      });
+}
+
+std::string actorLabel(const AppLocalizations& t, const std::string& actor) {
+  if (isPersonalActor(actor)) return t.dashboardActionitemdetailsheetPersonalActor();
+  return looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(outsideDisplayText(actor))
+                                     : outsideDisplayText(actor);
+}
+
+// A check row per contact of the items and events, once they have loaded.
+Gtk::Widget* contactChoices(engine::Ref& ref, const AppLocalizations& t, const ActionsFilter& current,
+                            ChooseFilter choose) {
+  return widgets::followingChoices(
+      ref, t, actionsEventsActorsProvider, t.actionsContactsLoadFailed(),
+      [&t, current, choose](const std::vector<std::string>& actors) -> Gtk::Widget* {
+        auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+        if (actors.empty()) {
+          rows->pack_start(*widgets::makeDomainLabel(t.dashboardActionsscreenNoActorsAvailable(),
+                                                     TextRole::bodyMedium, css::kTextSecondary),
+                           Gtk::PACK_SHRINK);
+        }
+        for (const std::string& actor : actors) {
+          const bool selected = current.actor == actor;
+          rows->pack_start(*widgets::choiceCheckRow(
+                               t, actorLabel(t, actor), std::nullopt, selected,
+                               [choose, actor, selected]() mutable {
+                                 choose(selected ? ActionsFilter{} : ActionsFilter{.actor = actor});
+                               },
+                               "actions.filter.contact." + actor),
+                           Gtk::PACK_SHRINK);
+        }
+        return rows;
+      });
+}
+
+// A chip per due-date condition.
+Gtk::Widget* dueDateChoices(const AppLocalizations& t, const ActionsFilter& current, ChooseFilter choose) {
+  auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
+  const std::pair<DueDateFilter, std::string> dues[] = {
+      {DueDateFilter::overdue, t.dayItemsPanelOverdueLabel()},
+      {DueDateFilter::dueToday, t.actionsScreenFilterDueToday()},
+      {DueDateFilter::dueThisWeek, t.actionsScreenFilterThisWeek()},
+      {DueDateFilter::hasDueDate, t.actionsScreenFilterHasDueDate()},
+      {DueDateFilter::noDueDate, t.actionsScreenFilterNoDueDate()},
+  };
+  int index = 0;
+  for (const auto& [due, label] : dues) {
+    const bool selected = current.dueDate == due;
+    auto* chip = Gtk::make_managed<widgets::AppChip>(
+        t, widgets::AppChipOptions{
+               .label = label,
+               .icon = due == DueDateFilter::overdue ? std::optional<Glyph>(Glyph::warning) : std::nullopt,
+               .selected = selected,
+               .onTap = [choose, due, selected]() mutable {
+                 choose(selected ? ActionsFilter{} : ActionsFilter{.dueDate = due});
+               }});
+    widgets::setAutomationId(*chip, "actions.filter.due." + std::to_string(index++));
+    chips->append(*chip);
+  }
+  return chips;
+}
+
 }  // namespace
 
 engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets::ModalContext& context,
@@ -49,88 +139,17 @@ engine::Task<std::optional<ActionsFilter>> showActionsFilterSheet(const widgets:
     column->set_margin_start(16);
     column->set_margin_end(16);
     column->set_margin_bottom(16);
-    const auto choose = [handle](ActionsFilter next) { handle.close(std::make_any<ActionsFilter>(next)); };
-    column->pack_start(*sectionTitle(t.dashboardActionsscreenByCategory()), Gtk::PACK_SHRINK);
-    column->pack_start(*widgets::followingChoices(
-                           ref, t, categoriesProvider, t.actionsCategoriesLoadFailed(),
-                           [&t, current, choose](const std::vector<std::string>& names) -> Gtk::Widget* {
-                             auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-                             for (const std::string& name : names) {
-                               const bool selected = current.category == name;
-                               auto* chip = Gtk::make_managed<widgets::AppChip>(
-                                   t, widgets::AppChipOptions{.label = categoryDisplayName(name, t),
-                                                              .selected = selected,
-                                                              .onTap = [choose, name, selected]() mutable {
-                                                                choose(selected
-                                                                           ? ActionsFilter{}
-                                                                           : ActionsFilter{.category = name});
-                                                              }});
-                               widgets::setAutomationId(*chip, "actions.filter.category." + name);
-                               chips->append(*chip);
-                             }
-                             return chips;
-                           }),
-                       Gtk::PACK_SHRINK);
-    auto* gap1 = Gtk::make_managed<Gtk::Box>();
-    gap1->set_size_request(-1, 24);
-    column->pack_start(*gap1, Gtk::PACK_SHRINK);
-    column->pack_start(*sectionTitle(t.dashboardCalendareventdetailsheetActorLabel()), Gtk::PACK_SHRINK);
-    column->pack_start(
-        *widgets::followingChoices(
-            ref, t, actionsEventsActorsProvider, t.actionsContactsLoadFailed(),
-            [&t, current, choose](const std::vector<std::string>& actors) -> Gtk::Widget* {
-              auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-              if (actors.empty()) {
-                rows->pack_start(*widgets::makeDomainLabel(t.dashboardActionsscreenNoActorsAvailable(),
-                                                           TextRole::bodyMedium, css::kTextSecondary),
-                                 Gtk::PACK_SHRINK);
-              }
-              for (const std::string& actor : actors) {
-                const bool selected = current.actor == actor;
-                const std::string label =
-                    isPersonalActor(actor)
-                        ? t.dashboardActionitemdetailsheetPersonalActor()
-                        : (looksLikePhoneNumber(actor)
-                               ? PhoneNumberService::formatForDisplayLtr(outsideDisplayText(actor))
-                               : outsideDisplayText(actor));
-                rows->pack_start(*widgets::choiceCheckRow(
-                                     t, label, std::nullopt, selected,
-                                     [choose, actor, selected]() mutable {
-                                       choose(selected ? ActionsFilter{} : ActionsFilter{.actor = actor});
-                                     },
-                                     "actions.filter.contact." + actor),
-                                 Gtk::PACK_SHRINK);
-              }
-              return rows;
-            }),
-        Gtk::PACK_SHRINK);
-    auto* gap2 = Gtk::make_managed<Gtk::Box>();
-    gap2->set_size_request(-1, 24);
-    column->pack_start(*gap2, Gtk::PACK_SHRINK);
-    column->pack_start(*sectionTitle(t.dashboardActionitemdetailsheetDueDate()), Gtk::PACK_SHRINK);
-    auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-    const std::pair<DueDateFilter, std::string> dues[] = {
-        {DueDateFilter::overdue, t.dayItemsPanelOverdueLabel()},
-        {DueDateFilter::dueToday, t.actionsScreenFilterDueToday()},
-        {DueDateFilter::dueThisWeek, t.actionsScreenFilterThisWeek()},
-        {DueDateFilter::hasDueDate, t.actionsScreenFilterHasDueDate()},
-        {DueDateFilter::noDueDate, t.actionsScreenFilterNoDueDate()},
+    const ChooseFilter choose = [handle](ActionsFilter next) {
+      handle.close(std::make_any<ActionsFilter>(next));
     };
-    int index = 0;
-    for (const auto& [due, label] : dues) {
-      const bool selected = current.dueDate == due;
-      auto* chip = Gtk::make_managed<widgets::AppChip>(
-          t, widgets::AppChipOptions{
-                 .label = label,
-                 .icon = due == DueDateFilter::overdue ? std::optional<Glyph>(Glyph::warning) : std::nullopt,
-                 .selected = selected,
-                 .onTap = [choose, due, selected]() mutable {
-                   choose(selected ? ActionsFilter{} : ActionsFilter{.dueDate = due});
-                 }});
-      widgets::setAutomationId(*chip, "actions.filter.due." + std::to_string(index++));
-      chips->append(*chip);
-    }
-    column->pack_start(*chips, Gtk::PACK_SHRINK);
+    column->pack_start(*sectionTitle(t.dashboardActionsscreenByCategory()), Gtk::PACK_SHRINK);
+    column->pack_start(*categoryChoices(ref, t, current, choose), Gtk::PACK_SHRINK);
+    column->pack_start(*sectionGap(), Gtk::PACK_SHRINK);
+    column->pack_start(*sectionTitle(t.dashboardCalendareventdetailsheetActorLabel()), Gtk::PACK_SHRINK);
+    column->pack_start(*contactChoices(ref, t, current, choose), Gtk::PACK_SHRINK);
+    column->pack_start(*sectionGap(), Gtk::PACK_SHRINK);
+    column->pack_start(*sectionTitle(t.dashboardActionitemdetailsheetDueDate()), Gtk::PACK_SHRINK);
+    column->pack_start(*dueDateChoices(t, current, choose), Gtk::PACK_SHRINK);
     column->show_all();
     return column;
   };

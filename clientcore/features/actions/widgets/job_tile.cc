@@ -99,11 +99,42 @@ JobTile::JobTile(std::shared_ptr<const AppLocalizations> texts, ActionResponse i
       {.maxLines = 2});
   widgets::setAutomationId(*heading, "job.tile.title");
   column->pack_start(*heading, Gtk::PACK_SHRINK);
+  std::string description;
+  Gtk::Widget* meta = metaLine(status, description);
+  column->pack_start(*meta, Gtk::PACK_SHRINK);
+  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Image* chevron = widgets::makeGlyph(Glyph::caretRight, 16);
+  theme::setCssClass(*chevron, css::kTextTertiary);
+  widgets::hideFromAssistiveTechnology(*chevron);
+  chevron->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*chevron, Gtk::PACK_SHRINK);
+
+  auto* card = Gtk::make_managed<widgets::AppCard>(
+      *row, widgets::AppCardOptions{.padding = widgets::Insets::symmetric(16, 12),
+                                    .radius = 16,
+                                    .onTap =
+                                        [this] {
+                                          if (options_.onTap) options_.onTap();
+                                        },
+                                    .accessibleName = title});
+  target_ = card->tapTarget();
+  widgets::setAccessibleDescription(*target_, description);
+  widgets::setAutomationId(*card, "job.tile." + item_.id);
+  if (options_.onDelete && options_.navigator) offerDelete();
+  pack_start(*card, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+JobTile::~JobTile() = default;
+
+// The status badge, the targets' progress, the category and the contact; `description` tells them in words.
+Gtk::Widget* JobTile::metaLine(const std::string& status, std::string& description) {
+  const AppLocalizations& t = *texts_;
   auto* meta = Gtk::make_managed<widgets::WrapBox>(8, 4);
   widgets::AppStatusBadge* badge = makeJobStatusBadge(t, status);
   widgets::keepInAccessibleRow(*badge);
   meta->append(*badge);
-  std::string description = jobStatusLabel(t, status);
+  description = jobStatusLabel(t, status);
   if (item_.totalTargets > 1) {
     const std::string count = jobNotStarted(status, item_.completedTargets)
                                   ? t.jobsDetailRecipientCount(item_.totalTargets)
@@ -126,41 +157,22 @@ JobTile::JobTile(std::shared_ptr<const AppLocalizations> texts, ActionResponse i
     meta->append(*actorChip(actor));
     description += ", " + actor;
   }
-  column->pack_start(*meta, Gtk::PACK_SHRINK);
-  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Image* chevron = widgets::makeGlyph(Glyph::caretRight, 16);
-  theme::setCssClass(*chevron, css::kTextTertiary);
-  widgets::hideFromAssistiveTechnology(*chevron);
-  chevron->set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(*chevron, Gtk::PACK_SHRINK);
-
-  auto* card = Gtk::make_managed<widgets::AppCard>(
-      *row, widgets::AppCardOptions{.padding = widgets::Insets::symmetric(16, 12),
-                                    .radius = 16,
-                                    .onTap =
-                                        [this] {
-                                          if (options_.onTap) options_.onTap();
-                                        },
-                                    .accessibleName = title});
-  target_ = card->tapTarget();
-  widgets::setAccessibleDescription(*target_, description);
-  widgets::setAutomationId(*card, "job.tile." + item_.id);
-  if (options_.onDelete && options_.navigator) {
-    target_->addAccessibleAction(t.jobsDetailDeleteCampaign(), [this] { requestDelete(); });
-    target_->signal_button_press_event().connect(
-        [this](GdkEventButton* event) {
-          if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
-          openMenu(reinterpret_cast<const GdkEvent*>(event));
-          return true;
-        },
-        false);
-    target_->signal_key_press_event().connect([this](GdkEventKey* event) { return onKey(event); }, false);
-  }
-  pack_start(*card, Gtk::PACK_SHRINK);
-  show_all();
+  return meta;
 }
 
-JobTile::~JobTile() = default;
+// Delete from the context menu (right click, Menu, Shift+F10), the Delete key and the accessible action.
+void JobTile::offerDelete() {
+  const AppLocalizations& t = *texts_;
+  target_->addAccessibleAction(t.jobsDetailDeleteCampaign(), [this] { requestDelete(); });
+  target_->signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+        openMenu(reinterpret_cast<const GdkEvent*>(event));
+        return true;
+      },
+      false);
+  target_->signal_key_press_event().connect([this](GdkEventKey* event) { return onKey(event); }, false);
+}
 
 engine::Task<bool> JobTile::confirmDelete() {
   if (!options_.navigator || !options_.onDelete || asking_) co_return false;

@@ -57,6 +57,8 @@ class JobTile : public Gtk::Box {
   engine::Task<bool> confirmDelete();
 
  private:
+  Gtk::Widget* metaLine(const std::string& status, std::string& description);
+  void offerDelete();
   void requestDelete();
   void openMenu(const GdkEvent* event);
   bool onKey(GdkEventKey* event);

@@ -55,37 +55,6 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/events/search?date_from=2025-02-01&limit=200&cursor=c9",
        .reply = page,
        .result = page},
-      {.name = "searchActionsUnified with every filter",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActionsUnified("receptionist", "sales", "2025-01-01", "2025-01-02",
-                                                     "a&b=c", "open", "c3");
-       },
-       .method = "GET",
-       .route = "/me/actions/search/unified",
-       .url = "/me/actions/search/unified?q=a%26b%3Dc&status=open&category=sales&actor=receptionist"
-              "&date_from=2025-01-01&date_to=2025-01-02&limit=20&cursor=c3",
-       .reply = {{"items", json::array()}, {"total_hits", 0}},
-       .result = {{"items", json::array()}, {"total_hits", 0}}},
-      {.name = "searchActionsUnified with absent and empty filters sends the limit only",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActionsUnified(std::nullopt, "", std::nullopt, std::nullopt, "",
-                                                     std::nullopt);
-       },
-       .method = "GET",
-       .route = "/me/actions/search/unified",
-       .url = "/me/actions/search/unified?limit=20",
-       .reply = {{"items", json::array()}},
-       .result = {{"items", json::array()}}},
-      {.name = "searchActionsUnified with a cursor sends it after the limit",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActionsUnified(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                     std::nullopt, std::nullopt, "next");
-       },
-       .method = "GET",
-       .route = "/me/actions/search/unified",
-       .url = "/me/actions/search/unified?limit=20&cursor=next",
-       .reply = {{"items", json::array()}},
-       .result = {{"items", json::array()}}},
       {.name = "getAction",
        .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getAction("A-1"); },
        .method = "GET",

@@ -1,0 +1,205 @@
+#include "clientcore/features/actions/widgets/action_rows.h"
+
+#include <algorithm>
+
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/features/actions/state/expansion_state_notifier.h"
+#include "clientcore/features/actions/state/selected_action.h"
+#include "clientcore/features/actions/widgets/action_item_tile.h"
+#include "clientcore/features/actions/widgets/actions_list_parts.h"
+#include "clientcore/features/actions/widgets/job_tile.h"
+#include "clientcore/features/actions/widgets/outcome_contact_meta.h"
+
+namespace velmora::actions {
+
+bool ActionsListLook::isSelected(const std::string& id) const {
+  return std::find(selected.begin(), selected.end(), id) != selected.end();
+}
+
+ActionRows::ActionRows(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
+                       engine::Ref& ref, ActivityListAnchor& anchor, engine::RootNavigator& navigator,
+                       const ActionsListHooks& hooks)
+    : texts_(std::move(texts)),
+      container_(container),
+      ref_(ref),
+      anchor_(anchor),
+      navigator_(navigator),
+      hooks_(hooks) {}
+
+ActionRows::~ActionRows() { dropKeptTiles(); }
+
+void ActionRows::beginBuild(bool dragging) {
+  if (dragging) {
+    // The dragged row must stay in the list that is held until the drag ends: nothing moves during a drag.
+    dropKeptTiles();
+  } else {
+    unparentKeptTiles();
+  }
+}
+
+void ActionRows::endBuild() { dropUnusedTiles(); }
+
+Gtk::Widget* ActionRows::tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
+                              bool showContact) {
+  const std::string& id = item.id;
+  const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
+  TileLook tileLook{.item = item,
+                    .selectMode = look.selectMode,
+                    .selected = look.isSelected(id),
+                    .dragging = look.dragging,
+                    .selectedCount = look.selected.size(),
+                    .showCategory = showCategory,
+                    .showContact = showContact,
+                    .showCompleted = look.isCompleting(id),
+                    .isActive = shown && shown->id == id && look.wide,
+                    .contactsGeneration = look.contactsGeneration};
+  if (Gtk::Widget* kept = keptTile(id, tileLook)) return kept;
+  // A call task has its own card; it asks before it deletes.
+  Gtk::Widget* built = item.isJob() && !look.selectMode ? jobTile(item) : itemTile(item, tileLook);
+  return &keepTile(id, std::move(tileLook), anchor_.wrap(*built, "item-" + id));
+}
+
+Gtk::Widget* ActionRows::jobTile(const ActionResponse& item) {
+  const ActionsListHooks& hooks = hooks_;
+  engine::ProviderContainer& container = container_;
+  return Gtk::make_managed<JobTile>(
+      texts_, item,
+      JobTileOptions{
+          .onTap = [&hooks, item] { hooks.open(item); },
+          .onDelete = [&hooks, item] { hooks.remove(item, false); },
+          .navigator = &navigator_,
+          .contactName =
+              [&container](std::string_view number) {
+                return container.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
+              }});
+}
+
+Gtk::Widget* ActionRows::itemTile(const ActionResponse& item, const TileLook& look) {
+  const ActionsListHooks& hooks = hooks_;
+  engine::ProviderContainer& container = container_;
+  const std::string id = item.id;
+  ActionItemTileOptions options{
+      .isSelectMode = look.selectMode,
+      .isSelected = look.selected,
+      .isDragging = look.dragging,
+      .selectedCount = static_cast<int>(look.selectedCount),
+      .showCategory = look.showCategory,
+      .showContact = look.showContact,
+      .contactName =
+          [&container](std::string_view number) {
+            return container.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
+          },
+      .contactMeta = [&container](const std::string& actor) -> Gtk::Widget* {
+        return Gtk::make_managed<OutcomeContactMeta>(container, actor);
+      },
+      .showCompleted = look.showCompleted,
+      .onTap = [&hooks, item] { hooks.open(item); },
+      .onSelectToggle = [&hooks, id] { hooks.toggleSelected(id); },
+      .onStatusToggle = [&hooks, item] { hooks.toggleStatus(item); },
+      .onDelete = [&hooks, item] { hooks.confirmAndDelete(item); },
+      .onMoveToCategory = [&hooks, id] { hooks.moveToCategory(id); },
+      .onDragStarted = [&hooks](const Glib::RefPtr<Gdk::DragContext>& drag) { hooks.dragStarted(drag); },
+      .onDragEnded = [&hooks] { hooks.dragEnded(); },
+  };
+  options.isActive = look.isActive;
+  return Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options));
+}
+
+Gtk::Widget* ActionRows::keptTile(const std::string& id, const TileLook& look) {
+  const auto found = keptTiles_.find(id);
+  if (found == keptTiles_.end() || found->second.used || gtk_widget_get_parent(found->second.widget) ||
+      !(found->second.look == look))
+    return nullptr;
+  found->second.used = true;
+  Gtk::Widget* tile = Glib::wrap(found->second.widget);
+  // Wrapped when it was built; the key may have been taken by a tile gone since.
+  anchor_.rewrap(*tile, "item-" + id);
+  return tile;
+}
+
+Gtk::Widget& ActionRows::keepTile(const std::string& id, TileLook look, Gtk::Widget& tile) {
+  KeptTile& kept = keptTiles_[id];
+  // An item shown twice in one build keeps its first tile; the second lives with its list only.
+  if (kept.used) return tile;
+  if (kept.widget) {
+    if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
+    g_object_unref(kept.widget);
+  }
+  kept = KeptTile{std::move(look), GTK_WIDGET(g_object_ref(tile.gobj())), true};
+  return tile;
+}
+
+void ActionRows::unparentKeptTiles() {
+  for (auto& [id, kept] : keptTiles_) {
+    kept.used = false;
+    if (GtkWidget* parent = gtk_widget_get_parent(kept.widget))
+      gtk_container_remove(GTK_CONTAINER(parent), kept.widget);
+  }
+}
+
+void ActionRows::dropUnusedTiles() {
+  for (auto it = keptTiles_.begin(); it != keptTiles_.end();) {
+    if (it->second.used) {
+      ++it;
+      continue;
+    }
+    if (!gtk_widget_get_parent(it->second.widget)) gtk_widget_destroy(it->second.widget);
+    g_object_unref(it->second.widget);
+    it = keptTiles_.erase(it);
+  }
+}
+
+void ActionRows::dropKeptTiles() {
+  for (auto& [id, kept] : keptTiles_) {
+    // A tile still in a list goes with that list; one waiting unparented goes now.
+    if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
+    g_object_unref(kept.widget);
+  }
+  keptTiles_.clear();
+}
+
+Gtk::Widget* ActionRows::seriesTile(const RecurringEventGroup& group, bool showContact) {
+  const bool expanded = ref_.read(expansionStateProvider).isSeriesExpanded(group.seriesId);
+  const ActionsListHooks& hooks = hooks_;
+  engine::ProviderContainer& container = container_;
+  return makeSeriesTile(
+      *texts_, group, expanded, showContact,
+      SeriesTileHooks{.open = [&hooks](const ActionResponse& item) { hooks.open(item); },
+                      .toggle =
+                          [&container, seriesId = group.seriesId] {
+                            container.read(expansionStateProvider.notifier()).toggleRecurringSeries(seriesId);
+                          },
+                      .remove = [&hooks](const ActionResponse& item,
+                                         bool fromHeader) { hooks.remove(item, fromHeader); }});
+}
+
+void ActionRows::groupedCards(Gtk::Box& into, const ActionsListLook& look,
+                              const std::vector<TimelineEntry>& entries, bool showCategory,
+                              std::optional<std::string> headerActor, bool showContact) {
+  std::vector<Gtk::Widget*> pending;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    auto* card = Gtk::make_managed<widgets::AppGroupedCard>(pending, 60);
+    into.pack_start(*card, Gtk::PACK_SHRINK);
+    pending.clear();
+  };
+  const auto contactShown = [&](const std::optional<std::string>& actor) {
+    if (!showContact) return false;
+    if (!headerActor || isPersonalActor(headerActor)) return true;
+    return actor != headerActor;
+  };
+  for (const TimelineEntry& entry : entries) {
+    if (const auto* group = std::get_if<RecurringEventGroup>(&entry)) {
+      pending.push_back(seriesTile(*group, contactShown(group->firstInstance.actor)));
+    } else {
+      const ActionResponse& item = std::get<ActionResponse>(entry);
+      pending.push_back(tile(look, item, showCategory, contactShown(item.actor)));
+      if (item.isJob()) flush();
+    }
+  }
+  flush();
+}
+
+}  // namespace velmora::actions

@@ -1,0 +1,142 @@
+#pragma once
+
+// ActionRows: the item rows of the actions screen's lists and their runs in grouped cards. An item is an
+// ActionItemTile (a call task, outside selection mode, its own JobTile); a recurring series is a series tile.
+// Every choice on a row goes to the screen through ActionsListHooks.
+//
+// Tiles are kept from one build to the next, by item id: a tile whose item and look are what the next build
+// asks for moves into the new list instead of being built again, so a page that arrives builds only its own
+// tiles. Each kept tile holds a reference of ours; tiles that a build does not use again are destroyed after
+// it. Before a build, beginBuild() takes the kept tiles out of the list about to be destroyed (during a drag
+// it drops them instead: the dragged row stays in the list held until the drag ends); after it, endBuild().
+
+#include <gdkmm/dragcontext.h>
+#include <gtkmm/box.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/features/actions/state/actions_view_mode.h"
+#include "clientcore/features/actions/state/recurring_grouper.h"
+#include "clientcore/features/actions/widgets/activity_list_anchor.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/router/root_navigator.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::actions {
+
+// What the screen shows the lists with.
+struct ActionsListLook {
+  ActionsViewMode mode = ActionsViewMode::chronological;
+  bool selectMode = false;
+  std::vector<std::string> selected;
+  bool dragging = false;
+  // Actions shown done in their open place while their completion runs.
+  std::set<std::string> completing;
+  // The jobs view's status filter.
+  std::optional<std::string> jobsStatus;
+  // The window is wide: the item in the detail pane is marked on its row.
+  bool wide = false;
+  // Counts the changes of the contacts cache: tiles show contact names.
+  std::uint64_t contactsGeneration = 0;
+
+  bool isSelected(const std::string& id) const;
+  bool isCompleting(const std::string& id) const { return completing.contains(id); }
+};
+
+// What the rows and lists hand to the screen.
+struct ActionsListHooks {
+  std::function<void(const ActionResponse& item)> open;
+  // Deletes at once (a series asks its scope); `fromHeader` for a series' own row.
+  std::function<void(const ActionResponse& item, bool fromHeader)> remove;
+  // Asks first, then deletes.
+  std::function<void(const ActionResponse& item)> confirmAndDelete;
+  std::function<void(const ActionResponse& item)> toggleStatus;
+  std::function<void(const std::string& id)> toggleSelected;
+  // The category picker for the selection with `id`.
+  std::function<void(const std::string& id)> moveToCategory;
+  std::function<void(const Glib::RefPtr<Gdk::DragContext>& drag)> dragStarted;
+  std::function<void()> dragEnded;
+  // The pointer over `widget` at (x, y) during a drag.
+  std::function<void(Gtk::Widget& widget, int x, int y)> dragMotion;
+  // The item `id` dropped on the header of `category`.
+  std::function<void(const std::string& id, const std::string& category)> dropOnCategory;
+  std::function<void(const std::string& callSid)> openConversation;
+  // A row of the first-use guide.
+  std::function<void(VelmoraCapability capability)> startWorkflow;
+  // The lists' and the search's retry after a failure.
+  std::function<void()> retryLists;
+  std::function<void()> retrySearch;
+};
+
+class ActionRows {
+ public:
+  ActionRows(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
+             engine::Ref& ref, ActivityListAnchor& anchor, engine::RootNavigator& navigator,
+             const ActionsListHooks& hooks);
+  ~ActionRows();
+  ActionRows(const ActionRows&) = delete;
+  ActionRows& operator=(const ActionRows&) = delete;
+
+  void beginBuild(bool dragging);
+  void endBuild();
+  // Destroys every kept tile that no list holds.
+  void dropKeptTiles();
+
+  // The row of `item`: kept from the last build when its look is the same.
+  Gtk::Widget* tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
+                    bool showContact);
+  Gtk::Widget* seriesTile(const RecurringEventGroup& group, bool showContact);
+  // `entries` as rows in grouped cards (a job ends its card), into `into`. Beneath a call's header whose
+  // actor is `headerActor`, rows of that same actor leave their contact out.
+  void groupedCards(Gtk::Box& into, const ActionsListLook& look, const std::vector<TimelineEntry>& entries,
+                    bool showCategory, std::optional<std::string> headerActor, bool showContact = true);
+
+ private:
+  struct TileLook {
+    ActionResponse item;
+    bool selectMode = false;
+    bool selected = false;
+    bool dragging = false;
+    std::size_t selectedCount = 0;
+    bool showCategory = false;
+    bool showContact = false;
+    bool showCompleted = false;
+    bool isActive = false;
+    std::uint64_t contactsGeneration = 0;
+    bool operator==(const TileLook&) const = default;
+  };
+  struct KeptTile {
+    TileLook look;
+    GtkWidget* widget = nullptr;
+    bool used = false;
+  };
+
+  Gtk::Widget* jobTile(const ActionResponse& item);
+  Gtk::Widget* itemTile(const ActionResponse& item, const TileLook& look);
+  Gtk::Widget* keptTile(const std::string& id, const TileLook& look);
+  Gtk::Widget& keepTile(const std::string& id, TileLook look, Gtk::Widget& tile);
+  // Takes the kept tiles out of the list about to be destroyed; they wait, unparented, for the next build.
+  void unparentKeptTiles();
+  // Destroys the kept tiles that the build just done did not use.
+  void dropUnusedTiles();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref& ref_;
+  ActivityListAnchor& anchor_;
+  engine::RootNavigator& navigator_;
+  const ActionsListHooks& hooks_;
+  std::map<std::string, KeptTile> keptTiles_;
+};
+
+}  // namespace velmora::actions
