@@ -38,6 +38,7 @@
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/selected_calendar_item.h"
+#include "clientcore/features/calendar/widgets/calendar_filter_sheet.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"

@@ -416,6 +416,32 @@ engine::Task<CalendarNotifier::EventSave> CalendarNotifier::sendEvent(
   co_return result;
 }
 
+engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::deleteEvent(std::string id,
+                                                                          std::optional<std::string> scope) {
+  return engine::runOwned(alive(), sendDelete(std::move(id), std::move(scope)), "calendar event delete");
+}
+
+engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::sendDelete(std::string id,
+                                                                         std::optional<std::string> scope) {
+  engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api_, std::move(id), std::move(scope));
+  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
+  if (outcome.failed()) co_return EventDelete{.failure = outcome.error()};
+  // The same records are in the actions lists: what the service deleted goes from all three.
+  EventDelete result{.deleted = outcome.take()};
+  if (!result.deleted.empty()) {
+    ref().read(actionsFeedProvider.notifier()).removeItems(result.deleted);
+    ref().read(categorizedActionsProvider.notifier()).removeItems(result.deleted);
+  }
+  applyServerRemoval(result.deleted);
+  co_return result;
+}
+
+engine::Task<std::shared_ptr<const CalendarSource>> CalendarNotifier::loadEvent(std::string id) {
+  engine::Task<nlohmann::json> request = api_->getEvent(std::move(id));
+  const nlohmann::json body = co_await std::move(request);
+  co_return std::make_shared<const CalendarSource>(CalendarSource::fromJson(body, "event"));
+}
+
 void CalendarNotifier::toggleItemStatus(const std::string& id, const std::string& status) {
   MonthCache cache = state().monthCache;
   for (auto& [key, month] : cache) {
