@@ -110,6 +110,8 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
 
  private:
   void publishCache(MonthCache cache);
+  void showMonthLoading(const std::string& key, TimePoint monthStart);
+  void showMonthFailure(const std::string& key, TimePoint monthStart, std::exception_ptr failure, bool quiet);
   void showActionStatus(const std::string& id, const std::string& status);
   engine::Task<std::exception_ptr> sendActionStatus(std::string id, std::string status, std::string previous);
   engine::Task<EventSave> sendEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
