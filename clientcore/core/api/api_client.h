@@ -270,7 +270,7 @@ class ApiClient {
   // The outcome of an earlier sendSMS by its request id.
   engine::Task<nlohmann::json> getSMSRequestResult(std::string requestId);
 
-  // --- Actions, events and calendars (the reminders are features/calendar/api's) ----------------------
+  // --- Actions, events and calendars (reminders and external calendars: features/calendar/api) --------
   // A page of action items (200 at most; "items", "next_cursor"). Empty filters and cursors are not sent.
   engine::Task<nlohmann::json> searchActions(std::optional<std::string> category,
                                              std::optional<std::string> cursor, std::string dueDateFrom,
@@ -301,12 +301,6 @@ class ApiClient {
   engine::Task<nlohmann::json> updateCalendar(std::string name,
                                               std::optional<std::string> color = std::nullopt,
                                               std::optional<bool> visible = std::nullopt);
-  // The external calendars that may be synchronised (member list "calendars").
-  engine::Task<nlohmann::json> listGoogleCalendars();
-  engine::Task<nlohmann::json> listOutlookCalendars();
-  // Turns synchronisation of one external calendar on or off.
-  engine::Task<void> updateCalendarSync(std::string calendarId, bool syncEnabled);
-  engine::Task<void> updateOutlookCalendarSync(std::string calendarId, bool syncEnabled);
 
   // --- Jobs and job templates (a job's changes and the blocked numbers are features/jobs/api's) ------
   engine::Task<nlohmann::json> getJob(std::string jobId);

@@ -1,6 +1,5 @@
-// Action items and events with their searches and categories, the user's calendars and the external Google
-// and Outlook calendars synchronised into them. The answers go back as the service sent them; their owners
-// decode the records.
+// Action items and events with their searches and categories, and the user's calendars. The answers go back
+// as the service sent them; their owners decode the records.
 
 #include <utility>
 #include <vector>
@@ -58,12 +57,6 @@ http::HttpOptions unifiedSearchOptions(const std::optional<std::string>& actor,
                         {"date_from", dateFrom},
                         {"date_to", dateTo}},
                        20, cursor);
-}
-
-nlohmann::json syncBody(bool syncEnabled) {
-  nlohmann::json body = nlohmann::json::object();
-  body["sync_enabled"] = syncEnabled;
-  return body;
 }
 
 }  // namespace
@@ -134,24 +127,6 @@ engine::Task<nlohmann::json> ApiClient::updateCalendar(std::string name, std::op
   const http::HttpResponse response =
       co_await send("PATCH", "/me/calendars/" + segment(name), std::move(body));
   co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::listGoogleCalendars() {
-  const http::HttpResponse response = co_await send("GET", "/me/google/calendars");
-  co_return memberList(response, "calendars");
-}
-
-engine::Task<nlohmann::json> ApiClient::listOutlookCalendars() {
-  const http::HttpResponse response = co_await send("GET", "/me/outlook/calendars");
-  co_return memberList(response, "calendars");
-}
-
-engine::Task<void> ApiClient::updateCalendarSync(std::string calendarId, bool syncEnabled) {
-  co_await send("PATCH", "/me/google/calendars/" + segment(calendarId), syncBody(syncEnabled));
-}
-
-engine::Task<void> ApiClient::updateOutlookCalendarSync(std::string calendarId, bool syncEnabled) {
-  co_await send("PATCH", "/me/outlook/calendars/" + segment(calendarId), syncBody(syncEnabled));
 }
 
 }  // namespace velmora

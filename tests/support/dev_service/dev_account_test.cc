@@ -219,8 +219,10 @@ TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
   const nlohmann::json calendars = runUntilDone(api->getCalendars());
   ASSERT_EQ(calendars.size(), 4u);
   EXPECT_FALSE(calendars[3].at("visible").get<bool>());
-  EXPECT_EQ(runUntilDone(api->listGoogleCalendars()).size(), 4u);
-  EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
+  EXPECT_EQ(runUntilDone(calendar::listExternalCalendars(api, calendar::ExternalCalendars::google)).size(),
+            4u);
+  EXPECT_EQ(runUntilDone(calendar::listExternalCalendars(api, calendar::ExternalCalendars::outlook)).size(),
+            2u);
   const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
   EXPECT_EQ(master.at("recurrence_display"), "Weekly");
 }

@@ -18,6 +18,10 @@ nlohmann::json people(const std::vector<EventPerson>& attendees) {
   return list;
 }
 
+std::string externalCalendarsPath(ExternalCalendars provider) {
+  return provider == ExternalCalendars::google ? "/me/google/calendars" : "/me/outlook/calendars";
+}
+
 std::string eventPath(const std::string& id) {
   if (id.empty()) throw std::invalid_argument("an event id is required");
   return "/me/events/" + engine::http::encodePathSegment(id);
@@ -155,6 +159,22 @@ engine::Task<void> createReminder(std::shared_ptr<ApiClient> api, std::string ev
 engine::Task<void> deleteReminder(std::shared_ptr<ApiClient> api, std::string reminderId) {
   engine::Task<engine::http::HttpResponse> request =
       api->del("/me/reminders/" + ApiClient::segment(reminderId));
+  co_await std::move(request);
+}
+
+engine::Task<std::vector<ExternalCalendar>> listExternalCalendars(std::shared_ptr<ApiClient> api,
+                                                                  ExternalCalendars provider) {
+  engine::Task<engine::http::HttpResponse> request = api->get(externalCalendarsPath(provider));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return readExternalCalendars(ApiClient::memberList(response, "calendars"), provider);
+}
+
+engine::Task<void> setExternalCalendarSync(std::shared_ptr<ApiClient> api, ExternalCalendars provider,
+                                           std::string id, bool on) {
+  nlohmann::json body = nlohmann::json::object();
+  body["sync_enabled"] = on;
+  engine::Task<engine::http::HttpResponse> request =
+      api->send("PATCH", externalCalendarsPath(provider) + "/" + ApiClient::segment(id), std::move(body));
   co_await std::move(request);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The event, action and reminder requests the calendar sends itself, on ApiClient's generic operations (each
-// id one percent-encoded path segment). An update sends every field the event sheet edits, so that clearing a
-// description, a location, a meeting link or the last attendee reaches the service as the empty value.
-// Events reach the user's connected calendar unless they say otherwise: a new event and a record without the
-// sync flag count as synced, since sending false makes the service remove the event there.
+// The event, action, reminder and external-calendar requests the calendar sends itself, on ApiClient's
+// generic operations (each id one percent-encoded path segment). An update sends every field the event sheet
+// edits, so that clearing a description, a location, a meeting link or the last attendee reaches the service
+// as the empty value. Events reach the user's connected calendar unless they say otherwise: a new event and a
+// record without the sync flag count as synced, since sending false makes the service remove the event there.
 
 #include <chrono>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/models/recurrence_config.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/calendar/records/external_calendar.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "engine/async/task.h"
 
@@ -71,5 +72,14 @@ engine::Task<void> createReminder(std::shared_ptr<ApiClient> api, std::string ev
                                   std::chrono::system_clock::time_point reminderTime);
 // DELETE "/me/reminders/{id}".
 engine::Task<void> deleteReminder(std::shared_ptr<ApiClient> api, std::string reminderId);
+
+// GET "/me/google/calendars" or "/me/outlook/calendars": the member list "calendars" (absent or null: none)
+// as readExternalCalendars reads it; an answer that is no object, or a member that is no list, fails with
+// JsonTypeError.
+engine::Task<std::vector<ExternalCalendar>> listExternalCalendars(std::shared_ptr<ApiClient> api,
+                                                                  ExternalCalendars provider);
+// PATCH ".../calendars/{id}" with {"sync_enabled": on}.
+engine::Task<void> setExternalCalendarSync(std::shared_ptr<ApiClient> api, ExternalCalendars provider,
+                                           std::string id, bool on);
 
 }  // namespace velmora::calendar

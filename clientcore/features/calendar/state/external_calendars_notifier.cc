@@ -5,6 +5,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/calendar/api/calendar_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
@@ -25,9 +26,8 @@ engine::Task<void> ExternalCalendarsNotifier::load() {
   next.loading = true;
   if (!next.loaded) next.error = nullptr;
   setState(std::move(next));
-  engine::Task<nlohmann::json> request =
-      provider_ == ExternalCalendars::google ? api_->listGoogleCalendars() : api_->listOutlookCalendars();
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  engine::Task<std::vector<ExternalCalendar>> request = listExternalCalendars(api_, provider_);
+  engine::JobOutcome<std::vector<ExternalCalendar>> outcome = co_await engine::settle(std::move(request));
   next = state();
   next.loading = false;
   if (outcome.failed()) {
@@ -35,7 +35,7 @@ engine::Task<void> ExternalCalendarsNotifier::load() {
              {.name = logName(), .error = engine::describeException(outcome.error())});
     next.error = outcome.error();
   } else {
-    next.calendars = readExternalCalendars(outcome.take(), provider_);
+    next.calendars = outcome.take();
     next.loaded = true;
     next.error = nullptr;
   }
@@ -64,9 +64,7 @@ engine::Task<std::exception_ptr> ExternalCalendarsNotifier::sendToggle(std::stri
   if (entry == shown.end()) co_return nullptr;
   const bool previous = entry->syncEnabled;
   setSync(id, value);
-  engine::Task<void> request = provider_ == ExternalCalendars::google
-                                   ? api_->updateCalendarSync(id, value)
-                                   : api_->updateOutlookCalendarSync(id, value);
+  engine::Task<void> request = setExternalCalendarSync(api_, provider_, id, value);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   if (!outcome.failed()) co_return nullptr;
   devError("Failed to toggle calendar sync",

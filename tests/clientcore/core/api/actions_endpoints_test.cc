@@ -156,47 +156,6 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .reply = calendar,
        .body = json::object(),
        .result = calendar},
-      {.name = "listGoogleCalendars",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listGoogleCalendars(); },
-       .method = "GET",
-       .route = "/me/google/calendars",
-       .url = "/me/google/calendars",
-       .reply = {{"calendars", json::array({{{"id", "g1"}}, "odd"})}},
-       .result = json::array({{{"id", "g1"}}, "odd"})},
-      {.name = "listGoogleCalendars without the member",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listGoogleCalendars(); },
-       .method = "GET",
-       .route = "/me/google/calendars",
-       .url = "/me/google/calendars",
-       .reply = {{"other", 1}},
-       .result = json::array()},
-      {.name = "listOutlookCalendars with a null member",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listOutlookCalendars(); },
-       .method = "GET",
-       .route = "/me/outlook/calendars",
-       .url = "/me/outlook/calendars",
-       .reply = {{"calendars", nullptr}},
-       .result = json::array()},
-      {.name = "updateCalendarSync",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.updateCalendarSync("primary@group.calendar", true);
-         co_return nullptr;
-       },
-       .method = "PATCH",
-       .route = "/me/google/calendars/primary@group.calendar",
-       .url = "/me/google/calendars/primary%40group.calendar",
-       .reply = {{"ok", true}},
-       .body = json{{"sync_enabled", true}}},
-      {.name = "updateOutlookCalendarSync",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_await api.updateOutlookCalendarSync("AAMk=", false);
-         co_return nullptr;
-       },
-       .method = "PATCH",
-       .route = "/me/outlook/calendars/AAMk=",
-       .url = "/me/outlook/calendars/AAMk%3D",
-       .answer = replyEmpty(),
-       .body = json{{"sync_enabled", false}}},
   };
   for (const EndpointCase& row : rows) expectCase(row);
 }
@@ -207,10 +166,6 @@ TEST_F(ActionsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
        "/me/categories", replyJson({{"categories", json::array()}}), kNotAnArray},
       {"calendars answered with an object", [](ApiClient& api) { return api.getCalendars(); }, "GET",
        "/me/calendars", replyJson({{"a", 1}}), kNotAnArray},
-      {"Google calendars with a text member", [](ApiClient& api) { return api.listGoogleCalendars(); }, "GET",
-       "/me/google/calendars", replyJson({{"calendars", "primary"}}), kNotAnArray},
-      {"Outlook calendars answered with an array", [](ApiClient& api) { return api.listOutlookCalendars(); },
-       "GET", "/me/outlook/calendars", replyJson(json::array()), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }

@@ -1,5 +1,6 @@
-// The reminder requests only the calendar sends, against the fake service through the real ApiClient: the
-// method, the URL as it left the client and the body of each, and the records read from the answer.
+// The reminder and external-calendar requests only the calendar sends, against the fake service through the
+// real ApiClient: the method, the URL as it left the client and the body of each, and the records read from
+// the answer.
 
 #include "clientcore/features/calendar/api/calendar_requests.h"
 
@@ -43,6 +44,12 @@ Task<json> eventReminders(Task<std::vector<calendar::EventReminder>> reading) {
     out.push_back(entry);
   }
   co_return out;
+}
+
+Task<json> externalIds(Task<std::vector<calendar::ExternalCalendar>> reading) {
+  json ids = json::array();
+  for (const calendar::ExternalCalendar& one : co_await std::move(reading)) ids.push_back(one.id);
+  co_return ids;
 }
 
 json upcoming(const std::string& id, const std::string& at) {
@@ -134,7 +141,66 @@ TEST_F(CalendarRequestsTest, EachReminderRequestSendsItsRouteAndReadsItsRecords)
   for (const EndpointCase& row : rows) expectCase(row);
 }
 
-TEST_F(CalendarRequestsTest, AReminderAnswerOfAnotherTypeFailsWithATypeError) {
+TEST_F(CalendarRequestsTest, EachExternalCalendarRequestSendsItsRouteAndReadsItsRecords) {
+  using calendar::ExternalCalendars;
+  const EndpointCase rows[] = {
+      {.name = "the Google calendars, an entry that cannot be shown left out",
+       .call =
+           [](ApiClient& api) {
+             return externalIds(calendar::listExternalCalendars(unowned(api), ExternalCalendars::google));
+           },
+       .method = "GET",
+       .route = "/me/google/calendars",
+       .url = "/me/google/calendars",
+       .reply = {{"calendars", json::array({{{"id", "g1"}, {"summary", "Work"}}, {{"id", "g2"}}, "odd"})}},
+       .result = {"g1"}},
+      {.name = "the Google calendars without the member",
+       .call =
+           [](ApiClient& api) {
+             return externalIds(calendar::listExternalCalendars(unowned(api), ExternalCalendars::google));
+           },
+       .method = "GET",
+       .route = "/me/google/calendars",
+       .url = "/me/google/calendars",
+       .reply = {{"other", 1}},
+       .result = json::array()},
+      {.name = "the Outlook calendars with a null member",
+       .call =
+           [](ApiClient& api) {
+             return externalIds(calendar::listExternalCalendars(unowned(api), ExternalCalendars::outlook));
+           },
+       .method = "GET",
+       .route = "/me/outlook/calendars",
+       .url = "/me/outlook/calendars",
+       .reply = {{"calendars", nullptr}},
+       .result = json::array()},
+      {.name = "a Google calendar's sync, the id one path segment",
+       .call =
+           [](ApiClient& api) {
+             return noResult(calendar::setExternalCalendarSync(unowned(api), ExternalCalendars::google,
+                                                               "primary@group.calendar", true));
+           },
+       .method = "PATCH",
+       .route = "/me/google/calendars/primary@group.calendar",
+       .url = "/me/google/calendars/primary%40group.calendar",
+       .reply = {{"ok", true}},
+       .body = json{{"sync_enabled", true}}},
+      {.name = "an Outlook calendar's sync",
+       .call =
+           [](ApiClient& api) {
+             return noResult(
+                 calendar::setExternalCalendarSync(unowned(api), ExternalCalendars::outlook, "AAMk=", false));
+           },
+       .method = "PATCH",
+       .route = "/me/outlook/calendars/AAMk=",
+       .url = "/me/outlook/calendars/AAMk%3D",
+       .answer = replyEmpty(),
+       .body = json{{"sync_enabled", false}}},
+  };
+  for (const EndpointCase& row : rows) expectCase(row);
+}
+
+TEST_F(CalendarRequestsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   const WrongAnswerCase cases[] = {
       {"every reminder answered with an array",
        [](ApiClient& api) { return upcomingIds(calendar::getReminders(unowned(api))); }, "GET",
@@ -148,6 +214,18 @@ TEST_F(CalendarRequestsTest, AReminderAnswerOfAnotherTypeFailsWithATypeError) {
          return noResult(calendar::createReminder(unowned(api), "E-1", "Standup", berlinMorning()));
        },
        "POST", "/me/reminders", replyJson("created"), kNotAnObject},
+      {"Google calendars with a text member",
+       [](ApiClient& api) {
+         return externalIds(
+             calendar::listExternalCalendars(unowned(api), calendar::ExternalCalendars::google));
+       },
+       "GET", "/me/google/calendars", replyJson({{"calendars", "primary"}}), kNotAnArray},
+      {"Outlook calendars answered with an array",
+       [](ApiClient& api) {
+         return externalIds(
+             calendar::listExternalCalendars(unowned(api), calendar::ExternalCalendars::outlook));
+       },
+       "GET", "/me/outlook/calendars", replyJson(json::array()), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
