@@ -76,7 +76,7 @@
 #include "clientcore/features/actions/state/workflow_starters.h"
 #include "clientcore/features/billing/state/store_adapters.h"
 #include "clientcore/features/billing/widgets/overlapping_plans_notice.h"
-#include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/calendar_hooks.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/state/dashboard_resets.h"

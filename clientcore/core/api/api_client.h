@@ -270,7 +270,7 @@ class ApiClient {
   // The outcome of an earlier sendSMS by its request id.
   engine::Task<nlohmann::json> getSMSRequestResult(std::string requestId);
 
-  // --- Actions, events, calendars and reminders -------------------------------------------------------
+  // --- Actions, events and calendars (reminders and external calendars: features/calendar/api) --------
   // A page of action items (200 at most; "items", "next_cursor"). Empty filters and cursors are not sent.
   engine::Task<nlohmann::json> searchActions(std::optional<std::string> category,
                                              std::optional<std::string> cursor, std::string dueDateFrom,
@@ -291,21 +291,6 @@ class ApiClient {
   engine::Task<nlohmann::json> updateCalendar(std::string name,
                                               std::optional<std::string> color = std::nullopt,
                                               std::optional<bool> visible = std::nullopt);
-  // The external calendars that may be synchronised (member list "calendars").
-  engine::Task<nlohmann::json> listGoogleCalendars();
-  engine::Task<nlohmann::json> listOutlookCalendars();
-  // Turns synchronisation of one external calendar on or off.
-  engine::Task<void> updateCalendarSync(std::string calendarId, bool syncEnabled);
-  engine::Task<void> updateOutlookCalendarSync(std::string calendarId, bool syncEnabled);
-  // All reminders (the caller reads "reminders").
-  engine::Task<nlohmann::json> getReminders();
-  // The reminders of one event (member list "reminders"; an empty or null body gives none).
-  engine::Task<nlohmann::json> getRemindersByEvent(std::string eventId);
-  // "reminder_time" is sent in UTC with milliseconds ("2025-03-30T01:30:00.250Z"; microseconds when it has
-  // them).
-  engine::Task<nlohmann::json> createReminder(std::string eventId, std::string meetingName,
-                                              std::chrono::system_clock::time_point reminderTime);
-  engine::Task<void> deleteReminder(std::string reminderId);
 
   // --- Jobs and job templates (a job's changes and the blocked numbers are features/jobs/api's) ------
   engine::Task<nlohmann::json> getJob(std::string jobId);

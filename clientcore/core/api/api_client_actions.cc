@@ -1,13 +1,11 @@
-// Action items and events with their searches and categories, the user's calendars and the external Google
-// and Outlook calendars synchronised into them, and meeting reminders. The answers go back as the service
-// sent them; their owners decode the records.
+// Action items and events with their searches and categories, and the user's calendars. The answers go back
+// as the service sent them; their owners decode the records.
 
 #include <utility>
 #include <vector>
 
 #include "clientcore/core/api/answer_shapes.h"
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/api/wire_timestamp.h"
 
 namespace velmora {
 
@@ -43,12 +41,6 @@ http::HttpOptions eventSearchOptions(const std::optional<std::string>& category,
                                      const std::optional<std::string>& cursor, const std::string& dateFrom,
                                      const std::string& dateTo) {
   return searchOptions({{"category", category}, {"date_from", dateFrom}, {"date_to", dateTo}}, 200, cursor);
-}
-
-nlohmann::json syncBody(bool syncEnabled) {
-  nlohmann::json body = nlohmann::json::object();
-  body["sync_enabled"] = syncEnabled;
-  return body;
 }
 
 }  // namespace
@@ -109,51 +101,6 @@ engine::Task<nlohmann::json> ApiClient::updateCalendar(std::string name, std::op
   const http::HttpResponse response =
       co_await send("PATCH", "/me/calendars/" + segment(name), std::move(body));
   co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::listGoogleCalendars() {
-  const http::HttpResponse response = co_await send("GET", "/me/google/calendars");
-  co_return memberList(response, "calendars");
-}
-
-engine::Task<nlohmann::json> ApiClient::listOutlookCalendars() {
-  const http::HttpResponse response = co_await send("GET", "/me/outlook/calendars");
-  co_return memberList(response, "calendars");
-}
-
-engine::Task<void> ApiClient::updateCalendarSync(std::string calendarId, bool syncEnabled) {
-  co_await send("PATCH", "/me/google/calendars/" + segment(calendarId), syncBody(syncEnabled));
-}
-
-engine::Task<void> ApiClient::updateOutlookCalendarSync(std::string calendarId, bool syncEnabled) {
-  co_await send("PATCH", "/me/outlook/calendars/" + segment(calendarId), syncBody(syncEnabled));
-}
-
-engine::Task<nlohmann::json> ApiClient::getReminders() {
-  const http::HttpResponse response = co_await send("GET", "/me/reminders");
-  co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::getRemindersByEvent(std::string eventId) {
-  http::HttpOptions options;
-  options.query.emplace_back("event_id", std::move(eventId));
-  const http::HttpResponse response = co_await send("GET", "/me/reminders", {}, std::move(options));
-  if (isEmptyAnswer(response)) co_return nlohmann::json::array();
-  co_return memberList(response, "reminders");
-}
-
-engine::Task<nlohmann::json> ApiClient::createReminder(std::string eventId, std::string meetingName,
-                                                       std::chrono::system_clock::time_point reminderTime) {
-  nlohmann::json body = nlohmann::json::object();
-  body["meeting_name"] = std::move(meetingName);
-  body["reminder_time"] = wireTimestamp(reminderTime);
-  body["event_id"] = std::move(eventId);
-  const http::HttpResponse response = co_await send("POST", "/me/reminders", std::move(body));
-  co_return object(response);
-}
-
-engine::Task<void> ApiClient::deleteReminder(std::string reminderId) {
-  co_await send("DELETE", "/me/reminders/" + segment(reminderId));
 }
 
 }  // namespace velmora

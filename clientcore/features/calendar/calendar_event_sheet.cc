@@ -5,32 +5,25 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
-#include <sigc++/adaptors/track_obj.h>
 
-#include <algorithm>
 #include <any>
 #include <set>
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
-#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/contact_picker.h"
 #include "clientcore/core/views/domain_view_parts.h"
-#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/contact_label.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -38,22 +31,20 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/core/widgets/clear_children.h"
-#include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/calendar/api/calendar_requests.h"
-#include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/event_sheet_rules.h"
-#include "clientcore/features/calendar/widgets/add_reminder_dialog.h"
-#include "clientcore/features/calendar/widgets/recurrence_picker.h"
+#include "clientcore/features/calendar/widgets/event_attendees_section.h"
+#include "clientcore/features/calendar/widgets/event_meeting_link.h"
+#include "clientcore/features/calendar/widgets/event_recurrence_section.h"
+#include "clientcore/features/calendar/widgets/event_reminders_section.h"
+#include "clientcore/features/calendar/widgets/event_sheet_parts.h"
+#include "clientcore/features/calendar/widgets/event_when_section.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
-#include "engine/async/latest_wins.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -61,20 +52,23 @@
 namespace velmora::calendar {
 namespace {
 
-constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240};
-
-Gtk::Label* fieldLabel(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::labelMedium)));
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  return label;
+// A new event, and one the service holds without a start, begins at 09:00 on the given day or tomorrow.
+std::int64_t nineOClockOn(std::optional<i18n::LocalDate> date) {
+  const i18n::LocalDate day =
+      date.value_or(i18n::localDateOf(std::chrono::system_clock::now() + std::chrono::seconds(86400)));
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
+      .count();
 }
 
-bool plausibleEmail(const std::string& text) {
-  const std::size_t at = text.find('@');
-  return at != std::string::npos && at > 0 && text.find('.', at) != std::string::npos && text.back() != '.' &&
-         text.find(' ') == std::string::npos && text.find('@', at + 1) == std::string::npos;
+// The calendar a new event goes into: the default one, else the first.
+std::string defaultCalendarOf(const std::vector<Calendar>& calendars) {
+  std::string name;
+  for (const Calendar& c : calendars) {
+    if (c.isDefault) name = c.name;
+  }
+  if (name.empty() && !calendars.empty()) name = calendars.front().name;
+  return name;
 }
 
 class EventSheetContent : public Gtk::Box {
@@ -91,20 +85,48 @@ class EventSheetContent : public Gtk::Box {
         event_(std::move(event)),
         handle_(handle),
         callbacks_(std::move(callbacks)) {
-    const AppLocalizations& t = *texts_;
-    scope_ = widgets::formatScopeOf(t);
-    tag_ = i18n::localeTagOf(scope_);
     widgets::setAutomationId(*this, "calendar.eventSheet");
     set_margin_start(20);
     set_margin_end(20);
     set_margin_bottom(20);
-    // A new event, and one the service holds without a start, begins at 09:00 on the given day or tomorrow.
-    const i18n::LocalDate day =
-        date.value_or(i18n::localDateOf(std::chrono::system_clock::now() + std::chrono::seconds(86400)));
-    const std::int64_t nineOClock =
-        std::chrono::duration_cast<std::chrono::seconds>(
-            i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
-            .count();
+    startDraft(date, std::move(callSid));
+    if (!handle_ && callbacks_.onSaved && callbacks_.onClose) buildHeading();
+    buildTitle();
+    buildWhen();
+    if (EventRecurrenceSection::shownFor(event_.get())) buildRecurrence();
+    buildCalendar();
+    buildSync();
+    buildPlace();
+    buildContact();
+    attendees_ = Gtk::make_managed<EventAttendeesSection>(texts_, draft_.attendees, [this] { changed(); });
+    pack_start(*attendees_, Gtk::PACK_SHRINK);
+    // Reminder calls are the service's own records: added and removed at once, without a save.
+    if (event_) buildReminders();
+    buildActions();
+    show_all();
+    when_->showWhen();
+    showSyncNotice();
+    if (!handle_) closeOnEscape();
+    if (event_ && !event_->id.empty()) followServerCopies();
+  }
+
+  // What the sheet shows now, as a copy from the service is compared with it.
+  EventSheetFields shownFields() const {
+    return {.title = title_->text(),
+            .description = description_->text(),
+            .location = location_->text(),
+            .conferenceLink = link_->field().text(),
+            .allDay = when_->allDay(),
+            .syncToExternal = draft_.syncToExternal,
+            .durationMinutes = when_->chosenDuration().value_or(draft_.durationMinutes.value_or(0)),
+            .start = when_->startSeconds()};
+  }
+
+ private:
+  widgets::ModalContext modal() { return widgets::ModalContext{navigator_, texts_, *this}; }
+
+  void startDraft(std::optional<i18n::LocalDate> date, std::optional<std::string> callSid) {
+    const std::int64_t nineOClock = nineOClockOn(date);
     if (event_) {
       draft_ = EventDraft::of(*event_);
       if (!event_->eventTime) draft_.eventTime = nineOClock;
@@ -113,112 +135,76 @@ class EventSheetContent : public Gtk::Box {
       draft_.durationMinutes = 60;
       draft_.callSid = std::move(callSid);
     }
-    const std::vector<Calendar>& calendars = container_.read(calendarsProvider.notifier()).state().calendars;
-    if (!event_ && draft_.category.empty()) {
-      for (const Calendar& c : calendars) {
-        if (c.isDefault) draft_.category = c.name;
-      }
-      if (draft_.category.empty() && !calendars.empty()) draft_.category = calendars.front().name;
-    }
+    if (!event_ && draft_.category.empty())
+      draft_.category = defaultCalendarOf(container_.read(calendarsProvider.notifier()).state().calendars);
+    // Whose event it is: a saved contact's number reads as the contact's name, also once the contacts load.
+    if (!draft_.actor || widgets::trimmedText(*draft_.actor).empty())
+      draft_.actor = std::string(kPersonalActor);
+  }
 
-    if (!handle_ && callbacks_.onSaved && callbacks_.onClose) {
-      // In a detail pane the form has its own heading and a close button.
-      auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      head->set_margin_top(12);
-      Gtk::Label* heading =
-          widgets::makeDomainLabel(event_ ? t.dashboardCalendarEventDetailSheetEditEvent()
-                                          : t.dashboardCalendarEventDetailSheetNewEvent(),
-                                   theme::TextRole::titleMedium, theme::css::kTextPrimary, {.maxLines = 1});
-      widgets::markHeading(*heading);
-      head->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
-      auto* closing = Gtk::make_managed<Gtk::Button>();
-      closing->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
-      closing->get_style_context()->add_class(std::string(theme::css::kIconButton));
-      closing->set_tooltip_text(t.commonClose());
-      widgets::setAccessibleName(*closing, t.commonClose());
-      widgets::setAutomationId(*closing, "calendar.eventSheet.close");
-      closing->signal_clicked().connect(
-          [this] { engine::spawn(requestClose(), alive_, "event sheet close"); });
-      head->pack_end(*closing, Gtk::PACK_SHRINK);
-      pack_start(*head, Gtk::PACK_SHRINK);
-    }
+  // In a detail pane the form has its own heading and a close button.
+  void buildHeading() {
+    const AppLocalizations& t = *texts_;
+    auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    head->set_margin_top(12);
+    Gtk::Label* heading =
+        widgets::makeDomainLabel(event_ ? t.dashboardCalendarEventDetailSheetEditEvent()
+                                        : t.dashboardCalendarEventDetailSheetNewEvent(),
+                                 theme::TextRole::titleMedium, theme::css::kTextPrimary, {.maxLines = 1});
+    widgets::markHeading(*heading);
+    head->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
+    auto* closing = Gtk::make_managed<Gtk::Button>();
+    closing->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+    closing->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    closing->set_tooltip_text(t.commonClose());
+    widgets::setAccessibleName(*closing, t.commonClose());
+    widgets::setAutomationId(*closing, "calendar.eventSheet.close");
+    closing->signal_clicked().connect([this] { engine::spawn(requestClose(), alive_, "event sheet close"); });
+    head->pack_end(*closing, Gtk::PACK_SHRINK);
+    pack_start(*head, Gtk::PACK_SHRINK);
+  }
 
+  void buildTitle() {
     title_ = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetEventName(),
+        texts_, widgets::AppTextFieldOptions{.label = texts_->dashboardCalendareventdetailsheetEventName(),
                                              .capitalization = widgets::Capitalization::sentences,
                                              .autofocus = handle_.has_value(),
                                              .onChanged = [this](const std::string&) { changed(); }});
     title_->controller().setText(draft_.title);
     widgets::setAutomationId(title_->editable(), "calendar.eventSheet.title");
     pack_start(*title_, Gtk::PACK_SHRINK);
+  }
 
-    allDay_ = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{.icon = widgets::Glyph::calendar,
-                                       .title = t.dayViewTasksHeader(),
-                                       .padding = widgets::Insets::symmetric(0, 8),
-                                       .switchValue = draft_.allDay,
-                                       .onSwitchChanged = [this](bool on) {
-                                         draft_.allDay = on;
-                                         allDay_->setSwitchValue(on);
-                                         changed();
-                                         showWhen();
-                                       }});
-    widgets::setAutomationId(allDay_->target(), "calendar.eventSheet.allDay");
-    pack_start(*allDay_, Gtk::PACK_SHRINK);
+  void buildWhen() {
+    when_ =
+        Gtk::make_managed<EventWhenSection>(modal(), !event_,
+                                            EventWhen{.allDay = draft_.allDay,
+                                                      .start = draft_.eventTime,
+                                                      .durationMinutes = draft_.durationMinutes.value_or(60)},
+                                            EventWhenHooks{.changed = [this] { changed(); },
+                                                           .dateMoved =
+                                                               [this] {
+                                                                 if (recurrence_)
+                                                                   recurrence_->startDateMoved();
+                                                               }});
+    pack_start(*when_, Gtk::PACK_SHRINK);
+  }
 
-    auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    for (Gtk::Button* button : {&dateButton_, &timeButton_}) {
-      button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
-      when->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
-    }
-    widgets::setAutomationId(dateButton_, "calendar.eventSheet.date");
-    widgets::setAutomationId(timeButton_, "calendar.eventSheet.time");
-    dateButton_.signal_clicked().connect([this] { engine::spawn(pickDate(), alive_, "event date"); });
-    timeButton_.signal_clicked().connect([this] { engine::spawn(pickTime(), alive_, "event time"); });
-    for (const int minutes : kDurations) duration_.append(std::to_string(minutes), durationText(minutes));
-    duration_.set_active_id(std::to_string(draft_.durationMinutes.value_or(60)));
-    if (duration_.get_active_row_number() < 0) {
-      duration_.append(std::to_string(draft_.durationMinutes.value_or(60)),
-                       durationText(draft_.durationMinutes.value_or(60)));
-      duration_.set_active_id(std::to_string(draft_.durationMinutes.value_or(60)));
-    }
-    duration_.signal_changed().connect([this] { changed(); });
-    widgets::setAccessibleName(duration_, t.dashboardCalendareventdetailsheetDurationLabel());
-    when->pack_start(duration_, Gtk::PACK_SHRINK);
-    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetDateLabel() + " · " +
-                           t.dashboardCalendareventdetailsheetTimeLabel()),
-               Gtk::PACK_SHRINK);
-    pack_start(*when, Gtk::PACK_SHRINK);
-    // The sheet that holds this content shows everything in it; what the fields decide stays as they say.
-    for (Gtk::Widget* kept : std::initializer_list<Gtk::Widget*>{&timeButton_, &duration_, &openLink_})
-      kept->set_no_show_all(true);
-    showWhen();
+  // A new event may repeat; the rule of an existing series is not edited here.
+  void buildRecurrence() {
+    recurrence_ = Gtk::make_managed<EventRecurrenceSection>(
+        modal(), event_.get(),
+        EventRecurrenceHooks{.start = [this] { return when_->start(); },
+                             .moveStart = [this](int y, int m, int d, int hour,
+                                                 int minute) { when_->setStart(y, m, d, hour, minute); },
+                             .changed = [this] { changed(); }});
+    pack_start(*recurrence_, Gtk::PACK_SHRINK);
+  }
 
-    if (!event_) {
-      // A new event may repeat; the rule of an existing series is not edited here.
-      repeat_.get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
-      widgets::setAutomationId(repeat_, "calendar.eventSheet.repeat");
-      repeat_.signal_clicked().connect([this] { engine::spawn(pickRecurrence(), alive_, "event repeat"); });
-      pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetRepeatTitle()), Gtk::PACK_SHRINK);
-      pack_start(repeat_, Gtk::PACK_SHRINK);
-      showRepeat();
-    } else if (event_->isRecurring) {
-      const std::string rule = event_->recurrenceDisplay && !event_->recurrenceDisplay->empty()
-                                   ? *event_->recurrenceDisplay
-                                   : t.dashboardCalendareventdetailsheetRecurringEventFallback();
-      auto* repeats = Gtk::make_managed<widgets::AppListTile>(
-          t, widgets::AppListTileOptions{
-                 .icon = widgets::Glyph::repeat,
-                 .title = t.dashboardActionItemTileRepeats(),
-                 .subtitle = event_->isRecurringException()
-                                 ? t.profileNumbersStatusPair(rule, t.calendarEventEditedOccurrence())
-                                 : rule});
-      widgets::setAutomationId(*repeats, "calendar.eventSheet.repeats");
-      pack_start(*repeats, Gtk::PACK_SHRINK);
-    }
-
+  void buildCalendar() {
+    const AppLocalizations& t = *texts_;
     std::set<std::string> names;
-    for (const Calendar& c : calendars) {
+    for (const Calendar& c : container_.read(calendarsProvider.notifier()).state().calendars) {
       if (names.insert(c.name).second)
         calendar_.append(c.name, c.name.empty() ? t.actionsUncategorized() : c.name);
     }
@@ -227,11 +213,14 @@ class EventSheetContent : public Gtk::Box {
     calendar_.set_active_id(draft_.category);
     calendar_.signal_changed().connect([this] { changed(); });
     widgets::setAccessibleName(calendar_, t.dashboardCalendareventdetailsheetCategoryLabel());
-    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetCategoryLabel()), Gtk::PACK_SHRINK);
+    pack_start(*eventFieldLabel(t.dashboardCalendareventdetailsheetCategoryLabel()), Gtk::PACK_SHRINK);
     pack_start(calendar_, Gtk::PACK_SHRINK);
+  }
 
-    // Switching sync off for an event that is in the user's connected calendar takes it out of there on
-    // save, which the note says before it happens.
+  // Switching sync off for an event that is in the user's connected calendar takes it out of there on save,
+  // which the note says before it happens.
+  void buildSync() {
+    const AppLocalizations& t = *texts_;
     sync_ = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{.icon = widgets::Glyph::arrowClockwise,
                                        .title = t.calendarEventSyncToExternal(),
@@ -250,15 +239,20 @@ class EventSheetContent : public Gtk::Box {
     widgets::setAutomationId(*syncNotice_, "calendar.eventSheet.syncOffNotice");
     syncNotice_->set_no_show_all(true);
     pack_start(*syncNotice_, Gtk::PACK_SHRINK);
+  }
 
-    location_ = textField(t.dashboardCalendareventdetailsheetLocationLabel(), draft_.location, "location");
-    link_ = textField(t.dashboardCalendareventdetailsheetAddConferenceLink(), draft_.conferenceLink, "link",
-                      widgets::KeyboardType::url);
-    openLink_.set_label(t.calendarEventOpenMeetingLink());
-    openLink_.get_style_context()->add_class(std::string(theme::css::kTextButton));
-    widgets::setAutomationId(openLink_, "calendar.eventSheet.openLink");
-    openLink_.signal_clicked().connect([this] { engine::spawn(openLink(), alive_, "meeting link"); });
-    pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(openLink_), Gtk::PACK_SHRINK);
+  // Where: the location, the meeting link, and the description under them.
+  void buildPlace() {
+    const AppLocalizations& t = *texts_;
+    location_ = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetLocationLabel(),
+                                             .onChanged = [this](const std::string&) { changed(); }});
+    location_->controller().setText(draft_.location);
+    widgets::setAutomationId(location_->editable(), "calendar.eventSheet.location");
+    pack_start(*location_, Gtk::PACK_SHRINK);
+    link_ =
+        Gtk::make_managed<EventMeetingLink>(texts_, container_, draft_.conferenceLink, [this] { changed(); });
+    pack_start(*link_, Gtk::PACK_SHRINK);
     description_ = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.jobsTemplateLabelDescription(),
                                              .maxLines = 4,
@@ -267,54 +261,33 @@ class EventSheetContent : public Gtk::Box {
     description_->controller().setText(draft_.description);
     widgets::setAutomationId(description_->editable(), "calendar.eventSheet.description");
     pack_start(*description_, Gtk::PACK_SHRINK);
+  }
 
-    // Whose event it is: a saved contact's number reads as the contact's name, also once the contacts load.
-    if (!draft_.actor || widgets::trimmedText(*draft_.actor).empty())
-      draft_.actor = std::string(kPersonalActor);
+  void buildContact() {
     contact_ = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{
-               .icon = widgets::Glyph::user,
-               .title = t.dashboardCalendareventdetailsheetActorLabel(),
-               .chevron = true,
-               .onTap = [this] { engine::spawn(pickContact(), alive_, "event contact"); },
-               .padding = widgets::Insets::symmetric(0, 8)});
+        *texts_, widgets::AppListTileOptions{
+                     .icon = widgets::Glyph::user,
+                     .title = texts_->dashboardCalendareventdetailsheetActorLabel(),
+                     .chevron = true,
+                     .onTap = [this] { engine::spawn(pickContact(), alive_, "event contact"); },
+                     .padding = widgets::Insets::symmetric(0, 8)});
     widgets::setAutomationId(*contact_, "calendar.eventSheet.contact");
     pack_start(*contact_, Gtk::PACK_SHRINK);
     showContact();
     engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(contact_->gobj()),
                         [this](const ContactsCacheState&) { showContact(); });
+  }
 
-    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetAttendeesLabel()), Gtk::PACK_SHRINK);
-    pack_start(attendees_, Gtk::PACK_SHRINK);
-    attendee_ = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetAddAttendeeEmail(),
-                                             .keyboardType = widgets::KeyboardType::emailAddress,
-                                             .onSubmitted = [this](const std::string&) { addAttendee(); }});
-    widgets::setAutomationId(attendee_->editable(), "calendar.eventSheet.attendee");
-    auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    addRow->pack_start(*attendee_, Gtk::PACK_EXPAND_WIDGET);
-    auto* add = Gtk::make_managed<Gtk::Button>(t.calendarEventAddAttendee());
-    add->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    // Its words go onto two lines before the row holds a compact window wide.
-    if (auto* label = dynamic_cast<Gtk::Label*>(add->get_child())) {
-      label->set_line_wrap(true);
-      label->set_justify(Gtk::JUSTIFY_CENTER);
-    }
-    add->signal_clicked().connect([this] { addAttendee(); });
-    addRow->pack_start(*add, Gtk::PACK_SHRINK);
-    pack_start(*addRow, Gtk::PACK_SHRINK);
-    showAttendees();
+  void buildReminders() {
+    auto* reminders = Gtk::make_managed<EventRemindersSection>(
+        modal(), container_, event_,
+        EventRemindersSectionHooks{.title = [this] { return widgets::trimmedText(title_->text()); },
+                                   .start = [this] { return when_->start(); }});
+    pack_start(*reminders, Gtk::PACK_SHRINK);
+  }
 
-    if (event_) {
-      // Reminder calls are the service's own records: added and removed at once, without a save.
-      pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-      pack_start(*fieldLabel(t.settingsRowAutoReminders()), Gtk::PACK_SHRINK);
-      widgets::setAutomationId(reminders_, "calendar.eventSheet.reminders");
-      pack_start(reminders_, Gtk::PACK_SHRINK);
-      showReminders();
-      engine::spawn(loadReminders(), alive_, "event reminders");
-    }
-
+  void buildActions() {
+    const AppLocalizations& t = *texts_;
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     // The series and delete buttons take turns on two lines where the three do not fit (German, compact).
     auto* secondary = Gtk::make_managed<widgets::WrapBox>(8, 8);
@@ -341,72 +314,28 @@ class EventSheetContent : public Gtk::Box {
     actions->pack_end(save_, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     pack_start(*actions, Gtk::PACK_SHRINK);
-    showLink();
-    show_all();
-    openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
-    showWhen();
-    showSyncNotice();
-    if (!handle_) {
-      // In a pane Escape stands for the close button.
-      signal_key_press_event().connect(
-          [this](GdkEventKey* key) {
-            if (key->keyval != GDK_KEY_Escape || !callbacks_.onClose) return false;
-            engine::spawn(requestClose(), alive_, "event sheet close");
-            return true;
-          },
-          false);
-    }
-    if (event_ && !event_->id.empty()) {
-      // The service's later copies of the event reach the sheet until the user edits anything.
-      GtkWidget* self = GTK_WIDGET(gobj());
-      engine::watchWidget(ref_, calendarProvider, self, [this](const CalendarState&) { followServer(); });
-      engine::watchWidget(ref_, actionsFeedProvider, self,
-                          [this](const ActionsFeedState&) { followServer(); });
-    }
   }
 
-  // What the sheet shows now, as a copy from the service is compared with it.
-  EventSheetFields shownFields() const {
-    return {.title = title_->text(),
-            .description = description_->text(),
-            .location = location_->text(),
-            .conferenceLink = link_->text(),
-            .allDay = draft_.allDay,
-            .syncToExternal = draft_.syncToExternal,
-            .durationMinutes = durationShown(),
-            .start = draft_.eventTime};
+  // In a pane Escape stands for the close button.
+  void closeOnEscape() {
+    signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+          if (key->keyval != GDK_KEY_Escape || !callbacks_.onClose) return false;
+          engine::spawn(requestClose(), alive_, "event sheet close");
+          return true;
+        },
+        false);
   }
 
- private:
-  widgets::ModalContext modal() { return widgets::ModalContext{navigator_, texts_, *this}; }
-
-  std::string durationText(int minutes) const {
-    if (minutes < 60) return texts_->commonDurationMinutes(minutes);
-    if (minutes % 60 == 0) return texts_->commonDurationHours(minutes / 60);
-    return texts_->commonDurationHoursMinutes(std::to_string(minutes / 60), std::to_string(minutes % 60));
-  }
-
-  widgets::AppTextField* textField(const std::string& name, const std::string& value, const std::string& id,
-                                   widgets::KeyboardType keyboard = widgets::KeyboardType::text) {
-    auto* field = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{
-                    .label = name, .keyboardType = keyboard, .onChanged = [this](const std::string&) {
-                      changed();
-                      showLink();
-                    }});
-    field->controller().setText(value);
-    widgets::setAutomationId(field->editable(), "calendar.eventSheet." + id);
-    pack_start(*field, Gtk::PACK_SHRINK);
-    return field;
+  // The service's later copies of the event reach the sheet until the user edits anything.
+  void followServerCopies() {
+    GtkWidget* self = GTK_WIDGET(gobj());
+    engine::watchWidget(ref_, calendarProvider, self, [this](const CalendarState&) { followServer(); });
+    engine::watchWidget(ref_, actionsFeedProvider, self, [this](const ActionsFeedState&) { followServer(); });
   }
 
   void changed() {
     if (!applyingServer_) hasChanges_ = true;
-  }
-
-  int durationShown() const {
-    const std::string id = duration_.get_active_id();
-    return id.empty() ? draft_.durationMinutes.value_or(0) : std::stoi(id);
   }
 
   void followServer() {
@@ -428,26 +357,16 @@ class EventSheetContent : public Gtk::Box {
     put(*title_, server.title);
     put(*description_, server.description.value_or(""));
     put(*location_, server.location.value_or(""));
-    put(*link_, server.conferenceLink.value_or(""));
+    put(link_->field(), server.conferenceLink.value_or(""));
     draft_.allDay = server.allDay.value_or(false);
     draft_.syncToExternal = server.syncToExternal.value_or(true);
-    allDay_->setSwitchValue(draft_.allDay);
     sync_->setSwitchValue(draft_.syncToExternal);
     showSyncNotice();
-    draft_.attendees = server.attendees;
     draft_.category = server.category;
     if (server.actor) draft_.actor = server.actor;
     showContact();
-    if (server.durationMinutes) {
-      draft_.durationMinutes = server.durationMinutes;
-      const std::string id = std::to_string(*server.durationMinutes);
-      duration_.set_active_id(id);
-      if (duration_.get_active_id() != id) {
-        duration_.append(id, durationText(*server.durationMinutes));
-        duration_.set_active_id(id);
-      }
-    }
-    if (server.eventTime) draft_.eventTime = *server.eventTime;
+    if (server.durationMinutes) draft_.durationMinutes = server.durationMinutes;
+    when_->apply(draft_.allDay, server.durationMinutes, server.eventTime);
     if (calendar_.get_active_id() != draft_.category) {
       calendar_.set_active_id(draft_.category);
       if (calendar_.get_active_id() != draft_.category) {
@@ -455,9 +374,8 @@ class EventSheetContent : public Gtk::Box {
         calendar_.set_active_id(draft_.category);
       }
     }
-    showWhen();
-    showAttendees();
-    showLink();
+    attendees_->setAttendees(server.attendees);
+    link_->showOpen();
     applyingServer_ = false;
   }
 
@@ -481,296 +399,24 @@ class EventSheetContent : public Gtk::Box {
     showContact();
   }
 
-  void showRepeat() {
-    repeat_.set_label(recurrence_.frequency == RecurrenceFrequency::none
-                          ? texts_->recurrencePickerNone()
-                          : recurrence_.toDisplayString(*texts_, tag_));
-  }
-
-  engine::Task<void> pickRecurrence() {
-    engine::AliveToken::Weak alive = alive_.weak();
-    widgets::ModalContext context = modal();
-    const TimePoint eventDate = start();
-    engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
-        context,
-        [this, alive, context, eventDate](engine::DialogHandle) -> Gtk::Widget* {
-          auto* picker =
-              Gtk::make_managed<RecurrencePicker>(context.texts, context.navigator, recurrence_, eventDate,
-                                                  [this, alive](const RecurrenceConfig& next) {
-                                                    if (!alive.alive()) return;
-                                                    chooseRecurrence(next);
-                                                  });
-          picker->set_margin_start(16);
-          picker->set_margin_end(16);
-          picker->set_margin_bottom(16);
-          widgets::setAutomationId(*picker, "calendar.eventSheet.recurrencePicker");
-          auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-          scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-          scroll->set_propagate_natural_height(true);
-          scroll->add(*picker);
-          scroll->show_all();
-          return scroll;
-        },
-        widgets::BottomSheetOptions{.maxHeightFactor = 0.6,
-                                    .title = texts_->dashboardCalendareventdetailsheetRepeatTitle()});
-    co_await std::move(sheet);
-  }
-
- public:
-  // Every rule the picker reports; a weekly rule with days moves the start to its next day ahead.
-  void chooseRecurrence(const RecurrenceConfig& next) {
-    recurrence_ = next;
-    changed();
-    if (next.frequency == RecurrenceFrequency::weekly && !next.byDay.empty()) {
-      const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
-      if (const std::optional<i18n::LocalDate> day =
-              closestFutureDate(next.byDay, local.hour, local.minute, std::chrono::system_clock::now()))
-        setStart(day->year, day->month, day->day, local.hour, local.minute);
-    }
-    showRepeat();
-  }
-
- private:
-  void showLink() {
-    if (link_) openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
-  }
-
-  TimePoint start() const { return TimePoint(std::chrono::seconds(draft_.eventTime)); }
-
   // Only an event that is in the connected calendar now can be taken out of it.
   void showSyncNotice() {
     syncNotice_->set_visible(event_ && event_->syncToExternal.value_or(true) && !draft_.syncToExternal);
   }
 
-  void showWhen() {
-    // An all-day event has neither a time of day nor a length.
-    timeButton_.set_visible(!draft_.allDay);
-    duration_.set_visible(!draft_.allDay);
-    dateButton_.set_label(i18n::formatShortDateWithYear(start(), tag_));
-    timeButton_.set_label(i18n::formatClockTime(scope_, start()));
-    // A long date (German, with the year) gives way before the row holds a compact window wide.
-    for (Gtk::Button* button : {&dateButton_, &timeButton_}) {
-      if (auto* label = dynamic_cast<Gtk::Label*>(button->get_child()))
-        label->set_ellipsize(Pango::ELLIPSIZE_END);
-    }
-  }
-
-  void showAttendees() {
-    widgets::clear(attendees_);
-    for (std::size_t i = 0; i < draft_.attendees.size(); ++i) {
-      const EventPerson& person = draft_.attendees[i];
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      auto* name = Gtk::make_managed<Gtk::Label>(person.name && !person.name->empty()
-                                                     ? *person.name + " · " + person.email.value_or("")
-                                                     : person.email.value_or(""));
-      name->set_xalign(0);
-      name->set_ellipsize(Pango::ELLIPSIZE_END);
-      row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
-      auto* remove = Gtk::make_managed<Gtk::Button>();
-      remove->add(*widgets::makeGlyph(widgets::Glyph::close, 16));
-      remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
-      widgets::setAccessibleName(*remove, texts_->commonDelete() + " " + person.email.value_or(""));
-      widgets::setAutomationId(*remove, "calendar.eventSheet.removeAttendee." + std::to_string(i));
-      remove->signal_clicked().connect([this, i] {
-        if (i < draft_.attendees.size())
-          draft_.attendees.erase(draft_.attendees.begin() + static_cast<long>(i));
-        changed();
-        Glib::signal_idle().connect_once(sigc::track_obj([this] { showAttendees(); }, *this));
-      });
-      row->pack_start(*remove, Gtk::PACK_SHRINK);
-      attendees_.pack_start(*row, Gtk::PACK_SHRINK);
-    }
-    attendees_.show_all();
-  }
-
-  void addAttendee() {
-    const std::string email = widgets::trimmedText(attendee_->text());
-    if (email.empty()) return;
-    if (!plausibleEmail(email)) {
-      attendee_->setError(texts_->dashboardCalendareventdetailsheetPleaseEnterAValidEmailAddres());
-      return;
-    }
-    for (const EventPerson& one : draft_.attendees) {
-      if (one.email == email) {
-        attendee_->setError(texts_->dashboardCalendareventdetailsheetThisAttendeeHasAlreadyBeenAd());
-        return;
-      }
-    }
-    attendee_->setError(std::nullopt);
-    draft_.attendees.push_back({std::nullopt, email});
-    attendee_->controller().setText("");
-    changed();
-    showAttendees();
-  }
-
-  // The start the reminders count from: the event's as stored, else the one on screen.
-  TimePoint reminderAnchor() const {
-    if (event_ && event_->eventTime) return TimePoint(std::chrono::seconds(*event_->eventTime));
-    return start();
-  }
-
-  void showReminders() {
-    const AppLocalizations& t = *texts_;
-    widgets::clear(reminders_);
-    if (remindersLoading_) {
-      auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(
-          *Gtk::make_managed<widgets::PlaceholderListRow>(nullptr, false));
-      widgets::setAutomationId(*placeholder, "calendar.eventSheet.reminders.loading");
-      reminders_.pack_start(*placeholder, Gtk::PACK_SHRINK);
-    } else if (remindersError_) {
-      reminders_.pack_start(
-          *Gtk::make_managed<widgets::RecoveryErrorView>(
-              remindersError_, [this] { retryReminders(); }, t,
-              widgets::RecoveryErrorOptions{.errorTitle = t.calendarEventRemindersLoadFailed(),
-                                            .fallbackMessage = t.commonConnectionErrorRetry()}),
-          Gtk::PACK_SHRINK);
-      reminders_.show_all();
-      return;
-    } else {
-      for (const nlohmann::json& one : reminderList_) {
-        const std::string id =
-            one.is_object() && one.contains("reminder_id") && one["reminder_id"].is_string()
-                ? one["reminder_id"].get<std::string>()
-                : std::string();
-        const std::string label = formatReminderOffset(t, minutesBeforeEvent(reminderAnchor(), one));
-        auto* remove = Gtk::make_managed<Gtk::Button>();
-        Gtk::Image* trash = widgets::makeGlyph(widgets::Glyph::trash, 20);
-        trash->get_style_context()->add_class(std::string(theme::css::kDangerText));
-        remove->add(*trash);
-        remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
-        remove->set_tooltip_text(t.remindersScreenDeleteReminderConfirm());
-        widgets::setAccessibleName(*remove, t.remindersScreenDeleteReminderConfirm());
-        widgets::setAutomationId(*remove, "calendar.eventSheet.removeReminder." + id);
-        remove->signal_clicked().connect(
-            [this, id, label] { engine::spawn(deleteReminder(id, label), alive_, "reminder removal"); });
-        auto* row = Gtk::make_managed<widgets::AppListTile>(
-            t, widgets::AppListTileOptions{.icon = widgets::Glyph::bell, .title = label, .trailing = remove});
-        reminders_.pack_start(*row, Gtk::PACK_SHRINK);
-      }
-    }
-    auto* add = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{
-               .icon = widgets::Glyph::plus,
-               .title = t.dashboardCalendareventdetailsheetAddReminder(),
-               .onTap = [this] { engine::spawn(addReminder(), alive_, "add reminder"); }});
-    widgets::setAutomationId(add->target(), "calendar.eventSheet.addReminder");
-    reminders_.pack_start(*add, Gtk::PACK_SHRINK);
-    reminders_.show_all();
-  }
-
-  void retryReminders() {
-    remindersLoading_ = true;
-    remindersError_ = nullptr;
-    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &EventSheetContent::showReminders));
-    engine::spawn(loadReminders(), alive_, "event reminders");
-  }
-
-  // The newest load wins; one that ends after a newer one started is dropped.
-  engine::Task<void> loadReminders() {
-    if (!event_) {
-      remindersLoading_ = false;
-      co_return;
-    }
-    const engine::LatestWins::Ticket ticket = reminderLoads_.begin();
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> loading = api->getRemindersByEvent(event_->id);
-    engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(loading));
-    if (!ticket.current()) co_return;
-    if (loaded.failed()) {
-      remindersError_ = loaded.error();
-    } else {
-      const nlohmann::json list = loaded.take();
-      reminderList_.clear();
-      if (list.is_array()) {
-        for (const nlohmann::json& one : list) reminderList_.push_back(one);
-      }
-      remindersError_ = nullptr;
-    }
-    remindersLoading_ = false;
-    showReminders();
-  }
-
-  engine::Task<void> addReminder() {
-    engine::Task<bool> adding =
-        showAddReminderDialog(modal(), container_, event_->id, widgets::trimmedText(title_->text()), start());
-    if (!co_await std::move(adding)) co_return;
-    engine::spawn(loadReminders(), alive_, "event reminders");
-  }
-
-  engine::Task<void> deleteReminder(std::string id, std::string label) {
-    const AppLocalizations& t = *texts_;
-    engine::Task<bool> asking = widgets::showAppConfirmDialog(
-        modal(), widgets::ConfirmDialog{.title = t.remindersScreenDeleteReminderTitle(),
-                                        .message = t.calendarEventDeleteReminderMessage(label),
-                                        .confirmLabel = t.remindersScreenDeleteReminderConfirm(),
-                                        .destructive = true});
-    if (!co_await std::move(asking)) co_return;
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<void> removing = api->deleteReminder(id);
-    const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
-    if (removed.failed()) {
-      widgets::showApiErrorNotification(*this, t, removed.error(),
-                                        {.prefix = t.calendarEventReminderRemoveFailed()});
-      co_return;
-    }
-    std::erase_if(reminderList_, [&](const nlohmann::json& one) {
-      return one.is_object() && one.value("reminder_id", nlohmann::json()) == id;
-    });
-    showReminders();
-  }
-
-  engine::Task<void> pickDate() {
-    const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
-    widgets::CivilDateTime initial{local.year, local.month, local.day, local.hour, local.minute};
-    widgets::DatePickerOptions options{.localeTag = tag_};
-    if (!event_) {
-      // A new event lies between today and a year ahead; an existing one may stand anywhere.
-      const TimePoint now = std::chrono::system_clock::now();
-      const i18n::LocalDate first = i18n::localDateOf(now);
-      const i18n::LocalDate last = i18n::localDateOf(now + std::chrono::seconds(31536000));
-      options.minimum = widgets::CivilDateTime{first.year, first.month, first.day, 0, 0};
-      options.maximum = widgets::CivilDateTime{last.year, last.month, last.day, 23, 59};
-      initial = std::clamp(initial, *options.minimum, *options.maximum);
-    }
-    engine::Task<std::optional<widgets::CivilDateTime>> picking =
-        widgets::showGlassDatePicker(modal(), initial, std::move(options));
-    const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
-    if (!chosen) co_return;
-    setStart(chosen->year, chosen->month, chosen->day, local.hour, local.minute);
-    if (recurrence_.frequency == RecurrenceFrequency::weekly) {
-      recurrence_ = recurrence_.copyWith({.byDay = std::vector<int>{}});
-      showRepeat();
-    }
-  }
-
-  engine::Task<void> pickTime() {
-    const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
-    engine::Task<std::optional<widgets::TimeOfDay>> picking =
-        widgets::showGlassTimePicker(modal(), widgets::TimeOfDay{local.hour, local.minute},
-                                     texts_->dashboardCalendareventdetailsheetTimeLabel(), tag_);
-    const std::optional<widgets::TimeOfDay> chosen = co_await std::move(picking);
-    if (!chosen) co_return;
-    setStart(local.year, local.month, local.day, chosen->hour, chosen->minute);
-  }
-
-  void setStart(int year, int month, int day, int hour, int minute) {
-    draft_.eventTime = std::chrono::duration_cast<std::chrono::seconds>(
-                           i18n::localInstant(year, month, day, hour, minute).time_since_epoch())
-                           .count();
-    changed();
-    showWhen();
-  }
-
   EventDraft collect() const {
     EventDraft draft = draft_;
     draft.title = widgets::trimmedText(title_->text());
+    draft.allDay = when_->allDay();
+    draft.eventTime = when_->startSeconds();
     draft.location = widgets::trimmedText(location_->text());
-    draft.conferenceLink = widgets::trimmedText(link_->text());
+    draft.conferenceLink = widgets::trimmedText(link_->field().text());
     draft.description = widgets::trimmedText(description_->text());
+    draft.attendees = attendees_->attendees();
     draft.category = calendar_.get_active_id();
-    if (!duration_.get_active_id().empty()) draft.durationMinutes = std::stoi(duration_.get_active_id());
+    if (const std::optional<int> minutes = when_->chosenDuration()) draft.durationMinutes = *minutes;
     if (!event_) {
-      draft.recurrence = recurrence_;
+      draft.recurrence = recurrence_->rule();
       if (std::shared_ptr<engine::platform::LocalTimeZone> zone = container_.read(localTimeZoneProvider))
         draft.timezone = zone->ianaName();
     }
@@ -847,62 +493,31 @@ class EventSheetContent : public Gtk::Box {
       if (!co_await std::move(asking)) co_return;
     }
     busy_ = true;
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, scope);
-    engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
+    engine::Task<CalendarNotifier::EventDelete> request =
+        container_.read(calendarProvider.notifier()).deleteEvent(event_->id, scope);
+    const CalendarNotifier::EventDelete outcome = co_await std::move(request);
     busy_ = false;
-    if (outcome.failed()) {
-      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
+    if (outcome.failure) {
+      widgets::showApiErrorNotification(*this, *texts_, outcome.failure,
                                         {.prefix = texts_->calendarEventDeleteFailed()});
       co_return;
     }
-    // The same records are in the actions lists: what the service deleted goes from all three.
-    const std::vector<std::string> deleted = outcome.take();
-    if (!deleted.empty()) {
-      container_.read(actionsFeedProvider.notifier()).removeItems(deleted);
-      container_.read(categorizedActionsProvider.notifier()).removeItems(deleted);
-    }
-    container_.read(calendarProvider.notifier()).applyServerRemoval(deleted);
-    deleted_ = deleted;
+    deleted_ = outcome.deleted;
     close(EventSheetResult{.changed = true});
   }
 
   engine::Task<void> viewSeries() {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> request = api->getEvent(*event_->recurrenceMasterId);
-    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
-    std::exception_ptr failure = outcome.failed() ? outcome.error() : nullptr;
-    std::shared_ptr<const CalendarSource> master;
-    if (!failure) {
-      try {
-        master = std::make_shared<const CalendarSource>(CalendarSource::fromJson(outcome.take(), "event"));
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
-    if (failure) {
+    engine::Task<std::shared_ptr<const CalendarSource>> request =
+        container_.read(calendarProvider.notifier()).loadEvent(*event_->recurrenceMasterId);
+    engine::JobOutcome<std::shared_ptr<const CalendarSource>> outcome =
+        co_await engine::settle(std::move(request));
+    if (outcome.failed()) {
       widgets::showApiErrorNotification(
-          *this, *texts_, failure,
+          *this, *texts_, outcome.error(),
           {.fallbackMessage = texts_->dashboardCalendareventdetailsheetCouldNotLoadSeries()});
       co_return;
     }
-    close(EventSheetResult{.series = master});
-  }
-
-  engine::Task<void> openLink() {
-    const std::string link = widgets::trimmedText(link_->text());
-    std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
-    const std::optional<std::string> address = meetingLinkToOpen(link);
-    if (!address || !launcher) {
-      devWarn("Calendar: a meeting link that is not https with a host was not opened",
-              CalendarNotifier::kLogName);
-      co_return;
-    }
-    engine::Task<void> launching = launcher->launch(*address);
-    const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(launching));
-    if (outcome.failed())
-      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
-                                        {.fallbackMessage = texts_->calendarEventOpenLinkFailed()});
+    close(EventSheetResult{.series = outcome.take()});
   }
 
   // The modal form closes with the result; the embedded one hands it to its host, which may take the form
@@ -951,32 +566,19 @@ class EventSheetContent : public Gtk::Box {
   std::optional<engine::DialogHandle> handle_;
   EventSheetCallbacks callbacks_;
   std::vector<std::string> deleted_;
-  RecurrenceConfig recurrence_;
-  Gtk::Button repeat_;
   bool applyingServer_ = false;
-  i18n::FormatScope scope_;
-  std::string tag_;
   EventDraft draft_;
   widgets::AppTextField* title_ = nullptr;
+  EventWhenSection* when_ = nullptr;
+  EventRecurrenceSection* recurrence_ = nullptr;
   widgets::AppTextField* location_ = nullptr;
-  widgets::AppTextField* link_ = nullptr;
+  EventMeetingLink* link_ = nullptr;
   widgets::AppTextField* description_ = nullptr;
-  widgets::AppTextField* attendee_ = nullptr;
   widgets::AppListTile* contact_ = nullptr;
-  widgets::AppListTile* allDay_ = nullptr;
+  EventAttendeesSection* attendees_ = nullptr;
   widgets::AppListTile* sync_ = nullptr;
   Gtk::Label* syncNotice_ = nullptr;
-  Gtk::Button dateButton_;
-  Gtk::Button timeButton_;
-  Gtk::ComboBoxText duration_;
   Gtk::ComboBoxText calendar_;
-  Gtk::Button openLink_;
-  Gtk::Box attendees_{Gtk::ORIENTATION_VERTICAL, 4};
-  Gtk::Box reminders_{Gtk::ORIENTATION_VERTICAL};
-  std::vector<nlohmann::json> reminderList_;
-  bool remindersLoading_ = true;
-  engine::LatestWins reminderLoads_;
-  std::exception_ptr remindersError_;
   Gtk::Button save_;
   bool hasChanges_ = false;
   bool busy_ = false;
@@ -1018,30 +620,6 @@ Gtk::Widget* makeCalendarEventDetailSheetContent(const widgets::ModalContext& mo
                                               std::nullopt, std::move(callbacks));
 }
 
-std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
-toolItemEventSheet(engine::ProviderContainer& container) {
-  engine::ProviderContainer* c = &container;
-  return [c](const widgets::ModalContext& modal,
-             nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
-    return [](engine::ProviderContainer* c, widgets::ModalContext modal,
-              nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
-      std::shared_ptr<const CalendarSource> event;
-      try {
-        event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(record, "event"));
-      } catch (const std::exception& error) {
-        devWarn(std::string("Calendar: an event that cannot be read was not opened: ") + error.what(),
-                CalendarNotifier::kLogName);
-        co_return std::nullopt;
-      }
-      engine::Task<EventSheetResult> sheet = showCalendarEventDetailSheet(modal, *c, event, std::nullopt);
-      const EventSheetResult result = co_await std::move(sheet);
-      if (result.series) co_return result.series->toJson();
-      if (result.saved) co_return result.saved->toJson();
-      co_return std::nullopt;
-    }(c, modal, std::move(record));
-  };
-}
-
 engine::Task<std::optional<std::any>> openQuickActionEventSheet(engine::ProviderContainer& container,
                                                                 widgets::ModalContext modal,
                                                                 std::optional<std::string> callSid) {
@@ -1050,48 +628,6 @@ engine::Task<std::optional<std::any>> openQuickActionEventSheet(engine::Provider
   const EventSheetResult result = co_await std::move(sheet);
   if (!result.changed) co_return std::nullopt;
   co_return std::any(true);
-}
-
-engine::Task<void> showCalendarFilterSheet(const widgets::ModalContext& modal,
-                                           engine::ProviderContainer& container) {
-  const AppLocalizations& t = *modal.texts;
-  widgets::ModalContext context = modal;
-  engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(
-      context,
-      [&container, &t](engine::DialogHandle handle) -> Gtk::Widget* {
-        auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-        const std::optional<std::string> current =
-            container.read(calendarProvider.notifier()).state().category;
-        const auto option = [&](const std::string& title, const std::string& value, bool marked) {
-          auto* button = Gtk::make_managed<Gtk::Button>();
-          button->set_relief(Gtk::RELIEF_NONE);
-          button->get_style_context()->add_class(std::string(theme::css::kListTile));
-          auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-          auto* label = Gtk::make_managed<Gtk::Label>(title);
-          label->set_xalign(0);
-          row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
-          if (marked) row->pack_start(*widgets::makeGlyph(widgets::Glyph::check, 20), Gtk::PACK_SHRINK);
-          button->add(*row);
-          widgets::setAccessibleName(*button, title);
-          button->signal_clicked().connect([handle, value] {
-            Glib::signal_idle().connect_once([handle, value] { handle.close(std::any(value)); });
-          });
-          column->pack_start(*button, Gtk::PACK_SHRINK);
-        };
-        option(t.calendarFilterAll(), "", !current);
-        for (const Calendar& c : container.read(calendarsProvider.notifier()).state().calendars) {
-          const std::string name = widgets::trimmedText(c.name);
-          option(name.empty() || name == kUncategorized ? t.actionsUncategorized() : name, "=" + c.name,
-                 current == c.name);
-        }
-        column->show_all();
-        return column;
-      },
-      widgets::BottomSheetOptions{.title = t.activityFilter()});
-  const std::optional<std::string> chosen = co_await std::move(sheet);
-  if (!chosen) co_return;
-  container.read(calendarProvider.notifier())
-      .setCategory(chosen->empty() ? std::nullopt : std::optional<std::string>(chosen->substr(1)));
 }
 
 }  // namespace velmora::calendar

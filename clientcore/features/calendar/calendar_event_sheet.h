@@ -5,12 +5,14 @@
 // with `changed`; a failed save keeps the sheet open with the user's edits and says why. Deleting asks first
 // and removes the event (and what the service deleted with it) from the calendar at once. An occurrence of
 // a series offers "View series", which closes with the series' master record for the caller to open.
-// A meeting link opens only when it is https with a host.
+// A meeting link opens only when it is https with a host. Each section is a widget of widgets/ (event_when_,
+// event_recurrence_, event_attendees_, event_reminders_section, event_meeting_link); the sheet's requests are
+// the calendar's (CalendarNotifier: the save, the delete, the series' master) and the event's reminders'
+// (EventRemindersNotifier).
 
 #include <any>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,19 +54,9 @@ engine::Task<EventSheetResult> showCalendarEventDetailSheet(
     std::shared_ptr<const CalendarSource> event, std::optional<i18n::LocalDate> date,
     std::optional<std::string> callSid = std::nullopt);
 
-// The sheet as the transcript's tool rows open it (widgets::ToolItemSheets::eventSheet): the event's object
-// in, the saved event's object (or the series' master) out, nothing when it closed another way. An object
-// that cannot be read opens nothing and is logged.
-std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
-toolItemEventSheet(engine::ProviderContainer& container);
-
 // A new event from the quick actions, for the bound call: true once saved, nothing when dismissed.
 engine::Task<std::optional<std::any>> openQuickActionEventSheet(engine::ProviderContainer& container,
                                                                 widgets::ModalContext modal,
                                                                 std::optional<std::string> callSid);
-
-// The filter sheet: all calendars, or one calendar's items only (loaded from the service by category).
-engine::Task<void> showCalendarFilterSheet(const widgets::ModalContext& modal,
-                                           engine::ProviderContainer& container);
 
 }  // namespace velmora::calendar

@@ -91,4 +91,28 @@ widgets::ActionItemViews withEventViews(widgets::ActionItemViews views, widgets:
   return views;
 }
 
+std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
+toolItemEventSheet(engine::ProviderContainer& container) {
+  engine::ProviderContainer* c = &container;
+  return [c](const widgets::ModalContext& modal,
+             nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+    return [](engine::ProviderContainer* c, widgets::ModalContext modal,
+              nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+      std::shared_ptr<const CalendarSource> event;
+      try {
+        event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(record, "event"));
+      } catch (const std::exception& error) {
+        devWarn(std::string("Calendar: an event that cannot be read was not opened: ") + error.what(),
+                CalendarNotifier::kLogName);
+        co_return std::nullopt;
+      }
+      engine::Task<EventSheetResult> sheet = showCalendarEventDetailSheet(modal, *c, event, std::nullopt);
+      const EventSheetResult result = co_await std::move(sheet);
+      if (result.series) co_return result.series->toJson();
+      if (result.saved) co_return result.saved->toJson();
+      co_return std::nullopt;
+    }(c, modal, std::move(record));
+  };
+}
+
 }  // namespace velmora::calendar

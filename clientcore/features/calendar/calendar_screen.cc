@@ -38,15 +38,14 @@
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/selected_calendar_item.h"
+#include "clientcore/features/calendar/widgets/calendar_filter_sheet.h"
+#include "clientcore/features/calendar/widgets/time_grid_columns.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::calendar {
 namespace {
-
-constexpr double kWeekHourHeight = 50;
-constexpr double kDayHourHeight = 60;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -65,11 +64,29 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
       context_(std::move(context)),
       container_(container),
       ref_(container) {
-  const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "calendar.screen");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
+  buildPeriodRow();
+  buildModeRow();
+  buildLoadLine();
+  buildViews();
+  // Wide windows edit the selected item beside the calendar. The selection is the calendar's own, and
+  // without one the calendar keeps the whole width: no placeholder pane squeezes the week.
+  split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
+      master_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
+  pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, selectedCalendarItemProvider, GTK_WIDGET(gobj()),
+                      [this](const std::optional<ActionResponse>&) { renderDetail(); });
 
-  // Period selector.
+  followState();
+  show_all();
+  render();
+}
+
+CalendarScreen::~CalendarScreen() = default;
+
+// The period selector: the previous and next buttons around the period's name.
+void CalendarScreen::buildPeriodRow() {
   previous_.add(*widgets::makeGlyph(widgets::Glyph::caretLeft, 20));
   next_.add(*widgets::makeGlyph(widgets::Glyph::caretRight, 20));
   for (Gtk::Button* button : {&previous_, &next_})
@@ -89,8 +106,11 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   periodRow_.pack_start(period_, Gtk::PACK_EXPAND_WIDGET);
   periodRow_.pack_start(next_, Gtk::PACK_SHRINK);
   master_.pack_start(periodRow_, Gtk::PACK_SHRINK);
+}
 
-  // View-mode row.
+// The view-mode row: the mode menu, today and the layout menu.
+void CalendarScreen::buildModeRow() {
+  const AppLocalizations& t = *texts_;
   auto* modeContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   modeLabel_.get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::labelLarge)));
   modeContent->pack_start(modeLabel_, Gtk::PACK_SHRINK);
@@ -142,8 +162,10 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   modeRow_.pack_start(today_, Gtk::PACK_SHRINK);
   modeRow_.pack_start(layout_, Gtk::PACK_SHRINK);
   master_.pack_start(modeRow_, Gtk::PACK_SHRINK);
+}
 
-  // The load line: 2 px, always there, so nothing moves when a load starts or ends.
+// The load line: 2 px, always there, so nothing moves when a load starts or ends.
+void CalendarScreen::buildLoadLine() {
   loadLine_.set_size_request(-1, 2);
   loadLine_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
     if (!loading_) return true;
@@ -156,8 +178,11 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   widgets::hideFromAssistiveTechnology(loadLine_);
   master_.pack_start(loadLine_, Gtk::PACK_SHRINK);
   master_.pack_start(errorSlot_, Gtk::PACK_SHRINK);
+}
 
-  // Month: the grid and the selected day's agenda in one scroll.
+// The views the content switches between: the month (the grid and the selected day's agenda in one
+// scroll), the time grid of the week and the day, and the search results.
+void CalendarScreen::buildViews() {
   monthGrid_ = Gtk::make_managed<MonthGrid>("calendar.month.grid");
   monthGrid_->set_margin_start(8);
   monthGrid_->set_margin_end(8);
@@ -193,14 +218,11 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   searchScroll_.add(searchList_);
   content_.add(searchScroll_, "search");
   master_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
-  // Wide windows edit the selected item beside the calendar. The selection is the calendar's own, and
-  // without one the calendar keeps the whole width: no placeholder pane squeezes the week.
-  split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
-      master_, t.masterDetailLayoutSelectAnItemToViewDetails(), t.commonClose());
-  pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
-  engine::watchWidget(ref_, selectedCalendarItemProvider, GTK_WIDGET(gobj()),
-                      [this](const std::optional<ActionResponse>&) { renderDetail(); });
+}
 
+// The calendar's state, the user calendars and the late refusals of saves reach the screen; the first load
+// runs after the first frame, and a later return to the view reloads stale months.
+void CalendarScreen::followState() {
   engine::watchWidget(ref_, calendarProvider, GTK_WIDGET(gobj()), [this](const CalendarState&) { render(); });
   // An event sheet closed before its save was refused leaves the refusal to be told here.
   lateSaves_ = container_.listen(
@@ -225,11 +247,7 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
     Glib::signal_idle().connect_once(
         sigc::track_obj([this] { container_.read(calendarProvider.notifier()).reloadIfStale(); }, *this));
   });
-  show_all();
-  render();
 }
-
-CalendarScreen::~CalendarScreen() = default;
 
 void CalendarScreen::rebuildHeader() {
   const AppLocalizations& t = *texts_;
@@ -295,11 +313,7 @@ void CalendarScreen::rebuildHeader() {
 
 std::vector<CalendarItem> CalendarScreen::visible(std::vector<CalendarItem> items,
                                                   const CalendarsState& calendars) const {
-  if (calendars.isLoading && calendars.calendars.empty()) return {};
-  const std::set<std::string> hidden = calendars.hiddenKeys();
-  if (hidden.empty()) return items;
-  std::erase_if(items, [&](const CalendarItem& item) { return hidden.contains(item.calendarKey()); });
-  return items;
+  return visibleItems(std::move(items), calendars);
 }
 
 void CalendarScreen::render() {
@@ -462,96 +476,14 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
 }
 
 void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState& calendars) {
-  const AppLocalizations& t = *texts_;
-  const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  const std::string tag = i18n::localeTagOf(scope);
-  CalendarNotifier& notifier = container_.read(calendarProvider.notifier());
   const i18n::LocalDate selected = i18n::localDateOf(state.selectedDate);
   const i18n::LocalDate today = i18n::localDateOf(std::chrono::system_clock::now());
-  TimeGridInput input;
-  input.colors = calendars.colorByKey();
-  input.allDayLabel = t.dayViewTasksHeader();
-  input.hourLabel = [scope](int hour) {
-    return i18n::formatHourOfDay(scope, i18n::localInstant(2000, 1, 1, hour));
-  };
-  input.timeLabel = [scope](const CalendarItem& item) {
-    const std::optional<TimePoint> end = item.endDateTime();
-    return end && item.durationMinutes.value_or(0) > 0 ? i18n::formatTimeRange(scope, item.startTime, *end)
-                                                       : i18n::formatClockTime(scope, item.startTime);
-  };
-  input.moreLabel = [this](int count) { return texts_->calendarMoreItems(count); };
-  input.now = std::chrono::system_clock::now();
-  const auto split = [](const std::vector<CalendarItem>& items, TimeGridColumn& column) {
-    for (const CalendarItem& item : items) (item.isAllDay() ? column.allDay : column.timed).push_back(item);
-  };
-  const bool schedule = state.viewMode == CalendarViewMode::day && state.layout == CalendarLayout::schedule &&
-                        std::any_of(calendars.calendars.begin(), calendars.calendars.end(),
-                                    [](const Calendar& c) { return c.visible; });
-  if (state.viewMode == CalendarViewMode::week) {
-    input.hourHeight = kWeekHourHeight;
-    input.minBlockHeight = 18;
-    const int first = i18n::firstDayOfWeekOf(tag);
-    const i18n::LocalDate start =
-        i18n::addDays(selected, -((i18n::isoWeekdayOf(selected) % 7 - first + 7) % 7));
-    for (int i = 0; i < 7; ++i) {
-      const i18n::LocalDate date = i18n::addDays(start, i);
-      const TimePoint midnight = i18n::localMidnight(date);
-      TimeGridColumn column;
-      column.date = date;
-      column.today = date == today;
-      column.label = i18n::formatWeekday(midnight, tag) + "\n" + std::to_string(date.day);
-      column.shortLabel = column.label;
-      split(visible(state.itemsOn(date), calendars), column);
-      if (date == selected) input.selectedColumn = i;
-      input.columns.push_back(std::move(column));
-    }
-    // The months of the week's first and last day load when missing (once per month).
-    for (const i18n::LocalDate edge : {start, i18n::addDays(start, 6)}) {
-      if (!state.monthDataFor(i18n::localMidnight(edge)))
-        engine::spawn(notifier.loadMonth(i18n::localMidnight(edge)), alive_, "calendar week month");
-    }
-  } else if (schedule) {
-    input.hourHeight = kDayHourHeight;
-    input.minBlockHeight = 22;
-    std::map<std::string, int> byKey;
-    for (const Calendar& c : calendars.calendars) {
-      if (!c.visible || byKey.contains(c.key())) continue;
-      TimeGridColumn column;
-      column.date = selected;
-      column.today = selected == today;
-      const std::string name = trimmed(c.name);
-      column.label = name.empty() || name == kUncategorized ? t.actionsUncategorized() : name;
-      column.shortLabel = column.label;
-      byKey[c.key()] = static_cast<int>(input.columns.size());
-      input.columns.push_back(std::move(column));
-    }
-    TimeGridColumn other;
-    other.label = other.shortLabel = t.calendarOtherColumn();
-    other.date = selected;
-    std::set<std::string> known;
-    for (const Calendar& c : calendars.calendars) known.insert(c.key());
-    for (const CalendarItem& item : state.selectedDayItems()) {
-      const auto found = byKey.find(item.calendarKey());
-      if (found != byKey.end())
-        split({item}, input.columns[found->second]);
-      else if (!known.contains(item.calendarKey()))
-        split({item}, other);
-    }
-    if (!other.timed.empty() || !other.allDay.empty()) input.columns.push_back(std::move(other));
-    input.selectedColumn = 0;
-  } else {
-    input.hourHeight = kDayHourHeight;
-    input.minBlockHeight = 22;
-    input.allDayShown = 4;
-    TimeGridColumn column;
-    column.date = selected;
-    column.today = selected == today;
-    column.label = i18n::formatFullDate(state.selectedDate, tag);
-    column.shortLabel = column.label;
-    split(visible(state.selectedDayItems(), calendars), column);
-    input.columns.push_back(std::move(column));
-  }
-  timeGrid_->set(std::move(input));
+  TimeGridPlan plan = planTimeGrid(texts_, state, calendars);
+  // The months of the week's first and last day load when missing (once per month).
+  CalendarNotifier& notifier = container_.read(calendarProvider.notifier());
+  for (const TimePoint month : plan.missingMonths)
+    engine::spawn(notifier.loadMonth(month), alive_, "calendar week month");
+  timeGrid_->set(std::move(plan.input));
   const std::string scrollKey = std::to_string(static_cast<int>(state.viewMode)) + monthKeyOf(selected);
   if (shownMode_ != state.viewMode || scrolledFor_ != scrollKey) {
     scrolledFor_ = scrollKey;

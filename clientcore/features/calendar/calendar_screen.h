@@ -61,6 +61,11 @@ class CalendarScreen : public Gtk::Box {
   void createEvent(i18n::LocalDate date);
 
  private:
+  void buildPeriodRow();
+  void buildModeRow();
+  void buildLoadLine();
+  void buildViews();
+  void followState();
   void render();
   void rebuildHeader();
   void renderPeriod(const CalendarState& state);

@@ -6,8 +6,6 @@
 
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
@@ -21,24 +19,10 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "engine/async/errors.h"
-#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::calendar {
-namespace {
-
-std::string textOf(const nlohmann::json& entry, const char* key) {
-  const auto found = entry.find(key);
-  return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-bool flag(const nlohmann::json& entry, const char* key, bool fallback) {
-  const auto found = entry.find(key);
-  return found != entry.end() && found->is_boolean() ? found->get<bool>() : fallback;
-}
-
-}  // namespace
 
 CalendarSelectionScreen::CalendarSelectionScreen(std::shared_ptr<const AppLocalizations> texts,
                                                  RouteContext context, engine::ProviderContainer& container,
@@ -47,6 +31,7 @@ CalendarSelectionScreen::CalendarSelectionScreen(std::shared_ptr<const AppLocali
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
+      ref_(container),
       provider_(provider) {
   widgets::setAutomationId(*this, provider_ == ExternalCalendars::google ? "calendar.selection.google"
                                                                          : "calendar.selection.outlook");
@@ -64,84 +49,44 @@ CalendarSelectionScreen::CalendarSelectionScreen(std::shared_ptr<const AppLocali
   scroll->add(*content);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  render();
+  engine::watchWidget(ref_, externalCalendarsProvider(provider_), GTK_WIDGET(gobj()),
+                      [this](const ExternalCalendarsState&) { render(); });
   engine::spawn(load(), alive_, "external calendars");
 }
 
-std::string CalendarSelectionScreen::logName() const {
-  return provider_ == ExternalCalendars::google ? "CalendarSelection" : "OutlookCalendarSelection";
+ExternalCalendarsNotifier& CalendarSelectionScreen::notifier() const {
+  return container_.read(externalCalendarsProvider(provider_).notifier());
 }
 
 engine::Task<void> CalendarSelectionScreen::load() {
-  if (loaded_ && loading_) co_return;
-  loading_ = true;
-  if (!loaded_) error_ = nullptr;
-  render();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> request =
-      provider_ == ExternalCalendars::google ? api->listGoogleCalendars() : api->listOutlookCalendars();
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
-  loading_ = false;
-  if (outcome.failed()) {
-    devError("Failed to load calendars",
-             {.name = logName(), .error = engine::describeException(outcome.error())});
-    error_ = outcome.error();
-  } else {
-    calendars_.clear();
-    const nlohmann::json list = outcome.take();
-    const char* title = provider_ == ExternalCalendars::google ? "summary" : "name";
-    for (const nlohmann::json& one : list) {
-      // An entry without a text id or title cannot be shown or switched.
-      if (one.is_object() && !textOf(one, "id").empty() && !textOf(one, title).empty())
-        calendars_.push_back(one);
-    }
-    loaded_ = true;
-    error_ = nullptr;
-  }
-  render();
+  engine::Task<void> loading = notifier().load();
+  co_await std::move(loading);
 }
 
 engine::Task<void> CalendarSelectionScreen::toggle(std::string id, bool value) {
-  const auto find = [this, &id]() -> nlohmann::json* {
-    for (nlohmann::json& one : calendars_) {
-      if (textOf(one, "id") == id) return &one;
-    }
-    return nullptr;
-  };
-  nlohmann::json* entry = find();
-  if (!entry) co_return;
-  const std::optional<nlohmann::json> previous = entry->contains("sync_enabled")
-                                                     ? std::optional<nlohmann::json>((*entry)["sync_enabled"])
-                                                     : std::nullopt;
-  (*entry)["sync_enabled"] = value;
-  render();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> request = provider_ == ExternalCalendars::google
-                                   ? api->updateCalendarSync(id, value)
-                                   : api->updateOutlookCalendarSync(id, value);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
-  if (!outcome.failed()) co_return;
-  devError("Failed to toggle calendar sync",
-           {.name = logName(), .error = engine::describeException(outcome.error())});
-  if (nlohmann::json* again = find()) {
-    if (previous)
-      (*again)["sync_enabled"] = *previous;
-    else
-      again->erase("sync_enabled");
-  }
-  render();
-  widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
+  engine::Task<std::exception_ptr> switching = notifier().toggle(std::move(id), value);
+  const std::exception_ptr failure = co_await std::move(switching);
+  if (!failure) co_return;
+  widgets::showApiErrorNotification(*this, *texts_, failure,
                                     {.prefix = texts_->calendarSelectionScreenSyncUpdateError()});
 }
 
 void CalendarSelectionScreen::render() {
+  const ExternalCalendarsState& state = notifier().state();
+  renderHeader(state);
+  renderList(state);
+}
+
+// The title, and the refresh button once there is a list to refresh (a spinner while it reloads).
+void CalendarSelectionScreen::renderHeader(const ExternalCalendarsState& state) {
   const AppLocalizations& t = *texts_;
   const bool google = provider_ == ExternalCalendars::google;
+  const bool loading = state.loading;
   widgets::clear(*headerSlot_);
   std::vector<Gtk::Widget*> actions;
-  if ((loading_ && loaded_) || (!error_ && !calendars_.empty())) {
+  if ((loading && state.loaded) || (!state.error && !state.calendars.empty())) {
     auto* refresh = Gtk::make_managed<Gtk::Button>();
-    if (loading_) {
+    if (loading) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
       spinner->set_size_request(24, 24);
       spinner->start();
@@ -153,7 +98,7 @@ void CalendarSelectionScreen::render() {
     refresh->set_tooltip_text(t.calendarRefreshTooltip());
     widgets::setAccessibleName(*refresh, t.calendarRefreshTooltip());
     widgets::setAutomationId(*refresh, "calendar.selection.refresh");
-    refresh->set_sensitive(!loading_);
+    refresh->set_sensitive(!loading);
     refresh->signal_clicked().connect([this] { engine::spawn(load(), alive_, "external calendars"); });
     actions.push_back(refresh);
   }
@@ -165,18 +110,22 @@ void CalendarSelectionScreen::render() {
       t, widgets::AppPageHeaderOptions{.title = title, .actions = actions, .router = &context_.router()});
   headerSlot_->pack_start(*header, Gtk::PACK_SHRINK);
   headerSlot_->show_all();
+}
 
+void CalendarSelectionScreen::renderList(const ExternalCalendarsState& state) {
+  const AppLocalizations& t = *texts_;
+  const bool google = provider_ == ExternalCalendars::google;
   widgets::clear(*body_);
   const auto retry = [this] { engine::spawn(load(), alive_, "external calendars"); };
   const std::string failedTitle = google ? t.settingsCalendarselectionscreenFailedToLoadCalendars()
                                          : t.settingsOutlookcalendarselectionscreenFailedToLoadCalendars();
-  if (!loaded_ && !error_) {
+  if (!state.loaded && !state.error) {
     body_->pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(3, false), Gtk::PACK_SHRINK);
-  } else if (error_ && calendars_.empty()) {
+  } else if (state.error && state.calendars.empty()) {
     body_->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                          error_, retry, t, widgets::RecoveryErrorOptions{.errorTitle = failedTitle}),
+                          state.error, retry, t, widgets::RecoveryErrorOptions{.errorTitle = failedTitle}),
                       Gtk::PACK_SHRINK);
-  } else if (calendars_.empty()) {
+  } else if (state.calendars.empty()) {
     body_->pack_start(
         *Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
             .icon = widgets::Glyph::calendarBlank,
@@ -188,29 +137,27 @@ void CalendarSelectionScreen::render() {
             .actionIcon = widgets::Glyph::arrowClockwise}),
         Gtk::PACK_SHRINK);
   } else {
-    if (error_) {
+    if (state.error) {
       body_->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                            error_, retry, t, widgets::RecoveryErrorOptions{.errorTitle = failedTitle}),
+                            state.error, retry, t, widgets::RecoveryErrorOptions{.errorTitle = failedTitle}),
                         Gtk::PACK_SHRINK);
     }
     auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    for (const nlohmann::json& one : calendars_) {
-      const std::string id = textOf(one, "id");
-      const bool own = flag(one, "is_velmora_calendar", false);
-      const bool canSync = !google || flag(one, "can_sync", true);
+    for (const ExternalCalendar& one : state.calendars) {
+      const std::string id = one.id;
       std::optional<std::string> subtitle;
-      if (own)
+      if (one.isAppCalendar)
         subtitle = t.settingsCalendarselectionscreenManagedByVelmora();
-      else if (!canSync)
+      else if (!one.canSync)
         subtitle = t.settingsCalendarselectionscreenSyncNotSupported();
       auto* row = Gtk::make_managed<widgets::AppListTile>(
           t, widgets::AppListTileOptions{
-                 .title = textOf(one, google ? "summary" : "name"),
+                 .title = one.title,
                  .subtitle = subtitle,
-                 .switchValue = flag(one, "sync_enabled", false),
+                 .switchValue = one.syncEnabled,
                  .onSwitchChanged =
                      [this, id](bool value) { engine::spawn(toggle(id, value), alive_, "calendar sync"); },
-                 .enabled = canSync && !own && !loading_});
+                 .enabled = one.canSync && !one.isAppCalendar && !state.loading});
       widgets::setAutomationId(*row, "calendar.selection.row." + id);
       rows->pack_start(*row, Gtk::PACK_SHRINK);
     }

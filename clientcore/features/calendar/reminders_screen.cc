@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -276,14 +275,9 @@ engine::Task<void> RemindersScreen::confirmRemove(Reminder reminder) {
   if (!co_await std::move(asking)) co_return;
   deleting_ = true;
   renderSoon();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> removing = api->deleteReminder(reminder.reminderId);
+  engine::Task<void> removing = removeReminder(container_, reminder.reminderId);
   const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
-  if (removed.failed()) {
-    widgets::showApiErrorNotification(*this, t, removed.error());
-  } else {
-    container_.invalidate(remindersProvider);
-  }
+  if (removed.failed()) widgets::showApiErrorNotification(*this, t, removed.error());
   deleting_ = false;
   renderSoon();
 }

@@ -219,8 +219,10 @@ TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
   const nlohmann::json calendars = runUntilDone(api->getCalendars());
   ASSERT_EQ(calendars.size(), 4u);
   EXPECT_FALSE(calendars[3].at("visible").get<bool>());
-  EXPECT_EQ(runUntilDone(api->listGoogleCalendars()).size(), 4u);
-  EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
+  EXPECT_EQ(runUntilDone(calendar::listExternalCalendars(api, calendar::ExternalCalendars::google)).size(),
+            4u);
+  EXPECT_EQ(runUntilDone(calendar::listExternalCalendars(api, calendar::ExternalCalendars::outlook)).size(),
+            2u);
   const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
   EXPECT_EQ(master.at("recurrence_display"), "Weekly");
 }
@@ -228,16 +230,19 @@ TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
 TEST_F(DevAccountTest, RemindersAreListedCreatedAndRemovedThroughTheirReader) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::vector<calendar::Reminder> all = calendar::parseReminderList(runUntilDone(api->getReminders()));
+  const std::vector<calendar::Reminder> all = runUntilDone(calendar::getReminders(api));
   ASSERT_GE(all.size(), 4u);
   EXPECT_EQ(calendar::groupUpcomingReminders(all).size(), 4u) << "two meetings have two reminders each";
-  const nlohmann::json review = runUntilDone(api->getRemindersByEvent("ev-review"));
+  const std::vector<calendar::EventReminder> review =
+      runUntilDone(calendar::getEventReminders(api, "ev-review"));
   ASSERT_EQ(review.size(), 2u);
-  runUntilDone(api->createReminder("ev-review", "Quarterly review", std::chrono::system_clock::now()));
-  ASSERT_EQ(runUntilDone(api->getRemindersByEvent("ev-review")).size(), 3u);
-  runUntilDone(api->deleteReminder(review[0].at("reminder_id").get<std::string>()));
-  EXPECT_EQ(runUntilDone(api->getRemindersByEvent("ev-review")).size(), 2u);
-  EXPECT_EQ(calendar::parseReminderList(runUntilDone(api->getReminders())).size(), all.size());
+  ASSERT_TRUE(review[0].id && review[0].reminderTime) << "the development service's reminders read whole";
+  runUntilDone(
+      calendar::createReminder(api, "ev-review", "Quarterly review", std::chrono::system_clock::now()));
+  ASSERT_EQ(runUntilDone(calendar::getEventReminders(api, "ev-review")).size(), 3u);
+  runUntilDone(calendar::deleteReminder(api, *review[0].id));
+  EXPECT_EQ(runUntilDone(calendar::getEventReminders(api, "ev-review")).size(), 2u);
+  EXPECT_EQ(runUntilDone(calendar::getReminders(api)).size(), all.size());
 }
 
 TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {

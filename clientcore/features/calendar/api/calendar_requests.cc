@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "clientcore/core/api/actions_service.h"
+#include "clientcore/core/api/answer_shapes.h"
+#include "clientcore/core/api/wire_timestamp.h"
 #include "engine/http/uri_encoding.h"
 #include "engine/json/bounded_parse.h"
 
@@ -14,6 +16,10 @@ nlohmann::json people(const std::vector<EventPerson>& attendees) {
   nlohmann::json list = nlohmann::json::array();
   for (const EventPerson& one : attendees) list.push_back(one.toJson());
   return list;
+}
+
+std::string externalCalendarsPath(ExternalCalendars provider) {
+  return provider == ExternalCalendars::google ? "/me/google/calendars" : "/me/outlook/calendars";
 }
 
 std::string eventPath(const std::string& id) {
@@ -116,6 +122,59 @@ engine::Task<void> updateActionStatus(std::shared_ptr<ApiClient> api, std::strin
   if (id.empty()) throw std::invalid_argument("an action id is required");
   engine::Task<engine::http::HttpResponse> request =
       api->put("/me/actions/" + engine::http::encodePathSegment(id), nlohmann::json{{"status", status}});
+  co_await std::move(request);
+}
+
+engine::Task<std::vector<Reminder>> getReminders(std::shared_ptr<ApiClient> api) {
+  engine::Task<engine::http::HttpResponse> request = api->get("/me/reminders");
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return parseReminderList(ApiClient::object(response));
+}
+
+engine::Task<std::vector<EventReminder>> getEventReminders(std::shared_ptr<ApiClient> api,
+                                                           std::string eventId) {
+  engine::http::QueryParameters query;
+  query.emplace_back("event_id", std::move(eventId));
+  engine::Task<engine::http::HttpResponse> request = api->get("/me/reminders", std::move(query));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  std::vector<EventReminder> reminders;
+  if (isEmptyAnswer(response)) co_return reminders;
+  for (const nlohmann::json& one : ApiClient::memberList(response, "reminders"))
+    reminders.push_back(EventReminder::fromJson(one));
+  co_return reminders;
+}
+
+engine::Task<void> createReminder(std::shared_ptr<ApiClient> api, std::string eventId,
+                                  std::string meetingName,
+                                  std::chrono::system_clock::time_point reminderTime) {
+  nlohmann::json body = nlohmann::json::object();
+  body["meeting_name"] = std::move(meetingName);
+  body["reminder_time"] = wireTimestamp(reminderTime);
+  body["event_id"] = std::move(eventId);
+  engine::Task<engine::http::HttpResponse> request = api->post("/me/reminders", std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  (void)ApiClient::object(response);
+}
+
+engine::Task<void> deleteReminder(std::shared_ptr<ApiClient> api, std::string reminderId) {
+  engine::Task<engine::http::HttpResponse> request =
+      api->del("/me/reminders/" + ApiClient::segment(reminderId));
+  co_await std::move(request);
+}
+
+engine::Task<std::vector<ExternalCalendar>> listExternalCalendars(std::shared_ptr<ApiClient> api,
+                                                                  ExternalCalendars provider) {
+  engine::Task<engine::http::HttpResponse> request = api->get(externalCalendarsPath(provider));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return readExternalCalendars(ApiClient::memberList(response, "calendars"), provider);
+}
+
+engine::Task<void> setExternalCalendarSync(std::shared_ptr<ApiClient> api, ExternalCalendars provider,
+                                           std::string id, bool on) {
+  nlohmann::json body = nlohmann::json::object();
+  body["sync_enabled"] = on;
+  engine::Task<engine::http::HttpResponse> request =
+      api->send("PATCH", externalCalendarsPath(provider) + "/" + ApiClient::segment(id), std::move(body));
   co_await std::move(request);
 }
 

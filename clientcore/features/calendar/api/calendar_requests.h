@@ -1,11 +1,12 @@
 #pragma once
 
-// The event and action requests the calendar sends itself, on ApiClient's generic operations (each id one
-// percent-encoded path segment). An update sends every field the event sheet edits, so that clearing a
-// description, a location, a meeting link or the last attendee reaches the service as the empty value.
-// Events reach the user's connected calendar unless they say otherwise: a new event and a record without the
-// sync flag count as synced, since sending false makes the service remove the event there.
+// The event, action, reminder and external-calendar requests the calendar sends itself, on ApiClient's
+// generic operations (each id one percent-encoded path segment). An update sends every field the event sheet
+// edits, so that clearing a description, a location, a meeting link or the last attendee reaches the service
+// as the empty value. Events reach the user's connected calendar unless they say otherwise: a new event and a
+// record without the sync flag count as synced, since sending false makes the service remove the event there.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/models/recurrence_config.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/calendar/records/external_calendar.h"
+#include "clientcore/features/calendar/records/reminder_records.h"
 #include "engine/async/task.h"
 
 namespace velmora::calendar {
@@ -52,5 +55,31 @@ engine::Task<std::vector<std::string>> deleteCalendarEvent(std::shared_ptr<ApiCl
                                                            std::optional<std::string> scope);
 // PUT "/me/actions/{id}" with {"status": status}.
 engine::Task<void> updateActionStatus(std::shared_ptr<ApiClient> api, std::string id, std::string status);
+
+// The call reminders. GET "/me/reminders": every reminder of the account (parseReminderList: an answer
+// that is no object fails with JsonTypeError, an entry that cannot be read fails the list).
+engine::Task<std::vector<Reminder>> getReminders(std::shared_ptr<ApiClient> api);
+// GET "/me/reminders?event_id=...": the entries of "reminders", each read leniently (EventReminder); an empty
+// or null answer gives none, another answer that is no object or whose member is no list fails with
+// JsonTypeError.
+engine::Task<std::vector<EventReminder>> getEventReminders(std::shared_ptr<ApiClient> api,
+                                                           std::string eventId);
+// POST "/me/reminders" with the meeting's name, the event's id and "reminder_time" in UTC with milliseconds
+// ("2025-03-30T01:30:00.250Z"; microseconds when it has them). An answer that is no object fails with
+// JsonTypeError.
+engine::Task<void> createReminder(std::shared_ptr<ApiClient> api, std::string eventId,
+                                  std::string meetingName,
+                                  std::chrono::system_clock::time_point reminderTime);
+// DELETE "/me/reminders/{id}".
+engine::Task<void> deleteReminder(std::shared_ptr<ApiClient> api, std::string reminderId);
+
+// GET "/me/google/calendars" or "/me/outlook/calendars": the member list "calendars" (absent or null: none)
+// as readExternalCalendars reads it; an answer that is no object, or a member that is no list, fails with
+// JsonTypeError.
+engine::Task<std::vector<ExternalCalendar>> listExternalCalendars(std::shared_ptr<ApiClient> api,
+                                                                  ExternalCalendars provider);
+// PATCH ".../calendars/{id}" with {"sync_enabled": on}.
+engine::Task<void> setExternalCalendarSync(std::shared_ptr<ApiClient> api, ExternalCalendars provider,
+                                           std::string id, bool on);
 
 }  // namespace velmora::calendar

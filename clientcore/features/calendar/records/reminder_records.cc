@@ -131,17 +131,24 @@ std::vector<std::int64_t> toggledReminderOffsets(std::vector<std::int64_t> offse
   return offsets;
 }
 
-std::int64_t minutesBeforeEvent(TimePoint start, const nlohmann::json& reminder) {
-  if (!reminder.is_object()) return 0;
-  const auto at = reminder.find("reminder_time");
-  if (at == reminder.end() || at->is_null()) return 0;
-  const std::optional<TimePoint> time = at->is_string() ? instantOf(at->get<std::string>()) : std::nullopt;
-  if (!time) {
+EventReminder EventReminder::fromJson(const nlohmann::json& entry) {
+  EventReminder out;
+  if (!entry.is_object()) return out;
+  if (const auto id = entry.find("reminder_id"); id != entry.end() && id->is_string())
+    out.id = id->get<std::string>();
+  const auto at = entry.find("reminder_time");
+  if (at == entry.end() || at->is_null()) return out;
+  out.reminderTime = at->is_string() ? instantOf(at->get<std::string>()) : std::nullopt;
+  if (!out.reminderTime)
     devError("Failed to parse reminder time",
              DevErrorOptions{.name = "CalendarEvent", .error = "not an ISO 8601 date-time: " + at->dump()});
-    return 0;
-  }
-  const std::int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(start - *time).count();
+  return out;
+}
+
+std::int64_t minutesBeforeEvent(TimePoint start, const EventReminder& reminder) {
+  if (!reminder.reminderTime) return 0;
+  const std::int64_t minutes =
+      std::chrono::duration_cast<std::chrono::minutes>(start - *reminder.reminderTime).count();
   return std::max<std::int64_t>(minutes, 0);
 }
 

@@ -79,9 +79,24 @@ std::vector<ReminderGroup> groupUpcomingReminders(const std::vector<Reminder>& s
 // no chip for stay as they are.
 std::vector<std::int64_t> toggledReminderOffsets(std::vector<std::int64_t> offsets, std::int64_t minutes);
 
-// Whole minutes from a reminder of the event sheet (its "reminder_time") to the event's start: a missing or
-// later time gives 0, and so does a time that cannot be read, which is logged.
-std::int64_t minutesBeforeEvent(ReminderClock::time_point start, const nlohmann::json& reminder);
+// A reminder as the event sheet lists it ("/me/reminders?event_id=..."), read leniently so that an entry
+// the upcoming list would refuse still shows: an entry that is no object, or has no text "reminder_id", has
+// no id (it shows, and a removal of it takes nothing from the list); a missing or null "reminder_time" is
+// none, and so is one that is no readable date-time, which is logged.
+//
+//   {"reminder_id": "r1", "reminder_time": "2025-03-10T08:30:00Z"}   id "r1", 08:30 UTC
+//   {"reminder_id": 7, "reminder_time": "soon"}                      no id, no time (logged)
+//   "r1"                                                              no id, no time
+struct EventReminder {
+  std::optional<std::string> id;
+  std::optional<ReminderClock::time_point> reminderTime;
+
+  static EventReminder fromJson(const nlohmann::json& entry);
+  bool operator==(const EventReminder&) const = default;
+};
+
+// Whole minutes from a reminder of the event sheet to the event's start: no time or a later one gives 0.
+std::int64_t minutesBeforeEvent(ReminderClock::time_point start, const EventReminder& reminder);
 
 // The choices of the add-reminder dialog and the time they give: the custom time when it is chosen, else the
 // meeting time less the quick offset, else none.

@@ -112,21 +112,7 @@ engine::Task<void> CalendarNotifier::loadMonth(TimePoint date, bool quiet) {
   inFlight_[key] = generation;
   const std::optional<std::string> category = state().category;
 
-  if (!quiet) {
-    MonthCache cache = state().monthCache;
-    auto entry = std::make_shared<CalendarMonthData>();
-    entry->month = monthStart;
-    if (const auto found = cache.find(key); found != cache.end()) {
-      entry->items = found->second->items;
-      entry->loadedAt = found->second->loadedAt;
-    }
-    entry->isLoading = true;
-    cache[key] = std::move(entry);
-    CalendarState next = state();
-    next.monthCache = std::move(cache);
-    next.isLoading = true;
-    setState(std::move(next));
-  }
+  if (!quiet) showMonthLoading(key, monthStart);
 
   engine::Task<std::vector<nlohmann::json>> eventsLoop =
       searchAllPages(api_, true, category, isoDay(first), isoDay(last));
@@ -169,21 +155,44 @@ engine::Task<void> CalendarNotifier::loadMonth(TimePoint date, bool quiet) {
     failure = outcome.error();
   }
   devWarn("Calendar load error for " + key + ": " + engine::describeException(failure), kLogName);
+  showMonthFailure(key, monthStart, failure, quiet);
+  endLoad();
+}
+
+// The month shows what it held while it loads.
+void CalendarNotifier::showMonthLoading(const std::string& key, TimePoint monthStart) {
+  MonthCache cache = state().monthCache;
+  auto entry = std::make_shared<CalendarMonthData>();
+  entry->month = monthStart;
+  if (const auto found = cache.find(key); found != cache.end()) {
+    entry->items = found->second->items;
+    entry->loadedAt = found->second->loadedAt;
+  }
+  entry->isLoading = true;
+  cache[key] = std::move(entry);
+  CalendarState next = state();
+  next.monthCache = std::move(cache);
+  next.isLoading = true;
+  setState(std::move(next));
+}
+
+// A failed load keeps the items shown before and stores its error; a quiet one changes only a month that
+// shows a load.
+void CalendarNotifier::showMonthFailure(const std::string& key, TimePoint monthStart,
+                                        std::exception_ptr failure, bool quiet) {
   const auto current = state().monthCache.find(key);
   const bool entryLoading = current != state().monthCache.end() && current->second->isLoading;
-  if (!quiet || entryLoading) {
-    MonthCache cache = state().monthCache;
-    auto entry = std::make_shared<CalendarMonthData>();
-    entry->month = monthStart;
-    if (current != state().monthCache.end()) {
-      entry->items = current->second->items;
-      entry->loadedAt = current->second->loadedAt;
-    }
-    entry->error = failure;
-    cache[key] = std::move(entry);
-    publishCache(std::move(cache));
+  if (quiet && !entryLoading) return;
+  MonthCache cache = state().monthCache;
+  auto entry = std::make_shared<CalendarMonthData>();
+  entry->month = monthStart;
+  if (current != state().monthCache.end()) {
+    entry->items = current->second->items;
+    entry->loadedAt = current->second->loadedAt;
   }
-  endLoad();
+  entry->error = failure;
+  cache[key] = std::move(entry);
+  publishCache(std::move(cache));
 }
 
 void CalendarNotifier::startLoad(TimePoint date, bool quiet) {
@@ -414,6 +423,32 @@ engine::Task<CalendarNotifier::EventSave> CalendarNotifier::sendEvent(
     }
   }
   co_return result;
+}
+
+engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::deleteEvent(std::string id,
+                                                                          std::optional<std::string> scope) {
+  return engine::runOwned(alive(), sendDelete(std::move(id), std::move(scope)), "calendar event delete");
+}
+
+engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::sendDelete(std::string id,
+                                                                         std::optional<std::string> scope) {
+  engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api_, std::move(id), std::move(scope));
+  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
+  if (outcome.failed()) co_return EventDelete{.failure = outcome.error()};
+  // The same records are in the actions lists: what the service deleted goes from all three.
+  EventDelete result{.deleted = outcome.take()};
+  if (!result.deleted.empty()) {
+    ref().read(actionsFeedProvider.notifier()).removeItems(result.deleted);
+    ref().read(categorizedActionsProvider.notifier()).removeItems(result.deleted);
+  }
+  applyServerRemoval(result.deleted);
+  co_return result;
+}
+
+engine::Task<std::shared_ptr<const CalendarSource>> CalendarNotifier::loadEvent(std::string id) {
+  engine::Task<nlohmann::json> request = api_->getEvent(std::move(id));
+  const nlohmann::json body = co_await std::move(request);
+  co_return std::make_shared<const CalendarSource>(CalendarSource::fromJson(body, "event"));
 }
 
 void CalendarNotifier::toggleItemStatus(const std::string& id, const std::string& status) {

@@ -90,6 +90,18 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   engine::Task<EventSave> saveEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
                                     std::optional<std::string> scope, engine::AliveToken::Weak asker);
 
+  // The event sheet's delete of the event `id` (`scope` for a series): what the service deleted with it
+  // leaves the cached months and both action lists, also when the sheet that asked has gone meanwhile; a
+  // refusal is returned and changes nothing. This notifier's own work, as above.
+  struct EventDelete {
+    std::vector<std::string> deleted;
+    std::exception_ptr failure;
+  };
+  engine::Task<EventDelete> deleteEvent(std::string id, std::optional<std::string> scope);
+  // One event as the service holds it now (a series' master for "View series"); a failure, and an answer
+  // that cannot be read as an event, is thrown.
+  engine::Task<std::shared_ptr<const CalendarSource>> loadEvent(std::string id);
+
   // The months a view shows now: the selected month, and in the week mode also those of the dates six days
   // before and after the selected date.
   std::vector<std::string> shownMonthKeys() const;
@@ -98,10 +110,13 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
 
  private:
   void publishCache(MonthCache cache);
+  void showMonthLoading(const std::string& key, TimePoint monthStart);
+  void showMonthFailure(const std::string& key, TimePoint monthStart, std::exception_ptr failure, bool quiet);
   void showActionStatus(const std::string& id, const std::string& status);
   engine::Task<std::exception_ptr> sendActionStatus(std::string id, std::string status, std::string previous);
   engine::Task<EventSave> sendEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
                                     std::optional<std::string> scope, engine::AliveToken::Weak asker);
+  engine::Task<EventDelete> sendDelete(std::string id, std::optional<std::string> scope);
   bool superseded(const std::string& key, int generation, const std::optional<std::string>& category) const;
   void scheduleSeriesReload();
   void reloadAfterSeriesChange();

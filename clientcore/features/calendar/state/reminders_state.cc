@@ -4,6 +4,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/calendar/api/calendar_requests.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -13,9 +14,8 @@ namespace detail {
 
 engine::Task<std::vector<Reminder>> loadReminders(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<nlohmann::json> fetching = api->getReminders();
-  const nlohmann::json body = co_await std::move(fetching);
-  co_return parseReminderList(body);
+  engine::Task<std::vector<Reminder>> fetching = getReminders(api);
+  co_return co_await std::move(fetching);
 }
 
 }  // namespace detail
@@ -83,6 +83,13 @@ engine::Task<void> setReminderCalls(engine::ProviderContainer& container, bool o
   engine::Task<void> sending = api->updateProfile(ProfileUpdate{.callReminderEnabled = on});
   co_await std::move(sending);
   container.invalidate(profileProvider);
+}
+
+engine::Task<void> removeReminder(engine::ProviderContainer& container, std::string reminderId) {
+  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+  engine::Task<void> removing = deleteReminder(api, std::move(reminderId));
+  co_await std::move(removing);
+  container.invalidate(remindersProvider);
 }
 
 }  // namespace velmora::calendar

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "clientcore/core/models/basic_profile.h"
@@ -74,5 +75,7 @@ class ReminderOffsets : public std::enable_shared_from_this<ReminderOffsets> {
 
 // POST "/me/profile" with {"call_reminder_enabled": on}.
 engine::Task<void> setReminderCalls(engine::ProviderContainer& container, bool on);
+// DELETE "/me/reminders/{id}", then the upcoming list loads again; a refusal is thrown and changes nothing.
+engine::Task<void> removeReminder(engine::ProviderContainer& container, std::string reminderId);
 
 }  // namespace velmora::calendar

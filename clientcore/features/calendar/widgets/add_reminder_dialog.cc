@@ -10,7 +10,6 @@
 #include <any>
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -28,9 +27,9 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
+#include "clientcore/features/calendar/state/event_reminders_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
-#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::calendar {
@@ -184,12 +183,12 @@ class AddReminderContent : public Gtk::Box {
     }
     creating_ = true;
     render();
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> creating = api->createReminder(eventId_, meetingName_, *time);
-    const engine::JobOutcome<nlohmann::json> created = co_await engine::settle(std::move(creating));
+    engine::Task<std::exception_ptr> creating =
+        container_.read(eventRemindersProvider(eventId_).notifier()).add(meetingName_, *time);
+    const std::exception_ptr failure = co_await std::move(creating);
     creating_ = false;
-    if (created.failed()) {
-      widgets::showApiErrorNotification(*this, t, created.error());
+    if (failure) {
+      widgets::showApiErrorNotification(*this, t, failure);
       render();
       co_return;
     }

@@ -2,8 +2,9 @@
 
 // AddReminderDialog: one reminder call for one event, in a bottom sheet titled "Add reminder". The user
 // picks a quick offset (offered while it still lies ahead) or a custom time between now and the meeting;
-// the reminder is sent as that instant in UTC. The sheet closes with true once the service created it; a
-// refusal keeps the sheet open with the choices.
+// the reminder is sent as that instant in UTC through the event's reminders (eventRemindersProvider), whose
+// list then loads again. The sheet closes with true once the service created it; a refusal keeps the sheet
+// open with the choices.
 
 #include <chrono>
 #include <string>

@@ -12,224 +12,21 @@
 
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/features/calendar/widgets/grid_drawing.h"
 
 namespace velmora::calendar {
 namespace {
 
-constexpr double kMonthHeaderHeight = 28;
-constexpr double kMonthRowMin = 44;
+using drawing::drawText;
+using drawing::indicator;
+using drawing::rightToLeft;
+using drawing::roundedRect;
+using drawing::setColor;
+
 constexpr double kHeaderRowHeight = 56;
 constexpr double kAllDayRowHeight = 24;
 
-void setColor(const Cairo::RefPtr<Cairo::Context>& cr, theme::Argb color, double opacity = 1.0) {
-  cr->set_source_rgba(color.r(), color.g(), color.b(), color.a() * opacity);
-}
-
-void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  if (r <= 0) {
-    cr->rectangle(x, y, w, h);
-    return;
-  }
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
-
-struct TextLook {
-  double size = 12;  // px
-  bool bold = false;
-  int maxLines = 1;
-  Pango::Alignment align = Pango::ALIGN_LEFT;
-};
-
-// Draws `text` in the widget's face at (x, y), at most `width` wide, ellipsised; returns its height.
-double drawText(Gtk::Widget& widget, const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text,
-                double x, double y, double width, theme::Argb color, TextLook look) {
-  if (width <= 0) return 0;
-  Glib::RefPtr<Pango::Layout> layout = widget.create_pango_layout(text);
-  Pango::FontDescription font = widget.get_style_context()->get_font();
-  font.set_absolute_size(look.size * PANGO_SCALE);
-  font.set_weight(look.bold ? Pango::WEIGHT_SEMIBOLD : Pango::WEIGHT_NORMAL);
-  layout->set_font_description(font);
-  layout->set_width(static_cast<int>(width * PANGO_SCALE));
-  layout->set_ellipsize(Pango::ELLIPSIZE_END);
-  layout->set_height(look.maxLines == 1 ? -1 : -look.maxLines);
-  if (look.maxLines > 1) layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  layout->set_alignment(look.align);
-  setColor(cr, color);
-  cr->move_to(x, y);
-  layout->show_in_cairo_context(cr);
-  int w = 0, h = 0;
-  layout->get_pixel_size(w, h);
-  return h;
-}
-
-theme::Argb indicator(const CalendarItem& item, const std::map<std::string, Argb>& colors,
-                      const theme::AppColors& palette) {
-  if (const std::optional<Argb> color = item.indicatorColor(colors)) return theme::Argb{*color | 0xFF000000u};
-  return item.isEvent() ? palette.textSecondary : palette.textTertiary;
-}
-
-bool rightToLeft(const Gtk::Widget& widget) { return widget.get_direction() == Gtk::TEXT_DIR_RTL; }
-
 }  // namespace
-
-// --- MonthGrid ----------------------------------------------------------------------------------------
-
-MonthGrid::MonthGrid(std::string automationId) {
-  set_can_focus(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
-  widgets::setAutomationId(*this, automationId);
-}
-
-void MonthGrid::set(MonthGridInput input) {
-  input_ = std::move(input);
-  announce();
-  queue_resize();
-  queue_draw();
-}
-
-i18n::LocalDate MonthGrid::firstCell() const {
-  const i18n::LocalDate first{input_.month.year, input_.month.month, 1};
-  const int weekday = i18n::isoWeekdayOf(first) % 7;  // 0 = Sunday
-  const int offset = (weekday - input_.firstWeekday + 7) % 7;
-  return i18n::addDays(first, -offset);
-}
-
-int MonthGrid::weeks() const {
-  const i18n::LocalDate first{input_.month.year, input_.month.month, 1};
-  const int cells = i18n::daysBetween(firstCell(), first) + i18n::daysInMonth(first.year, first.month);
-  return (cells + 6) / 7;
-}
-
-void MonthGrid::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = static_cast<int>(kMonthHeaderHeight + kMonthRowMin * weeks());
-}
-
-std::optional<i18n::LocalDate> MonthGrid::dayAt(double x, double y) const {
-  const double width = get_allocated_width();
-  const double rowHeight = (get_allocated_height() - kMonthHeaderHeight) / std::max(weeks(), 1);
-  if (y < kMonthHeaderHeight || width <= 0) return std::nullopt;
-  int column = static_cast<int>(x / (width / 7));
-  if (rightToLeft(*this)) column = 6 - column;
-  const int row = static_cast<int>((y - kMonthHeaderHeight) / rowHeight);
-  if (column < 0 || column > 6 || row < 0 || row >= weeks()) return std::nullopt;
-  return i18n::addDays(firstCell(), row * 7 + column);
-}
-
-bool MonthGrid::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
-  const double width = get_allocated_width();
-  const double cell = width / 7;
-  const double rowHeight = (get_allocated_height() - kMonthHeaderHeight) / std::max(weeks(), 1);
-  const bool rtl = rightToLeft(*this);
-  const auto xOf = [&](int column) { return (rtl ? 6 - column : column) * cell; };
-  for (int i = 0; i < 7; ++i) {
-    const int weekday = (input_.firstWeekday + i) % 7;
-    const std::string label =
-        weekday < static_cast<int>(input_.weekdayLabels.size()) ? input_.weekdayLabels[weekday] : "";
-    drawText(*this, cr, label, xOf(i), 6, cell, colors.textTertiary,
-             {.size = 11, .align = Pango::ALIGN_CENTER});
-  }
-  const i18n::LocalDate first = firstCell();
-  for (int index = 0; index < weeks() * 7; ++index) {
-    const i18n::LocalDate day = i18n::addDays(first, index);
-    const bool inMonth = day.month == input_.month.month && day.year == input_.month.year;
-    const double x = xOf(index % 7);
-    const double y = kMonthHeaderHeight + (index / 7) * rowHeight;
-    const double disc = std::min({32.0, cell - 4, rowHeight - 12});
-    const double cx = x + cell / 2;
-    const double cy = y + 4 + disc / 2;
-    const bool selected = day == input_.selected;
-    if (selected) {
-      setColor(cr, colors.tint);
-      cr->arc(cx, cy, disc / 2, 0, 2 * M_PI);
-      cr->fill();
-      if (has_focus()) {
-        setColor(cr, colors.tint, 0.45);
-        cr->set_line_width(2);
-        cr->arc(cx, cy, disc / 2 + 3, 0, 2 * M_PI);
-        cr->stroke();
-      }
-    } else if (day == input_.today) {
-      setColor(cr, colors.tint);
-      cr->set_line_width(1.5);
-      cr->arc(cx, cy, disc / 2 - 0.75, 0, 2 * M_PI);
-      cr->stroke();
-    }
-    const theme::Argb numberColor = selected   ? colors.onTint
-                                    : !inMonth ? colors.textDisabled
-                                    : day == input_.today
-                                        ? colors.accentText(theme::AppTheme::brightnessOf(*this))
-                                        : colors.textPrimary;
-    drawText(*this, cr, std::to_string(day.day), cx - disc / 2, cy - 9, disc, numberColor,
-             {.size = 14, .bold = selected || day == input_.today, .align = Pango::ALIGN_CENTER});
-    if (!inMonth) continue;
-    const auto found = input_.items.find(day.day);
-    if (found == input_.items.end() || found->second.empty()) continue;
-    const int dots = std::min<int>(3, static_cast<int>(found->second.size()));
-    const double dotY = cy + disc / 2 + 5;
-    for (int d = 0; d < dots; ++d) {
-      setColor(cr, indicator(found->second[d], input_.colors, colors));
-      cr->arc(cx + (d - (dots - 1) / 2.0) * 8, dotY, 2.5, 0, 2 * M_PI);
-      cr->fill();
-    }
-  }
-  return true;
-}
-
-bool MonthGrid::on_button_press_event(GdkEventButton* event) {
-  grab_focus();
-  if (event->button != 1) return false;
-  const std::optional<i18n::LocalDate> day = dayAt(event->x, event->y);
-  if (day && onDay) onDay(*day, event->type == GDK_2BUTTON_PRESS);
-  return true;
-}
-
-bool MonthGrid::on_key_press_event(GdkEventKey* event) {
-  const bool rtl = rightToLeft(*this);
-  int step = 0;
-  switch (event->keyval) {
-    case GDK_KEY_Left:
-      step = rtl ? 1 : -1;
-      break;
-    case GDK_KEY_Right:
-      step = rtl ? -1 : 1;
-      break;
-    case GDK_KEY_Up:
-      step = -7;
-      break;
-    case GDK_KEY_Down:
-      step = 7;
-      break;
-    case GDK_KEY_Page_Up:
-      if (onPage) onPage(-1);
-      return true;
-    case GDK_KEY_Page_Down:
-      if (onPage) onPage(1);
-      return true;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_space:
-      if (onDay) onDay(input_.selected, true);
-      return true;
-    default:
-      return Gtk::DrawingArea::on_key_press_event(event);
-  }
-  if (onDay) onDay(i18n::addDays(input_.selected, step), false);
-  return true;
-}
-
-void MonthGrid::announce() {
-  if (!input_.dayLabel) return;
-  const auto found = input_.items.find(input_.selected.day);
-  const int count = found == input_.items.end() ? 0 : static_cast<int>(found->second.size());
-  widgets::setAccessibleName(*this, input_.dayLabel(input_.selected, count));
-}
 
 // --- TimeGrid -----------------------------------------------------------------------------------------
 
@@ -356,20 +153,8 @@ class TimeGrid::Body : public Gtk::DrawingArea {
     const TimeGridInput& in = grid_.input_;
     const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
     const double width = get_allocated_width();
-    const double gutter = grid_.gutterWidth();
     const bool rtl = rightToLeft(*this);
-    const double gridStart = rtl ? 0 : gutter;
-    const double gridEnd = rtl ? width - gutter : width;
-    for (int hour = 0; hour < 24; ++hour) {
-      const double y = hour * in.hourHeight;
-      setColor(cr, colors.hairline);
-      cr->rectangle(gridStart, y, gridEnd - gridStart, 1);
-      cr->fill();
-      if (hour > 0 && in.hourLabel) {
-        drawText(*this, cr, in.hourLabel(hour), rtl ? width - gutter + 4 : 0, y - 7, gutter - 6,
-                 colors.textTertiary, {.size = 10, .align = rtl ? Pango::ALIGN_LEFT : Pango::ALIGN_RIGHT});
-      }
-    }
+    drawHours(cr, colors, width, rtl);
     const double columnWidth = grid_.columnWidth(width);
     for (int c = 0; c < static_cast<int>(in.columns.size()); ++c) {
       const TimeGridColumn& column = in.columns[c];
@@ -384,43 +169,9 @@ class TimeGrid::Body : public Gtk::DrawingArea {
       }
       const std::vector<TimelineBlock> blocks =
           layoutTimelineBlocks(column.timed, in.hourHeight, in.minBlockHeight, 1, columnWidth);
-      const bool compact = columnWidth < 120;
       for (const TimelineBlock& block : blocks) {
-        const CalendarItem& item = column.timed[block.index];
-        const double bx = rtl ? x + columnWidth - block.start - block.width : x + block.start;
-        const theme::Argb tone = indicator(item, in.colors, colors);
-        setColor(cr, tone, 0.18);
-        roundedRect(cr, bx, block.top, block.width, block.height, 6);
-        cr->fill();
-        setColor(cr, tone);
-        cr->rectangle(rtl ? bx + block.width - 3 : bx, block.top + 3, 3, std::max(block.height - 6, 1.0));
-        cr->fill();
-        const bool picked = in.selectedItemId == item.id;
-        const bool focused = grid_.scroll_.has_focus() && c == in.selectedColumn &&
-                             static_cast<int>(block.index) == grid_.focusedItem_;
-        if (picked || focused) {
-          setColor(cr, colors.tint);
-          cr->set_line_width(2);
-          roundedRect(cr, bx + 1, block.top + 1, block.width - 2, block.height - 2, 6);
-          cr->stroke();
-        }
-        cr->save();
-        roundedRect(cr, bx, block.top, block.width, block.height, 6);
-        cr->clip();
-        const BlockContent content =
-            timelineBlockContent(block.height, compact, item.location && !item.location->empty());
-        const theme::Argb text = item.isCompleted() ? colors.textTertiary : colors.textPrimary;
-        double y = block.top + 3;
-        y += drawText(*this, cr, item.title.empty() ? " " : item.title, bx + 6, y, block.width - 10, text,
-                      {.size = compact ? 12.0 : 13.0, .bold = true, .maxLines = content.titleLines});
-        if (content.time && in.timeLabel)
-          y += drawText(*this, cr, in.timeLabel(item), bx + 6, y, block.width - 10, colors.textSecondary,
-                        {.size = 11});
-        if (content.location)
-          drawText(*this, cr, *item.location, bx + 6, y, block.width - 10, colors.textSecondary,
-                   {.size = 11});
-        cr->restore();
-        hits.push_back({bx, block.top, block.width, block.height, item});
+        const Column at{.index = c, .x = x, .width = columnWidth, .rtl = rtl};
+        drawBlock(cr, colors, column.timed[block.index], block, at);
       }
       if (in.now && column.date && i18n::localDateOf(*in.now) == *column.date) {
         const i18n::LocalDateTime local = i18n::localDateTimeOf(*in.now);
@@ -435,6 +186,76 @@ class TimeGrid::Body : public Gtk::DrawingArea {
     return true;
   }
 
+ private:
+  // Where a column stands: its position, its left edge and width, and the direction of writing.
+  struct Column {
+    int index;
+    double x;
+    double width;
+    bool rtl;
+  };
+
+  // The hour lines across the grid, and the hours' names in the gutter.
+  void drawHours(const Cairo::RefPtr<Cairo::Context>& cr, const theme::AppColors& colors, double width,
+                 bool rtl) {
+    const TimeGridInput& in = grid_.input_;
+    const double gutter = grid_.gutterWidth();
+    const double gridStart = rtl ? 0 : gutter;
+    const double gridEnd = rtl ? width - gutter : width;
+    for (int hour = 0; hour < 24; ++hour) {
+      const double y = hour * in.hourHeight;
+      setColor(cr, colors.hairline);
+      cr->rectangle(gridStart, y, gridEnd - gridStart, 1);
+      cr->fill();
+      if (hour > 0 && in.hourLabel) {
+        drawText(*this, cr, in.hourLabel(hour), rtl ? width - gutter + 4 : 0, y - 7, gutter - 6,
+                 colors.textTertiary, {.size = 10, .align = rtl ? Pango::ALIGN_LEFT : Pango::ALIGN_RIGHT});
+      }
+    }
+  }
+
+  // One timed item: its tinted block with the calendar's bar, a ring when it is picked or has the keyboard,
+  // and as much of its title, time and location as the block holds; the block answers clicks.
+  void drawBlock(const Cairo::RefPtr<Cairo::Context>& cr, const theme::AppColors& colors,
+                 const CalendarItem& item, const TimelineBlock& block, const Column& at) {
+    const TimeGridInput& in = grid_.input_;
+    const bool compact = at.width < 120;
+    const double bx = at.rtl ? at.x + at.width - block.start - block.width : at.x + block.start;
+    const theme::Argb tone = indicator(item, in.colors, colors);
+    setColor(cr, tone, 0.18);
+    roundedRect(cr, bx, block.top, block.width, block.height, 6);
+    cr->fill();
+    setColor(cr, tone);
+    cr->rectangle(at.rtl ? bx + block.width - 3 : bx, block.top + 3, 3, std::max(block.height - 6, 1.0));
+    cr->fill();
+    const bool picked = in.selectedItemId == item.id;
+    const bool focused = grid_.scroll_.has_focus() && at.index == in.selectedColumn &&
+                         static_cast<int>(block.index) == grid_.focusedItem_;
+    if (picked || focused) {
+      setColor(cr, colors.tint);
+      cr->set_line_width(2);
+      roundedRect(cr, bx + 1, block.top + 1, block.width - 2, block.height - 2, 6);
+      cr->stroke();
+    }
+    cr->save();
+    roundedRect(cr, bx, block.top, block.width, block.height, 6);
+    cr->clip();
+    const BlockContent content =
+        timelineBlockContent(block.height, compact, item.location && !item.location->empty());
+    const theme::Argb text = item.isCompleted() ? colors.textTertiary : colors.textPrimary;
+    double y = block.top + 3;
+    y += drawText(*this, cr, item.title.empty() ? " " : item.title, bx + 6, y, block.width - 10, text,
+                  {.size = compact ? 12.0 : 13.0, .bold = true, .maxLines = content.titleLines});
+    if (content.time && in.timeLabel)
+      y += drawText(*this, cr, in.timeLabel(item), bx + 6, y, block.width - 10, colors.textSecondary,
+                    {.size = 11});
+    if (content.location)
+      drawText(*this, cr, *item.location, bx + 6, y, block.width - 10, colors.textSecondary, {.size = 11});
+    cr->restore();
+    hits.push_back({bx, block.top, block.width, block.height, item});
+  }
+
+ protected:
   bool on_button_press_event(GdkEventButton* event) override {
     grid_.scroll_.grab_focus();
     for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {

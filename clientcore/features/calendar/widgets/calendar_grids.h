@@ -1,7 +1,8 @@
 #pragma once
 
 // The calendar's drawn grids (Cairo, since GTK has no widget for them), each focusable and driven by the
-// keyboard as well as the pointer:
+// keyboard as well as the pointer (MonthGrid in month_grid.cc, TimeGrid in calendar_grids.cc, what both draw
+// with in grid_drawing.h; what a TimeGrid shows for the calendar's state is time_grid_columns.h's):
 //
 // - MonthGrid: the weeks of one month from the locale's first weekday, the selected day and today marked,
 //   up to three dots per day in the colours of its items' calendars. Arrow keys move the selected day (left

@@ -97,10 +97,28 @@ void RecurrencePicker::setUntil(Clock::time_point until) {
 
 void RecurrencePicker::render() {
   const AppLocalizations& t = *texts_;
-  const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  const std::string tag = i18n::localeTagOf(scope);
+  const std::string tag = i18n::localeTagOf(widgets::formatScopeOf(t));
   widgets::clear(*this);
   pack_start(*sectionLabel(t.dashboardCalendareventdetailsheetRepeatTitle()), Gtk::PACK_SHRINK);
+  renderFrequencies();
+  if (rule_.frequency == RecurrenceFrequency::none) {
+    show_all();
+    return;
+  }
+  renderInterval();
+  if (rule_.frequency == RecurrenceFrequency::weekly) renderDays();
+  renderEnds();
+  Gtk::Label* summary =
+      widgets::makeDomainLabel(rule_.toDisplayString(t, tag), TextRole::bodySmall, css::kTextSecondary);
+  widgets::markLiveRegion(*summary);
+  widgets::setAutomationId(*summary, "recurrence.summary");
+  pack_start(*summary, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+// The frequency chips: none, daily, weekly, monthly, yearly.
+void RecurrencePicker::renderFrequencies() {
+  const AppLocalizations& t = *texts_;
   auto* frequencies = Gtk::make_managed<widgets::WrapBox>(8, 8);
   const std::pair<RecurrenceFrequency, std::string> chips[] = {
       {RecurrenceFrequency::none, t.recurrencePickerNone()},
@@ -122,11 +140,12 @@ void RecurrencePicker::render() {
     frequencies->append(*chip);
   }
   pack_start(*frequencies, Gtk::PACK_SHRINK);
-  if (rule_.frequency == RecurrenceFrequency::none) {
-    show_all();
-    return;
-  }
-  // Every n periods, 1 to 15.
+}
+
+// Every n periods, 1 to 15.
+void RecurrencePicker::renderInterval() {
+  const AppLocalizations& t = *texts_;
+  const i18n::FormatScope scope = widgets::formatScopeOf(t);
   auto* every = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   every->pack_start(*widgets::makeDomainLabel(t.dashboardRecurrencepickerEveryLabel(), TextRole::bodyMedium,
                                               css::kTextPrimary),
@@ -163,26 +182,35 @@ void RecurrencePicker::render() {
   });
   every->pack_start(*interval, Gtk::PACK_SHRINK);
   pack_start(*every, Gtk::PACK_SHRINK);
-  if (rule_.frequency == RecurrenceFrequency::weekly) {
-    pack_start(*sectionLabel(t.dashboardRecurrencepickerOnLabel()), Gtk::PACK_SHRINK);
-    auto* days = Gtk::make_managed<widgets::WrapBox>(6, 6);
-    const int first = firstWeekday(tag);
-    for (int i = 0; i < 7; ++i) {
-      const int day = (first + i) % 7;
-      const Clock::time_point sample =
-          i18n::localTime({.year = 2024, .month = 1, .day = 7 + day, .hour = 12});
-      auto* button = Gtk::make_managed<Gtk::ToggleButton>(i18n::formatWeekday(sample, tag));
-      button->set_active(std::find(rule_.byDay.begin(), rule_.byDay.end(), day) != rule_.byDay.end());
-      button->set_size_request(40, 40);
-      widgets::setAccessibleName(*button, i18n::formatFullDate(sample, tag));
-      widgets::setAutomationId(*button, "recurrence.day." + std::to_string(day));
-      button->signal_toggled().connect([this, day] {
-        Glib::signal_idle().connect_once(sigc::track_obj([this, day] { toggleDay(day); }, *this));
-      });
-      days->append(*button);
-    }
-    pack_start(*days, Gtk::PACK_SHRINK);
+}
+
+// The weekdays of a weekly rule, from the locale's first day of the week.
+void RecurrencePicker::renderDays() {
+  const AppLocalizations& t = *texts_;
+  const std::string tag = i18n::localeTagOf(widgets::formatScopeOf(t));
+  pack_start(*sectionLabel(t.dashboardRecurrencepickerOnLabel()), Gtk::PACK_SHRINK);
+  auto* days = Gtk::make_managed<widgets::WrapBox>(6, 6);
+  const int first = firstWeekday(tag);
+  for (int i = 0; i < 7; ++i) {
+    const int day = (first + i) % 7;
+    const Clock::time_point sample = i18n::localTime({.year = 2024, .month = 1, .day = 7 + day, .hour = 12});
+    auto* button = Gtk::make_managed<Gtk::ToggleButton>(i18n::formatWeekday(sample, tag));
+    button->set_active(std::find(rule_.byDay.begin(), rule_.byDay.end(), day) != rule_.byDay.end());
+    button->set_size_request(40, 40);
+    widgets::setAccessibleName(*button, i18n::formatFullDate(sample, tag));
+    widgets::setAutomationId(*button, "recurrence.day." + std::to_string(day));
+    button->signal_toggled().connect([this, day] {
+      Glib::signal_idle().connect_once(sigc::track_obj([this, day] { toggleDay(day); }, *this));
+    });
+    days->append(*button);
   }
+  pack_start(*days, Gtk::PACK_SHRINK);
+}
+
+// How the rule ends: never, after a number of occurrences, or on a date.
+void RecurrencePicker::renderEnds() {
+  const AppLocalizations& t = *texts_;
+  const std::string tag = i18n::localeTagOf(widgets::formatScopeOf(t));
   pack_start(*sectionLabel(t.dashboardRecurrencepickerEndsLabel()), Gtk::PACK_SHRINK);
   auto* ends = Gtk::make_managed<widgets::WrapBox>(8, 8);
   auto* never = Gtk::make_managed<widgets::AppChip>(
@@ -209,12 +237,6 @@ void RecurrencePicker::render() {
   widgets::setAutomationId(*until, "recurrence.ends.until");
   ends->append(*until);
   pack_start(*ends, Gtk::PACK_SHRINK);
-  Gtk::Label* summary =
-      widgets::makeDomainLabel(rule_.toDisplayString(t, tag), TextRole::bodySmall, css::kTextSecondary);
-  widgets::markLiveRegion(*summary);
-  widgets::setAutomationId(*summary, "recurrence.summary");
-  pack_start(*summary, Gtk::PACK_SHRINK);
-  show_all();
 }
 
 engine::Task<void> RecurrencePicker::pickCount() {

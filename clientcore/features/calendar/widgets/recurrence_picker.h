@@ -41,6 +41,10 @@ class RecurrencePicker : public Gtk::Box {
  private:
   void update(RecurrenceConfig next);
   void render();
+  void renderFrequencies();
+  void renderInterval();
+  void renderDays();
+  void renderEnds();
   engine::Task<void> pickCount();
   engine::Task<void> pickUntil();
 

@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/actions/state/selected_action.h"
 #include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/calendar_hooks.h"
 #include "clientcore/features/calendar/calendar_screens.h"
 #include "clientcore/features/calendar/calendar_selection_screen.h"
 #include "clientcore/features/calendar/reminders_screen.h"
@@ -685,12 +686,12 @@ TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
   EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/google/calendars/work")[0].json(),
             json({{"sync_enabled", true}}));
   waitFor([&] { return !toasts().empty(); });
-  EXPECT_FALSE(page->calendars()[1].contains("sync_enabled")) << "back to absent, shown as off";
+  EXPECT_FALSE(page->calendars()[1].syncEnabled) << "back to off";
   status = 200;
   engine::spawn(page->toggle("work", true), "switch");
   waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 2; });
   settle();
-  EXPECT_EQ(page->calendars()[1].at("sync_enabled"), true);
+  EXPECT_TRUE(page->calendars()[1].syncEnabled);
 }
 
 TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {

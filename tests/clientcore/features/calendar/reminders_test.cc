@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,10 +191,67 @@ TEST(ReminderRules, MinutesBeforeAnEventCountWholeMinutesAndNeverLessThanZero) {
            Case{{{"reminder_id", "no time"}}, 0},
            Case{{{"reminder_time", nullptr}}, 0},
        }) {
-    EXPECT_EQ(minutesBeforeEvent(start, c.reminder), c.minutes) << c.reminder.dump();
+    EXPECT_EQ(minutesBeforeEvent(start, EventReminder::fromJson(c.reminder)), c.minutes) << c.reminder.dump();
   }
-  EXPECT_EQ(minutesBeforeEvent(start, {{"reminder_time", "half past nine"}}), 0);
+  EXPECT_EQ(minutesBeforeEvent(start, EventReminder::fromJson({{"reminder_time", "half past nine"}})), 0);
   EXPECT_EQ(logs.count("Failed to parse reminder time"), 1);
+}
+
+// The event sheet lists what the upcoming list would refuse: an entry shows without an id or a time.
+TEST(ReminderRules, AnEventsReminderReadsLenientlyAndLogsOnlyAnUnreadableTime) {
+  testing::LogCapture logs;
+  struct Case {
+    const char* name;
+    json entry;
+    std::optional<std::string> id;
+    std::optional<Clock::time_point> time;
+    int logged;
+  };
+  const Case cases[] = {
+      {"whole",
+       {{"reminder_id", "r1"}, {"reminder_time", "2025-03-10T08:30:00Z"}},
+       "r1",
+       utc(2025, 3, 10, 8, 30),
+       0},
+      {"an offset time",
+       {{"reminder_id", "r2"}, {"reminder_time", "2025-03-10T10:30:00+02:00"}},
+       "r2",
+       utc(2025, 3, 10, 8, 30),
+       0},
+      {"an empty id is an id",
+       {{"reminder_id", ""}, {"reminder_time", "2025-03-10T08:30:00Z"}},
+       "",
+       utc(2025, 3, 10, 8, 30),
+       0},
+      {"an id that is no text",
+       {{"reminder_id", 7}, {"reminder_time", "2025-03-10T08:30:00Z"}},
+       std::nullopt,
+       utc(2025, 3, 10, 8, 30),
+       0},
+      {"no id", {{"reminder_time", "2025-03-10T08:30:00Z"}}, std::nullopt, utc(2025, 3, 10, 8, 30), 0},
+      {"no time", {{"reminder_id", "r3"}}, "r3", std::nullopt, 0},
+      {"a null time", {{"reminder_id", "r4"}, {"reminder_time", nullptr}}, "r4", std::nullopt, 0},
+      {"a time that is no date-time",
+       {{"reminder_id", "r5"}, {"reminder_time", "soon"}},
+       "r5",
+       std::nullopt,
+       1},
+      {"a time that is no text",
+       {{"reminder_id", "r6"}, {"reminder_time", 1741595400}},
+       "r6",
+       std::nullopt,
+       1},
+      {"no object", "r7", std::nullopt, std::nullopt, 0},
+      {"null", nullptr, std::nullopt, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = logs.count("Failed to parse reminder time");
+    const EventReminder read = EventReminder::fromJson(c.entry);
+    EXPECT_EQ(read.id, c.id);
+    EXPECT_EQ(read.reminderTime, c.time);
+    EXPECT_EQ(logs.count("Failed to parse reminder time") - before, c.logged);
+  }
 }
 
 TEST(ReminderRules, TheDialogOffersWhatStillLiesAheadAndRefusesThePast) {
