@@ -21,18 +21,20 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/widgets/transcript_view.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/latest_wins.h"
+#include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -65,13 +67,14 @@ struct ConversationDetailOptions {
 class ConversationDetailScreen : public Gtk::Box {
  public:
   ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                           engine::ProviderContainer& container, nlohmann::json conversation,
+                           engine::ProviderContainer& container, ConversationSeed conversation,
                            ConversationDetailOptions options = {});
   ~ConversationDetailScreen() override;
 
   const std::string& conversationId() const { return id_; }
-  const nlohmann::json& record() const { return record_; }
-  bool loading() const { return loading_; }
+  const ConversationDetail& record() const { return record_; }
+  // The full record is on its way (always, for a record without an id).
+  bool loading() const;
   TranscriptView* transcript() const { return transcript_; }
   RecordingPlayerCard* player() const { return player_; }
   // Asks to delete the conversation (the overflow menu and the Delete key).
@@ -99,29 +102,43 @@ class ConversationDetailScreen : public Gtk::Box {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
+  // What the page was last drawn from: a change of any of it draws the page again, else only the
+  // transcript's live buffer is shown again.
+  struct Rendered {
+    ConversationDetail record;
+    bool loading = false;
+    bool failed = false;
+    bool actionsLoaded = false;
+    std::uint64_t actionsVersion = 0;
+    bool operator==(const Rendered&) const = default;
+  };
+
+  void buildLayout();
+  void followState();
+  ConversationDetailState detailState() const;
   void render();
   void renderHeader();
-  Gtk::Widget* summarySection();
-  Gtk::Widget* collectedDataSection();
-  Gtk::Widget* actionsSection();
+  std::vector<widgets::AppHeaderAction> overflowActions();
+  void renderLoading();
+  void renderFailure(std::exception_ptr failure);
+  void renderRecord(const ConversationDetailState& state, bool loading);
+  Gtk::Widget* transcriptSection(const ConversationDetailState& state, bool loading);
+  TranscriptViewOptions transcriptOptions();
   void actionsChanged();
   void placeQuickActions();
   widgets::ModalContext modal();
-  engine::Task<void> fetchDetails();
   engine::Task<void> deleteConversation();
   void goBack();
-  const nlohmann::json& shownRecord() const;
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   ConversationDetailOptions options_;
-  nlohmann::json record_;
+  ConversationSeed seed_;
+  ConversationDetail record_;
   std::string id_;
   std::string callId_;
-  bool loading_ = true;
-  std::exception_ptr error_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Overlay body_;
   Gtk::ScrolledWindow scroller_;
@@ -136,7 +153,7 @@ class ConversationDetailScreen : public Gtk::Box {
   engine::LatestWins actionFetches_;
   Gtk::Widget* quickActions_ = nullptr;
   bool wide_ = false;
-  std::string renderedKey_;
+  std::optional<Rendered> rendered_;
   engine::AliveToken alive_;
 };
 

@@ -196,6 +196,12 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   return {title, std::move(text), std::move(html)};
 }
 
+ShareDocument formatConversationShare(const std::vector<ShareItem>& items, const ConversationSeed& seed,
+                                      const ConversationDetailState& state, const std::string& fallbackTitle,
+                                      const AppLocalizations& texts) {
+  return formatCallShare(items, state.hasRecord() ? state.conversation : seed.record, fallbackTitle, texts);
+}
+
 std::string shareMailLink(const ShareDocument& document) {
   return "mailto:?" +
          engine::http::encodeQuery({{"subject", document.subject}, {"body", document.plainText}});

@@ -15,6 +15,8 @@ namespace velmora::conversations {
 namespace {
 
 constexpr std::string_view kLogger = "ConvDetail";
+// The fetch of the full record logs as the detail page always has.
+constexpr std::string_view kDetailLogger = "ConversationDetail";
 
 // The live turns one conversation keeps until its final transcript comes: the latest ones. A call that runs
 // for hours, or an update that never comes, must not grow the buffer (and its copy per chunk) without end.
@@ -52,7 +54,7 @@ engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
     // A summary that is present but no text makes the record unreadable.
     (void)textOr(seed, "TranscriptSummary");
     ConversationDetailState next = state();
-    next.conversation = std::move(seed);
+    setConversation(next, std::move(seed));
     next.loading = false;
     next.error = nullptr;
     setState(std::move(next));
@@ -71,10 +73,52 @@ engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
   }
 }
 
+void ConversationDetailNotifier::setConversation(ConversationDetailState& next, json record) {
+  ConversationDetail detail = ConversationDetail::fromJson(record);
+  next.conversation = std::move(record);
+  next.detail = std::move(detail);
+}
+
 void ConversationDetailNotifier::applyFetchedConversation(json record) {
   ConversationDetailState next = state();
-  next.conversation = std::move(record);
+  setConversation(next, std::move(record));
   next.error = nullptr;
+  setState(std::move(next));
+}
+
+engine::Task<void> ConversationDetailNotifier::fetchDetails() {
+  return runOwnWork(fetchRecord(), "conversation details");
+}
+
+engine::Task<void> ConversationDetailNotifier::fetchRecord() {
+  devLog("Fetching details", kDetailLogger, {.payload = LogPayload{{"id", id_}}});
+  const engine::LatestWins::Ticket ticket = recordFetches_.begin();
+  ConversationDetailState asking = state();
+  asking.fetching = true;
+  asking.fetchError = nullptr;
+  setState(std::move(asking));
+  engine::Task<json> fetch = api_->getConversation(id_);
+  const engine::JobOutcome<json> outcome = co_await engine::settle(std::move(fetch));
+  if (!ticket.current()) co_return;
+  if (outcome.failed()) {
+    devLog("Failed to fetch details", kDetailLogger,
+           {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
+    ConversationDetailState next = state();
+    next.fetching = false;
+    next.fetchError = outcome.error();
+    setState(std::move(next));
+    co_return;
+  }
+  const json& reply = outcome.value();
+  devLog("Fetch details success", kDetailLogger,
+         {.payload = LogPayload{{"id", id_},
+                                {"hasSummary", reply.contains("TranscriptSummary")},
+                                {"summaryLength", textAt(reply, "TranscriptSummary").value_or("").size()}}});
+  ConversationDetailState next = state();
+  setConversation(next, reply);
+  next.error = nullptr;
+  next.fetching = false;
+  next.fetchError = nullptr;
   setState(std::move(next));
 }
 
@@ -168,7 +212,7 @@ void ConversationDetailNotifier::applyConversationUpdated(const json& update) {
   }
   if (!hasFinal && hadTranscript) record["Transcript"] = oldTranscript;
   ConversationDetailState next = state();
-  next.conversation = std::move(record);
+  setConversation(next, std::move(record));
   if (hasFinal) {
     next.liveChunks.clear();
     next.liveActivities = emptyToolActivityList();
