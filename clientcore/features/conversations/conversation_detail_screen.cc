@@ -17,7 +17,6 @@
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -41,6 +40,7 @@
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "clientcore/features/conversations/state/call_share_formatter.h"
+#include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
@@ -95,11 +95,11 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
     engine::spawn(detail.fetchIfNeeded(seed_.record), alive_, "conversation seed");
     engine::spawn(detail.fetchDetails(), alive_, "conversation details");
     followState();
+    engine::spawn(fetchActions(), alive_, "conversation actions");
   } else {
     devLog("Fetching details", kLogger, {.payload = LogPayload{{"id", id_}}});
     devLog("No conversation ID found", kLogger, {.level = LogLevel::error});
   }
-  engine::spawn(fetchActions(), alive_, "conversation actions");
   // The overflow menu and the quick-actions button follow the window across the expanded breakpoint.
   signal_size_allocate().connect([this](Gtk::Allocation&) {
     const bool wide = adaptive::isExpandedOrLarger(*this);
@@ -149,6 +149,8 @@ void ConversationDetailScreen::followState() {
                         }
                         render();
                       });
+  engine::watchWidget(ref_, conversationActionsProvider(id_), GTK_WIDGET(gobj()),
+                      [this](const ConversationActionsState&) { render(); });
   engine::watchWidget(
       ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
       [this](const std::optional<std::string>& changed) {
@@ -238,8 +240,7 @@ void ConversationDetailScreen::render() {
   Rendered now{.record = record_,
                .loading = pending,
                .failed = state.fetchError != nullptr,
-               .actionsLoaded = actionsLoaded_,
-               .actionsVersion = actionsVersion_};
+               .actions = actionsState()};
   if (rendered_ && *rendered_ == now && transcript_) {
     // Only the live buffer moved.
     transcript_->show(record_, state, pending);
@@ -311,7 +312,8 @@ void ConversationDetailScreen::renderRecord(const ConversationDetailState& state
                                   "summary link");
                   }}),
       Gtk::PACK_SHRINK);
-  if (!actionsLoaded_) {
+  const ConversationActionsState actions = actionsState();
+  if (!actions.loaded) {
     // The transcript waits for the actions, so that the lists do not push it down once they arrive.
     auto* pending = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
     pending->show(ConversationDetail{}, ConversationDetailState{}, true);
@@ -325,7 +327,7 @@ void ConversationDetailScreen::renderRecord(const ConversationDetailState& state
       .onDelete =
           [this](const std::string& id) { engine::spawn(deleteItem(id), alive_, "delete action item"); }};
   if (Gtk::Widget* lists =
-          conversationActionLists(texts_, actions_, ref_.read(widgets::actionItemViewsProvider), hooks))
+          conversationActionLists(texts_, actions.items, ref_.read(widgets::actionItemViewsProvider), hooks))
     column_.pack_start(*lists, Gtk::PACK_SHRINK);
   column_.pack_start(*transcriptSection(state, loading), Gtk::PACK_SHRINK);
 }
@@ -370,72 +372,55 @@ TranscriptViewOptions ConversationDetailScreen::transcriptOptions() {
       }};
 }
 
-void ConversationDetailScreen::actionsChanged() {
-  ++actionsVersion_;
-  render();
-}
-
 widgets::ModalContext ConversationDetailScreen::modal() {
   return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
 }
 
+ConversationActionsState ConversationDetailScreen::actionsState() const {
+  return id_.empty() ? ConversationActionsState{.loaded = true}
+                     : container_.read(conversationActionsProvider(id_));
+}
+
+std::vector<ActionResponse> ConversationDetailScreen::actions() const { return actionsState().items; }
+
+bool ConversationDetailScreen::actionsLoaded() const { return actionsState().loaded; }
+
 engine::Task<void> ConversationDetailScreen::fetchActions() {
-  if (id_.empty()) {
-    actionsLoaded_ = true;
-    actionsChanged();
-    co_return;
-  }
-  const engine::LatestWins::Ticket ticket = actionFetches_.begin();
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
-  engine::Task<std::vector<ActionResponse>> fetch = service->getActionsByConversationId(id_);
-  engine::JobOutcome<std::vector<ActionResponse>> outcome = co_await engine::settle(std::move(fetch));
-  if (!ticket.current()) co_return;
-  if (outcome.failed()) {
-    // The list stays as it was; the transcript shows below it.
-    devLog("Failed to fetch actions", kLogger,
-           {.level = LogLevel::warn, .error = engine::describeException(outcome.error())});
-    if (actionsLoaded_) co_return;
-    actionsLoaded_ = true;
-    actionsChanged();
-    co_return;
-  }
-  actions_ = std::move(outcome.value());
-  actionsLoaded_ = true;
-  actionsChanged();
+  if (id_.empty()) co_return;
+  engine::Task<void> fetch = container_.read(conversationActionsProvider(id_).notifier()).fetch();
+  co_await std::move(fetch);
 }
 
 engine::Task<void> ConversationDetailScreen::toggleItem(std::string id) {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end() || !found->isAction() || !views.setStatus) co_return;
-  const ActionResponse before = *found;
-  const std::size_t place = static_cast<std::size_t>(found - actions_.begin());
-  const std::string status = before.isCompleted() ? "open" : "completed";
-  *found = before.copyWith(std::nullopt, status);
-  actionsChanged();
-  engine::Task<std::exception_ptr> request = views.setStatus(before, status);
-  const std::exception_ptr failure = co_await std::move(request);
+  if (id_.empty() || !views.setStatus) co_return;
+  auto& actions = container_.read(conversationActionsProvider(id_).notifier());
+  engine::Task<std::exception_ptr> toggling = actions.toggle(std::move(id), views.setStatus);
+  const std::exception_ptr failure = co_await std::move(toggling);
   if (!failure) co_return;
-  // Back as it was, where it was (a fetch meanwhile may have moved or dropped it).
-  auto now =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (now != actions_.end()) {
-    *now = before;
-  } else {
-    actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(std::min(place, actions_.size())), before);
-  }
-  actionsChanged();
   widgets::showApiErrorNotification(*this, *texts_, failure,
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }
 
+namespace {
+
+// The actions feature's removal of `item`, as the list's notifier sends it.
+engine::Task<RemovedItems> removeWith(widgets::ActionItemViews views,
+                                      std::optional<RecurrenceEditScope> scope, ActionResponse item) {
+  engine::Task<widgets::DeletedItems> request = views.deleteItem(std::move(item), scope);
+  widgets::DeletedItems deleted = co_await std::move(request);
+  co_return RemovedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
+}
+
+}  // namespace
+
 engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
   const AppLocalizations& t = *texts_;
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end() || !views.deleteItem) co_return;
+  if (id_.empty() || !views.deleteItem) co_return;
+  const std::optional<ActionResponse> found =
+      container_.read(conversationActionsProvider(id_).notifier()).item(id);
+  if (!found) co_return;
   const ActionResponse item = *found;
   std::optional<RecurrenceEditScope> scope;
   if (!item.isAction() && item.isRecurring) {
@@ -447,32 +432,22 @@ engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
     engine::Task<bool> asking = widgets::confirmItemDelete(modal(), item);
     if (!co_await std::move(asking)) co_return;
   }
-  const std::vector<ActionResponse> kept = actions_;
-  std::erase_if(actions_, [&](const ActionResponse& a) { return a.id == id; });
-  actionsChanged();
-  engine::Task<widgets::DeletedItems> request = views.deleteItem(item, scope);
-  const widgets::DeletedItems deleted = co_await std::move(request);
-  if (deleted.failure) {
-    actions_ = kept;
-    actionsChanged();
-    widgets::showApiErrorNotification(
-        *this, t, deleted.failure,
-        {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
-    co_return;
-  }
-  // An event's delete may have taken other occurrences of its series.
-  const std::size_t before = actions_.size();
-  std::erase_if(actions_, [&](const ActionResponse& a) {
-    return std::find(deleted.ids.begin(), deleted.ids.end(), a.id) != deleted.ids.end();
-  });
-  if (actions_.size() != before) actionsChanged();
+  auto& actions = container_.read(conversationActionsProvider(id_).notifier());
+  engine::Task<std::exception_ptr> removing = actions.remove(
+      item, [views, scope](ActionResponse removed) { return removeWith(views, scope, std::move(removed)); });
+  const std::exception_ptr failure = co_await std::move(removing);
+  if (!failure) co_return;
+  widgets::showApiErrorNotification(
+      *this, t, failure,
+      {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
 }
 
 engine::Task<void> ConversationDetailScreen::openItem(std::string id) {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end()) co_return;
+  if (id_.empty()) co_return;
+  const std::optional<ActionResponse> found =
+      container_.read(conversationActionsProvider(id_).notifier()).item(id);
+  if (!found) co_return;
   ActionResponse item = *found;
   if (item.isEvent()) {
     if (!views.eventSheet) co_return;
@@ -530,22 +505,21 @@ void ConversationDetailScreen::placeQuickActions() {
     quickActions_->set_visible(!askAiMode());
     return;
   }
-  quickActions_ = hooks.quickActions(
-      ConversationQuickActionsFor{.callId = callId_,
-                                  .actor = record_.actor.value_or(""),
-                                  .onAskAi =
-                                      [this] {
-                                        if (!record_.isAiTalk()) enterAskAiMode();
-                                      },
-                                  .onCreated =
-                                      [this](std::optional<ActionResponse> created) {
-                                        if (created) {
-                                          actions_.insert(actions_.begin(), *created);
-                                          actionsChanged();
-                                          return;
-                                        }
-                                        engine::spawn(fetchActions(), alive_, "conversation actions");
-                                      }});
+  quickActions_ = hooks.quickActions(ConversationQuickActionsFor{
+      .callId = callId_,
+      .actor = record_.actor.value_or(""),
+      .onAskAi =
+          [this] {
+            if (!record_.isAiTalk()) enterAskAiMode();
+          },
+      .onCreated =
+          [this](std::optional<ActionResponse> created) {
+            if (created && !id_.empty()) {
+              container_.read(conversationActionsProvider(id_).notifier()).prepend(std::move(*created));
+              return;
+            }
+            engine::spawn(fetchActions(), alive_, "conversation actions");
+          }});
   if (!quickActions_) return;
   quickActions_->set_halign(Gtk::ALIGN_END);
   quickActions_->set_valign(Gtk::ALIGN_END);
@@ -561,7 +535,7 @@ void ConversationDetailScreen::copyConversation() {
   try {
     const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider);
     if (!clipboard) throw std::runtime_error("no clipboard on this desktop");
-    const ShareDocument doc = formatConversationShare(shareItems(actions_), seed_, detailState(),
+    const ShareDocument doc = formatConversationShare(shareItems(actions()), seed_, detailState(),
                                                       t.dashboardConversationDetailCallSummaryFallback(), t);
     clipboard->setHtml(doc.html, doc.plainText);
     widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false,
@@ -576,7 +550,7 @@ engine::Task<void> ConversationDetailScreen::shareConversation() {
   const AppLocalizations& t = *texts_;
   // The desktop's share facility is its mail composer.
   const auto open = [this, &t]() -> engine::Task<void> {
-    const ShareDocument doc = formatConversationShare(shareItems(actions_), seed_, detailState(),
+    const ShareDocument doc = formatConversationShare(shareItems(actions()), seed_, detailState(),
                                                       t.dashboardConversationDetailCallSummaryFallback(), t);
     const std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
     if (!launcher) throw std::runtime_error("no URL launcher on this desktop");

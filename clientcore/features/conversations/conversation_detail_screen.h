@@ -30,10 +30,10 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/widgets/transcript_view.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
-#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -88,8 +88,8 @@ class ConversationDetailScreen : public Gtk::Box {
   void exitAskAiMode();
   bool askAiMode() const { return askPanel_ != nullptr; }
   // The action items and events of the call, as shown.
-  const std::vector<ActionResponse>& actions() const { return actions_; }
-  bool actionsLoaded() const { return actionsLoaded_; }
+  std::vector<ActionResponse> actions() const;
+  bool actionsLoaded() const;
   // What the rows and the overflow menu do; each completes when its sheet, question or request is done.
   engine::Task<void> fetchActions();
   engine::Task<void> toggleItem(std::string id);
@@ -108,14 +108,14 @@ class ConversationDetailScreen : public Gtk::Box {
     ConversationDetail record;
     bool loading = false;
     bool failed = false;
-    bool actionsLoaded = false;
-    std::uint64_t actionsVersion = 0;
+    ConversationActionsState actions;
     bool operator==(const Rendered&) const = default;
   };
 
   void buildLayout();
   void followState();
   ConversationDetailState detailState() const;
+  ConversationActionsState actionsState() const;
   void render();
   void renderHeader();
   std::vector<widgets::AppHeaderAction> overflowActions();
@@ -124,7 +124,6 @@ class ConversationDetailScreen : public Gtk::Box {
   void renderRecord(const ConversationDetailState& state, bool loading);
   Gtk::Widget* transcriptSection(const ConversationDetailState& state, bool loading);
   TranscriptViewOptions transcriptOptions();
-  void actionsChanged();
   void placeQuickActions();
   widgets::ModalContext modal();
   engine::Task<void> deleteConversation();
@@ -147,10 +146,6 @@ class ConversationDetailScreen : public Gtk::Box {
   RecordingPlayerCard* player_ = nullptr;
   Gtk::Box askSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Widget* askPanel_ = nullptr;
-  std::vector<ActionResponse> actions_;
-  bool actionsLoaded_ = false;
-  std::uint64_t actionsVersion_ = 0;
-  engine::LatestWins actionFetches_;
   Gtk::Widget* quickActions_ = nullptr;
   bool wide_ = false;
   std::optional<Rendered> rendered_;
