@@ -103,6 +103,12 @@ std::optional<std::size_t> ConversationDetail::turnAt(std::chrono::milliseconds 
 ConversationSeed::ConversationSeed(json given)
     : record(std::move(given)), detail(ConversationDetail::fromJson(record)) {}
 
+bool ConversationSeed::openedFromActions() const {
+  if (!record.is_object()) return false;
+  const auto found = record.find("_openedFromActions");
+  return found != record.end() && found->is_boolean() && found->get<bool>();
+}
+
 ConversationSeed ConversationSeed::forRoute(const std::string& id, const std::any& given) {
   if (const json* record = std::any_cast<json>(&given)) {
     if (record->is_object() && (textAt(*record, "ConversationId") == id || textAt(*record, "CallSid") == id))

@@ -90,6 +90,14 @@ struct ConversationSeed {
   // call's), else a record of only the id.
   static ConversationSeed forRoute(const std::string& id, const std::any& given);
 
+  // The record's "ConversationId" when a text: the key a selection is known by.
+  std::optional<std::string> selectionId() const { return textAt(record, "ConversationId"); }
+  // Opened from the actions list ("_openedFromActions" true): its back goes there.
+  bool openedFromActions() const;
+  // The record as a route's extra.
+  std::any asExtra() const { return record; }
+  bool operator==(const ConversationSeed& other) const { return record == other.record; }
+
   nlohmann::json record;
   ConversationDetail detail;
 };
