@@ -114,7 +114,6 @@ STILL_RAW = {
     "clientcore/features/calendar/calendar_selection_screen.h",
     "clientcore/features/calendar/reminders_screen.cc",
     "clientcore/features/calendar/widgets/add_reminder_dialog.cc",
-    "clientcore/features/conversations/ai_chat_screen.cc",
     "clientcore/features/devices/device_management_screen.cc",
     "clientcore/features/integrations/assistant_connected_tools_screen.cc",
     "clientcore/features/integrations/developer_screen.cc",
