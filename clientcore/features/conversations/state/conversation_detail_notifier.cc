@@ -6,6 +6,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -172,32 +173,20 @@ engine::Task<void> ConversationDetailNotifier::hydrateLiveBuffer(std::int64_t si
 }
 
 engine::Task<void> ConversationDetailNotifier::mergeLiveBuffer(std::int64_t since) {
-  engine::Task<json> request = api_->getLiveTranscript(id_, since);
-  const json reply = co_await std::move(request);
-  const engine::JsonReader in(reply);
-  if (in.optionalOr<bool>("active", false) != true) co_return;
+  engine::Task<LiveTranscript> request = getLiveTranscript(api_, id_, since);
+  const LiveTranscript live = co_await std::move(request);
+  if (!live.active) co_return;
   ConversationDetailState next = state();
   next.error = nullptr;
   std::int64_t highest = next.latestSeq;
   const auto now = std::chrono::system_clock::now();
-  if (const auto chunks = reply.find("chunks"); chunks != reply.end() && !chunks->is_null()) {
-    if (!chunks->is_array()) throw JsonTypeError("\"chunks\" as a list");
-    for (const json& chunk : *chunks) {
-      if (!chunk.is_object()) throw JsonTypeError("live transcript chunks as objects");
-      const engine::JsonReader one(chunk);
-      if (one.optionalOr<bool>("is_final", false) != true) continue;
-      std::string text = one.optionalOr<std::string>("text", "");
-      const std::int64_t order =
-          integerOr(one, "turn_order", static_cast<std::int64_t>(next.liveChunks.size()));
-      const std::int64_t seq = truncatedInteger(one, "seq", 0);
-      std::string speaker = one.optionalOr<std::string>("speaker", "");
-      const std::int64_t start = truncatedInteger(one, "start_ms", 0);
-      if (!text.empty()) next.liveChunks[order] = LiveTurn{std::move(text), std::move(speaker), start, now};
-      highest = std::max(highest, seq);
-    }
+  for (const LiveChunk& chunk : live.finalChunks) {
+    const std::int64_t order = chunk.turnOrder.value_or(static_cast<std::int64_t>(next.liveChunks.size()));
+    if (!chunk.text.empty()) next.liveChunks[order] = LiveTurn{chunk.text, chunk.speaker, chunk.startMs, now};
+    highest = std::max(highest, chunk.seq);
   }
   keepLatestTurns(next.liveChunks);
-  next.latestSeq = reply.contains("latest_seq") ? truncatedInteger(in, "latest_seq", highest) : highest;
+  next.latestSeq = live.latestSeq.value_or(highest);
   // Read after the answer: turns applied while it was on its way stay, its own win for their order.
   setState(std::move(next));
 }
