@@ -12,7 +12,9 @@
 // transcript); the action items are fetched again when conversationActionsChangedProvider names its call.
 // From the expanded width on, the overflow menu asks the AI and adds action items and events; narrower
 // windows carry these on the app's quick-actions button bound to the call (ConversationDetailHooks). A toggle
-// or a delete shows at once and is put back, with a message, when the service refuses it.
+// or a delete shows at once and is put back, with a message, when the service refuses it. The record, its
+// fetch and the live turns are conversationDetailProvider's; the items and events
+// conversationActionsProvider's: the page renders them and asks.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/records/conversation_row.h"
 
 namespace velmora::testing {
 namespace {
 
 using conversations::ConversationDetail;
+using conversations::ConversationRow;
 using conversations::ConversationSeed;
 using conversations::ConversationSummaryState;
 using conversations::TranscriptTurn;
@@ -161,6 +163,64 @@ TEST(ConversationDetailRecord, APageOpenedByItsAddressTakesTheRecordGivenForItsC
     const ConversationSeed seed = ConversationSeed::forRoute("c1", c.given);
     EXPECT_EQ(seed.record, c.record) << c.what;
     EXPECT_EQ(seed.detail, ConversationDetail::fromJson(c.record)) << c.what;
+  }
+}
+
+TEST(ConversationDetailRecord, AFeedRowReadsItsKeyContactAndKindAndItsSeedTheSelection) {
+  struct Case {
+    const char* what;
+    json record;
+    std::string id;
+    std::optional<std::string> actor;
+    std::optional<ConversationKind> kind;
+    std::optional<std::string> selection;
+    bool fromActions;
+  } const cases[] = {
+      {"a voicemail from a contact",
+       {{"ConversationId", "c1"}, {"Actor", " Maya "}, {"conversation_type", "voice_mail"}},
+       "c1",
+       "Maya",
+       ConversationKind::voicemail,
+       "c1",
+       false},
+      {"a row keyed by SK only has no key",
+       {{"SK", "CONV#c2"}},
+       "",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       false},
+      {"the user's own actor is no contact",
+       {{"ConversationId", "c3"}, {"Actor", "Personal"}},
+       "c3",
+       std::nullopt,
+       std::nullopt,
+       "c3",
+       false},
+      {"an id of another type", {{"ConversationId", 4}}, "", std::nullopt, std::nullopt, std::nullopt, false},
+      {"opened from the actions list",
+       {{"ConversationId", "c4"}, {"_openedFromActions", true}},
+       "c4",
+       std::nullopt,
+       std::nullopt,
+       "c4",
+       true},
+      {"a mark of another type",
+       {{"ConversationId", "c5"}, {"_openedFromActions", "yes"}},
+       "c5",
+       std::nullopt,
+       std::nullopt,
+       "c5",
+       false},
+  };
+  for (const Case& c : cases) {
+    const ConversationRow row = ConversationRow::fromJson(c.record);
+    EXPECT_EQ(row.id, c.id) << c.what;
+    EXPECT_EQ(row.actor, c.actor) << c.what;
+    EXPECT_EQ(row.kind, c.kind) << c.what;
+    EXPECT_EQ(row.seed.selectionId(), c.selection) << c.what;
+    EXPECT_EQ(row.seed.openedFromActions(), c.fromActions) << c.what;
+    EXPECT_EQ(row.shown(), ConversationDetail::fromJson(c.record)) << c.what;
   }
 }
 
