@@ -145,7 +145,9 @@ Gtk::Widget* plainRow(const std::string& speaker, const std::string& text) {
 
 void TranscriptViewBuild(benchmark::State& state) {
   Frame frame;
-  const json record = finishedCall(kTurns);
+  // Read once, as the detail's state reads the record when it arrives.
+  const conversations::ConversationDetail record =
+      conversations::ConversationDetail::fromJson(finishedCall(kTurns));
   const conversations::ConversationDetailState none;
   std::size_t rows = 0;
   for (auto _ : state) {
@@ -185,7 +187,7 @@ BENCHMARK(PlainListBoxBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TranscriptViewAppendLiveTurn(benchmark::State& state) {
   Frame frame;
-  const json record = json::object();
+  const conversations::ConversationDetail record;
   conversations::ConversationDetailState live = liveCall(kTurns);
   auto* view =
       Gtk::make_managed<conversations::TranscriptView>(texts(), conversations::TranscriptViewOptions{});

@@ -204,13 +204,10 @@ class ApiClient {
   // One page of 20 search results.
   engine::Task<nlohmann::json> searchConversations(ConversationSearch search = {});
   engine::Task<nlohmann::json> getConversation(std::string conversationId);
-  engine::Task<void> deleteConversation(std::string conversationId);
   // A paid AI answer to `question` about the conversation, under `requestId` as "Idempotency-Key" (a new
   // version-4 UUID without one); the caller passes the same id again when the user retries the question.
   engine::Task<nlohmann::json> askConversation(std::string conversationId, std::string question,
                                                std::optional<std::string> requestId = std::nullopt);
-  // The live transcript chunks after sequence number `since` (all of them for since 0).
-  engine::Task<nlohmann::json> getLiveTranscript(std::string conversationId, std::int64_t since);
   // One page of 20 of the usage history.
   engine::Task<nlohmann::json> getHistory(std::optional<std::string> cursor = std::nullopt,
                                           std::optional<std::string> type = std::nullopt);

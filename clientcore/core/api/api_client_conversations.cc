@@ -69,23 +69,12 @@ engine::Task<nlohmann::json> ApiClient::getConversation(std::string conversation
   co_return object(co_await send("GET", conversationPath(conversationId)));
 }
 
-engine::Task<void> ApiClient::deleteConversation(std::string conversationId) {
-  co_await send("DELETE", conversationPath(conversationId));
-}
-
 engine::Task<nlohmann::json> ApiClient::askConversation(std::string conversationId, std::string question,
                                                         std::optional<std::string> requestId) {
   http::HttpOptions options = fundedRequestOptions(requestId);
   nlohmann::json body{{"question", std::move(question)}};
   co_return object(
       co_await send("POST", conversationPath(conversationId) + "/ask", std::move(body), std::move(options)));
-}
-
-engine::Task<nlohmann::json> ApiClient::getLiveTranscript(std::string conversationId, std::int64_t since) {
-  http::QueryParameters query;
-  if (since >= 1) query.emplace_back("since", std::to_string(since));
-  co_return object(co_await send("GET", conversationPath(conversationId) + "/live-transcript", {},
-                                 withQuery(std::move(query))));
 }
 
 engine::Task<nlohmann::json> ApiClient::getHistory(std::optional<std::string> cursor,

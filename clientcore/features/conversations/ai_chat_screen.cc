@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/format_scope.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/navigation/back_navigation.h"
@@ -60,11 +59,10 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
       context_(std::move(context)),
       container_(container),
       ref_(container) {
-  const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "aiChat");
   get_style_context()->add_class(std::string(theme::css::kPageBackground));
   controller_ = std::make_unique<AiChatController>(
-      container_.read(apiClientProvider), texts_,
+      container_, texts_,
       AiChatHooks{
           .available = [this] { return available(); },
           .onChanged = [this] { render(); },
@@ -86,7 +84,21 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
   header_.set_margin_bottom(4);
   column_.pack_start(header_, Gtk::PACK_SHRINK);
   column_.pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  buildComposer();
+  buildBottom();
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability&) { render(); });
+  show_all();
+  controller_->restore();
+  // A wide window puts the caret into the composer; a compact one leaves the keyboard closed.
+  Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
+    if (alive.expired()) return;
+    if (!adaptive::isCompact(*this) && available()) field_->editable().grab_focus();
+  });
+}
 
+void AiChatScreen::buildComposer() {
+  const AppLocalizations& t = *texts_;
   field_ = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.hint = t.chatAichatscreenMessageAi(),
                                            .keyboardType = widgets::KeyboardType::multiline,
@@ -117,6 +129,9 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
   composerRow_.pack_start(*sendButton_, Gtk::PACK_SHRINK);
   composerRow_.signal_size_allocate().connect(
       [this](Gtk::Allocation& allocation) { composerHeight_ = allocation.get_height(); });
+}
+
+void AiChatScreen::buildBottom() {
   theme::applyTextRole(counter_, theme::TextRole::bodySmall);
   counter_.set_halign(Gtk::ALIGN_END);
   counter_.set_no_show_all(true);
@@ -132,16 +147,6 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
   column_.pack_start(bottom_, Gtk::PACK_SHRINK);
   auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(column_, kMaxContentWidth, true);
   pack_start(*constrained, Gtk::PACK_EXPAND_WIDGET);
-
-  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
-                      [this](const ServiceAvailability&) { render(); });
-  show_all();
-  controller_->restore();
-  // A wide window puts the caret into the composer; a compact one leaves the keyboard closed.
-  Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
-    if (alive.expired()) return;
-    if (!adaptive::isCompact(*this) && available()) field_->editable().grab_focus();
-  });
 }
 
 AiChatScreen::~AiChatScreen() = default;

@@ -42,6 +42,10 @@ class AiChatScreen : public Gtk::Box {
   void sendComposer();
 
  private:
+  // The composer's row: the text field (Enter sends, Shift+Enter writes a new line) and the send button.
+  void buildComposer();
+  // Below the list: the composer, the counter of characters and the notice of a chat not available.
+  void buildBottom();
   bool available() const;
   void render();
   void renderHeader();

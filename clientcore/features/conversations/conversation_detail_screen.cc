@@ -11,14 +11,12 @@
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -38,16 +36,17 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/clear_children.h"
-#include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "clientcore/features/conversations/state/call_share_formatter.h"
+#include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
+#include "clientcore/features/conversations/widgets/conversation_action_lists.h"
 #include "clientcore/features/conversations/widgets/conversation_delete.h"
+#include "clientcore/features/conversations/widgets/conversation_summary_section.h"
 #include "clientcore/features/conversations/widgets/recording_player_card.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -57,21 +56,9 @@
 namespace velmora::conversations {
 namespace {
 
-using nlohmann::json;
 using theme::TextRole;
 
 constexpr std::string_view kLogger = "ConversationDetail";
-
-Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*widgets::makeGlyph(glyph, 20));
-  theme::setCssClass(*button, theme::css::kIconButton);
-  button->set_tooltip_text(tooltip);
-  widgets::setAccessibleName(*button, tooltip);
-  widgets::setAutomationId(*button, id);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  return button;
-}
 
 // The items as the shared document lists them.
 std::vector<ShareItem> shareItems(const std::vector<ActionResponse>& actions) {
@@ -83,77 +70,36 @@ std::vector<ShareItem> shareItems(const std::vector<ActionResponse>& actions) {
   return items;
 }
 
-Gtk::Label* textLabel(const std::string& text, TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  return label;
-}
-
 }  // namespace
 
 ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container,
-                                                   json conversation, ConversationDetailOptions options)
+                                                   ConversationSeed conversation,
+                                                   ConversationDetailOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
       ref_(container),
       options_(std::move(options)),
-      record_(std::move(conversation)) {
-  id_ = conversationIdOf(record_).value_or("");
-  callId_ = textAt(record_, "CallSid").value_or(id_);
+      seed_(std::move(conversation)),
+      record_(seed_.detail),
+      id_(record_.id),
+      callId_(record_.callId()) {
   widgets::setAutomationId(*this, "conversation.detail");
   set_can_focus(true);
-  pack_start(headerSlot_, Gtk::PACK_SHRINK);
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  column_.set_margin_start(16);
-  column_.set_margin_end(16);
-  column_.set_margin_top(8);
-  // Room at the end for the quick-actions button above the last turn.
-  column_.set_margin_bottom(160);
-  column_.set_spacing(24);
-  column_.set_halign(Gtk::ALIGN_FILL);
-  scroller_.add(column_);
-  body_.add(scroller_);
-  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
-  askSlot_.set_margin_start(16);
-  askSlot_.set_margin_end(16);
-  askSlot_.set_margin_bottom(16);
-  askSlot_.set_no_show_all(true);
-  pack_start(askSlot_, Gtk::PACK_EXPAND_WIDGET);
-
+  buildLayout();
   if (!id_.empty()) {
     container_.read(openedConversationsProvider)->insert(id_);
-    engine::watchWidget(ref_, conversationDetailProvider(id_), GTK_WIDGET(gobj()),
-                        [this](const ConversationDetailState& state) {
-                          if (state.conversation.is_object() && state.conversation != record_) {
-                            record_ = state.conversation;
-                            renderedKey_.clear();
-                          }
-                          render();
-                        });
-    engine::watchWidget(
-        ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
-        [this](const std::optional<std::string>& changed) {
-          const std::optional<std::string> callSid = textAt(record_, "CallSid");
-          if (!changed || !callSid || *changed != *callSid) return;
-          Glib::signal_idle().connect_once(sigc::track_obj(
-              [this] {
-                container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
-                engine::spawn(fetchActions(), alive_, "conversation actions");
-              },
-              *this));
-        });
     auto& detail = container_.read(conversationDetailProvider(id_).notifier());
-    engine::spawn(detail.fetchIfNeeded(record_), alive_, "conversation seed");
+    engine::spawn(detail.fetchIfNeeded(seed_.record), alive_, "conversation seed");
+    engine::spawn(detail.fetchDetails(), alive_, "conversation details");
+    followState();
+    engine::spawn(fetchActions(), alive_, "conversation actions");
+  } else {
+    devLog("Fetching details", kLogger, {.payload = LogPayload{{"id", id_}}});
+    devLog("No conversation ID found", kLogger, {.level = LogLevel::error});
   }
-  engine::spawn(fetchDetails(), alive_, "conversation details");
-  engine::spawn(fetchActions(), alive_, "conversation actions");
   // The overflow menu and the quick-actions button follow the window across the expanded breakpoint.
   signal_size_allocate().connect([this](Gtk::Allocation&) {
     const bool wide = adaptive::isExpandedOrLarger(*this);
@@ -174,65 +120,102 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
 
 ConversationDetailScreen::~ConversationDetailScreen() = default;
 
-const json& ConversationDetailScreen::shownRecord() const { return record_; }
-
-engine::Task<void> ConversationDetailScreen::fetchDetails() {
-  devLog("Fetching details", kLogger, {.payload = LogPayload{{"id", id_}}});
-  if (id_.empty()) {
-    devLog("No conversation ID found", kLogger, {.level = LogLevel::error});
-    co_return;
-  }
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<json> fetch = api->getConversation(id_);
-  const engine::JobOutcome<json> outcome = co_await engine::settle(std::move(fetch));
-  if (outcome.failed()) {
-    devLog("Failed to fetch details", kLogger,
-           {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
-    loading_ = false;
-    error_ = outcome.error();
-    renderedKey_.clear();
-    render();
-    co_return;
-  }
-  const json& reply = outcome.value();
-  devLog("Fetch details success", kLogger,
-         {.payload = LogPayload{{"id", id_},
-                                {"hasSummary", reply.contains("TranscriptSummary")},
-                                {"summaryLength", textAt(reply, "TranscriptSummary").value_or("").size()}}});
-  container_.read(conversationDetailProvider(id_).notifier()).applyFetchedConversation(reply);
-  loading_ = false;
-  error_ = nullptr;
-  renderedKey_.clear();
-  render();
+void ConversationDetailScreen::buildLayout() {
+  pack_start(headerSlot_, Gtk::PACK_SHRINK);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  column_.set_margin_start(16);
+  column_.set_margin_end(16);
+  column_.set_margin_top(8);
+  // Room at the end for the quick-actions button above the last turn.
+  column_.set_margin_bottom(160);
+  column_.set_spacing(24);
+  column_.set_halign(Gtk::ALIGN_FILL);
+  scroller_.add(column_);
+  body_.add(scroller_);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  askSlot_.set_margin_start(16);
+  askSlot_.set_margin_end(16);
+  askSlot_.set_margin_bottom(16);
+  askSlot_.set_no_show_all(true);
+  pack_start(askSlot_, Gtk::PACK_EXPAND_WIDGET);
 }
+
+void ConversationDetailScreen::followState() {
+  engine::watchWidget(ref_, conversationDetailProvider(id_), GTK_WIDGET(gobj()),
+                      [this](const ConversationDetailState& state) {
+                        if (state.hasRecord() && state.detail != record_) {
+                          record_ = state.detail;
+                          rendered_.reset();
+                        }
+                        render();
+                      });
+  engine::watchWidget(ref_, conversationActionsProvider(id_), GTK_WIDGET(gobj()),
+                      [this](const ConversationActionsState&) { render(); });
+  engine::watchWidget(
+      ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
+      [this](const std::optional<std::string>& changed) {
+        const std::optional<std::string>& callSid = record_.callSid;
+        if (!changed || !callSid || *changed != *callSid) return;
+        Glib::signal_idle().connect_once(sigc::track_obj(
+            [this] {
+              container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
+              engine::spawn(fetchActions(), alive_, "conversation actions");
+            },
+            *this));
+      });
+}
+
+ConversationDetailState ConversationDetailScreen::detailState() const {
+  return id_.empty() ? ConversationDetailState{} : container_.read(conversationDetailProvider(id_));
+}
+
+bool ConversationDetailScreen::loading() const { return id_.empty() || detailState().fetching; }
 
 void ConversationDetailScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
   widgets::clear(headerSlot_);
-  const std::string title =
-      conversationTitle(record_).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record_);
+  const std::string title = record_.title.empty() ? t.conversationDetailTitleFallback() : record_.title;
   auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* heading = textLabel(title, TextRole::titleLarge, theme::css::kTextPrimary);
+  auto* heading = detailTextLabel(title, TextRole::titleLarge, theme::css::kTextPrimary);
   heading->set_line_wrap(false);
   heading->set_ellipsize(Pango::ELLIPSIZE_END);
   widgets::markHeading(*heading);
   widgets::setAutomationId(*heading, "conversation.detail.title");
   titles->pack_start(*heading, Gtk::PACK_SHRINK);
-  if (const auto at = conversationCreatedAt(record_)) {
+  if (const auto& at = record_.createdAt) {
     // In the app's language, as every other date of the app.
     const i18n::FormatScope scope = widgets::formatScopeOf(t);
     titles->pack_start(
-        *textLabel(i18n::formatDateTime(
-                       scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), true),
-                   TextRole::bodySmall, theme::css::kTextSecondary),
+        *detailTextLabel(
+            i18n::formatDateTime(
+                scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), true),
+            TextRole::bodySmall, theme::css::kTextSecondary),
         Gtk::PACK_SHRINK);
-  } else if (loading_) {
+  } else if (loading()) {
     titles->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(120.0, 12), Gtk::PACK_SHRINK);
   }
+  const bool showBack = !(options_.embedded && !options_.onBack) || askAiMode();
+  const bool localBack = options_.embedded || askAiMode();
+  // The back button runs goBack alone (which leaves the ask-AI mode before it leaves the page).
+  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+      t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = !localBack});
+  auto* header = Gtk::make_managed<widgets::AppPageHeader>(
+      t, widgets::AppPageHeaderOptions{.title = titles,
+                                       .leading = back,
+                                       .showBack = showBack,
+                                       .localBack = localBack,
+                                       .overflowActions = overflowActions(),
+                                       .router = &context_.router()});
+  headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
+  headerSlot_.show_all();
+}
+
+std::vector<widgets::AppHeaderAction> ConversationDetailScreen::overflowActions() {
+  const AppLocalizations& t = *texts_;
   std::vector<widgets::AppHeaderAction> overflow;
   // Narrower windows carry these on the quick-actions button instead.
   if (adaptive::isExpandedOrLarger(*this)) {
-    if (!askAiMode() && textAt(record_, "conversation_type") != "ai_talk" && !id_.empty()) {
+    if (!askAiMode() && !record_.isAiTalk() && !id_.empty()) {
       overflow.push_back({t.dashboardConversationdetailscreenAskAi(), widgets::Glyph::sparkle,
                           [this] { enterAskAiMode(); }});
     }
@@ -248,96 +231,120 @@ void ConversationDetailScreen::renderHeader() {
   }
   overflow.push_back({t.dashboardScreenDeleteConversationConfirm(), widgets::Glyph::trash,
                       [this] { confirmDelete(); }, true});
-  const bool showBack = !(options_.embedded && !options_.onBack) || askAiMode();
-  const bool localBack = options_.embedded || askAiMode();
-  // The back button runs goBack alone (which leaves the ask-AI mode before it leaves the page).
-  auto* back = Gtk::make_managed<widgets::AppBackButton>(
-      t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = !localBack});
-  auto* header = Gtk::make_managed<widgets::AppPageHeader>(
-      t, widgets::AppPageHeaderOptions{.title = titles,
-                                       .leading = back,
-                                       .showBack = showBack,
-                                       .localBack = localBack,
-                                       .overflowActions = std::move(overflow),
-                                       .router = &context_.router()});
-  headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
-  headerSlot_.show_all();
+  return overflow;
 }
 
 void ConversationDetailScreen::render() {
-  const AppLocalizations& t = *texts_;
-  const ConversationDetailState state =
-      id_.empty() ? ConversationDetailState{} : container_.read(conversationDetailProvider(id_));
-  const bool hasTitle = record_.is_object() && record_.contains("Title");
-  const std::string key = record_.dump() + (loading_ ? "L" : "") + (error_ ? "E" : "") +
-                          (actionsLoaded_ ? "A" : "") + std::to_string(actionsVersion_);
-  if (key == renderedKey_ && transcript_) {
+  const ConversationDetailState state = detailState();
+  const bool pending = id_.empty() || state.fetching;
+  Rendered now{.record = record_,
+               .loading = pending,
+               .failed = state.fetchError != nullptr,
+               .actions = actionsState()};
+  if (rendered_ && *rendered_ == now && transcript_) {
     // Only the live buffer moved.
-    transcript_->show(record_, state, loading_);
+    transcript_->show(record_, state, pending);
     return;
   }
-  renderedKey_ = key;
+  rendered_ = std::move(now);
   renderHeader();
   widgets::clear(column_);
   transcript_ = nullptr;
   player_ = nullptr;
-  if (loading_ && !hasTitle) {
-    auto* pending = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    widgets::setAutomationId(*pending, "conversation.detail.loading");
-    pending->pack_start(
-        *textLabel(t.conversationSummaryInProgress(), TextRole::bodyMedium, theme::css::kTextSecondary),
-        Gtk::PACK_SHRINK);
-    for (double width : {280.0, 280.0, 180.0})
-      pending->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(width, 14), Gtk::PACK_SHRINK);
-    column_.pack_start(*Gtk::make_managed<widgets::AppCard>(*pending), Gtk::PACK_SHRINK);
-    transcript_ = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
-    transcript_->show(json::object(), ConversationDetailState{}, true);
-    column_.pack_start(*transcript_, Gtk::PACK_SHRINK);
-    column_.show_all();
-    return;
+  if (pending && !record_.hasTitle) {
+    renderLoading();
+  } else if (state.fetchError && !record_.hasTitle) {
+    renderFailure(state.fetchError);
+  } else {
+    renderRecord(state, pending);
   }
-  if (error_ && !hasTitle) {
-    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
-        error_,
-        [this] {
-          loading_ = true;
-          error_ = nullptr;
-          renderedKey_.clear();
-          render();
-          engine::spawn(fetchDetails(), alive_, "conversation details");
-        },
-        t, widgets::RecoveryErrorOptions{.errorTitle = t.phoneSmsHistoryLoadFailed()});
-    widgets::setAutomationId(*error, "conversation.detail.error");
-    column_.pack_start(*error, Gtk::PACK_SHRINK);
-    column_.show_all();
-    return;
-  }
+  column_.show_all();
+}
 
-  const std::string url = textAt(record_, "RecordingURL").value_or("");
-  if (!url.empty()) {
-    player_ = Gtk::make_managed<RecordingPlayerCard>(texts_, container_, url, record_);
+void ConversationDetailScreen::renderLoading() {
+  const AppLocalizations& t = *texts_;
+  auto* pending = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  widgets::setAutomationId(*pending, "conversation.detail.loading");
+  pending->pack_start(
+      *detailTextLabel(t.conversationSummaryInProgress(), TextRole::bodyMedium, theme::css::kTextSecondary),
+      Gtk::PACK_SHRINK);
+  for (double width : {280.0, 280.0, 180.0})
+    pending->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(width, 14), Gtk::PACK_SHRINK);
+  column_.pack_start(*Gtk::make_managed<widgets::AppCard>(*pending), Gtk::PACK_SHRINK);
+  transcript_ = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
+  transcript_->show(ConversationDetail{}, ConversationDetailState{}, true);
+  column_.pack_start(*transcript_, Gtk::PACK_SHRINK);
+}
+
+void ConversationDetailScreen::renderFailure(std::exception_ptr failure) {
+  const AppLocalizations& t = *texts_;
+  auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+      failure,
+      [this] {
+        auto& detail = container_.read(conversationDetailProvider(id_).notifier());
+        engine::spawn(detail.fetchDetails(), alive_, "conversation details");
+      },
+      t, widgets::RecoveryErrorOptions{.errorTitle = t.phoneSmsHistoryLoadFailed()});
+  widgets::setAutomationId(*error, "conversation.detail.error");
+  column_.pack_start(*error, Gtk::PACK_SHRINK);
+}
+
+void ConversationDetailScreen::renderRecord(const ConversationDetailState& state, bool loading) {
+  const AppLocalizations& t = *texts_;
+  if (!record_.recordingUrl.empty()) {
+    player_ = Gtk::make_managed<RecordingPlayerCard>(texts_, container_, record_);
     player_->onCurrentTurn = [this](std::optional<std::size_t> turn) {
       if (transcript_) transcript_->setHighlightedTurn(turn);
     };
     column_.pack_start(*player_, Gtk::PACK_SHRINK);
   }
-  if (Gtk::Widget* captured = collectedDataSection()) column_.pack_start(*captured, Gtk::PACK_SHRINK);
-  column_.pack_start(*summarySection(), Gtk::PACK_SHRINK);
-  if (!actionsLoaded_) {
+  if (Gtk::Widget* captured = collectedDataPanelFor(t, record_))
+    column_.pack_start(*captured, Gtk::PACK_SHRINK);
+  column_.pack_start(
+      *conversationSummarySection(
+          t, record_,
+          SummarySectionHooks{
+              .onCopy = [this] { copyConversation(); },
+              .onShare = [this] { engine::spawn(shareConversation(), alive_, "share conversation"); },
+              .openLink =
+                  [this](const std::string& url) {
+                    engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_,
+                                  "summary link");
+                  }}),
+      Gtk::PACK_SHRINK);
+  const ConversationActionsState actions = actionsState();
+  if (!actions.loaded) {
     // The transcript waits for the actions, so that the lists do not push it down once they arrive.
     auto* pending = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
-    pending->show(json::object(), ConversationDetailState{}, true);
+    pending->show(ConversationDetail{}, ConversationDetailState{}, true);
     column_.pack_start(*pending, Gtk::PACK_SHRINK);
-    column_.show_all();
     return;
   }
-  if (Gtk::Widget* lists = actionsSection()) column_.pack_start(*lists, Gtk::PACK_SHRINK);
+  const ActionListsHooks hooks{
+      .onOpen = [this](const std::string& id) { engine::spawn(openItem(id), alive_, "open action item"); },
+      .onToggle =
+          [this](const std::string& id) { engine::spawn(toggleItem(id), alive_, "toggle action item"); },
+      .onDelete =
+          [this](const std::string& id) { engine::spawn(deleteItem(id), alive_, "delete action item"); }};
+  if (Gtk::Widget* lists =
+          conversationActionLists(texts_, actions.items, ref_.read(widgets::actionItemViewsProvider), hooks))
+    column_.pack_start(*lists, Gtk::PACK_SHRINK);
+  column_.pack_start(*transcriptSection(state, loading), Gtk::PACK_SHRINK);
+}
 
+Gtk::Widget* ConversationDetailScreen::transcriptSection(const ConversationDetailState& state, bool loading) {
   auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(
-      t.dashboardConversationdetailscreenTranscript(), nullptr, widgets::Insets{0, 0, 0, 4});
+      texts_->dashboardConversationdetailscreenTranscript(), nullptr, widgets::Insets{0, 0, 0, 4});
   widgets::markHeading(heading->titleView());
   section->pack_start(*heading, Gtk::PACK_SHRINK);
+  transcript_ = Gtk::make_managed<TranscriptView>(*texts_, transcriptOptions());
+  transcript_->show(record_, state, loading);
+  section->pack_start(*transcript_, Gtk::PACK_SHRINK);
+  return section;
+}
+
+TranscriptViewOptions ConversationDetailScreen::transcriptOptions() {
   std::string aiDigits;
   const engine::AsyncValue<AINumbersData> aiNumbers = ref_.read(aiNumbersProvider);
   if (const AINumbersData* numbers = aiNumbers.valueOrNull()) {
@@ -345,219 +352,75 @@ void ConversationDetailScreen::render() {
       for (char c : number->number)
         if (c >= '0' && c <= '9') aiDigits += c;
   }
-  transcript_ = Gtk::make_managed<TranscriptView>(
-      t, TranscriptViewOptions{
-             .resolver = contactsCacheNameResolver(container_),
-             .aiNumberDigits = aiDigits,
-             .onTurnActivated = url.empty() ? std::function<void(std::size_t, std::int64_t)>()
-                                            : [this](std::size_t, std::int64_t offsetMs) {
-                                                if (player_) player_->playFrom(std::chrono::milliseconds(offsetMs));
-                                              },
-             .activityRow = [this](const TranscriptToolActivity& activity) -> Gtk::Widget* {
-               engine::Router* router = &context_.router();
-               return Gtk::make_managed<widgets::TranscriptToolActivityRow>(
-                   ref_, texts_,
-                   widgets::ToolItemNavigation{&router->rootNavigator(),
-                                               [router](const std::string& to, std::any extra) {
-                                                 router->push(to, std::move(extra));
-                                               }},
-                   activity);
-             }});
-  transcript_->show(record_, state, loading_);
-  section->pack_start(*transcript_, Gtk::PACK_SHRINK);
-  column_.pack_start(*section, Gtk::PACK_SHRINK);
-  column_.show_all();
-}
-
-Gtk::Widget* ConversationDetailScreen::summarySection() {
-  const AppLocalizations& t = *texts_;
-  auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* tools = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  auto* copy =
-      iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
-  copy->signal_clicked().connect([this] { copyConversation(); });
-  tools->pack_start(*copy, Gtk::PACK_SHRINK);
-  auto* share = iconButton(widgets::Glyph::paperPlaneTilt, t.conversationDetailShareConversation(),
-                           "conversation.detail.share");
-  share->signal_clicked().connect(
-      [this] { engine::spawn(shareConversation(), alive_, "share conversation"); });
-  tools->pack_start(*share, Gtk::PACK_SHRINK);
-  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.callShareSectionSummary(), tools,
-                                                               widgets::Insets{0, 0, 0, 4});
-  widgets::markHeading(heading->titleView());
-  section->pack_start(*heading, Gtk::PACK_SHRINK);
-
-  const ConversationSummaryState state = conversationSummaryState(record_);
-  std::string text;
-  switch (state) {
-    case ConversationSummaryState::ready:
-      break;
-    case ConversationSummaryState::pending:
-      text = t.conversationSummaryInProgress();
-      break;
-    case ConversationSummaryState::unavailable:
-      text = t.conversationSummaryUnavailable();
-      break;
-    case ConversationSummaryState::none:
-      text = t.dashboardScreenNoSummaryAvailable();
-      break;
-  }
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
-    Gtk::Image* mark = widgets::makeGlyph(
-        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle,
-        16);
-    theme::setCssClass(*mark, theme::css::kTextSecondary);
-    mark->set_valign(Gtk::ALIGN_START);
-    row->pack_start(*mark, Gtk::PACK_SHRINK);
-  }
-  Gtk::Widget* summary = nullptr;
-  if (state == ConversationSummaryState::ready) {
-    // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
-    summary = Gtk::make_managed<widgets::MarkdownText>(
-        textAt(record_, "TranscriptSummary").value_or(""),
-        widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) {
-          engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_,
-                        "summary link");
-        }});
-  } else {
-    auto* label = textLabel(text, TextRole::bodyMedium, theme::css::kTextSecondary);
-    label->set_selectable(true);
-    summary = label;
-  }
-  widgets::setAutomationId(*summary, "conversation.detail.summary");
-  row->pack_start(*summary, Gtk::PACK_EXPAND_WIDGET);
-  section->pack_start(*Gtk::make_managed<widgets::AppCard>(*row), Gtk::PACK_SHRINK);
-  return section;
-}
-
-Gtk::Widget* ConversationDetailScreen::collectedDataSection() {
-  std::string type = textAt(record_, "conversation_type").value_or("");
-  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (type != "inbound_ai_answered") return nullptr;
-  const std::string outcome = textAt(record_, "outcome").value_or("");
-  const auto data =
-      parseCollectedData(record_.contains("collected_data") ? record_["collected_data"] : json());
-  if (outcome.empty() && data.empty()) return nullptr;
-  return Gtk::make_managed<InboundCollectedDataPanel>(*texts_, outcome, data);
-}
-
-Gtk::Widget* ConversationDetailScreen::actionsSection() {
-  if (std::none_of(actions_.begin(), actions_.end(),
-                   [](const ActionResponse& item) { return item.isAction() || item.isEvent(); }))
-    return nullptr;
-  const AppLocalizations& t = *texts_;
-  const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto* lists = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
-  widgets::setAutomationId(*lists, "conversation.detail.actions");
-  const auto list = [&](bool events, const std::string& title, std::string_view id) {
-    std::vector<Gtk::Widget*> rows;
-    for (const ActionResponse& item : actions_) {
-      if (events ? !item.isEvent() : !item.isAction()) continue;
-      Gtk::Widget* row = nullptr;
-      if (views.tile) {
-        const std::string itemId = item.id;
-        row = views.tile(
-            texts_, item,
-            widgets::ActionItemRowHooks{
-                .onTap = [this, itemId] { engine::spawn(openItem(itemId), alive_, "open action item"); },
-                .onStatusToggle =
-                    [this, itemId] { engine::spawn(toggleItem(itemId), alive_, "toggle action item"); },
-                .onDelete = [this,
-                             itemId] { engine::spawn(deleteItem(itemId), alive_, "delete action item"); }});
-      } else {
-        // Without the actions feature (the feature's own tests) the item shows as its title.
-        auto* label = textLabel(item.title, TextRole::bodyMedium, theme::css::kTextPrimary);
-        label->set_margin_start(16);
-        label->set_margin_end(16);
-        label->set_margin_top(12);
-        label->set_margin_bottom(12);
-        row = label;
-      }
-      widgets::setAutomationId(*row, "conversation.detail.item." + item.id);
-      rows.push_back(row);
-    }
-    if (rows.empty()) return;
-    auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    widgets::setAutomationId(*section, std::string(id));
-    auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{0, 0, 0, 4});
-    widgets::markHeading(heading->titleView());
-    section->pack_start(*heading, Gtk::PACK_SHRINK);
-    section->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain),
-                        Gtk::PACK_SHRINK);
-    lists->pack_start(*section, Gtk::PACK_SHRINK);
-  };
-  list(true, t.dashboardConversationdetailscreenCalendarEvents(), "conversation.detail.events");
-  list(false, t.dashboardConversationdetailscreenActionItems(), "conversation.detail.actionItems");
-  return lists;
-}
-
-void ConversationDetailScreen::actionsChanged() {
-  ++actionsVersion_;
-  render();
+  return TranscriptViewOptions{
+      .resolver = contactsCacheNameResolver(container_),
+      .aiNumberDigits = aiDigits,
+      .onTurnActivated = record_.recordingUrl.empty() ? std::function<void(std::size_t, std::int64_t)>()
+                                                      : [this](std::size_t, std::int64_t offsetMs) {
+                                                          if (player_)
+                                                            player_->playFrom(std::chrono::milliseconds(offsetMs));
+                                                        },
+      .activityRow = [this](const TranscriptToolActivity& activity) -> Gtk::Widget* {
+        engine::Router* router = &context_.router();
+        return Gtk::make_managed<widgets::TranscriptToolActivityRow>(
+            ref_, texts_,
+            widgets::ToolItemNavigation{&router->rootNavigator(),
+                                        [router](const std::string& to, std::any extra) {
+                                          router->push(to, std::move(extra));
+                                        }},
+            activity);
+      }};
 }
 
 widgets::ModalContext ConversationDetailScreen::modal() {
   return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
 }
 
+ConversationActionsState ConversationDetailScreen::actionsState() const {
+  return id_.empty() ? ConversationActionsState{.loaded = true}
+                     : container_.read(conversationActionsProvider(id_));
+}
+
+std::vector<ActionResponse> ConversationDetailScreen::actions() const { return actionsState().items; }
+
+bool ConversationDetailScreen::actionsLoaded() const { return actionsState().loaded; }
+
 engine::Task<void> ConversationDetailScreen::fetchActions() {
-  if (id_.empty()) {
-    actionsLoaded_ = true;
-    actionsChanged();
-    co_return;
-  }
-  const engine::LatestWins::Ticket ticket = actionFetches_.begin();
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
-  engine::Task<std::vector<ActionResponse>> fetch = service->getActionsByConversationId(id_);
-  engine::JobOutcome<std::vector<ActionResponse>> outcome = co_await engine::settle(std::move(fetch));
-  if (!ticket.current()) co_return;
-  if (outcome.failed()) {
-    // The list stays as it was; the transcript shows below it.
-    devLog("Failed to fetch actions", kLogger,
-           {.level = LogLevel::warn, .error = engine::describeException(outcome.error())});
-    if (actionsLoaded_) co_return;
-    actionsLoaded_ = true;
-    actionsChanged();
-    co_return;
-  }
-  actions_ = std::move(outcome.value());
-  actionsLoaded_ = true;
-  actionsChanged();
+  if (id_.empty()) co_return;
+  engine::Task<void> fetch = container_.read(conversationActionsProvider(id_).notifier()).fetch();
+  co_await std::move(fetch);
 }
 
 engine::Task<void> ConversationDetailScreen::toggleItem(std::string id) {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end() || !found->isAction() || !views.setStatus) co_return;
-  const ActionResponse before = *found;
-  const std::size_t place = static_cast<std::size_t>(found - actions_.begin());
-  const std::string status = before.isCompleted() ? "open" : "completed";
-  *found = before.copyWith(std::nullopt, status);
-  actionsChanged();
-  engine::Task<std::exception_ptr> request = views.setStatus(before, status);
-  const std::exception_ptr failure = co_await std::move(request);
+  if (id_.empty() || !views.setStatus) co_return;
+  auto& actions = container_.read(conversationActionsProvider(id_).notifier());
+  engine::Task<std::exception_ptr> toggling = actions.toggle(std::move(id), views.setStatus);
+  const std::exception_ptr failure = co_await std::move(toggling);
   if (!failure) co_return;
-  // Back as it was, where it was (a fetch meanwhile may have moved or dropped it).
-  auto now =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (now != actions_.end()) {
-    *now = before;
-  } else {
-    actions_.insert(actions_.begin() + static_cast<std::ptrdiff_t>(std::min(place, actions_.size())), before);
-  }
-  actionsChanged();
   widgets::showApiErrorNotification(*this, *texts_, failure,
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }
 
+namespace {
+
+// The actions feature's removal of `item`, as the list's notifier sends it.
+engine::Task<RemovedItems> removeWith(widgets::ActionItemViews views,
+                                      std::optional<RecurrenceEditScope> scope, ActionResponse item) {
+  engine::Task<widgets::DeletedItems> request = views.deleteItem(std::move(item), scope);
+  widgets::DeletedItems deleted = co_await std::move(request);
+  co_return RemovedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
+}
+
+}  // namespace
+
 engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
   const AppLocalizations& t = *texts_;
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end() || !views.deleteItem) co_return;
+  if (id_.empty() || !views.deleteItem) co_return;
+  const std::optional<ActionResponse> found =
+      container_.read(conversationActionsProvider(id_).notifier()).item(id);
+  if (!found) co_return;
   const ActionResponse item = *found;
   std::optional<RecurrenceEditScope> scope;
   if (!item.isAction() && item.isRecurring) {
@@ -569,32 +432,22 @@ engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
     engine::Task<bool> asking = widgets::confirmItemDelete(modal(), item);
     if (!co_await std::move(asking)) co_return;
   }
-  const std::vector<ActionResponse> kept = actions_;
-  std::erase_if(actions_, [&](const ActionResponse& a) { return a.id == id; });
-  actionsChanged();
-  engine::Task<widgets::DeletedItems> request = views.deleteItem(item, scope);
-  const widgets::DeletedItems deleted = co_await std::move(request);
-  if (deleted.failure) {
-    actions_ = kept;
-    actionsChanged();
-    widgets::showApiErrorNotification(
-        *this, t, deleted.failure,
-        {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
-    co_return;
-  }
-  // An event's delete may have taken other occurrences of its series.
-  const std::size_t before = actions_.size();
-  std::erase_if(actions_, [&](const ActionResponse& a) {
-    return std::find(deleted.ids.begin(), deleted.ids.end(), a.id) != deleted.ids.end();
-  });
-  if (actions_.size() != before) actionsChanged();
+  auto& actions = container_.read(conversationActionsProvider(id_).notifier());
+  engine::Task<std::exception_ptr> removing = actions.remove(
+      item, [views, scope](ActionResponse removed) { return removeWith(views, scope, std::move(removed)); });
+  const std::exception_ptr failure = co_await std::move(removing);
+  if (!failure) co_return;
+  widgets::showApiErrorNotification(
+      *this, t, failure,
+      {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
 }
 
 engine::Task<void> ConversationDetailScreen::openItem(std::string id) {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
-  auto found =
-      std::find_if(actions_.begin(), actions_.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == actions_.end()) co_return;
+  if (id_.empty()) co_return;
+  const std::optional<ActionResponse> found =
+      container_.read(conversationActionsProvider(id_).notifier()).item(id);
+  if (!found) co_return;
   ActionResponse item = *found;
   if (item.isEvent()) {
     if (!views.eventSheet) co_return;
@@ -623,7 +476,7 @@ engine::Task<void> ConversationDetailScreen::openItem(std::string id) {
 engine::Task<void> ConversationDetailScreen::newActionItem() {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
   if (!views.sheet) co_return;
-  engine::Task<bool> sheet = views.sheet(modal(), std::nullopt, callId_, textAt(record_, "Actor"));
+  engine::Task<bool> sheet = views.sheet(modal(), std::nullopt, callId_, record_.actor);
   if (!co_await std::move(sheet)) co_return;
   engine::Task<void> fetch = fetchActions();
   co_await std::move(fetch);
@@ -652,23 +505,21 @@ void ConversationDetailScreen::placeQuickActions() {
     quickActions_->set_visible(!askAiMode());
     return;
   }
-  quickActions_ = hooks.quickActions(
-      ConversationQuickActionsFor{.callId = callId_,
-                                  .actor = textAt(record_, "Actor").value_or(""),
-                                  .onAskAi =
-                                      [this] {
-                                        if (textAt(record_, "conversation_type") != "ai_talk")
-                                          enterAskAiMode();
-                                      },
-                                  .onCreated =
-                                      [this](std::optional<ActionResponse> created) {
-                                        if (created) {
-                                          actions_.insert(actions_.begin(), *created);
-                                          actionsChanged();
-                                          return;
-                                        }
-                                        engine::spawn(fetchActions(), alive_, "conversation actions");
-                                      }});
+  quickActions_ = hooks.quickActions(ConversationQuickActionsFor{
+      .callId = callId_,
+      .actor = record_.actor.value_or(""),
+      .onAskAi =
+          [this] {
+            if (!record_.isAiTalk()) enterAskAiMode();
+          },
+      .onCreated =
+          [this](std::optional<ActionResponse> created) {
+            if (created && !id_.empty()) {
+              container_.read(conversationActionsProvider(id_).notifier()).prepend(std::move(*created));
+              return;
+            }
+            engine::spawn(fetchActions(), alive_, "conversation actions");
+          }});
   if (!quickActions_) return;
   quickActions_->set_halign(Gtk::ALIGN_END);
   quickActions_->set_valign(Gtk::ALIGN_END);
@@ -684,8 +535,8 @@ void ConversationDetailScreen::copyConversation() {
   try {
     const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider);
     if (!clipboard) throw std::runtime_error("no clipboard on this desktop");
-    const ShareDocument doc =
-        formatCallShare(shareItems(actions_), record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    const ShareDocument doc = formatConversationShare(shareItems(actions()), seed_, detailState(),
+                                                      t.dashboardConversationDetailCallSummaryFallback(), t);
     clipboard->setHtml(doc.html, doc.plainText);
     widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false,
                                           true);
@@ -699,8 +550,8 @@ engine::Task<void> ConversationDetailScreen::shareConversation() {
   const AppLocalizations& t = *texts_;
   // The desktop's share facility is its mail composer.
   const auto open = [this, &t]() -> engine::Task<void> {
-    const ShareDocument doc =
-        formatCallShare(shareItems(actions_), record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    const ShareDocument doc = formatConversationShare(shareItems(actions()), seed_, detailState(),
+                                                      t.dashboardConversationDetailCallSummaryFallback(), t);
     const std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
     if (!launcher) throw std::runtime_error("no URL launcher on this desktop");
     co_await launcher->launch(shareMailLink(doc));

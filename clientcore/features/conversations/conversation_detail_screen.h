@@ -12,7 +12,9 @@
 // transcript); the action items are fetched again when conversationActionsChangedProvider names its call.
 // From the expanded width on, the overflow menu asks the AI and adds action items and events; narrower
 // windows carry these on the app's quick-actions button bound to the call (ConversationDetailHooks). A toggle
-// or a delete shows at once and is put back, with a message, when the service refuses it.
+// or a delete shows at once and is put back, with a message, when the service refuses it. The record, its
+// fetch and the live turns are conversationDetailProvider's; the items and events
+// conversationActionsProvider's: the page renders them and asks.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -21,18 +23,20 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/widgets/transcript_view.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
-#include "engine/async/latest_wins.h"
+#include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -65,13 +69,14 @@ struct ConversationDetailOptions {
 class ConversationDetailScreen : public Gtk::Box {
  public:
   ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                           engine::ProviderContainer& container, nlohmann::json conversation,
+                           engine::ProviderContainer& container, ConversationSeed conversation,
                            ConversationDetailOptions options = {});
   ~ConversationDetailScreen() override;
 
   const std::string& conversationId() const { return id_; }
-  const nlohmann::json& record() const { return record_; }
-  bool loading() const { return loading_; }
+  const ConversationDetail& record() const { return record_; }
+  // The full record is on its way (always, for a record without an id).
+  bool loading() const;
   TranscriptView* transcript() const { return transcript_; }
   RecordingPlayerCard* player() const { return player_; }
   // Asks to delete the conversation (the overflow menu and the Delete key).
@@ -85,8 +90,8 @@ class ConversationDetailScreen : public Gtk::Box {
   void exitAskAiMode();
   bool askAiMode() const { return askPanel_ != nullptr; }
   // The action items and events of the call, as shown.
-  const std::vector<ActionResponse>& actions() const { return actions_; }
-  bool actionsLoaded() const { return actionsLoaded_; }
+  std::vector<ActionResponse> actions() const;
+  bool actionsLoaded() const;
   // What the rows and the overflow menu do; each completes when its sheet, question or request is done.
   engine::Task<void> fetchActions();
   engine::Task<void> toggleItem(std::string id);
@@ -99,29 +104,42 @@ class ConversationDetailScreen : public Gtk::Box {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
+  // What the page was last drawn from: a change of any of it draws the page again, else only the
+  // transcript's live buffer is shown again.
+  struct Rendered {
+    ConversationDetail record;
+    bool loading = false;
+    bool failed = false;
+    ConversationActionsState actions;
+    bool operator==(const Rendered&) const = default;
+  };
+
+  void buildLayout();
+  void followState();
+  ConversationDetailState detailState() const;
+  ConversationActionsState actionsState() const;
   void render();
   void renderHeader();
-  Gtk::Widget* summarySection();
-  Gtk::Widget* collectedDataSection();
-  Gtk::Widget* actionsSection();
-  void actionsChanged();
+  std::vector<widgets::AppHeaderAction> overflowActions();
+  void renderLoading();
+  void renderFailure(std::exception_ptr failure);
+  void renderRecord(const ConversationDetailState& state, bool loading);
+  Gtk::Widget* transcriptSection(const ConversationDetailState& state, bool loading);
+  TranscriptViewOptions transcriptOptions();
   void placeQuickActions();
   widgets::ModalContext modal();
-  engine::Task<void> fetchDetails();
   engine::Task<void> deleteConversation();
   void goBack();
-  const nlohmann::json& shownRecord() const;
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   ConversationDetailOptions options_;
-  nlohmann::json record_;
+  ConversationSeed seed_;
+  ConversationDetail record_;
   std::string id_;
   std::string callId_;
-  bool loading_ = true;
-  std::exception_ptr error_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Overlay body_;
   Gtk::ScrolledWindow scroller_;
@@ -130,13 +148,9 @@ class ConversationDetailScreen : public Gtk::Box {
   RecordingPlayerCard* player_ = nullptr;
   Gtk::Box askSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Widget* askPanel_ = nullptr;
-  std::vector<ActionResponse> actions_;
-  bool actionsLoaded_ = false;
-  std::uint64_t actionsVersion_ = 0;
-  engine::LatestWins actionFetches_;
   Gtk::Widget* quickActions_ = nullptr;
   bool wide_ = false;
-  std::string renderedKey_;
+  std::optional<Rendered> rendered_;
   engine::AliveToken alive_;
 };
 

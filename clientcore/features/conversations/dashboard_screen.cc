@@ -53,12 +53,14 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
-#include "clientcore/features/conversations/records/conversation_record.h"
+#include "clientcore/features/conversations/records/conversation_row.h"
 #include "clientcore/features/conversations/state/contact_check.h"
 #include "clientcore/features/conversations/state/feed_types.h"
 #include "clientcore/features/conversations/widgets/actor_filter_section.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
 #include "clientcore/features/conversations/widgets/conversation_delete.h"
+#include "clientcore/features/conversations/widgets/conversation_feed_row.h"
+#include "clientcore/features/conversations/widgets/dashboard_checklist.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/route_location.h"
@@ -67,47 +69,11 @@
 namespace velmora::conversations {
 namespace {
 
-using nlohmann::json;
 using theme::TextRole;
 
 constexpr std::array<std::string_view, 7> kSheetTypes = {
     "ai_talk",   "inbound_ai_answered", "inbound_calls", "outbound_calls",
     "job_calls", "voice_notes",         "voice_mail"};
-
-widgets::Glyph glyphOf(IconGlyph icon) {
-  const auto glyph = static_cast<widgets::Glyph>(static_cast<std::uint32_t>(icon.codePoint));
-  const auto& all = widgets::allGlyphs();
-  return std::find(all.begin(), all.end(), glyph) != all.end() ? glyph : widgets::Glyph::chatCircle;
-}
-
-Gtk::Label* line(const std::string& text, TextRole role, std::string_view colour, int lines = 1) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  if (lines > 1) {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    label->set_lines(lines);
-  }
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  return label;
-}
-
-// Colours `widget` with `colour` for as long as it lives, following the palette.
-void tint(Gtk::Widget& widget, widgets::ThemeColor colour) {
-  auto* watch = new engine::Subscription(widgets::followPalette(
-      widget, [&widget, colour](const theme::AppColors& colors, theme::Brightness brightness) {
-        widgets::setWidgetCss(widget, "color: " + colour.resolve(colors, brightness).css() + ";");
-      }));
-  widget.set_data("velmora-tint", watch, [](void* data) { delete static_cast<engine::Subscription*>(data); });
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 }  // namespace
 
@@ -139,10 +105,11 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
                         renderHeader();
                         renderList();
                       });
-  engine::watchWidget(ref_, selectedConversationProvider, GTK_WIDGET(gobj()), [this](const json&) {
-    renderDetail();
-    renderList();
-  });
+  engine::watchWidget(ref_, selectedConversationProvider, GTK_WIDGET(gobj()),
+                      [this](const std::optional<ConversationSeed>&) {
+                        renderDetail();
+                        renderList();
+                      });
   // The checklist's contact step follows the AI numbers and the contacts as they load and change; the
   // checklist itself waits for the profile.
   engine::watchWidget(ref_, contactCheckProvider, GTK_WIDGET(gobj()),
@@ -182,7 +149,7 @@ void DashboardScreen::scheduleActivityRefresh(std::optional<std::string> activit
           [this, activity] {
             const ConversationsState state = container_.read(conversationsProvider);
             if (activity) {
-              container_.read(selectedConversationProvider.notifier()).set(nullptr);
+              container_.read(selectedConversationProvider.notifier()).set(std::nullopt);
               if (state.typeFilter != activity || state.actorFilter) {
                 setFilters(std::nullopt, activity);
                 return;
@@ -259,7 +226,7 @@ void DashboardScreen::renderHeader() {
             setFilters(now.actorFilter, nextShortcutType(now.typeFilter));
           },
       .shortcutIcon =
-          feed.typeFilter ? glyphOf(conversationTypeIcon(*feed.typeFilter)) : widgets::Glyph::chatsCircle,
+          feed.typeFilter ? feedGlyphOf(conversationTypeIcon(*feed.typeFilter)) : widgets::Glyph::chatsCircle,
       .shortcutLabel = t.activityTypeShortcutTooltip(typeLabel(t, feed.typeFilter)),
       .shortcutHint = t.activityTypeShortcutHint(typeLabel(t, next)),
       .shortcutActive = feed.typeFilter.has_value(),
@@ -283,7 +250,7 @@ void DashboardScreen::renderBanner() {
   Gtk::Image* done = widgets::makeGlyph(widgets::Glyph::checkCircle, 24);
   theme::setCssClass(*done, theme::css::kSuccessText);
   row->pack_start(*done, Gtk::PACK_SHRINK);
-  auto* title = line(t.firstRunResultReadyTitle(), TextRole::titleSmall, theme::css::kTextPrimary);
+  auto* title = feedLine(t.firstRunResultReadyTitle(), TextRole::titleSmall, theme::css::kTextPrimary);
   widgets::setAutomationId(*title, "first_result.banner.title");
   row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   auto* close = Gtk::make_managed<Gtk::Button>();
@@ -310,7 +277,7 @@ void DashboardScreen::renderBanner() {
   if (showNotificationPrompt_) {
     // The text and the button share a line while there is room.
     auto* prompt = Gtk::make_managed<widgets::WrapBox>(8, 8);
-    prompt->add(*line(t.firstRunNotificationsPrompt(), TextRole::bodyMedium, theme::css::kTextSecondary));
+    prompt->add(*feedLine(t.firstRunNotificationsPrompt(), TextRole::bodyMedium, theme::css::kTextSecondary));
     auto* enable = Gtk::make_managed<Gtk::Button>(t.onboardingNotifPermissionRequiredTitle());
     theme::setCssClass(*enable, theme::css::kOutlinedButton);
     enable->set_sensitive(!requestingNotifications_);
@@ -374,141 +341,28 @@ engine::Task<void> DashboardScreen::requestNotifications() {
   }
 }
 
-Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
-  const AppLocalizations& t = *texts_;
-  const std::string id = textAt(record, "ConversationId").value_or("");
-  const std::string title =
-      conversationTitle(record).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record);
-  const ConversationSummaryState state = conversationSummaryState(record);
-  std::string summary;
-  switch (state) {
-    case ConversationSummaryState::ready:
-      // The service writes the summary in Markdown: the preview reads its text, not its marks.
-      summary = utils::markdownPlainText(textAt(record, "TranscriptSummary").value_or(""));
-      break;
-    case ConversationSummaryState::pending:
-      summary = t.conversationSummaryInProgress();
-      break;
-    case ConversationSummaryState::unavailable:
-      summary = t.conversationSummaryUnavailable();
-      break;
-    case ConversationSummaryState::none:
-      summary = t.dashboardScreenNoSummaryAvailable();
-      break;
-  }
-  std::string meta;
-  if (const auto actor = conversationActor(record)) {
-    const ContactInfo contact = getContactInfo(*actor, contactsCacheNameResolver(container_));
-    meta = contact.phone ? "\u2066" + contact.displayName + "\u2069" : contact.displayName;
-  }
-  if (const auto at = conversationCreatedAt(record)) {
-    const i18n::FormatScope scope = widgets::formatScopeOf(t);
-    const std::string when = i18n::formatRelativeListTime(
-        scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at));
-    meta = meta.empty() ? when : meta + " \u00b7 " + when;
-  }
-
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  content->set_margin_start(16);
-  content->set_margin_end(16);
-  content->set_margin_top(12);
-  content->set_margin_bottom(12);
-  const std::optional<ConversationKind> kind = conversationKindOf(record);
-  Gtk::Image* icon =
-      widgets::makeGlyph(kind ? glyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone, 24);
-  icon->set_size_request(28, -1);
-  icon->set_valign(Gtk::ALIGN_START);
-  const AppIconTone tone = kind ? conversationKindTone(*kind) : AppIconTone::blue;
-  tint(*icon, widgets::ThemeColor::tone(tone));
-  content->pack_start(*icon, Gtk::PACK_SHRINK);
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*line(title, TextRole::titleSmall, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
-  auto* summaryRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
-    Gtk::Image* mark = widgets::makeGlyph(
-        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle,
-        14);
-    theme::setCssClass(*mark, theme::css::kTextTertiary);
-    summaryRow->pack_start(*mark, Gtk::PACK_SHRINK);
-  }
-  const bool twoLines = state == ConversationSummaryState::ready || state == ConversationSummaryState::none;
-  summaryRow->pack_start(
-      *line(summary, TextRole::bodyMedium,
-            state == ConversationSummaryState::ready ? theme::css::kTextSecondary : theme::css::kTextTertiary,
-            twoLines ? 2 : 1),
-      Gtk::PACK_EXPAND_WIDGET);
-  texts->pack_start(*summaryRow, Gtk::PACK_SHRINK);
-  if (!meta.empty())
-    texts->pack_start(*line(meta, TextRole::bodySmall, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
-  if (lower(textAt(record, "conversation_type").value_or("")) == "inbound_ai_answered") {
-    const std::string outcome = textAt(record, "outcome").value_or("");
-    if (!outcome.empty()) {
-      auto* badge = Gtk::make_managed<InboundOutcomeBadge>(t, outcome);
-      badge->set_margin_top(4);
-      texts->pack_start(*badge, Gtk::PACK_SHRINK);
-    }
-  }
-  content->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Image* chevron = widgets::makeGlyph(widgets::Glyph::caretRight, 20);
-  theme::setCssClass(*chevron, theme::css::kTextTertiary);
-  chevron->set_valign(Gtk::ALIGN_CENTER);
-  content->pack_start(*chevron, Gtk::PACK_SHRINK);
-
-  auto* target = Gtk::make_managed<widgets::TapTarget>();
-  theme::setCssClass(*target, theme::css::kListTile);
-  target->add(*content);
-  target->setRole(widgets::TapTarget::Role::button);
-  const json selected = ref_.read(selectedConversationProvider);
-  const bool isSelected =
-      adaptive::isExpandedOrLarger(*this) && !id.empty() && textAt(selected, "ConversationId") == id;
-  theme::setCssClass(*target, "selected", isSelected);
-  target->setSelectedState(isSelected ? std::optional<bool>(true) : std::nullopt);
-  widgets::setAccessibleName(*target, title);
-  widgets::setAccessibleDescription(*target, summary + (meta.empty() ? "" : "\n" + meta));
-  target->setOnTap([this, record] { open(record); });
-  widgets::setAutomationId(*target, "dashboard.row." + id);
-  if (deletable && !id.empty()) {
-    target->signal_key_press_event().connect(
-        [this, id](GdkEventKey* event) {
-          if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
-          deleteWithConfirmation(id);
-          return true;
-        },
-        false);
-    target->add_events(Gdk::BUTTON_PRESS_MASK);
-    target->signal_button_press_event().connect(
-        [this, id](GdkEventButton* event) {
-          if (event->button != 3) return false;
-          auto* menu = Gtk::make_managed<Gtk::Menu>();
-          auto* remove = Gtk::make_managed<Gtk::MenuItem>(texts_->dashboardScreenDeleteConversationConfirm());
-          remove->signal_activate().connect([this, id] { deleteWithConfirmation(id); });
-          menu->append(*remove);
-          menu->attach_to_widget(*this);
-          menu->show_all();
-          menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
-          return true;
-        },
-        false);
-  }
-  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  holder->pack_start(*target, Gtk::PACK_SHRINK);
-  auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-  theme::setCssClass(*divider, theme::css::kRowDivider);
-  divider->set_margin_start(60);
-  holder->pack_start(*divider, Gtk::PACK_SHRINK);
-  holder->show_all();
-  return holder;
+Gtk::Widget* DashboardScreen::rowFor(const ConversationRow& row, bool deletable) {
+  const std::optional<ConversationSeed> selected = ref_.read(selectedConversationProvider);
+  const std::string id = row.id;
+  return conversationFeedRow(*texts_, row,
+                             FeedRowOptions{.selected = adaptive::isExpandedOrLarger(*this) && !id.empty() &&
+                                                        selected && selected->selectionId() == id,
+                                            .deletable = deletable,
+                                            .resolver = contactsCacheNameResolver(container_),
+                                            .onOpen = [this, row] { open(row); },
+                                            .onDelete = [this, id] { deleteWithConfirmation(id); },
+                                            .menuHost = this});
 }
 
-void DashboardScreen::takeRows(std::vector<json> rows, bool searching, const std::string& selectedId) {
+void DashboardScreen::takeRows(std::vector<ConversationRow> rows, bool searching,
+                               const std::string& selectedId) {
   // rowFor marks the selected row only where the detail pane stands beside the list.
   const bool marks = adaptive::isExpandedOrLarger(*this);
   std::vector<RowLook> looks;
   looks.reserve(rows.size());
-  for (const json& record : rows) {
-    std::string id = textAt(record, "ConversationId").value_or("");
-    const bool selected = marks && !id.empty() && id == selectedId;
-    looks.push_back({std::move(id), &record, selected, !searching});
+  for (const ConversationRow& row : rows) {
+    const bool selected = marks && !row.id.empty() && row.id == selectedId;
+    looks.push_back({row.id, &row, selected, !searching});
   }
   // The rows of the list shown that look as they did stay: a next page adds its rows, a new conversation its
   // own, another selection builds the two rows it marks and unmarks.
@@ -530,122 +384,39 @@ std::string DashboardScreen::checklistMode() {
   return "checklist-loading";
 }
 
-Gtk::Widget* DashboardScreen::checklist() {
-  const AppLocalizations& t = *texts_;
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  column->set_margin_start(16);
-  column->set_margin_end(16);
-  column->set_margin_bottom(24);
-  widgets::setAutomationId(*column, "dashboard.checklist");
-  column->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-                         .title = t.activityEmptyTitle(),
-                         .message = t.activityEmptyMessage(),
-                         .actionLabel = t.activityEmptyOpenBuild(),
-                         .onAction = [this] { context_.router().go(routes::build.str()); }}),
-                     Gtk::PACK_SHRINK);
-  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.activitySetupTitle());
-  widgets::markHeading(heading->titleView());
-  column->pack_start(*heading, Gtk::PACK_SHRINK);
-  const auto subscriptions = ref_.read(subscriptionsProvider);
-  const auto registered = ref_.read(registeredNumbersProvider);
-  const auto aiNumbers = ref_.read(aiNumbersProvider);
-  const bool plan = subscriptions.valueOrNull() && subscriptions.valueOrNull()->hasEntitledPaidPlan();
-  const bool number = registered.valueOrNull() && !registered.valueOrNull()->registeredNumbers.empty();
-  std::string dialIn;
-  if (const AINumbersData* numbers = aiNumbers.valueOrNull())
-    if (const auto entry = numbers->defaultNumber()) dialIn = entry->number;
-  const engine::AsyncValue<bool> contactCheck = ref_.read(contactCheckProvider);
-  const bool saved = contactCheck.valueOrNull() && *contactCheck.valueOrNull();
-  struct Step {
-    widgets::Glyph icon;
-    std::string title;
-    bool done;
-    std::function<void()> tap;
-  };
-  const std::vector<Step> steps = {
-      {widgets::Glyph::creditCard, t.workflowChoosePlan(), plan,
-       [this] { context_.router().go("/profile?tab=1"); }},
-      {widgets::Glyph::phone, t.dashboardScreenStepRegisterNumberTitle(), number,
-       [this] { context_.router().go("/profile?tab=2"); }},
-      {widgets::Glyph::addressBook, t.dashboardScreenStepAddAiContactTitle(), saved,
-       [this] { context_.router().go("/profile?tab=0"); }},
-      {widgets::Glyph::headset, t.dashboardScreenStepStartTalkingTitle(), false,
-       [this, dialIn] {
-         if (dialIn.empty()) {
-           widgets::AppNotificationOverlay::show(*this,
-                                                 texts_->dashboardDashboardscreenNoAiNumberAvailableYet());
-           return;
-         }
-         // No program on this desktop takes a tel: link: the app's own softphone dials the assistant.
-         widgets::callWithSoftphone(*this, container_, *texts_, dialIn);
-       }},
-  };
-  std::vector<Gtk::Widget*> rows;
-  for (const Step& step : steps) {
-    Gtk::Widget* trailing = nullptr;
-    if (step.done) {
-      auto* doneRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-      Gtk::Image* mark = widgets::makeGlyph(widgets::Glyph::check, 16);
-      theme::setCssClass(*mark, theme::css::kSuccessText);
-      doneRow->pack_start(*mark, Gtk::PACK_SHRINK);
-      doneRow->pack_start(*line(t.activitySetupStepDone(), TextRole::labelMedium, theme::css::kSuccessText),
-                          Gtk::PACK_SHRINK);
-      trailing = doneRow;
-    }
-    rows.push_back(
-        Gtk::make_managed<widgets::AppListTile>(t, widgets::AppListTileOptions{.icon = step.icon,
-                                                                               .title = step.title,
-                                                                               .trailing = trailing,
-                                                                               .chevron = !step.done,
-                                                                               .onTap = step.tap}));
+std::string DashboardScreen::listModeOf(const ConversationsState& feed,
+                                        const ConversationsSearchState& search,
+                                        std::vector<ConversationRow>& rows) {
+  if (search.hasFilters()) {
+    for (const ConversationSearchResult& hit : search.results)
+      rows.push_back(ConversationRow::fromJson(hit.toConversationRecord()));
+    if (search.isLoading && rows.empty()) return "loading";
+    if (search.error && rows.empty()) return "search-error";
+    if (rows.empty()) return "search-empty";
+    return "search";
   }
-  column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
-  return column;
+  rows = ConversationRow::listOf(feed.items());
+  if (rows.empty() && feed.firstLoad()) return "loading";
+  if (rows.empty() && feed.error()) return "error";
+  if (rows.empty() && (feed.typeFilter || feed.actorFilter))
+    return feed.isLoading() ? "loading" : "filtered-empty";
+  if (rows.empty() && feed.isLoading()) return "loading";
+  if (rows.empty()) return checklistMode();
+  return "feed";
 }
 
 void DashboardScreen::renderList() {
-  const AppLocalizations& t = *texts_;
   const ConversationsState feed = ref_.read(conversationsProvider);
   const ConversationsSearchState search = ref_.read(conversationsSearchProvider);
   const bool searching = search.hasFilters();
-  std::string mode;
-  std::vector<json> rows;
-  if (searching) {
-    for (const ConversationSearchResult& hit : search.results) rows.push_back(hit.toConversationRecord());
-    if (search.isLoading && rows.empty())
-      mode = "loading";
-    else if (search.error && rows.empty())
-      mode = "search-error";
-    else if (rows.empty())
-      mode = "search-empty";
-    else
-      mode = "search";
-  } else {
-    rows = feed.items();
-    if (rows.empty() && feed.firstLoad())
-      mode = "loading";
-    else if (rows.empty() && feed.error())
-      mode = "error";
-    else if (rows.empty() && (feed.typeFilter || feed.actorFilter))
-      mode = feed.isLoading() ? "loading" : "filtered-empty";
-    else if (rows.empty() && feed.isLoading())
-      mode = "loading";
-    else if (rows.empty())
-      mode = checklistMode();
-    else
-      mode = "feed";
-  }
+  std::vector<ConversationRow> rows;
+  const std::string mode = listModeOf(feed, search, rows);
   const bool listMode = mode == "feed" || mode == "search";
-  const json selected = ref_.read(selectedConversationProvider);
-  const std::string selectionKey = textAt(selected, "ConversationId").value_or("");
+  const std::optional<ConversationSeed> selected = ref_.read(selectedConversationProvider);
+  const std::string selectionKey = selected ? selected->selectionId().value_or("") : "";
   if (listMode && list_ && listMode_ == mode) {
     takeRows(std::move(rows), searching, selectionKey);
-    if (searching) {
-      list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
-    } else {
-      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(),
-                    feed.list.nextPageError);
-    }
+    updateList(feed, search);
     layout_->setSinglePane(false);
     return;
   }
@@ -653,6 +424,28 @@ void DashboardScreen::renderList() {
   list_ = nullptr;
   takeRows(std::move(rows), searching, selectionKey);
   widgets::clear(master_);
+  Gtk::Widget* content = listContent(mode, feed, search);
+  detailId_ = selectionKey;
+  master_.pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
+  master_.show_all();
+  const bool single = searching ? (rows_.empty() && !search.isLoading) : (mode != "feed");
+  layout_->setSinglePane(single);
+  layout_->setPlaceholder(mode == "loading" ? Gtk::make_managed<Gtk::Box>() : nullptr);
+  if (!rows_.empty() && !searching) {
+    layout_->setOnDetailMissing([this] {
+      const std::optional<ConversationSeed> now = container_.read(selectedConversationProvider);
+      const ConversationsState state = container_.read(conversationsProvider);
+      if (!now && !state.items().empty())
+        container_.read(selectedConversationProvider.notifier()).set(ConversationSeed(state.items().front()));
+    });
+  } else {
+    layout_->setOnDetailMissing(nullptr);
+  }
+}
+
+Gtk::Widget* DashboardScreen::listContent(const std::string& mode, const ConversationsState& feed,
+                                          const ConversationsSearchState& search) {
+  const AppLocalizations& t = *texts_;
   Gtk::Widget* content = nullptr;
   if (mode == "loading") {
     content = Gtk::make_managed<widgets::DashboardSkeleton>();
@@ -693,86 +486,80 @@ void DashboardScreen::renderList() {
   } else if (mode == "checklist") {
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->add(*checklist());
+    scroller->add(*dashboardChecklist(ChecklistContext{texts_, ref_, container_, context_.router(), *this}));
     content = scroller;
   } else {
-    list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
-        .itemBuilder = [this](std::size_t i) -> Gtk::Widget* {
-          return i < rows_.size() ? rowFor(rows_[i], !searchRows_) : Gtk::make_managed<Gtk::Box>();
-        },
-        .onLoadMore =
-            [this] {
-              if (searchRows_) {
-                engine::spawn(container_.read(conversationsSearchProvider.notifier()).loadMore(), alive_,
-                              "search page");
-              } else {
-                container_.read(conversationsProvider.notifier()).loadMore();
-              }
-            },
-        .onRefresh = [this]() -> engine::Task<void> {
-          if (searchRows_) return container_.read(conversationsSearchProvider.notifier()).search();
-          return container_.read(conversationsProvider.notifier()).refreshed();
-        },
-        // The last row scrolls clear of the quick-actions button, and of the bar of a compact window.
-        .padding = {.bottom = static_cast<int>(theme::adaptiveBottomPadding(*this, true))}});
-    widgets::setAutomationId(*list_, "dashboard.list");
-    if (searching) {
-      list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
-    } else {
-      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(),
-                    feed.list.nextPageError);
-    }
-    content = list_;
+    content = feedList(feed, search);
   }
-  detailId_ = selectionKey;
-  master_.pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
-  master_.show_all();
-  const bool single = searching ? (rows_.empty() && !search.isLoading) : (mode != "feed");
-  layout_->setSinglePane(single);
-  layout_->setPlaceholder(mode == "loading" ? Gtk::make_managed<Gtk::Box>() : nullptr);
-  if (!rows_.empty() && !searching) {
-    layout_->setOnDetailMissing([this] {
-      const json now = container_.read(selectedConversationProvider);
-      const ConversationsState state = container_.read(conversationsProvider);
-      if (now.is_null() && !state.items().empty())
-        container_.read(selectedConversationProvider.notifier()).set(state.items().front());
-    });
+  return content;
+}
+
+void DashboardScreen::updateList(const ConversationsState& feed, const ConversationsSearchState& search) {
+  if (search.hasFilters()) {
+    list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
   } else {
-    layout_->setOnDetailMissing(nullptr);
+    list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(),
+                  feed.list.nextPageError);
   }
 }
 
+widgets::PaginatedListView* DashboardScreen::feedList(const ConversationsState& feed,
+                                                      const ConversationsSearchState& search) {
+  list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
+      .itemBuilder = [this](std::size_t i) -> Gtk::Widget* {
+        return i < rows_.size() ? rowFor(rows_[i], !searchRows_) : Gtk::make_managed<Gtk::Box>();
+      },
+      .onLoadMore =
+          [this] {
+            if (searchRows_) {
+              engine::spawn(container_.read(conversationsSearchProvider.notifier()).loadMore(), alive_,
+                            "search page");
+            } else {
+              container_.read(conversationsProvider.notifier()).loadMore();
+            }
+          },
+      .onRefresh = [this]() -> engine::Task<void> {
+        if (searchRows_) return container_.read(conversationsSearchProvider.notifier()).search();
+        return container_.read(conversationsProvider.notifier()).refreshed();
+      },
+      // The last row scrolls clear of the quick-actions button, and of the bar of a compact window.
+      .padding = {.bottom = static_cast<int>(theme::adaptiveBottomPadding(*this, true))}});
+  widgets::setAutomationId(*list_, "dashboard.list");
+  updateList(feed, search);
+  return list_;
+}
+
 void DashboardScreen::renderDetail() {
-  const json selected = ref_.read(selectedConversationProvider);
-  if (selected.is_null()) {
+  const std::optional<ConversationSeed> selected = ref_.read(selectedConversationProvider);
+  if (!selected) {
     layout_->setDetail(nullptr);
     return;
   }
-  const std::string id = textAt(selected, "ConversationId").value_or("");
+  const std::string id = selected->selectionId().value_or("");
   if (layout_->detail() && id == detailId_) return;
-  const bool fromActions = selected.value("_openedFromActions", false);
-  ConversationDetailOptions options{.embedded = true, .onDeleted = [this] {
-                                      container_.read(selectedConversationProvider.notifier()).set(nullptr);
-                                    }};
+  const bool fromActions = selected->openedFromActions();
+  ConversationDetailOptions options{
+      .embedded = true,
+      .onDeleted = [this] { container_.read(selectedConversationProvider.notifier()).set(std::nullopt); }};
   if (fromActions) {
     options.onBack = [this] { context_.router().go(routes::actions.str()); };
   } else if (adaptive::MasterDetailLayout::panesTakeTurns(*layout_)) {
-    options.onBack = [this] { container_.read(selectedConversationProvider.notifier()).set(nullptr); };
+    options.onBack = [this] { container_.read(selectedConversationProvider.notifier()).set(std::nullopt); };
   }
-  auto* detail =
-      Gtk::make_managed<ConversationDetailScreen>(texts_, context_, container_, selected, std::move(options));
+  auto* detail = Gtk::make_managed<ConversationDetailScreen>(texts_, context_, container_, *selected,
+                                                             std::move(options));
   widgets::setAutomationId(*detail, "detail-" + id);
   layout_->setDetail(detail);
 }
 
-void DashboardScreen::open(const json& record) {
+void DashboardScreen::open(const ConversationRow& row) {
   if (adaptive::isExpandedOrLarger(*this)) {
-    container_.read(selectedConversationProvider.notifier()).set(record);
+    container_.read(selectedConversationProvider.notifier()).set(row.seed);
     return;
   }
-  const std::optional<std::string> id = conversationIdOf(record);
+  const std::optional<std::string> id = conversationIdOf(row.seed.record);
   if (!id) return;
-  context_.router().push(routes::conversation(*id), record);
+  context_.router().push(routes::conversation(*id), row.seed.asExtra());
 }
 
 void DashboardScreen::setFilters(std::optional<std::string> actor, std::optional<std::string> type) {
@@ -820,8 +607,8 @@ void DashboardScreen::showFilterSheet() {
               column->set_margin_start(16);
               column->set_margin_end(16);
               column->set_margin_bottom(16);
-              auto* heading =
-                  line(t.dashboardDashboardscreenByType(), TextRole::titleSmall, theme::css::kTextPrimary);
+              auto* heading = feedLine(t.dashboardDashboardscreenByType(), TextRole::titleSmall,
+                                       theme::css::kTextPrimary);
               widgets::markHeading(*heading);
               column->pack_start(*heading, Gtk::PACK_SHRINK);
               auto* chips = Gtk::make_managed<Gtk::FlowBox>();
@@ -833,7 +620,7 @@ void DashboardScreen::showFilterSheet() {
                 auto* chip = Gtk::make_managed<widgets::AppChip>(
                     t, widgets::AppChipOptions{
                            .label = typeLabel(t, std::string(type)),
-                           .icon = kind ? glyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone,
+                           .icon = kind ? feedGlyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone,
                            .selected = currentType == std::string(type),
                            .onTap = [handle, type] { handle.close(FilterPick{.type = std::string(type)}); }});
                 widgets::setAutomationId(*chip, "dashboard.filter.type." + std::string(type));
@@ -867,9 +654,9 @@ engine::Task<void> DashboardScreen::deleteConversation(std::string id) {
   engine::Task<bool> deleting =
       confirmAndDeleteConversation(*this, texts_, context_.router(), container_, id);
   if (!co_await std::move(deleting)) co_return;
-  const json selected = container_.read(selectedConversationProvider);
-  if (textAt(selected, "ConversationId") == id)
-    container_.read(selectedConversationProvider.notifier()).set(nullptr);
+  const std::optional<ConversationSeed> selected = container_.read(selectedConversationProvider);
+  if (selected && selected->selectionId() == id)
+    container_.read(selectedConversationProvider.notifier()).set(std::nullopt);
 }
 
 bool DashboardScreen::on_key_press_event(GdkEventKey* event) {

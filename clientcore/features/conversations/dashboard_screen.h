@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
+#include "clientcore/features/conversations/records/conversation_row.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/conversations/state/conversations_search_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -55,11 +55,20 @@ class DashboardScreen : public Gtk::Box {
   // A first-run event of the hand-off's capability; nothing without a hand-off.
   void recordFirstResult(FirstRunEvent event);
   void renderList();
+  // What the list shows now (the feed, a search, or the loading, error, empty or checklist views), with the
+  // rows it shows.
+  std::string listModeOf(const ConversationsState& feed, const ConversationsSearchState& search,
+                         std::vector<ConversationRow>& rows);
+  Gtk::Widget* listContent(const std::string& mode, const ConversationsState& feed,
+                           const ConversationsSearchState& search);
+  widgets::PaginatedListView* feedList(const ConversationsState& feed,
+                                       const ConversationsSearchState& search);
+  // The list's count of rows and its state of pages.
+  void updateList(const ConversationsState& feed, const ConversationsSearchState& search);
   void renderDetail();
-  Gtk::Widget* rowFor(const nlohmann::json& record, bool deletable);
+  Gtk::Widget* rowFor(const ConversationRow& row, bool deletable);
   std::string checklistMode();
-  Gtk::Widget* checklist();
-  void open(const nlohmann::json& record);
+  void open(const ConversationRow& row);
   void setFilters(std::optional<std::string> actor, std::optional<std::string> type);
   engine::Task<void> deleteConversation(std::string id);
   void showFilterSheet();
@@ -67,7 +76,7 @@ class DashboardScreen : public Gtk::Box {
   // A "/dashboard" location: its hand-off shows the banner, its source switches the feed to its type.
   void followLocation(const std::string& location);
   void scheduleActivityRefresh(std::optional<std::string> activity);
-  const std::vector<nlohmann::json>& shownRows() const { return rows_; }
+  const std::vector<ConversationRow>& shownRows() const { return rows_; }
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -91,23 +100,23 @@ class DashboardScreen : public Gtk::Box {
   Gtk::Box master_{Gtk::ORIENTATION_VERTICAL};
   adaptive::MasterDetailLayout* layout_ = nullptr;
   widgets::PaginatedListView* list_ = nullptr;
-  std::vector<nlohmann::json> rows_;
+  std::vector<ConversationRow> rows_;
   bool searchRows_ = false;
   // What each row shows, so that a change (a next page, a new conversation, another selection) builds only
   // the rows whose look it changes.
   struct RowLook {
     std::string id;
     // Into rows_ (the buffer moves with the vector).
-    const nlohmann::json* record = nullptr;
+    const ConversationRow* row = nullptr;
     bool selected = false;
     bool deletable = false;
     bool operator==(const RowLook& other) const {
       return id == other.id && selected == other.selected && deletable == other.deletable &&
-             *record == *other.record;
+             *row == *other.row;
     }
   };
   // Takes in the rows to show, and tells the list shown which of them changed.
-  void takeRows(std::vector<nlohmann::json> rows, bool searching, const std::string& selectedId);
+  void takeRows(std::vector<ConversationRow> rows, bool searching, const std::string& selectedId);
   std::vector<RowLook> looks_;
   std::string listMode_;
   std::string detailId_;

@@ -1,13 +1,11 @@
 #include "clientcore/features/conversations/dashboard_screens.h"
 
-#include <nlohmann/json.hpp>
-
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/conversations/ai_chat_screen.h"
 #include "clientcore/features/conversations/conversation_detail_screen.h"
 #include "clientcore/features/conversations/dashboard_screen.h"
-#include "clientcore/features/conversations/records/conversation_record.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 
 namespace velmora::conversations {
 
@@ -23,16 +21,9 @@ void registerDashboardScreens(ScreenRegistry& registry) {
   registry.add(screens::conversationDetail,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  const std::string id = state.pathParameter("id");
-                 nlohmann::json record = {{"ConversationId", id}};
-                 // The record given along, when it is this conversation's.
-                 if (const auto* given = state.extraAs<nlohmann::json>()) {
-                   if (given->is_object() &&
-                       (textAt(*given, "ConversationId") == id || textAt(*given, "CallSid") == id))
-                     record = *given;
-                 }
                  return Gtk::make_managed<ConversationDetailScreen>(
                      container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
-                     container, std::move(record));
+                     container, ConversationSeed::forRoute(id, state.extra));
                });
   registry.add(screens::aiChat,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {

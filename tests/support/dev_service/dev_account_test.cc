@@ -34,6 +34,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/records/sms_records.h"
@@ -648,7 +649,7 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
   EXPECT_EQ(voicemail.at("conversation_type"), "voice_mail");
   EXPECT_EQ(runUntilDone(api->getConversations()).at("items")[0].at("ConversationId"),
             voicemail.at("ConversationId"));
-  runUntilDone(api->deleteConversation("cv-demo-assistant"));
+  runUntilDone(conversations::deleteConversation(api, "cv-demo-assistant"));
   EXPECT_THROW(runUntilDone(api->getConversation("cv-demo-assistant")), HttpError);
 }
 

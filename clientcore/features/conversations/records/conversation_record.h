@@ -1,7 +1,9 @@
 #pragma once
 
-// A conversation is held as the service's JSON object, never as a typed record; these read its keys, each in
-// the one form the service writes it ("ConversationId", "Title", "CreatedAt", "conversation_type", ...).
+// A conversation is held as the service's JSON object (the feed, the live state, the shared document); these
+// read its keys, each in the one form the service writes it ("ConversationId", "Title", "CreatedAt",
+// "conversation_type", ...). What the detail page and the feed's rows show is read once with them into
+// ConversationDetail and ConversationRow (conversation_detail.h, conversation_row.h).
 //
 //   conversationIdOf(record)          "ConversationId" when a non-empty text, else the part of "SK" after its
 //                                     last "#", else nothing (also for a value that is not an object)

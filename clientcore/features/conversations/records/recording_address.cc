@@ -68,6 +68,17 @@ std::optional<std::string> recordingPathFor(std::string_view url, std::string_vi
   return path;
 }
 
+std::optional<std::chrono::milliseconds> playbackOffsetOf(const std::string& offset) {
+  const auto colon = offset.find(':');
+  if (colon == std::string::npos || offset.find(':', colon + 1) != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const long minutes = std::strtol(offset.c_str(), &end, 10);
+  if (end != offset.c_str() + colon) return std::nullopt;
+  const long seconds = std::strtol(offset.c_str() + colon + 1, &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return std::chrono::milliseconds((minutes * 60 + seconds) * 1000);
+}
+
 std::optional<std::size_t> currentTurnFor(const json& record, std::chrono::milliseconds position) {
   if (!record.is_object() || !record.contains("Transcript") || !record["Transcript"].is_array())
     return std::nullopt;
@@ -75,15 +86,9 @@ std::optional<std::size_t> currentTurnFor(const json& record, std::chrono::milli
   const json& turns = record["Transcript"];
   for (std::size_t i = 0; i < turns.size(); ++i) {
     const std::optional<std::string> offset = textAt(turns[i], "Offset");
-    if (!offset) continue;
-    const auto colon = offset->find(':');
-    if (colon == std::string::npos || offset->find(':', colon + 1) != std::string::npos) continue;
-    char* end = nullptr;
-    const long minutes = std::strtol(offset->c_str(), &end, 10);
-    if (end != offset->c_str() + colon) continue;
-    const long seconds = std::strtol(offset->c_str() + colon + 1, &end, 10);
-    if (*end != '\0') continue;
-    if (std::chrono::milliseconds((minutes * 60 + seconds) * 1000) > position) break;
+    const std::optional<std::chrono::milliseconds> at = offset ? playbackOffsetOf(*offset) : std::nullopt;
+    if (!at) continue;
+    if (*at > position) break;
     current = i;
   }
   return current;

@@ -17,6 +17,9 @@ namespace velmora::conversations {
 // dot segments; nothing otherwise.
 std::optional<std::string> recordingPathFor(std::string_view url, std::string_view baseUrl);
 
+// A turn's "Offset" ("m:ss", as strtol reads each part) as a playback position; nothing for another form.
+std::optional<std::chrono::milliseconds> playbackOffsetOf(const std::string& offset);
+
 // The index in the record's "Transcript" of the last turn whose "Offset" ("m:ss") is not later than
 // `position`; turns without one are passed over.
 std::optional<std::size_t> currentTurnFor(const nlohmann::json& record, std::chrono::milliseconds position);

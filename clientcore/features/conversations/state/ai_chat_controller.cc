@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/api/funded_result_notice.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -42,6 +43,10 @@ std::vector<ChatMessage> rowsOfTurns(const std::vector<ChatTurn>& turns, const A
   }
   return rows;
 }
+
+AiChatController::AiChatController(engine::ProviderContainer& container,
+                                   std::shared_ptr<const AppLocalizations> texts, AiChatHooks hooks)
+    : AiChatController(container.read(apiClientProvider), std::move(texts), std::move(hooks)) {}
 
 AiChatController::AiChatController(std::shared_ptr<ApiClient> api,
                                    std::shared_ptr<const AppLocalizations> texts, AiChatHooks hooks)

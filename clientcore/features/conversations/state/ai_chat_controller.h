@@ -6,7 +6,7 @@
 // request id and retries it with the same id only when the failure says the first attempt may have reached
 // the service, and deletes the chat. Nothing is kept between visits: the service keeps the chats.
 //
-//   AiChatController chat(api, texts, {.available = ..., .onChanged = [this] { render(); }, ...});
+//   AiChatController chat(container, texts, {.available = ..., .onChanged = [this] { render(); }, ...});
 //   chat.restore();
 //   if (chat.send(composer.text())) composer.clear();
 //
@@ -27,6 +27,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::conversations::chat {
 
@@ -83,6 +84,9 @@ struct AiChatHooks {
 class AiChatController {
  public:
   AiChatController(std::shared_ptr<ApiClient> api, std::shared_ptr<const AppLocalizations> texts,
+                   AiChatHooks hooks);
+  // On the container's REST client.
+  AiChatController(engine::ProviderContainer& container, std::shared_ptr<const AppLocalizations> texts,
                    AiChatHooks hooks);
 
   const AiChatState& state() const { return state_; }

@@ -74,77 +74,101 @@ std::string escapeHtml(const std::string& text) {
   return out;
 }
 
-ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& record,
-                              const std::string& fallbackTitle, const AppLocalizations& t,
-                              std::chrono::system_clock::time_point now) {
-  const std::string title = textOr(record, "Title", fallbackTitle);
+namespace {
+
+// What the document's head reads of the record, in the order it reads it (a value of another type throws).
+struct ShareHead {
+  std::string title;
+  std::string summary;
+  std::string date;
+  std::optional<std::string> duration;
+  std::string actor;
+  json turns = json::array();
+};
+
+ShareHead readHead(const json& record, const std::string& fallbackTitle, const AppLocalizations& t,
+                   std::chrono::system_clock::time_point now) {
+  ShareHead head;
+  head.title = textOr(record, "Title", fallbackTitle);
   // The service writes the summary in Markdown; a share carries the text it marks up.
-  const std::string summary = utils::markdownPlainText(textOr(record, "TranscriptSummary"), "\n\n");
+  head.summary = utils::markdownPlainText(textOr(record, "TranscriptSummary"), "\n\n");
   std::chrono::system_clock::time_point at = now;
   if (const std::string created = textOr(record, "CreatedAt"); !created.empty()) {
     if (const auto parsed = utils::parseDateTime(created))
       at = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*parsed);
   }
-  const std::string date = i18n::formatFullMonthDateTime(at);
-  std::optional<std::string> duration;
+  head.date = i18n::formatFullMonthDateTime(at);
   if (record.is_object() && record.contains("DurationSeconds") && !record["DurationSeconds"].is_null()) {
     if (!record["DurationSeconds"].is_number_integer())
       throw JsonTypeError("\"DurationSeconds\" as an integer");
-    duration = i18n::formatCompactDuration(
+    head.duration = i18n::formatCompactDuration(
         t, std::chrono::seconds(*engine::saturatedInteger<std::int64_t>(record["DurationSeconds"])));
   }
-  const std::string actor = textOr(record, "Actor");
-  json turns = json::array();
+  head.actor = textOr(record, "Actor");
   if (record.is_object() && record.contains("Transcript") && !record["Transcript"].is_null()) {
     if (!record["Transcript"].is_array()) throw JsonTypeError("\"Transcript\" as a list");
-    turns = record["Transcript"];
+    head.turns = record["Transcript"];
   }
+  return head;
+}
+
+// The action items and the events of the call, each in the order given.
+struct ShareLists {
   std::vector<const ShareItem*> actions;
   std::vector<const ShareItem*> events;
-  for (const ShareItem& item : items) {
-    if (item.type == "action") actions.push_back(&item);
-    if (item.type == "event") events.push_back(&item);
-  }
-  const auto eventDate = [&](const ShareItem& item) {
-    if (!item.eventTime) return t.callShareNoDate();
-    return i18n::formatLongDateTime(std::chrono::system_clock::from_time_t(*item.eventTime));
-  };
-  const std::vector<TranscriptEntry> timeline =
-      turns.empty() ? std::vector<TranscriptEntry>{}
-                    : buildTranscriptTimeline(turns, TranscriptToolActivity::listFromConversation(record));
+};
 
-  std::string text = title + "\n" + date;
-  if (duration) text += " \u2022 " + *duration;
-  if (!actor.empty()) text += " \u2022 " + actor;
+ShareLists listsOf(const std::vector<ShareItem>& items) {
+  ShareLists lists;
+  for (const ShareItem& item : items) {
+    if (item.type == "action") lists.actions.push_back(&item);
+    if (item.type == "event") lists.events.push_back(&item);
+  }
+  return lists;
+}
+
+std::string eventDate(const AppLocalizations& t, const ShareItem& item) {
+  if (!item.eventTime) return t.callShareNoDate();
+  return i18n::formatLongDateTime(std::chrono::system_clock::from_time_t(*item.eventTime));
+}
+
+std::string plainHead(const AppLocalizations& t, const ShareHead& head, const ShareLists& lists) {
+  std::string text = head.title + "\n" + head.date;
+  if (head.duration) text += " \u2022 " + *head.duration;
+  if (!head.actor.empty()) text += " \u2022 " + head.actor;
   text += std::string("\n") + kRule + "\n\n";
-  if (!summary.empty()) text += t.callShareSectionSummary() + "\n" + summary + "\n\n";
-  if (!actions.empty()) {
+  if (!head.summary.empty()) text += t.callShareSectionSummary() + "\n" + head.summary + "\n\n";
+  if (!lists.actions.empty()) {
     text += t.callShareSectionActionItems() + "\n";
-    for (const ShareItem* item : actions)
+    for (const ShareItem* item : lists.actions)
       text += std::string(item->done ? "\u2611" : "\u2610") + " " + item->title + "\n";
     text += "\n";
   }
-  if (!events.empty()) {
+  if (!lists.events.empty()) {
     text += t.callShareSectionEvents() + "\n";
-    for (const ShareItem* item : events) text += "\u2022 " + item->title + " (" + eventDate(*item) + ")\n";
+    for (const ShareItem* item : lists.events)
+      text += "\u2022 " + item->title + " (" + eventDate(t, *item) + ")\n";
     text += "\n";
   }
+  return text;
+}
 
+std::string htmlHead(const AppLocalizations& t, const ShareHead& head, const ShareLists& lists) {
   std::string html = "<div style=\"font-family: -apple-system, system-ui, sans-serif; line-height: 1.6;\">\n";
-  html += "<h1 style=\"margin-bottom: 5px;\">" + escapeHtml(title) + "</h1>\n";
-  html += "<p style=\"color: #666; margin-top: 0;\">" + date;
-  if (duration) html += " \u2022 " + *duration;
-  if (!actor.empty()) html += " \u2022 " + escapeHtml(actor);
+  html += "<h1 style=\"margin-bottom: 5px;\">" + escapeHtml(head.title) + "</h1>\n";
+  html += "<p style=\"color: #666; margin-top: 0;\">" + head.date;
+  if (head.duration) html += " \u2022 " + *head.duration;
+  if (!head.actor.empty()) html += " \u2022 " + escapeHtml(head.actor);
   html += "</p>\n<hr>\n";
-  if (!summary.empty()) {
+  if (!head.summary.empty()) {
     html += "<h2>" + escapeHtml(t.callShareSectionSummary()) + "</h2>\n";
-    html += "<p style=\"background: #f5f5f5; padding: 12px; border-radius: 8px;\">" + escapeHtml(summary) +
-            "</p>\n";
+    html += "<p style=\"background: #f5f5f5; padding: 12px; border-radius: 8px;\">" +
+            escapeHtml(head.summary) + "</p>\n";
   }
-  if (!actions.empty()) {
+  if (!lists.actions.empty()) {
     html += "<h2>" + escapeHtml(t.callShareSectionActionItems()) +
             "</h2>\n<ul style=\"list-style: none; padding-left: 0;\">\n";
-    for (const ShareItem* item : actions) {
+    for (const ShareItem* item : lists.actions) {
       html += "<li style=\"padding: 4px 0; ";
       if (item->done) html += "text-decoration: line-through; color: #888;";
       html +=
@@ -152,48 +176,78 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
     }
     html += "</ul>\n";
   }
-  if (!events.empty()) {
+  if (!lists.events.empty()) {
     html += "<h2>" + escapeHtml(t.callShareSectionEvents()) + "</h2>\n<ul>\n";
-    for (const ShareItem* item : events)
-      html += "<li>" + escapeHtml(item->title) + " <em>(" + eventDate(*item) + ")</em></li>\n";
+    for (const ShareItem* item : lists.events)
+      html += "<li>" + escapeHtml(item->title) + " <em>(" + eventDate(t, *item) + ")</em></li>\n";
     html += "</ul>\n";
   }
-  if (!turns.empty()) {
-    text += std::string(kRule) + "\n\n" + t.callShareSectionTranscript() + "\n\n";
-    html += "<hr>\n<h2>" + escapeHtml(t.callShareSectionTranscript()) + "</h2>\n";
-    for (const TranscriptEntry& entry : timeline) {
-      if (entry.isTurn()) {
-        const json& turn = *entry.turn();
-        const std::string words = utils::trimmedCopy(textOr(turn, "Text"));
-        const std::string speaker = roleOf(t, turn);
-        if (words.empty()) continue;
-        text += speaker + ": " + words + "\n\n";
-        html += "<p style=\"margin: 12px 0;\"><strong>" + escapeHtml(speaker) + ":</strong> " +
-                escapeHtml(words) + "</p>\n";
-      } else if (entry.activity()) {
-        const TranscriptToolActivity& activity = *entry.activity();
-        const std::string line = toolActivityLine(t, activity);
-        text += line + "\n";
-        for (const ToolActivitySource& source : activity.sources())
-          text += "\u2022 " + sourceLabel(source) + " " + source.url() + "\n";
-        text += "\n";
-        const bool linked = !activity.sources().empty();
-        html += "<p style=\"margin: 12px 0 4px; color: #666;\"><em>" +
-                escapeHtml(linked ? toolActivityTitle(t, activity) : line) + "</em></p>\n";
-        if (linked) {
-          html += "<ul style=\"margin-top: 0;\">\n";
-          for (const ToolActivitySource& source : activity.sources())
-            html += "<li><a href=\"" + escapeHtml(source.url()) + "\">" + escapeHtml(sourceLabel(source)) +
-                    "</a></li>\n";
-          html += "</ul>\n";
-        }
-      }
+  return html;
+}
+
+// A tool use of the transcript: its line, and its sources as links.
+void appendActivity(const AppLocalizations& t, const TranscriptToolActivity& activity, std::string& text,
+                    std::string& html) {
+  const std::string line = toolActivityLine(t, activity);
+  text += line + "\n";
+  for (const ToolActivitySource& source : activity.sources())
+    text += "\u2022 " + sourceLabel(source) + " " + source.url() + "\n";
+  text += "\n";
+  const bool linked = !activity.sources().empty();
+  html += "<p style=\"margin: 12px 0 4px; color: #666;\"><em>" +
+          escapeHtml(linked ? toolActivityTitle(t, activity) : line) + "</em></p>\n";
+  if (linked) {
+    html += "<ul style=\"margin-top: 0;\">\n";
+    for (const ToolActivitySource& source : activity.sources())
+      html += "<li><a href=\"" + escapeHtml(source.url()) + "\">" + escapeHtml(sourceLabel(source)) +
+              "</a></li>\n";
+    html += "</ul>\n";
+  }
+}
+
+void appendTranscript(const AppLocalizations& t, const std::vector<TranscriptEntry>& timeline,
+                      std::string& text, std::string& html) {
+  text += std::string(kRule) + "\n\n" + t.callShareSectionTranscript() + "\n\n";
+  html += "<hr>\n<h2>" + escapeHtml(t.callShareSectionTranscript()) + "</h2>\n";
+  for (const TranscriptEntry& entry : timeline) {
+    if (entry.isTurn()) {
+      const json& turn = *entry.turn();
+      const std::string words = utils::trimmedCopy(textOr(turn, "Text"));
+      const std::string speaker = roleOf(t, turn);
+      if (words.empty()) continue;
+      text += speaker + ": " + words + "\n\n";
+      html += "<p style=\"margin: 12px 0;\"><strong>" + escapeHtml(speaker) + ":</strong> " +
+              escapeHtml(words) + "</p>\n";
+    } else if (entry.activity()) {
+      appendActivity(t, *entry.activity(), text, html);
     }
   }
+}
+
+}  // namespace
+
+ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& record,
+                              const std::string& fallbackTitle, const AppLocalizations& t,
+                              std::chrono::system_clock::time_point now) {
+  const ShareHead head = readHead(record, fallbackTitle, t, now);
+  const ShareLists lists = listsOf(items);
+  const std::vector<TranscriptEntry> timeline =
+      head.turns.empty()
+          ? std::vector<TranscriptEntry>{}
+          : buildTranscriptTimeline(head.turns, TranscriptToolActivity::listFromConversation(record));
+  std::string text = plainHead(t, head, lists);
+  std::string html = htmlHead(t, head, lists);
+  if (!head.turns.empty()) appendTranscript(t, timeline, text, html);
   text += std::string(kRule) + "\n" + t.callShareFooter();
   html +=
       "<hr>\n<p style=\"color: #aaa; font-size: 12px;\">" + escapeHtml(t.callShareFooter()) + "</p>\n</div>";
-  return {title, std::move(text), std::move(html)};
+  return {head.title, std::move(text), std::move(html)};
+}
+
+ShareDocument formatConversationShare(const std::vector<ShareItem>& items, const ConversationSeed& seed,
+                                      const ConversationDetailState& state, const std::string& fallbackTitle,
+                                      const AppLocalizations& texts) {
+  return formatCallShare(items, state.hasRecord() ? state.conversation : seed.record, fallbackTitle, texts);
 }
 
 std::string shareMailLink(const ShareDocument& document) {

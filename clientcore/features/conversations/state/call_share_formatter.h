@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::conversations {
@@ -44,6 +46,12 @@ std::string escapeHtml(const std::string& text);
 ShareDocument formatCallShare(const std::vector<ShareItem>& items, const nlohmann::json& record,
                               const std::string& fallbackTitle, const AppLocalizations& texts,
                               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// The document of the conversation a detail page shows: the record of `state` once it holds one, else the
+// record the page opened with.
+ShareDocument formatConversationShare(const std::vector<ShareItem>& items, const ConversationSeed& seed,
+                                      const ConversationDetailState& state, const std::string& fallbackTitle,
+                                      const AppLocalizations& texts);
 
 // What the share command hands to the desktop: a mail link with the document's subject and plain text,
 // which the desktop opens in its mail composer ("mailto:?subject=...&body=...", every value percent-encoded).

@@ -6,6 +6,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -15,6 +16,8 @@ namespace velmora::conversations {
 namespace {
 
 constexpr std::string_view kLogger = "ConvDetail";
+// The fetch of the full record logs as the detail page always has.
+constexpr std::string_view kDetailLogger = "ConversationDetail";
 
 // The live turns one conversation keeps until its final transcript comes: the latest ones. A call that runs
 // for hours, or an update that never comes, must not grow the buffer (and its copy per chunk) without end.
@@ -52,7 +55,7 @@ engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
     // A summary that is present but no text makes the record unreadable.
     (void)textOr(seed, "TranscriptSummary");
     ConversationDetailState next = state();
-    next.conversation = std::move(seed);
+    setConversation(next, std::move(seed));
     next.loading = false;
     next.error = nullptr;
     setState(std::move(next));
@@ -71,10 +74,52 @@ engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
   }
 }
 
+void ConversationDetailNotifier::setConversation(ConversationDetailState& next, json record) {
+  ConversationDetail detail = ConversationDetail::fromJson(record);
+  next.conversation = std::move(record);
+  next.detail = std::move(detail);
+}
+
 void ConversationDetailNotifier::applyFetchedConversation(json record) {
   ConversationDetailState next = state();
-  next.conversation = std::move(record);
+  setConversation(next, std::move(record));
   next.error = nullptr;
+  setState(std::move(next));
+}
+
+engine::Task<void> ConversationDetailNotifier::fetchDetails() {
+  return runOwnWork(fetchRecord(), "conversation details");
+}
+
+engine::Task<void> ConversationDetailNotifier::fetchRecord() {
+  devLog("Fetching details", kDetailLogger, {.payload = LogPayload{{"id", id_}}});
+  const engine::LatestWins::Ticket ticket = recordFetches_.begin();
+  ConversationDetailState asking = state();
+  asking.fetching = true;
+  asking.fetchError = nullptr;
+  setState(std::move(asking));
+  engine::Task<json> fetch = api_->getConversation(id_);
+  const engine::JobOutcome<json> outcome = co_await engine::settle(std::move(fetch));
+  if (!ticket.current()) co_return;
+  if (outcome.failed()) {
+    devLog("Failed to fetch details", kDetailLogger,
+           {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
+    ConversationDetailState next = state();
+    next.fetching = false;
+    next.fetchError = outcome.error();
+    setState(std::move(next));
+    co_return;
+  }
+  const json& reply = outcome.value();
+  devLog("Fetch details success", kDetailLogger,
+         {.payload = LogPayload{{"id", id_},
+                                {"hasSummary", reply.contains("TranscriptSummary")},
+                                {"summaryLength", textAt(reply, "TranscriptSummary").value_or("").size()}}});
+  ConversationDetailState next = state();
+  setConversation(next, reply);
+  next.error = nullptr;
+  next.fetching = false;
+  next.fetchError = nullptr;
   setState(std::move(next));
 }
 
@@ -128,32 +173,20 @@ engine::Task<void> ConversationDetailNotifier::hydrateLiveBuffer(std::int64_t si
 }
 
 engine::Task<void> ConversationDetailNotifier::mergeLiveBuffer(std::int64_t since) {
-  engine::Task<json> request = api_->getLiveTranscript(id_, since);
-  const json reply = co_await std::move(request);
-  const engine::JsonReader in(reply);
-  if (in.optionalOr<bool>("active", false) != true) co_return;
+  engine::Task<LiveTranscript> request = getLiveTranscript(api_, id_, since);
+  const LiveTranscript live = co_await std::move(request);
+  if (!live.active) co_return;
   ConversationDetailState next = state();
   next.error = nullptr;
   std::int64_t highest = next.latestSeq;
   const auto now = std::chrono::system_clock::now();
-  if (const auto chunks = reply.find("chunks"); chunks != reply.end() && !chunks->is_null()) {
-    if (!chunks->is_array()) throw JsonTypeError("\"chunks\" as a list");
-    for (const json& chunk : *chunks) {
-      if (!chunk.is_object()) throw JsonTypeError("live transcript chunks as objects");
-      const engine::JsonReader one(chunk);
-      if (one.optionalOr<bool>("is_final", false) != true) continue;
-      std::string text = one.optionalOr<std::string>("text", "");
-      const std::int64_t order =
-          integerOr(one, "turn_order", static_cast<std::int64_t>(next.liveChunks.size()));
-      const std::int64_t seq = truncatedInteger(one, "seq", 0);
-      std::string speaker = one.optionalOr<std::string>("speaker", "");
-      const std::int64_t start = truncatedInteger(one, "start_ms", 0);
-      if (!text.empty()) next.liveChunks[order] = LiveTurn{std::move(text), std::move(speaker), start, now};
-      highest = std::max(highest, seq);
-    }
+  for (const LiveChunk& chunk : live.finalChunks) {
+    const std::int64_t order = chunk.turnOrder.value_or(static_cast<std::int64_t>(next.liveChunks.size()));
+    if (!chunk.text.empty()) next.liveChunks[order] = LiveTurn{chunk.text, chunk.speaker, chunk.startMs, now};
+    highest = std::max(highest, chunk.seq);
   }
   keepLatestTurns(next.liveChunks);
-  next.latestSeq = reply.contains("latest_seq") ? truncatedInteger(in, "latest_seq", highest) : highest;
+  next.latestSeq = live.latestSeq.value_or(highest);
   // Read after the answer: turns applied while it was on its way stay, its own win for their order.
   setState(std::move(next));
 }
@@ -168,7 +201,7 @@ void ConversationDetailNotifier::applyConversationUpdated(const json& update) {
   }
   if (!hasFinal && hadTranscript) record["Transcript"] = oldTranscript;
   ConversationDetailState next = state();
-  next.conversation = std::move(record);
+  setConversation(next, std::move(record));
   if (hasFinal) {
     next.liveChunks.clear();
     next.liveActivities = emptyToolActivityList();

@@ -1,11 +1,13 @@
 #pragma once
 
 // The state of one opened conversation, one member per conversation id of conversationDetailProvider: the
-// record (the service's JSON object) and the live transcript buffer that collects the turns of a call still
-// running, until an update brings the final "Transcript".
+// record (the service's JSON object, and what the detail page shows of it as a ConversationDetail), the
+// fetch of the full record, and the live transcript buffer that collects the turns of a call still running,
+// until an update brings the final "Transcript".
 //
 //   auto& detail = container.read(conversationDetailProvider(id).notifier());
 //   detail.fetchIfNeeded(record);                 // the record the screen was opened with
+//   detail.fetchDetails();                        // GET the full record: `fetching`, then it or `fetchError`
 //   detail.applyTranscriptChunk(payload);         // "transcript_chunk"
 //   detail.applyToolActivity(payload);            // "transcript_tool_started", "transcript_tool_activity"
 //   detail.applyConversationUpdated(update);      // "conversation_updated"
@@ -15,7 +17,9 @@
 // and is applied at once. One such fetch runs at a time and one more is queued, from the earliest gap asked
 // for meanwhile, so a burst of chunks with gaps costs two fetches. An update never empties a transcript
 // already held. A payload value of the wrong type (a "turn_order" that is no integer, an "is_final" that is
-// no truth value) throws before any change.
+// no truth value) throws before any change. The fetch of the full record runs as the notifier's own work (its
+// answer lands after the page that asked has gone); a newer fetch wins over one still on its way, and a
+// failed one keeps the record held.
 //
 // Members are made on first use (a live event for a conversation nobody opened makes one too) and live as
 // long as the container; they are reset with the feed at sign-in (numbersAndFeeds), so one account's live
@@ -32,7 +36,9 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "engine/async/coalescing_refresh.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/provider_family.h"
@@ -49,6 +55,10 @@ struct LiveTurn {
 
 struct ConversationDetailState {
   nlohmann::json conversation;  // null until seeded
+  ConversationDetail detail;    // what the detail page shows of `conversation`
+  // The fetch of the full record (fetchDetails): running, and how the latest one failed.
+  bool fetching = false;
+  std::exception_ptr fetchError;
   std::map<std::int64_t, LiveTurn> liveChunks;
   ToolActivityList liveActivities = emptyToolActivityList();
   std::string pendingPartial;
@@ -59,6 +69,8 @@ struct ConversationDetailState {
   std::exception_ptr error;
 
   bool isInProgress() const;
+  // The member holds a record (a seed, a fetched record or an update).
+  bool hasRecord() const { return conversation.is_object(); }
   bool hasLiveContent() const { return !liveChunks.empty() || !pendingPartial.empty(); }
   bool operator==(const ConversationDetailState&) const = default;
 };
@@ -70,6 +82,8 @@ class ConversationDetailNotifier : public engine::Notifier<ConversationDetailSta
   // Seeds the member with `seed` unless it holds a record; an in-progress record fetches the turns so far.
   engine::Task<void> fetchIfNeeded(nlohmann::json seed);
   void applyFetchedConversation(nlohmann::json record);
+  // Fetches the full record and applies it (see above).
+  engine::Task<void> fetchDetails();
   void applyTranscriptChunk(const nlohmann::json& payload);
   void applyConversationUpdated(const nlohmann::json& update);
   void applyToolActivity(const nlohmann::json& payload);
@@ -82,12 +96,17 @@ class ConversationDetailNotifier : public engine::Notifier<ConversationDetailSta
   // hydrateLiveBuffer()'s fetch and merge; throws when the answer does not read.
   engine::Task<void> mergeLiveBuffer(std::int64_t since);
   engine::Task<void> hydrateFromGap();
+  engine::Task<void> fetchRecord();
+
+  // Sets `record` and its reading; a reading that throws changes nothing.
+  static void setConversation(ConversationDetailState& next, nlohmann::json record);
 
   std::shared_ptr<ApiClient> api_;
   std::string id_;
   // The earliest "since" of the gaps asked for since the last fetch from a gap started.
   std::optional<std::int64_t> gapSince_;
   engine::CoalescingRefresh<> gapFetches_;
+  engine::LatestWins recordFetches_;
 };
 
 inline const engine::NotifierProviderFamily<ConversationDetailNotifier, std::string>

@@ -6,6 +6,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "engine/async/run_owned.h"
 
@@ -195,7 +196,7 @@ engine::Task<void> ConversationsNotifier::removeOrRollBack(std::string id) {
     }
     std::erase_if(rows, [&](const json& row) { return conversationIdOnly(row) == id; });
   });
-  engine::Task<void> request = api_->deleteConversation(id);
+  engine::Task<void> request = conversations::deleteConversation(api_, id);
   try {
     co_await std::move(request);
   } catch (...) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "engine/async/task.h"
 #include "engine/async/wakeup.h"
 #include "engine/state/notifier.h"
@@ -113,10 +114,10 @@ inline const engine::NotifierProvider<ConversationsNotifier> conversationsProvid
       return std::make_unique<ConversationsNotifier>(ref, ref.watch(apiClientProvider));
     }};
 
-// The conversation open in the feed's detail pane (a record, or null for none); process-wide, reset at
-// sign-in. The actions screen sets it with "_openedFromActions" true.
-inline const engine::StateProvider<nlohmann::json> selectedConversationProvider{
-    "selectedConversationProvider", nullptr};
+// The conversation open in the feed's detail pane (its record, or nothing); process-wide, reset at sign-in.
+// A record with "_openedFromActions" true goes back to the actions list.
+inline const engine::StateProvider<std::optional<ConversationSeed>> selectedConversationProvider{
+    "selectedConversationProvider", std::nullopt};
 
 // Inserts `record` before the first entry whose "CreatedAt" is strictly earlier (entries without a time are
 // passed over); at the head when the record has no time, at the end when nothing is earlier.

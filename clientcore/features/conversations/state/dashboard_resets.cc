@@ -1,5 +1,6 @@
 #include "clientcore/features/conversations/state/dashboard_resets.h"
 
+#include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/features/conversations/state/conversation_live_events.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
@@ -8,8 +9,8 @@
 namespace velmora::conversations {
 
 void registerConversationResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::numbersAndFeeds,
-             {conversationsProvider, conversationDetailProvider, openedConversationsProvider});
+  resets.add(UserScopeSlot::numbersAndFeeds, {conversationsProvider, conversationDetailProvider,
+                                              conversationActionsProvider, openedConversationsProvider});
   resets.add(UserScopeSlot::conversationsSearch, {conversationsSearchProvider});
   resets.add(UserScopeSlot::selectedConversation, {selectedConversationProvider});
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/features/conversations/records/recording_address.h"
 
@@ -35,5 +36,9 @@ VoiceClipPlayback::Fetch recordingFetch(std::shared_ptr<ApiClient> api, std::str
 }
 
 std::string recordingsFolder() { return std::string(g_get_user_cache_dir()) + "/velmora/recordings"; }
+
+VoiceClipPlayback::Fetch recordingFetch(engine::ProviderContainer& container, std::string url) {
+  return recordingFetch(container.read(apiClientProvider), std::move(url));
+}
 
 }  // namespace velmora::conversations

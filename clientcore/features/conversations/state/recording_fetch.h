@@ -7,7 +7,7 @@
 // temporary file renamed once complete).
 //
 //   VoiceClipPlayback playback(factory, {}, recordingsFolder());
-//   playback.setSource(url, recordingFetch(api, url));
+//   playback.setSource(url, recordingFetch(container, url));   // the account's REST client
 //   spawn(playback.togglePlay(), alive);      // the first press fetches, then plays; later ones pause/resume
 //
 // A refused address fails the fetch with RecordingRefused before anything is sent.
@@ -18,6 +18,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/voice_clips/voice_clip_playback.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::conversations {
 
@@ -27,6 +28,8 @@ class RecordingRefused : public std::runtime_error {
 };
 
 VoiceClipPlayback::Fetch recordingFetch(std::shared_ptr<ApiClient> api, std::string url);
+// The same on the container's REST client.
+VoiceClipPlayback::Fetch recordingFetch(engine::ProviderContainer& container, std::string url);
 
 // Where recordings are fetched to while they play: the user's cache folder, on disk (a recording may be
 // large), each playback in a private folder of its own that goes with it.

@@ -25,7 +25,6 @@
 namespace velmora::conversations {
 namespace {
 
-using nlohmann::json;
 using theme::TextRole;
 
 constexpr std::array<std::string_view, 10> kOrder = {
@@ -95,16 +94,6 @@ OutcomeStyle styleOf(const AppLocalizations& t, const std::string& outcome) {
 
 }  // namespace
 
-CollectedData parseCollectedData(const json& value) {
-  CollectedData data;
-  if (!value.is_object()) return data;
-  for (const auto& [key, entry] : value.items()) {
-    if (entry.is_null()) continue;
-    data.emplace_back(key, entry.is_string() ? entry.get<std::string>() : entry.dump());
-  }
-  return data;
-}
-
 std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocalizations& t,
                                                                 const CollectedData& data) {
   CollectedData kept;
@@ -115,6 +104,12 @@ std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocaliz
   std::vector<std::pair<std::string, std::string>> fields;
   for (const auto& [key, value] : kept) fields.emplace_back(labelOf(t, key), valueOf(key, value));
   return fields;
+}
+
+Gtk::Widget* collectedDataPanelFor(const AppLocalizations& texts, const ConversationDetail& record) {
+  if (!record.isReceptionistCall()) return nullptr;
+  if (record.outcome.empty() && record.collectedData.empty()) return nullptr;
+  return Gtk::make_managed<InboundCollectedDataPanel>(texts, record.outcome, record.collectedData);
 }
 
 InboundOutcomeBadge::InboundOutcomeBadge(const AppLocalizations& t, const std::string& outcome) {

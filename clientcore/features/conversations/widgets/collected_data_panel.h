@@ -7,24 +7,22 @@
 
 #include <gtkmm/box.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 
 namespace velmora::conversations {
 
-using CollectedData = std::vector<std::pair<std::string, std::string>>;
-
-// The entries of an object whose value is not null, as texts in the object's order; nothing for any other
-// value.
-CollectedData parseCollectedData(const nlohmann::json& value);
 // The fields the panel shows, in its order, with their labels and shown values.
 std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocalizations& texts,
                                                                 const CollectedData& data);
+
+// The panel of an AI receptionist's call that has an outcome or captured fields; nothing for another.
+Gtk::Widget* collectedDataPanelFor(const AppLocalizations& texts, const ConversationDetail& record);
 
 class InboundOutcomeBadge : public Gtk::Box {
  public:

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/conversations/records/recording_address.h"
 #include "clientcore/features/conversations/state/recording_fetch.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -15,12 +13,11 @@
 namespace velmora::conversations {
 
 RecordingPlayerCard::RecordingPlayerCard(std::shared_ptr<const AppLocalizations> texts,
-                                         engine::ProviderContainer& container, std::string url,
-                                         nlohmann::json record)
+                                         engine::ProviderContainer& container, ConversationDetail record)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), texts_(std::move(texts)), record_(std::move(record)) {
   playback_ = std::make_unique<VoiceClipPlayback>(container.read(audioPlayerFactoryProvider), std::string(),
                                                   recordingsFolder());
-  playback_->setSource(url, recordingFetch(container.read(apiClientProvider), url));
+  playback_->setSource(record_.recordingUrl, recordingFetch(container, record_.recordingUrl));
   playback_->changed = [this] { update(); };
   const AppLocalizations& t = *texts_;
   card_ = Gtk::make_managed<widgets::VoicePlayerCard>(
@@ -42,7 +39,7 @@ void RecordingPlayerCard::update() {
   const PlaybackSnapshot now = playback_->snapshot();
   card_->update(widgets::VoicePlayerCardState::of(now));
   const std::optional<std::size_t> turn =
-      now.playing || now.position.count() > 0 ? currentTurnFor(record_, now.position) : std::nullopt;
+      now.playing || now.position.count() > 0 ? record_.turnAt(now.position) : std::nullopt;
   if (turn != currentTurn_) {
     currentTurn_ = turn;
     if (onCurrentTurn) onCurrentTurn(turn);

@@ -1,10 +1,10 @@
 #pragma once
 
-// RecordingPlayerCard: the recording of a conversation at the top of its detail, as the shared player card
-// (the title "Recording", play and pause, the position slider that the arrow keys move by five seconds, the
-// position and length as timer text) on the one clip playback, which fetches the recording with the
-// account's token (recording_fetch.h); it follows the transcript turn being heard, and a failure to play
-// shows "Couldn’t play the recording. Try again.".
+// RecordingPlayerCard: the recording of a conversation (its "RecordingURL") at the top of its detail, as the
+// shared player card (the title "Recording", play and pause, the position slider that the arrow keys move by
+// five seconds, the position and length as timer text) on the one clip playback, which fetches the recording
+// with the account's token (recording_fetch.h); it follows the transcript turn being heard, and a failure to
+// play shows "Couldn’t play the recording. Try again.".
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -13,12 +13,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "clientcore/core/views/voice_player_card.h"
 #include "clientcore/core/voice_clips/voice_clip_playback.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -28,7 +28,7 @@ namespace velmora::conversations {
 class RecordingPlayerCard : public Gtk::Box {
  public:
   RecordingPlayerCard(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
-                      std::string url, nlohmann::json record);
+                      ConversationDetail record);
   ~RecordingPlayerCard() override;
 
   void togglePlay();
@@ -47,7 +47,7 @@ class RecordingPlayerCard : public Gtk::Box {
   void run(engine::Task<void> starting, const char* name);
 
   std::shared_ptr<const AppLocalizations> texts_;
-  nlohmann::json record_;
+  ConversationDetail record_;
   std::unique_ptr<VoiceClipPlayback> playback_;
   widgets::VoicePlayerCard* card_ = nullptr;
   std::optional<std::size_t> currentTurn_;

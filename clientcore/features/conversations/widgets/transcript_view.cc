@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -19,12 +18,10 @@
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/features/conversations/records/conversation_record.h"
 
 namespace velmora::conversations {
 namespace {
 
-using nlohmann::json;
 using theme::TextRole;
 
 std::string lower(std::string text) {
@@ -69,24 +66,9 @@ std::string offsetText(std::int64_t startMs) {
 
 }  // namespace
 
-std::optional<std::int64_t> turnOffsetMs(const json& turn) {
-  const std::optional<std::string> offset = textAt(turn, "Offset");
-  if (!offset) return std::nullopt;
-  const auto colon = offset->find(':');
-  if (colon == std::string::npos || offset->find(':', colon + 1) != std::string::npos) return std::nullopt;
-  long long minutes = 0;
-  long long seconds = 0;
-  const char* begin = offset->data();
-  const auto m = std::from_chars(begin, begin + colon, minutes);
-  const auto s = std::from_chars(begin + colon + 1, begin + offset->size(), seconds);
-  if (m.ec != std::errc() || m.ptr != begin + colon || s.ec != std::errc() || s.ptr != begin + offset->size())
-    return std::nullopt;
-  return (minutes * 60 + seconds) * 1000;
-}
-
-bool isUserSide(const json& turn, const std::string& aiNumberDigits) {
-  const std::string role = lower(textAt(turn, "Role").value_or("unknown"));
-  if (const std::optional<std::string> raw = textAt(turn, "RawSpeaker")) {
+bool isUserSide(const TranscriptTurn& turn, const std::string& aiNumberDigits) {
+  const std::string role = lower(turn.role.value_or("unknown"));
+  if (const std::optional<std::string>& raw = turn.rawSpeaker) {
     const std::string speaker = lower(*raw);
     if (speaker == "user" || speaker == "1" || speaker == "me") return true;
   } else if (role == "user" || role == "speaker 1" || role == "me") {
@@ -95,9 +77,9 @@ bool isUserSide(const json& turn, const std::string& aiNumberDigits) {
   return !aiNumberDigits.empty() && digitsOf(role) == aiNumberDigits;
 }
 
-std::string speakerLabel(const AppLocalizations& t, const json& turn, bool userSide,
+std::string speakerLabel(const AppLocalizations& t, const TranscriptTurn& turn, bool userSide,
                          const ContactNameResolver& resolver) {
-  const std::string role = textAt(turn, "Role").value_or("unknown");
+  const std::string role = turn.role.value_or("unknown");
   const std::string lowered = lower(role);
   if (userSide) return t.callShareSpeakerYou();
   if (lowered == "assistant" || lowered == "model" || lowered == "robot" || lowered == "ivr")
@@ -107,14 +89,14 @@ std::string speakerLabel(const AppLocalizations& t, const json& turn, bool userS
   return isolatedIfNumber(role);
 }
 
-json liveTurnAsTurn(const AppLocalizations& t, const LiveTurn& turn) {
+TranscriptTurn liveTurnAsTurn(const AppLocalizations& t, const LiveTurn& turn) {
   const std::string speaker = lower(turn.speaker);
   std::string role = turn.speaker.empty() ? t.transcriptSpeakerOtherParty()
                      : (speaker == "user" || speaker == "assistant" || speaker == "model")
                          ? turn.speaker
                          : t.conversationDetailSpeakerLabel(turn.speaker);
-  json shaped = {{"RawSpeaker", turn.speaker}, {"Role", role}, {"Text", turn.text}};
-  if (turn.startMs > 0) shaped["Offset"] = offsetText(turn.startMs);
+  TranscriptTurn shaped{.role = std::move(role), .rawSpeaker = turn.speaker, .text = turn.text};
+  if (turn.startMs > 0) shaped.offset = offsetText(turn.startMs);
   return shaped;
 }
 
@@ -123,26 +105,24 @@ TranscriptView::TranscriptView(const AppLocalizations& texts, TranscriptViewOpti
   widgets::setAutomationId(*this, "conversation.transcript");
 }
 
-void TranscriptView::show(const json& record, const ConversationDetailState& state, bool loading) {
+void TranscriptView::show(const ConversationDetail& record, const ConversationDetailState& state,
+                          bool loading) {
   std::vector<Row> rows;
-  const bool transcript = hasFinalTranscript(record);
+  const bool transcript = record.hasFinalTranscript();
   const bool live = !transcript && (state.hasLiveContent() || !state.liveActivities->empty());
   const auto activityRow = [&](const TranscriptToolActivity& activity, std::string key) {
     if (options_.activityRow) rows.push_back(Row{.key = std::move(key), .activity = activity});
   };
   if (transcript) {
-    const std::vector<TranscriptToolActivity> activities =
-        TranscriptToolActivity::listFromConversation(record);
-    std::vector<TranscriptEntry> timeline = buildTranscriptTimeline(record["Transcript"], activities);
-    rows.reserve(timeline.size());
+    rows.reserve(record.timeline.size());
     std::size_t activityNumber = 0;
-    for (TranscriptEntry& entry : timeline) {
-      if (entry.isTurn()) {
-        std::string key = entry.turnIndex() ? "turn:" + std::to_string(*entry.turnIndex())
-                                            : "turn:?" + std::to_string(rows.size());
-        rows.push_back(Row{.key = std::move(key), .turn = *entry.turn(), .turnIndex = entry.turnIndex()});
-      } else if (entry.activity()) {
-        activityRow(*entry.activity(), "activity:" + std::to_string(activityNumber++));
+    for (const TranscriptLine& line : record.timeline) {
+      if (line.turnIndex && *line.turnIndex < record.turns.size()) {
+        rows.push_back(Row{.key = "turn:" + std::to_string(*line.turnIndex),
+                           .turn = record.turns[*line.turnIndex],
+                           .turnIndex = line.turnIndex});
+      } else if (line.activity) {
+        activityRow(*line.activity, "activity:" + std::to_string(activityNumber++));
       }
     }
   } else if (live) {
@@ -240,7 +220,7 @@ void TranscriptView::showRows(std::vector<Row> rows) {
     if (!drawn || index >= rows_.size()) continue;
     const Row& row = rows_[index];
     if (!row.turn && !row.live) continue;
-    const json turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
+    const TranscriptTurn turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
     if (speakerLabel(texts_, turn, isUserSide(turn, options_.aiNumberDigits), options_.resolver) != drawn)
       relabelled.push_back(index);
   }
@@ -255,7 +235,7 @@ Gtk::Widget* TranscriptView::buildRow(std::size_t index) {
   if (row.activity) {
     widget = options_.activityRow ? options_.activityRow(*row.activity) : nullptr;
   } else {
-    const json turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
+    const TranscriptTurn turn = row.turn ? *row.turn : liveTurnAsTurn(texts_, *row.live);
     widget = bubble(turn, row.turnIndex, row.partial);
     const std::string label =
         speakerLabel(texts_, turn, isUserSide(turn, options_.aiNumberDigits), options_.resolver);
@@ -282,10 +262,11 @@ std::vector<Gtk::Widget*> TranscriptView::shownWidgets() const {
   return out;
 }
 
-Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t> index, bool partial) {
+Gtk::Widget* TranscriptView::bubble(const TranscriptTurn& turn, std::optional<std::size_t> index,
+                                    bool partial) {
   const bool user = isUserSide(turn, options_.aiNumberDigits);
   const std::string label = speakerLabel(texts_, turn, user, options_.resolver);
-  const std::string text = utils::trimmedCopy(textAt(turn, "Text").value_or(""));
+  const std::string text = utils::trimmedCopy(turn.text.value_or(""));
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   row->set_halign(user ? Gtk::ALIGN_END : Gtk::ALIGN_START);
 
@@ -311,7 +292,7 @@ Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t>
   theme::setCssClass(*words, partial ? theme::css::kTextSecondary : theme::css::kTextPrimary);
   if (partial) theme::setCssClass(*words, "italic");
   content->pack_start(*words, Gtk::PACK_SHRINK);
-  const std::optional<std::string> offset = partial ? std::nullopt : textAt(turn, "Offset");
+  const std::optional<std::string> offset = partial ? std::nullopt : turn.offset;
   if (offset) {
     auto* at = Gtk::make_managed<Gtk::Label>(*offset);
     at->set_xalign(0);
@@ -321,7 +302,7 @@ Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t>
     content->pack_start(*at, Gtk::PACK_SHRINK);
   }
 
-  const std::optional<std::int64_t> offsetMs = turnOffsetMs(turn);
+  const std::optional<std::int64_t> offsetMs = turn.offsetMs();
   const bool current = index && highlighted_ && *index == *highlighted_;
   widgets::AppCardOptions look{
       .padding = widgets::Insets::symmetric(14, 10),

@@ -19,13 +19,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -35,14 +35,12 @@ class PageRows;
 
 namespace velmora::conversations {
 
-// "m:ss" as milliseconds; nothing for any other form.
-std::optional<std::int64_t> turnOffsetMs(const nlohmann::json& turn);
 // The label above a turn (see above); `aiNumberDigits` is the account's default AI number's digits.
-std::string speakerLabel(const AppLocalizations& texts, const nlohmann::json& turn, bool userSide,
+std::string speakerLabel(const AppLocalizations& texts, const TranscriptTurn& turn, bool userSide,
                          const ContactNameResolver& resolver);
-bool isUserSide(const nlohmann::json& turn, const std::string& aiNumberDigits);
+bool isUserSide(const TranscriptTurn& turn, const std::string& aiNumberDigits);
 // A live turn in the shape of a transcript turn.
-nlohmann::json liveTurnAsTurn(const AppLocalizations& texts, const LiveTurn& turn);
+TranscriptTurn liveTurnAsTurn(const AppLocalizations& texts, const LiveTurn& turn);
 
 struct TranscriptViewOptions {
   ContactNameResolver resolver;
@@ -59,7 +57,7 @@ class TranscriptView : public Gtk::Box {
 
   // Shows the final transcript of `record`, else the live buffer of `state`; `loading` shows the skeleton
   // while neither has anything.
-  void show(const nlohmann::json& record, const ConversationDetailState& state, bool loading);
+  void show(const ConversationDetail& record, const ConversationDetailState& state, bool loading);
   void setHighlightedTurn(std::optional<std::size_t> index);
   // The row of a final turn, when built.
   Gtk::Widget* turnRow(std::size_t index) const;
@@ -74,7 +72,7 @@ class TranscriptView : public Gtk::Box {
   // their widgets.
   struct Row {
     std::string key;
-    std::optional<nlohmann::json> turn;
+    std::optional<TranscriptTurn> turn;
     std::optional<LiveTurn> live;
     std::optional<TranscriptToolActivity> activity;
     std::optional<std::size_t> turnIndex;
@@ -82,7 +80,7 @@ class TranscriptView : public Gtk::Box {
     bool operator==(const Row&) const = default;
   };
   Gtk::Widget* buildRow(std::size_t index);
-  Gtk::Widget* bubble(const nlohmann::json& turn, std::optional<std::size_t> index, bool partial);
+  Gtk::Widget* bubble(const TranscriptTurn& turn, std::optional<std::size_t> index, bool partial);
   void showRows(std::vector<Row> rows);
   void showPlaceholder(bool loading);
   std::optional<std::size_t> rowOfTurn(std::size_t turnIndex) const;

@@ -102,6 +102,34 @@ TEST_F(ConversationDetail, ChunksRepeatsAndGapsThatFetchTheLiveTranscript) {
   EXPECT_THROW(detail().applyTranscriptChunk({{"turn_order", "three"}, {"is_final", true}}), std::exception);
 }
 
+// The full record of an opened conversation: a failed fetch keeps the record held and tells how it failed,
+// and the next fetch brings the record, read for the page, and clears the failure.
+TEST_F(ConversationDetail, TheFullRecordIsFetchedAndAFailureKeepsTheRecordHeld) {
+  int status = 500;
+  service.onGet("/api/v1/me/conversations/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    if (status != 200) return void(reply.json({{"code", "oops"}}, status));
+    reply.json({{"ConversationId", "c1"},
+                {"Title", "Lunch with Sam"},
+                {"Transcript", json::array({{{"Role", "user"}, {"Text", "Hi"}}})}});
+  });
+  runUntilDone(detail().fetchIfNeeded({{"ConversationId", "c1"}, {"Title", "Lunch"}}));
+  EXPECT_FALSE(state().fetching);
+  EXPECT_EQ(state().detail.title, "Lunch") << "the seed is read for the page";
+
+  runUntilDone(detail().fetchDetails());
+  EXPECT_FALSE(state().fetching);
+  EXPECT_TRUE(state().fetchError);
+  EXPECT_EQ(state().detail.title, "Lunch") << "a failed fetch keeps the record";
+
+  status = 200;
+  runUntilDone(detail().fetchDetails());
+  EXPECT_FALSE(state().fetching);
+  EXPECT_FALSE(state().fetchError);
+  EXPECT_EQ(state().detail.title, "Lunch with Sam");
+  EXPECT_TRUE(state().detail.hasFinalTranscript());
+  EXPECT_EQ(state().conversation.value("Title", ""), "Lunch with Sam");
+}
+
 TEST_F(ConversationDetail, ABurstOfChunksWithGapsCostsTwoFetchesFromTheEarliestGap) {
   service.onGet("/api/v1/me/conversations/c1/live-transcript", [](const RecordedRequest&, FakeReply& reply) {
     reply.delay(std::chrono::milliseconds(50));

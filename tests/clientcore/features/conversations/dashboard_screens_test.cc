@@ -155,7 +155,10 @@ class ConversationsScreens : public ::testing::Test, protected ConversationsFake
     resize(1024, 720);
     settle();
   }
-  json selected() { return wired.container.read(conversations::selectedConversationProvider); }
+  json selected() {
+    const auto seed = wired.container.read(conversations::selectedConversationProvider);
+    return seed ? seed->record : json();
+  }
 
   json rows = feed();
   bool profileFails = false;

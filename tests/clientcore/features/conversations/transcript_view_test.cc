@@ -38,6 +38,11 @@ json finishedCall(int turns) {
   return {{"ConversationID", "c1"}, {"Transcript", transcript}};
 }
 
+// The record as the detail's state reads it.
+conversations::ConversationDetail shownOf(const json& record) {
+  return conversations::ConversationDetail::fromJson(record);
+}
+
 class TranscriptViewTest : public ::testing::Test {
  protected:
   TranscriptViewTest()
@@ -81,7 +86,7 @@ class TranscriptViewTest : public ::testing::Test {
 };
 
 TEST_F(TranscriptViewTest, ANewHighlightRedrawsOnlyTheTurnsItConcerns) {
-  view_.show(finished(4), ConversationDetailState{}, false);
+  view_.show(shownOf(finished(4)), ConversationDetailState{}, false);
   const std::vector<Gtk::Widget*> before = rows();
   ASSERT_EQ(before.size(), 4u);
 
@@ -105,7 +110,7 @@ TEST_F(TranscriptViewTest, ANewHighlightRedrawsOnlyTheTurnsItConcerns) {
   json edited = finished(4);
   edited["Transcript"][1]["Text"] = "corrected";
   const std::vector<Gtk::Widget*> unedited = rows();
-  view_.show(edited, ConversationDetailState{}, false);
+  view_.show(shownOf(edited), ConversationDetailState{}, false);
   after = rows();
   EXPECT_EQ(after[0], unedited[0]);
   EXPECT_NE(after[1], unedited[1]);
@@ -116,7 +121,7 @@ TEST_F(TranscriptViewTest, ANewHighlightRedrawsOnlyTheTurnsItConcerns) {
 // The turns' times are set in the text face with figures of one width, so that they line up without the
 // monospace face's look.
 TEST_F(TranscriptViewTest, TheTimesOfTheTurnsTakeTabularFiguresOfTheTextFace) {
-  view_.show(finished(3), ConversationDetailState{}, false);
+  view_.show(shownOf(finished(3)), ConversationDetailState{}, false);
   frame_.settle();
   for (const std::string time : {"0:00", "0:01", "0:02"}) {
     SCOPED_TRACE(time);
@@ -140,7 +145,7 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   state.liveChunks[2] = LiveTurn{"Hi there", "user", 3000, {}};
   state.pendingPartial = "I would li";
   state.pendingSpeaker = "assistant";
-  view_.show(json(nullptr), state, false);
+  view_.show(shownOf(json(nullptr)), state, false);
   const std::vector<Gtk::Widget*> before = rows();
   ASSERT_EQ(before.size(), 3u);
   EXPECT_EQ(ids()[0], "live-final-1");
@@ -149,7 +154,7 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   // The partial turn becomes final; the next partial follows.
   state.liveChunks[3] = LiveTurn{"I would like a table", "assistant", 5000, {}};
   state.pendingPartial = "For";
-  view_.show(json(nullptr), state, false);
+  view_.show(shownOf(json(nullptr)), state, false);
   std::vector<Gtk::Widget*> after = rows();
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[0], before[0]);
@@ -161,7 +166,7 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   state.liveActivities =
       std::make_shared<const std::vector<TranscriptToolActivity>>(std::vector<TranscriptToolActivity>{
           *TranscriptToolActivity::fromJson(json{{"id", "search-1"}, {"kind", "web_search"}}, false, 1)});
-  view_.show(json(nullptr), state, false);
+  view_.show(shownOf(json(nullptr)), state, false);
   after = rows();
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ(ids(), (std::vector<std::string>{"live-final-1", "tool-search-1", "live-final-2", "live-final-3",
@@ -171,7 +176,7 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   EXPECT_EQ(after[3], turns[2]);
 
   // The final transcript replaces the live rows; no live row stays behind.
-  view_.show(finished(2), ConversationDetailState{}, false);
+  view_.show(shownOf(finished(2)), ConversationDetailState{}, false);
   after = rows();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(view_.turnRow(0), after[0]);
@@ -179,10 +184,10 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
   for (Gtk::Widget* row : after) EXPECT_TRUE(row->get_visible());
 
   // Nothing to show: the text that says so, and nothing kept for the next transcript.
-  view_.show(json::object(), ConversationDetailState{}, false);
+  view_.show(shownOf(json::object()), ConversationDetailState{}, false);
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(view_.rowCount(), 0u);
-  view_.show(finished(1), ConversationDetailState{}, false);
+  view_.show(shownOf(finished(1)), ConversationDetailState{}, false);
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(view_.turnRow(0), rows()[0]);
 }
@@ -232,7 +237,7 @@ class LongTranscriptTest : public ::testing::Test {
 
 TEST_F(LongTranscriptTest, BuildsTheTurnsNearTheViewAndScrollsToAFarOne) {
   json record = finishedCall(2000);
-  view_.show(record, ConversationDetailState{}, false);
+  view_.show(shownOf(record), ConversationDetailState{}, false);
   frame_.settle();
   EXPECT_EQ(view_.rowCount(), 2000u);
   const std::size_t built = view_.shownWidgets().size();
@@ -259,7 +264,7 @@ TEST_F(LongTranscriptTest, ALiveTurnBelowTheViewBuildsNothing) {
   ConversationDetailState state = liveCall(500);
   state.pendingPartial = "and then";
   state.pendingSpeaker = "assistant";
-  view_.show(json(nullptr), state, false);
+  view_.show(shownOf(json(nullptr)), state, false);
   frame_.settle();
   const std::vector<Gtk::Widget*> before = view_.shownWidgets();
   ASSERT_GT(before.size(), 3u);
@@ -267,7 +272,7 @@ TEST_F(LongTranscriptTest, ALiveTurnBelowTheViewBuildsNothing) {
 
   state.liveChunks[500] = LiveTurn{"and then some", "assistant", 500'000, {}};
   state.pendingPartial = "next";
-  view_.show(json(nullptr), state, false);
+  view_.show(shownOf(json(nullptr)), state, false);
   frame_.settle();
   EXPECT_EQ(view_.rowCount(), 502u);
   EXPECT_EQ(view_.shownWidgets(), before) << "the bubbles in view stay, and none is built out of view";

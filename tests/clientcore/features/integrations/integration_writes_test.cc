@@ -33,6 +33,18 @@ using testing::runMainLoopUntil;
 
 constexpr std::chrono::milliseconds kSlow{300};
 
+using Write = std::function<engine::Task<std::exception_ptr>()>;
+
+// Starts a write as a page does, owned by `page`; its outcome lands in `outcome`.
+void startWrite(Write write, std::optional<std::exception_ptr>& outcome, engine::AliveToken& page) {
+  engine::spawn(
+      [](Write run, std::optional<std::exception_ptr>& out) -> engine::Task<void> {
+        engine::Task<std::exception_ptr> running = run();
+        out = co_await std::move(running);
+      }(std::move(write), outcome),
+      page, "write");
+}
+
 class DeveloperAccessWritesTest : public testing::ApiClientTest {
  protected:
   DeveloperAccessWritesTest() {
@@ -64,15 +76,8 @@ class DeveloperAccessWritesTest : public testing::ApiClientTest {
     return wired.container.read(developerAccessWritesProvider.notifier());
   }
 
-  void start(std::function<engine::Task<std::exception_ptr>()> removal,
-             std::optional<std::exception_ptr>& outcome) {
-    engine::spawn(
-        [](std::function<engine::Task<std::exception_ptr>()> run,
-           std::optional<std::exception_ptr>& out) -> engine::Task<void> {
-          engine::Task<std::exception_ptr> running = run();
-          out = co_await std::move(running);
-        }(std::move(removal), outcome),
-        page_, "removal");
+  void start(Write removal, std::optional<std::exception_ptr>& outcome) {
+    startWrite(std::move(removal), outcome, page_);
   }
 
   int status = 200;
@@ -161,15 +166,8 @@ class IntegrationAccountWritesTest : public testing::ApiClientTest {
     return wired.container.read(integrationAccountWritesProvider.notifier());
   }
 
-  void start(std::function<engine::Task<std::exception_ptr>()> write,
-             std::optional<std::exception_ptr>& outcome) {
-    engine::spawn(
-        [](std::function<engine::Task<std::exception_ptr>()> run,
-           std::optional<std::exception_ptr>& out) -> engine::Task<void> {
-          engine::Task<std::exception_ptr> running = run();
-          out = co_await std::move(running);
-        }(std::move(write), outcome),
-        page_, "account write");
+  void start(Write write, std::optional<std::exception_ptr>& outcome) {
+    startWrite(std::move(write), outcome, page_);
   }
 
   int status = 200;

@@ -1,0 +1,22 @@
+#include "clientcore/features/conversations/records/conversation_row.h"
+
+#include <utility>
+
+namespace velmora::conversations {
+
+ConversationRow ConversationRow::fromJson(nlohmann::json record) {
+  ConversationRow row{.seed = ConversationSeed(std::move(record))};
+  row.id = textAt(row.seed.record, "ConversationId").value_or("");
+  row.actor = conversationActor(row.seed.record);
+  row.kind = conversationKindOf(row.seed.record);
+  return row;
+}
+
+std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann::json>& records) {
+  std::vector<ConversationRow> rows;
+  rows.reserve(records.size());
+  for (const nlohmann::json& record : records) rows.push_back(fromJson(record));
+  return rows;
+}
+
+}  // namespace velmora::conversations

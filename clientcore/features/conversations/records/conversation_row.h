@@ -1,0 +1,31 @@
+#pragma once
+
+// ConversationRow: one row of the conversations feed or of a search, as the feed's list shows it: the
+// record as the feed holds it (what opens the detail), read into what the row shows with the rules of the
+// record's readers (conversation_record.h): its id ("ConversationId" when a text), its title, summary and
+// time, the contact it was with (not "personal"), its kind and, for an AI receptionist's call, its outcome.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
+
+namespace velmora::conversations {
+
+struct ConversationRow {
+  ConversationSeed seed;
+  std::string id;                    // "ConversationId" when a text, else empty
+  std::optional<std::string> actor;  // conversationActor
+  std::optional<ConversationKind> kind;
+
+  static ConversationRow fromJson(nlohmann::json record);
+  static std::vector<ConversationRow> listOf(const std::vector<nlohmann::json>& records);
+  const ConversationDetail& shown() const { return seed.detail; }
+  // The same record.
+  bool operator==(const ConversationRow& other) const { return seed == other.seed; }
+};
+
+}  // namespace velmora::conversations
