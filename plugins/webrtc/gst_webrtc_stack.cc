@@ -6,13 +6,13 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -231,10 +231,22 @@ struct GstWebRTCStack::Shared : std::enable_shared_from_this<GstWebRTCStack::Sha
   std::optional<std::string> selectedOutput;
   GstDeviceMonitor* monitor = nullptr;
   guint monitorWatch = 0;
-  // The playback sinks of the live connections, to move them when the output changes; added from the
-  // streaming threads, so under the mutex.
+  // A playback sink of a live connection, moved when the output changes. The pulse sink may only be told
+  // of another device while its stream is up: told while the stream is still being made, it keeps the
+  // sound library's lock and the call's playback (and then its close) waits forever. So the sink is marked
+  // ready by the first buffer that reaches it after its format was set, and not ready from the moment a new
+  // format arrives (which makes the stream anew); the mark goes down under the mutex, so no move is under
+  // way while the stream is made.
+  struct PlaybackSink {
+    std::atomic<bool> ready{false};
+    // The output last named to the sink, so that it is named again only when the choice changed.
+    std::string named;
+  };
+  // The playback sinks of the live connections; added from the streaming threads, so under the mutex.
   mutable std::mutex mutex;
-  std::set<GstElement*> pulseSinks;
+  std::map<GstElement*, std::shared_ptr<PlaybackSink>> pulseSinks;
+
+  void watchPlayback(GstElement* sink, const std::optional<std::string>& named);
 
   void ensureStarted();
   std::optional<std::string> presentOutput() const;
@@ -305,7 +317,51 @@ void GstWebRTCStack::Shared::applyOutput() {
   if (!output) output = defaultOutput();
   if (!output) return;
   std::lock_guard<std::mutex> lock(mutex);
-  for (GstElement* sink : pulseSinks) g_object_set(sink, "device", output->c_str(), nullptr);
+  for (auto& [sink, playback] : pulseSinks) {
+    // A sink whose stream is still being made is named its output once the stream is up.
+    if (!playback->ready || playback->named == *output) continue;
+    g_object_set(sink, "device", output->c_str(), nullptr);
+    playback->named = *output;
+  }
+}
+
+// Takes `sink` (a reference) into the moved sinks, named `named` already, and follows its stream's state.
+void GstWebRTCStack::Shared::watchPlayback(GstElement* sink, const std::optional<std::string>& named) {
+  auto playback = std::make_shared<PlaybackSink>();
+  playback->named = named.value_or("");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    pulseSinks[sink] = playback;
+  }
+  struct Watch {
+    std::weak_ptr<Shared> shared;
+    std::shared_ptr<PlaybackSink> playback;
+  };
+  GstPad* pad = gst_element_get_static_pad(sink, "sink");
+  if (!pad) return;
+  gst_pad_add_probe(
+      pad,
+      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+        auto* watch = static_cast<Watch*>(data);
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+          if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+          auto shared = watch->shared.lock();
+          if (!shared) return GST_PAD_PROBE_OK;
+          std::lock_guard<std::mutex> lock(shared->mutex);
+          watch->playback->ready = false;
+          return GST_PAD_PROBE_OK;
+        }
+        // The first buffer after the format: the stream is up. A choice made meanwhile is applied now.
+        if (!watch->playback->ready.exchange(true))
+          onMainLoop([weak = watch->shared] {
+            if (auto alive = weak.lock()) alive->applyOutput();
+          });
+        return GST_PAD_PROBE_OK;
+      },
+      new Watch{weak_from_this(), playback}, [](gpointer data) { delete static_cast<Watch*>(data); });
+  gst_object_unref(pad);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -672,8 +728,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
       if (GstElement* out = gst_bin_get_by_name(GST_BIN(chain), "out")) {
         const auto output = stack->presentOutput();
         g_object_set(out, "device", output ? output->c_str() : nullptr, nullptr);
-        std::lock_guard<std::mutex> lock(stack->mutex);
-        stack->pulseSinks.insert(out);  // the reference is given back at shut-down
+        stack->watchPlayback(out, output);  // the reference is given back at shut-down
       }
     }
     gst_element_sync_state_with_parent(chain);
@@ -791,8 +846,8 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
     if (auto stack = stack_) {
       std::lock_guard<std::mutex> lock(stack->mutex);
       for (auto it = stack->pulseSinks.begin(); it != stack->pulseSinks.end();) {
-        if (gst_object_has_as_ancestor(GST_OBJECT(*it), GST_OBJECT(state.pipeline))) {
-          gst_object_unref(*it);
+        if (gst_object_has_as_ancestor(GST_OBJECT(it->first), GST_OBJECT(state.pipeline))) {
+          gst_object_unref(it->first);
           it = stack->pulseSinks.erase(it);
         } else {
           ++it;
@@ -911,7 +966,7 @@ GstWebRTCStack::~GstWebRTCStack() {
     shared_->monitor = nullptr;
   }
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  for (GstElement* sink : shared_->pulseSinks) gst_object_unref(sink);
+  for (auto& entry : shared_->pulseSinks) gst_object_unref(entry.first);
   shared_->pulseSinks.clear();
 }
 

@@ -365,5 +365,46 @@ TEST(WebRTCStack, TheChosenOutputPlaysTheCallAndAVanishedOneFallsBackWithoutDrop
       << "the call's stream stayed on the sound server after it closed";
 }
 
+// The user switches outputs back and forth while the call's playback is being set up: a pulse sink told of
+// another device while its stream is still being made would keep the sound library's lock, and the call would
+// go silent and never close.
+TEST(WebRTCStack, OutputsChosenWhileThePlaybackStartsLeaveItPlayingAndClosable) {
+  testing::PrivateSoundServer sound({"speakers", "headset"});
+  if (!sound.available()) GTEST_SKIP() << "no private sound server: " << sound.reason();
+  ASSERT_TRUE(sound.ready()) << sound.reason();
+  GstWebRTCStack stack(testMedia(std::nullopt));
+  GstWebRTCStack peerStack(testMedia());
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    int count = 0;
+    for (const auto& device : stack.enumerateDevices()) count += device.kind == "audiooutput";
+    return count == 2;
+  }));
+  Side caller(stack);
+  Side callee(peerStack);
+  struct Switching {
+    GstWebRTCStack* stack;
+    bool headset = false;
+  } switching{&stack};
+  const guint switcher = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* at = static_cast<Switching*>(data);
+        at->headset = !at->headset;
+        at->stack->selectAudioOutput(at->headset ? "headset" : "speakers");
+        return G_SOURCE_CONTINUE;
+      },
+      &switching);
+  connect(caller, callee);
+  EXPECT_TRUE(runMainLoopUntil([&] { return !sound.sinksOfPlayingStreams().empty() && caller.heard() > 0.05; }))
+      << "the call's playback stopped while its output was chosen";
+  g_source_remove(switcher);
+
+  stack.selectAudioOutput("headset");
+  EXPECT_TRUE(
+      runMainLoopUntil([&] { return sound.sinksOfPlayingStreams() == std::vector<std::string>{"headset"}; }));
+  runUntilDone(caller.connection->close());
+  runUntilDone(callee.connection->close());
+  EXPECT_TRUE(runMainLoopUntil([&] { return sound.sinksOfPlayingStreams().empty(); }));
+}
+
 }  // namespace
 }  // namespace velmora::plugins
