@@ -394,8 +394,9 @@ TEST(WebRTCStack, OutputsChosenWhileThePlaybackStartsLeaveItPlayingAndClosable) 
       },
       &switching);
   connect(caller, callee);
-  EXPECT_TRUE(runMainLoopUntil([&] { return !sound.sinksOfPlayingStreams().empty() && caller.heard() > 0.05; }))
-      << "the call's playback stopped while its output was chosen";
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    return !sound.sinksOfPlayingStreams().empty() && caller.heard() > 0.05;
+  })) << "the call's playback stopped while its output was chosen";
   g_source_remove(switcher);
 
   stack.selectAudioOutput("headset");
