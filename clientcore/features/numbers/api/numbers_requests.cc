@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "clientcore/core/api/file_upload_form.h"
+#include "clientcore/core/api/number_order_api.h"
+#include "clientcore/core/api/number_release_api.h"
+#include "clientcore/core/api/regulatory_submission_api.h"
+
 namespace velmora::numbers {
 
 RequirementGroupStatus RequirementGroupStatus::fromJson(const nlohmann::json& json) {
@@ -68,10 +73,14 @@ engine::Task<RequirementGroupStatus> requirementGroupStatus(std::shared_ptr<ApiC
 }
 
 engine::Task<RegulatoryDocument> uploadRequirementDocument(std::shared_ptr<ApiClient> api,
-                                                           std::string filePath) {
-  engine::Task<nlohmann::json> uploading = api->uploadRegulatoryDocument(std::move(filePath));
-  const nlohmann::json body = co_await std::move(uploading);
-  co_return RegulatoryDocument::fromJson(body);
+                                                           std::string filePath,
+                                                           std::optional<std::string> fileName) {
+  engine::http::MultipartBody form = fileUploadForm(std::move(filePath));
+  if (fileName) form.files.front().filename = std::move(*fileName);
+  engine::Task<engine::http::HttpResponse> uploading =
+      api->send("POST", "/me/numbers/documents", std::move(form));
+  const engine::http::HttpResponse response = co_await std::move(uploading);
+  co_return RegulatoryDocument::fromJson(ApiClient::object(response));
 }
 
 engine::Task<RegulatoryAddress> createRequirementAddress(std::shared_ptr<ApiClient> api,
@@ -79,6 +88,101 @@ engine::Task<RegulatoryAddress> createRequirementAddress(std::shared_ptr<ApiClie
   engine::Task<engine::http::HttpResponse> sending = api->post("/me/numbers/addresses", draft.toJson());
   const engine::http::HttpResponse response = co_await std::move(sending);
   co_return RegulatoryAddress::fromJson(ApiClient::object(response));
+}
+
+engine::Task<void> requestVerificationCode(std::shared_ptr<ApiClient> api, std::string phone) {
+  nlohmann::json body{{"phone", std::move(phone)}};
+  engine::Task<engine::http::HttpResponse> sending = api->post("/me/numbers/verify", std::move(body));
+  co_await std::move(sending);
+}
+
+engine::Task<void> registerNumber(std::shared_ptr<ApiClient> api, std::string code, std::string country,
+                                  std::string label, std::string phone) {
+  nlohmann::json body{{"label", std::move(label)},
+                      {"phone", std::move(phone)},
+                      {"country", std::move(country)},
+                      {"code", std::move(code)}};
+  engine::Task<engine::http::HttpResponse> sending = api->post("/me/numbers/add", std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(sending);
+  (void)ApiClient::object(response);
+}
+
+engine::Task<void> deleteNumber(std::shared_ptr<ApiClient> api, std::string phone) {
+  engine::Task<engine::http::HttpResponse> removing = api->del("/me/numbers/" + ApiClient::segment(phone));
+  co_await std::move(removing);
+}
+
+engine::Task<void> requestOutboundVerification(std::shared_ptr<ApiClient> api, std::string phone) {
+  nlohmann::json body{{"phone", std::move(phone)}, {"method", "sms"}};
+  engine::Task<engine::http::HttpResponse> sending =
+      api->post("/me/numbers/verify-outbound", std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(sending);
+  (void)ApiClient::object(response);
+}
+
+engine::Task<void> completeOutboundVerification(std::shared_ptr<ApiClient> api, std::string phone,
+                                                std::string code) {
+  nlohmann::json body{{"phone", std::move(phone)}, {"code", std::move(code)}};
+  engine::Task<engine::http::HttpResponse> sending =
+      api->post("/me/numbers/verify-outbound-complete", std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(sending);
+  (void)ApiClient::object(response);
+}
+
+engine::Task<NumberReleaseSchedule> numberReleaseSchedule(std::shared_ptr<ApiClient> api,
+                                                          NumberReleaseTarget target) {
+  NumberReleaseApi releases(api->httpClient());
+  co_return co_await releases.preview(std::move(target));
+}
+
+engine::Task<NumberReleaseSchedule> scheduleNumberRelease(std::shared_ptr<ApiClient> api,
+                                                          NumberReleaseTarget target,
+                                                          NumberReleaseSchedule preview,
+                                                          std::string requestId) {
+  NumberReleaseApi releases(api->httpClient());
+  co_return co_await releases.schedule(std::move(target), std::move(preview), std::move(requestId));
+}
+
+engine::Task<std::optional<NumberRelease>> numberRelease(std::shared_ptr<ApiClient> api,
+                                                         NumberReleaseTarget target) {
+  NumberReleaseApi releases(api->httpClient());
+  co_return co_await releases.status(std::move(target));
+}
+
+engine::Task<std::optional<NumberOrderResult>> numberOrderStatus(std::shared_ptr<ApiClient> api,
+                                                                 NumberOrderRequest request) {
+  NumberOrderApi orders(api->httpClient());
+  co_return co_await orders.status(std::move(request));
+}
+
+engine::Task<NumberOrderResult> placeNumberOrder(std::shared_ptr<ApiClient> api, NumberOrderRequest request) {
+  NumberOrderApi orders(api->httpClient());
+  co_return co_await orders.submit(std::move(request));
+}
+
+engine::Task<RegulatoryResult> createRequirementGroup(std::shared_ptr<ApiClient> api,
+                                                      RegulatoryRequest request,
+                                                      std::vector<nlohmann::json> values) {
+  RegulatorySubmissionApi submissions(api->httpClient());
+  co_return co_await submissions.submit(std::move(request), std::move(values));
+}
+
+engine::Task<std::optional<RegulatoryResult>> regulatorySubmissionStatus(std::shared_ptr<ApiClient> api,
+                                                                         RegulatoryRequest request) {
+  RegulatorySubmissionApi submissions(api->httpClient());
+  co_return co_await submissions.status(std::move(request));
+}
+
+engine::Task<RegulatoryResult> resumeRegulatorySubmission(std::shared_ptr<ApiClient> api,
+                                                          RegulatoryRequest request) {
+  RegulatorySubmissionApi submissions(api->httpClient());
+  co_return co_await submissions.resume(std::move(request));
+}
+
+engine::Task<RegulatoryResult> cancelRegulatorySubmission(std::shared_ptr<ApiClient> api,
+                                                          RegulatoryRequest request) {
+  RegulatorySubmissionApi submissions(api->httpClient());
+  co_return co_await submissions.cancel(std::move(request));
 }
 
 }  // namespace velmora::numbers

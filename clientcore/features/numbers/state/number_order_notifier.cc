@@ -8,6 +8,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/state/number_order_messages.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -85,7 +86,7 @@ engine::Task<std::exception_ptr> NumberOrderNotifier::place(std::string phone) {
   setState(std::move(started));
   std::shared_ptr<ApiClient> api = api_;
   engine::Task<NumberOrderResult> sending = submission_->submit(
-      [api](NumberOrderRequest request) { return api->orderPhoneNumber(std::move(request)); }, phone);
+      [api](NumberOrderRequest request) { return placeNumberOrder(api, std::move(request)); }, phone);
   engine::JobOutcome<NumberOrderResult> outcome = co_await engine::settle(std::move(sending));
   if (outcome.failed()) {
     const std::optional<std::string> code = orderErrorCode(outcome.error());
@@ -118,7 +119,7 @@ engine::Task<void> NumberOrderNotifier::check() {
   return runOwnWork(act([this, api]() -> engine::Task<void> {
                       engine::Task<std::optional<NumberOrderResult>> checking =
                           submission_->check([api](NumberOrderRequest request) {
-                            return api->getNumberOrderStatus(std::move(request));
+                            return numberOrderStatus(api, std::move(request));
                           });
                       const std::optional<NumberOrderResult> result = co_await std::move(checking);
                       NumberOrderState next = state();
@@ -133,7 +134,7 @@ engine::Task<void> NumberOrderNotifier::resend() {
   return runOwnWork(act([this, api]() -> engine::Task<void> {
                       engine::Task<NumberOrderResult> sending =
                           submission_->submit([api](NumberOrderRequest request) {
-                            return api->orderPhoneNumber(std::move(request));
+                            return placeNumberOrder(api, std::move(request));
                           });
                       co_await std::move(sending);
                       NumberOrderState next = state();

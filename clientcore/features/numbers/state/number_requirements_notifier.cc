@@ -109,7 +109,7 @@ engine::Task<std::exception_ptr> NumberRequirementsNotifier::send(std::vector<Re
   std::shared_ptr<ApiClient> api = api_;
   engine::Task<RegulatoryResult> sending = submission_->submit(
       std::move(form), [api](RegulatoryRequest request, std::vector<nlohmann::json> items) {
-        return api->createRequirementGroup(std::move(request), std::move(items));
+        return createRequirementGroup(api, std::move(request), std::move(items));
       });
   engine::JobOutcome<RegulatoryResult> outcome = co_await engine::settle(std::move(sending));
   NumberRequirementsState ended = state();
@@ -145,14 +145,14 @@ engine::Task<void> NumberRequirementsNotifier::recoveryStep(RegulatoryRecovery a
   switch (action) {
     case RegulatoryRecovery::check: {
       engine::Task<std::optional<RegulatoryResult>> checking = submission_->check(
-          [api](RegulatoryRequest r) { return api->getRegulatorySubmission(std::move(r)); });
+          [api](RegulatoryRequest r) { return regulatorySubmissionStatus(api, std::move(r)); });
       co_await std::move(checking);
       break;
     }
     case RegulatoryRecovery::retry: {
       engine::Task<RegulatoryResult> sending =
           submission_->retry([api](RegulatoryRequest r, std::vector<nlohmann::json> v) {
-            return api->createRequirementGroup(std::move(r), std::move(v));
+            return createRequirementGroup(api, std::move(r), std::move(v));
           });
       co_await std::move(sending);
       break;
@@ -162,8 +162,8 @@ engine::Task<void> NumberRequirementsNotifier::recoveryStep(RegulatoryRecovery a
       const bool cancel = action == RegulatoryRecovery::cancel;
       engine::Task<RegulatoryResult> acting = submission_->act(
           [api, cancel](RegulatoryRequest r) {
-            return cancel ? api->cancelRegulatorySubmission(std::move(r))
-                          : api->resumeRegulatorySubmission(std::move(r));
+            return cancel ? cancelRegulatorySubmission(api, std::move(r))
+                          : resumeRegulatorySubmission(api, std::move(r));
           },
           cancel);
       co_await std::move(acting);
