@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/finish_sign_in_checks.h"
 #include "clientcore/core/navigation/routes.h"
@@ -28,6 +27,7 @@
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::devices {
 namespace {
@@ -63,10 +63,9 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
       router_(router),
       texts_(std::move(texts)),
       link_(std::move(link)),
-      auth_(container.read(authServiceProvider)) {
+      auth_(container.read(authServiceProvider)),
+      ref_(container) {
   widgets::setAutomationId(*this, "devices.limit");
-  controller_ = std::make_unique<DeviceLimitController>(*container.read(apiClientProvider), *auth_,
-                                                        [this] { render(); });
   content_.set_spacing(0);
   auto* title = Gtk::make_managed<Gtk::Label>(texts_->devicesDevicemanagementscreenDeviceLimitReached());
   theme::applyTextRole(*title, theme::TextRole::headlineSmall);
@@ -107,10 +106,22 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
         frame(sizeClass >= adaptive::WindowSizeClass::expanded);
       });
   frame(sizeClass_->current() >= adaptive::WindowSizeClass::expanded);
-  render();
+  engine::watchWidget(ref_, deviceLimitProvider, GTK_WIDGET(gobj()),
+                      [this](const DeviceLimitState&) { render(); });
+  // A removal's outcome, told once.
+  removals_ = container.listen(deviceLimitProvider, [this](const std::optional<DeviceLimitState>& before,
+                                                           const DeviceLimitState& now) {
+    if (before) removalChanged(*before, now);
+  });
   show_all();
   reload();
 }
+
+DeviceLimitNotifier& DeviceManagementScreen::devices() const {
+  return ref_.read(deviceLimitProvider.notifier());
+}
+
+const DeviceListState& DeviceManagementScreen::state() const { return devices().state().list; }
 
 void DeviceManagementScreen::frame(bool card) {
   // The sign-in screens' card: the surface with its border, 16 px inside, 40 px from the sides and 32 px
@@ -138,10 +149,10 @@ void DeviceManagementScreen::frame(bool card) {
   }
 }
 
-void DeviceManagementScreen::reload() { engine::spawn(controller_->load(), alive_, "load devices"); }
+void DeviceManagementScreen::reload() { engine::spawn(devices().load(), alive_, "load devices"); }
 
 void DeviceManagementScreen::render() {
-  const DeviceLimitState& state = controller_->state();
+  const DeviceListState& state = this->state();
   widgets::clear(body_);
   body_.set_spacing(0);
   if (!state.devices) {
@@ -198,49 +209,34 @@ void DeviceManagementScreen::render() {
 }
 
 void DeviceManagementScreen::removeDevice(const std::string& deviceId) {
-  if (controller_->state().removalBusy(deviceId)) return;
+  if (state().removalBusy(deviceId)) return;
   engine::spawn(runRemove(deviceId), alive_, "remove device");
 }
 
 engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
-  engine::AliveToken::Weak alive = alive_.weak();
   widgets::ModalContext modal{router_.rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(modal);
-  if (!confirmed || !alive) co_return;
   // One removal at a time (the list is reloaded after each): one confirmed meanwhile waits for its turn,
   // its row busy, and follows.
-  if (controller_->state().removingId) {
-    controller_->queueRemoval(std::move(deviceId));
-    co_return;
-  }
-  std::optional<std::string> next = std::move(deviceId);
-  while (next && alive) {
-    const bool goOn = co_await removeOne(*next);
-    if (!alive || !goOn) co_return;
-    next = controller_->takeQueuedRemoval();
-  }
+  if (confirmed) devices().remove(std::move(deviceId));
 }
 
-engine::Task<bool> DeviceManagementScreen::removeOne(std::string deviceId) {
-  engine::AliveToken::Weak alive = alive_.weak();
-  engine::JobOutcome<std::optional<AuthTokenResponse>> removed =
-      co_await engine::settle(controller_->remove(deviceId));
-  if (!alive) co_return false;
-  if (removed.failed()) {
-    widgets::showApiErrorNotification(*this, *texts_, removed.error());
-  } else if (std::optional<AuthTokenResponse> session = removed.take()) {
-    SignInChecksContext checks{*texts_, *this};
-    const bool navigated = co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
-    // The checks may have taken the session elsewhere (the deletion notice, the device limit again).
-    if (!alive || navigated) co_return false;
-    showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
-    router_.go(routes::splash);
-    co_return false;
-  } else {
+void DeviceManagementScreen::removalChanged(const DeviceLimitState& before, const DeviceLimitState& now) {
+  if (now.failed != before.failed) widgets::showApiErrorNotification(*this, *texts_, now.failure);
+  if (now.removed != before.removed)
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedSuccessfully());
-  }
-  controller_->clearRemoving();
-  co_return true;
+  if (now.granted != before.granted && now.fullAccess)
+    engine::spawn(finishSignIn(*now.fullAccess), alive_, "finish sign-in");
+}
+
+engine::Task<void> DeviceManagementScreen::finishSignIn(AuthTokenResponse session) {
+  engine::AliveToken::Weak alive = alive_.weak();
+  SignInChecksContext checks{*texts_, *this};
+  const bool navigated = co_await finishSignInChecks(checks, *auth_, link_, std::move(session));
+  // The checks may have taken the session elsewhere (the deletion notice, the device limit again).
+  if (!alive || navigated) co_return;
+  showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
+  router_.go(routes::splash);
 }
 
 engine::Task<void> DeviceManagementScreen::runSignOut() {

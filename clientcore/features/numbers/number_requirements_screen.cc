@@ -8,13 +8,9 @@
 
 #include <algorithm>
 
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/constants/countries.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -29,7 +25,7 @@
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/http/http_error.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::numbers {
 namespace {
@@ -53,16 +49,6 @@ Gtk::Button* styledButton(const std::string& label, std::string_view style, cons
   return button;
 }
 
-bool unauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-  }
-  return false;
-}
-
 }  // namespace
 
 NumberRequirementsScreen::NumberRequirementsScreen(std::shared_ptr<const AppLocalizations> texts,
@@ -73,24 +59,19 @@ NumberRequirementsScreen::NumberRequirementsScreen(std::shared_ptr<const AppLoca
       container_(container),
       ref_(container),
       country_(std::move(country)) {
-  std::shared_ptr<TransactionalRecordStorage> storage = createRecordStorage(kRegulatoryStoreName);
-  auto store =
-      std::make_shared<RegulatorySubmissionStore>(storage, container.read(apiClientProvider)->baseUrl());
-  std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-  submission_ = std::make_shared<RegulatorySubmission>(
-      store,
-      [tokens]() -> engine::Task<std::optional<std::string>> { co_return co_await tokens->getUserId(); },
-      country_);
   column().set_spacing(12);
   show_all();
-  render();
-  engine::spawn(loadSubmission(), alive_, "regulatory journal");
-  engine::spawn(loadRequirements(), alive_, "number requirements");
+  engine::watchWidget(ref_, numberRequirementsProvider(country_), GTK_WIDGET(gobj()),
+                      [this](const NumberRequirementsState&) { render(); });
 }
 
-bool NumberRequirementsScreen::canEdit() const {
-  return !busy_ && !loadingSubmission_ && !submission_->pendingRequest() && !submission_->lastError();
+NumberRequirementsNotifier& NumberRequirementsScreen::requirements() const {
+  return ref_.read(numberRequirementsProvider(country_).notifier());
 }
+
+const NumberRequirementsState& NumberRequirementsScreen::state() const { return requirements().state(); }
+
+bool NumberRequirementsScreen::canEdit() const { return state().canEdit(); }
 
 bool NumberRequirementsScreen::collected(const NumberRequirement& requirement) const {
   if (!requirement.isText()) {
@@ -102,42 +83,13 @@ bool NumberRequirementsScreen::collected(const NumberRequirement& requirement) c
          requirement.acceptsText(utils::trimmedCopy(field->second->get_text().raw()));
 }
 
-engine::Task<void> NumberRequirementsScreen::loadSubmission() {
-  loadingSubmission_ = true;
-  render();
-  engine::Task<void> loading = submission_->load();
-  (void)co_await engine::settle(std::move(loading));
-  loadingSubmission_ = false;
-  render();
-}
-
-engine::Task<void> NumberRequirementsScreen::loadRequirements() {
-  std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
-  engine::Task<nlohmann::json> asking = api->getNumberRequirements(country_);
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
-  if (outcome.failed()) {
-    if (!unauthorized(outcome.error())) loadError_ = outcome.error();
-  } else {
-    try {
-      requirements_ = NumberRequirement::listFromJson(outcome.value());
-      loadError_ = nullptr;
-    } catch (...) {
-      // A member of the wrong type: the list cannot be trusted, so the retry view stands instead.
-      loadError_ = std::current_exception();
-      devWarn("Number requirements not read", kLog, nullptr, engine::describeException(loadError_));
-    }
-  }
-  render();
-}
-
-engine::Task<void> NumberRequirementsScreen::upload(std::string requirementId) {
-  if (!canEdit() || uploading_) co_return;
+engine::Task<std::optional<std::string>> NumberRequirementsScreen::chooseFile() {
   const AppLocalizations& t = *texts_;
   std::shared_ptr<engine::platform::FileSelector> files = ref_.read(fileSelectorProvider);
   if (!files) {
     devWarn("No file dialog on this desktop; the document cannot be chosen", kLog);
     widgets::AppNotificationOverlay::show(*this, t.numberRequirementsUploadFailed(), true);
-    co_return;
+    co_return std::nullopt;
   }
   engine::platform::FileDialogRequest request{
       .title = t.numberRequirementsUploadButton(),
@@ -150,30 +102,29 @@ engine::Task<void> NumberRequirementsScreen::upload(std::string requirementId) {
   if (chosen.failed()) {
     devWarn("The file dialog could not be shown", kLog, nullptr, engine::describeException(chosen.error()));
     widgets::AppNotificationOverlay::show(*this, t.numberRequirementsUploadFailed(), true);
-    co_return;
+    co_return std::nullopt;
   }
-  const std::optional<std::string> path = chosen.value();
+  co_return chosen.value();
+}
+
+engine::Task<void> NumberRequirementsScreen::upload(std::string requirementId) {
+  if (!canEdit() || state().uploading) co_return;
+  const AppLocalizations& t = *texts_;
+  engine::Task<std::optional<std::string>> choosing = chooseFile();
+  const std::optional<std::string> path = co_await std::move(choosing);
   if (!path) co_return;
-  uploading_ = requirementId;
-  render();
-  std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
-  engine::Task<nlohmann::json> uploading = api->uploadRegulatoryDocument(*path);
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(uploading));
-  uploading_.reset();
+  engine::Task<RegulatoryDocument> uploading = requirements().upload(requirementId, *path);
+  engine::JobOutcome<RegulatoryDocument> outcome = co_await engine::settle(std::move(uploading));
   if (outcome.failed()) {
     // The requirement keeps the document it had.
     widgets::showApiErrorNotification(*this, t, outcome.error(),
                                       {.fallbackMessage = t.numberRequirementsUploadFailed()});
+  } else if (!outcome.value().documentId.empty()) {
+    values_[requirementId] = outcome.value().documentId;
+    const std::size_t slash = path->find_last_of('/');
+    fileNames_[requirementId] = slash == std::string::npos ? *path : path->substr(slash + 1);
   } else {
-    const nlohmann::json& body = outcome.value();
-    const auto id = body.is_object() ? body.find("document_id") : body.end();
-    if (body.is_object() && id != body.end() && id->is_string() && !id->get<std::string>().empty()) {
-      values_[requirementId] = id->get<std::string>();
-      const std::size_t slash = path->find_last_of('/');
-      fileNames_[requirementId] = slash == std::string::npos ? *path : path->substr(slash + 1);
-    } else {
-      widgets::AppNotificationOverlay::show(*this, t.numberRequirementsUploadFailed(), true);
-    }
+    widgets::AppNotificationOverlay::show(*this, t.numberRequirementsUploadFailed(), true);
   }
   render();
 }
@@ -181,9 +132,8 @@ engine::Task<void> NumberRequirementsScreen::upload(std::string requirementId) {
 engine::Task<void> NumberRequirementsScreen::openAddressForm(std::string requirementId) {
   if (!canEdit()) co_return;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::ModalContent content = [texts = texts_, api = ref_.read(apiClientProvider),
-                                   country = country_](engine::DialogHandle handle) -> Gtk::Widget* {
-    return Gtk::make_managed<NumberRequirementsAddressSheet>(texts, api, country, handle);
+  widgets::ModalContent content = [this](engine::DialogHandle handle) -> Gtk::Widget* {
+    return Gtk::make_managed<NumberRequirementsAddressSheet>(texts_, container_, country_, handle);
   };
   widgets::BottomSheetOptions options{.maxHeightFactor = 0.9,
                                       .title = texts_->inboundAgentFieldBusinessAddress()};
@@ -196,9 +146,10 @@ engine::Task<void> NumberRequirementsScreen::openAddressForm(std::string require
 }
 
 engine::Task<void> NumberRequirementsScreen::submit() {
-  if (!canEdit() || !requirements_) co_return;
-  bool all = !requirements_->empty();
-  for (const NumberRequirement& requirement : *requirements_) {
+  const std::optional<std::vector<NumberRequirement>>& list = state().requirements;
+  if (!canEdit() || !list) co_return;
+  bool all = !list->empty();
+  for (const NumberRequirement& requirement : *list) {
     if (requirement.isText()) {
       auto field = fields_.find(requirement.id);
       values_[requirement.id] =
@@ -213,44 +164,25 @@ engine::Task<void> NumberRequirementsScreen::submit() {
                 [this](bool placed) { revealFirstMissing(placed); });
     co_return;
   }
-  std::vector<nlohmann::json> values;
-  for (const NumberRequirement& requirement : *requirements_) {
-    values.push_back({{"requirement_id", requirement.id}, {"field_value", values_[requirement.id]}});
-  }
-  busy_ = true;
-  render();
-  std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
-  engine::Task<RegulatoryResult> sending = submission_->submit(
-      std::move(values), [api](RegulatoryRequest request, std::vector<nlohmann::json> form) {
-        return api->createRequirementGroup(std::move(request), std::move(form));
-      });
-  engine::JobOutcome<RegulatoryResult> outcome = co_await engine::settle(std::move(sending));
-  if (outcome.failed())
-    widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Documents not sent", kLog);
-  busy_ = false;
-  render();
+  std::vector<RequirementValue> values;
+  for (const NumberRequirement& requirement : *list)
+    values.emplace_back(requirement.id, values_[requirement.id]);
+  engine::Task<std::exception_ptr> sending = requirements().submit(std::move(values));
+  const std::exception_ptr failure = co_await std::move(sending);
+  if (failure) widgets::warnAndShowApiError(*this, *texts_, failure, "Documents not sent", kLog);
 }
 
-engine::Task<void> NumberRequirementsScreen::recover(std::function<engine::Task<void>()> action) {
-  if (busy_ || loadingSubmission_) co_return;
-  busy_ = true;
-  render();
-  // A failure is the submission's last error, which the panel shows.
-  (void)co_await engine::settle(action);
-  busy_ = false;
-  if (leaving_) {
-    // An acknowledged completed review ends the page; nothing of it is touched after this.
-    leave();
-    co_return;
-  }
-  render();
+engine::Task<void> NumberRequirementsScreen::recover(RegulatoryRecovery action) {
+  engine::Task<bool> recovering = requirements().recover(action);
+  // An acknowledged completed review ends the page; nothing of it is touched after this.
+  if (co_await std::move(recovering)) leave();
 }
 
 std::optional<std::string> NumberRequirementsScreen::firstMissingId() const {
-  if (!requirements_) return std::nullopt;
-  const auto missing = std::find_if(requirements_->begin(), requirements_->end(),
+  if (!state().requirements) return std::nullopt;
+  const auto missing = std::find_if(state().requirements->begin(), state().requirements->end(),
                                     [this](const NumberRequirement& r) { return !collected(r); });
-  if (missing == requirements_->end()) return std::nullopt;
+  if (missing == state().requirements->end()) return std::nullopt;
   return missing->id;
 }
 
@@ -286,98 +218,186 @@ void NumberRequirementsScreen::revealFirstMissing(bool placed) {
   scroll_->run(1, theme::motionDuration(*this));
 }
 
-void NumberRequirementsScreen::renderPanel(Gtk::Box& box) {
+std::string NumberRequirementsScreen::recoveryStatus() const {
   const AppLocalizations& t = *texts_;
-  const RegulatorySubmission& s = *submission_;
-  if (!s.pendingRequest() && !s.lastError()) return;
-  const bool enabled = !busy_ && !loadingSubmission_;
-  const std::optional<RegulatoryResult>& result = s.heldResult();
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* title = textLine(t.regulatoryRecoveryTitle());
-  widgets::markHeading(*title);
-  body->pack_start(*title, Gtk::PACK_SHRINK);
-  std::string status = t.regulatoryRecoveryPending();
-  if (result && result->isTerminal()) {
-    status = t.regulatoryRecoveryComplete();
-  } else if (result && result->canResume()) {
-    status = t.regulatoryRecoveryReady();
-  }
-  auto* statusLine = textLine(status);
-  widgets::setAutomationId(*statusLine, "numbers.regulatoryRecovery.status");
-  body->pack_start(*statusLine, Gtk::PACK_SHRINK);
-  if (s.lastError()) {
-    auto* error = textLine(t.regulatoryRecoveryError(), theme::css::kDangerText);
-    widgets::markLiveRegion(*error);
-    body->pack_start(*error, Gtk::PACK_SHRINK);
-  }
-  auto* buttons = Gtk::make_managed<widgets::WrapBox>(8, 8);
-  auto add = [&](const std::string& label, const char* id, std::function<engine::Task<void>()> action) {
+  const std::optional<RegulatoryResult>& result = state().held;
+  if (result && result->isTerminal()) return t.regulatoryRecoveryComplete();
+  if (result && result->canResume()) return t.regulatoryRecoveryReady();
+  return t.regulatoryRecoveryPending();
+}
+
+void NumberRequirementsScreen::addRecoveryActions(widgets::WrapBox& buttons) {
+  const AppLocalizations& t = *texts_;
+  const NumberRequirementsState& s = state();
+  const bool enabled = !s.busy && !s.loadingSubmission;
+  const std::optional<RegulatoryResult>& result = s.held;
+  auto add = [&](const std::string& label, const char* id, RegulatoryRecovery action) {
     auto* b = styledButton(label, theme::css::kTextButton, std::string("numbers.regulatoryRecovery.") + id);
     b->set_sensitive(enabled);
     b->signal_clicked().connect(
         [this, action] { engine::spawn(recover(action), alive_, "regulatory recovery"); });
-    buttons->add(*b);
+    buttons.add(*b);
   };
-  std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
-  std::shared_ptr<RegulatorySubmission> sub = submission_;
   const bool open = !result || !result->isTerminal();
-  if (!s.pendingRequest()) {
+  if (!s.pending) {
     auto* reload =
         styledButton(t.commonRetry(), theme::css::kTextButton, "numbers.regulatoryRecovery.reload");
     reload->set_sensitive(enabled);
     reload->signal_clicked().connect(
-        [this] { engine::spawn(loadSubmission(), alive_, "regulatory journal"); });
-    buttons->add(*reload);
+        [this] { engine::spawn(requirements().loadSubmission(), alive_, "regulatory journal"); });
+    buttons.add(*reload);
   }
-  if (s.pendingRequest() && open) {
-    add(t.regulatoryRecoveryCheck(), "check", [sub, api]() -> engine::Task<void> {
-      engine::Task<std::optional<RegulatoryResult>> checking =
-          sub->check([api](RegulatoryRequest r) { return api->getRegulatorySubmission(std::move(r)); });
-      co_await std::move(checking);
-    });
+  if (s.pending && open) add(t.regulatoryRecoveryCheck(), "check", RegulatoryRecovery::check);
+  if (s.canRetryOriginal && open) add(t.regulatoryRecoveryRetry(), "retry", RegulatoryRecovery::retry);
+  if (result && result->canResume()) add(t.regulatoryRecoveryResume(), "resume", RegulatoryRecovery::resume);
+  if (s.pending && (!result || result->operation() == "prepared"))
+    add(t.regulatoryRecoveryCancel(), "cancel", RegulatoryRecovery::cancel);
+  if (result && result->isTerminal())
+    add(t.numberOrderAcknowledge(), "acknowledge", RegulatoryRecovery::acknowledge);
+  if (s.canDiscard) add(t.numberOrderDiscard(), "discard", RegulatoryRecovery::discard);
+}
+
+void NumberRequirementsScreen::renderPanel(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
+  const NumberRequirementsState& s = state();
+  if (!s.pending && !s.lastError) return;
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* title = textLine(t.regulatoryRecoveryTitle());
+  widgets::markHeading(*title);
+  body->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* statusLine = textLine(recoveryStatus());
+  widgets::setAutomationId(*statusLine, "numbers.regulatoryRecovery.status");
+  body->pack_start(*statusLine, Gtk::PACK_SHRINK);
+  if (s.lastError) {
+    auto* error = textLine(t.regulatoryRecoveryError(), theme::css::kDangerText);
+    widgets::markLiveRegion(*error);
+    body->pack_start(*error, Gtk::PACK_SHRINK);
   }
-  if (s.canRetryOriginal() && open) {
-    add(t.regulatoryRecoveryRetry(), "retry", [sub, api]() -> engine::Task<void> {
-      engine::Task<RegulatoryResult> sending =
-          sub->retry([api](RegulatoryRequest r, std::vector<nlohmann::json> v) {
-            return api->createRequirementGroup(std::move(r), std::move(v));
-          });
-      co_await std::move(sending);
-    });
-  }
-  if (result && result->canResume()) {
-    add(t.regulatoryRecoveryResume(), "resume", [sub, api]() -> engine::Task<void> {
-      engine::Task<RegulatoryResult> acting = sub->act(
-          [api](RegulatoryRequest r) { return api->resumeRegulatorySubmission(std::move(r)); }, false);
-      co_await std::move(acting);
-    });
-  }
-  if (s.pendingRequest() && (!result || result->operation() == "prepared")) {
-    add(t.regulatoryRecoveryCancel(), "cancel", [sub, api]() -> engine::Task<void> {
-      engine::Task<RegulatoryResult> acting = sub->act(
-          [api](RegulatoryRequest r) { return api->cancelRegulatorySubmission(std::move(r)); }, true);
-      co_await std::move(acting);
-    });
-  }
-  if (result && result->isTerminal()) {
-    add(t.numberOrderAcknowledge(), "acknowledge", [this, sub]() -> engine::Task<void> {
-      const std::string operation = sub->heldResult()->operation();
-      engine::Task<void> acknowledging = sub->acknowledge();
-      co_await std::move(acknowledging);
-      container_.invalidate(rentalCountriesProvider);
-      leaving_ = operation == "completed";
-    });
-  }
-  if (s.canDiscard()) {
+  if (s.canDiscard) {
     body->pack_start(*textLine(t.regulatoryRecoveryDiscardBody(), theme::css::kTextSecondary),
                      Gtk::PACK_SHRINK);
-    add(t.numberOrderDiscard(), "discard", [sub]() -> engine::Task<void> {
-      engine::Task<void> discarding = sub->discard();
-      co_await std::move(discarding);
-    });
   }
+  auto* buttons = Gtk::make_managed<widgets::WrapBox>(8, 8);
+  addRecoveryActions(*buttons);
   body->pack_start(*buttons, Gtk::PACK_SHRINK);
   box.pack_start(*Gtk::make_managed<widgets::AppCard>(*body), Gtk::PACK_SHRINK);
+}
+
+bool NumberRequirementsScreen::renderWithoutForm(Gtk::Box& box, const std::string& heading) {
+  const AppLocalizations& t = *texts_;
+  const NumberRequirementsState& s = state();
+  if (!s.requirements && !s.loadError) {
+    box.pack_start(*Gtk::make_managed<RequirementsSkeleton>(t, heading), Gtk::PACK_SHRINK);
+    return true;
+  }
+  auto* header = textLine(heading);
+  widgets::markHeading(*header);
+  box.pack_start(*header, Gtk::PACK_SHRINK);
+  if (!s.requirements) {
+    box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                       s.loadError,
+                       [this] {
+                         // The view goes with the render; the rebuild runs after its click.
+                         Glib::signal_idle().connect_once(
+                             sigc::track_obj([this] { requirements().reloadRequirements(); }, *this));
+                       },
+                       t, widgets::RecoveryErrorOptions{.errorTitle = t.numberRequirementsLoadFailed()}),
+                   Gtk::PACK_SHRINK);
+    return true;
+  }
+  if (!s.requirements->empty()) return false;
+  box.pack_start(*textLine(t.numberRequirementsNoneNeeded(countryName(t, country_))), Gtk::PACK_SHRINK);
+  auto* done = styledButton(t.commonDone(), theme::css::kFilledButton, "numbers.requirements.done");
+  done->signal_clicked().connect([this] { leave(); });
+  box.pack_start(*done, Gtk::PACK_SHRINK);
+  return true;
+}
+
+void NumberRequirementsScreen::addDocumentControl(Gtk::Box& card, const NumberRequirement& requirement,
+                                                  bool editable) {
+  const AppLocalizations& t = *texts_;
+  const std::optional<std::string>& uploading = state().uploading;
+  const bool mine = uploading == requirement.id;
+  auto* button = styledButton(mine ? t.numberRequirementsUploading() : t.numberRequirementsUploadButton(),
+                              theme::css::kOutlinedButton, "numbers.requirements.upload." + requirement.id);
+  button->set_sensitive(editable && !uploading);
+  button->signal_clicked().connect(
+      [this, id = requirement.id] { engine::spawn(upload(id), alive_, "regulatory upload"); });
+  card.pack_start(*button, Gtk::PACK_SHRINK);
+  controls_[requirement.id] = button;
+  const auto file = fileNames_.find(requirement.id);
+  card.pack_start(*textLine(file == fileNames_.end() ? t.numberRequirementsFileTypes()
+                                                     : t.numberRequirementsUploadedFile(file->second),
+                            theme::css::kTextSecondary),
+                  Gtk::PACK_SHRINK);
+}
+
+void NumberRequirementsScreen::addAddressControl(Gtk::Box& card, const NumberRequirement& requirement,
+                                                 bool editable) {
+  const AppLocalizations& t = *texts_;
+  auto* button = styledButton(
+      values_.count(requirement.id) ? t.numberRequirementsChangeAddress() : t.numberRequirementsAddAddress(),
+      theme::css::kOutlinedButton, "numbers.requirements.address." + requirement.id);
+  button->set_sensitive(editable);
+  button->signal_clicked().connect(
+      [this, id = requirement.id] { engine::spawn(openAddressForm(id), alive_, "regulatory address"); });
+  card.pack_start(*button, Gtk::PACK_SHRINK);
+  controls_[requirement.id] = button;
+}
+
+void NumberRequirementsScreen::addTextControl(Gtk::Box& card, const NumberRequirement& requirement,
+                                              bool editable) {
+  const AppLocalizations& t = *texts_;
+  auto& field = fields_[requirement.id];
+  if (!field) {
+    field = std::make_unique<Gtk::Entry>();
+    field->get_style_context()->add_class(std::string(theme::css::kField));
+    field->set_placeholder_text(requirement.example);
+    widgets::setAccessibleName(*field, requirement.name);
+    widgets::setAutomationId(*field, "numbers.requirements.field." + requirement.id);
+    field->signal_changed().connect([this] { render(); });
+    field->signal_activate().connect([this] { engine::spawn(submit(), alive_, "regulatory submit"); });
+  }
+  field->set_sensitive(editable);
+  card.pack_start(*field, Gtk::PACK_SHRINK);
+  controls_[requirement.id] = field.get();
+  const std::string typed = utils::trimmedCopy(field->get_text().raw());
+  if (!typed.empty() && !requirement.acceptsText(typed)) {
+    card.pack_start(*textLine(requirement.example.empty()
+                                  ? t.numberRequirementsInvalidValue()
+                                  : t.numberRequirementsInvalidValueWithExample(requirement.example),
+                              theme::css::kDangerText),
+                    Gtk::PACK_SHRINK);
+  }
+}
+
+Gtk::Widget* NumberRequirementsScreen::requirementCard(const NumberRequirement& requirement, bool editable) {
+  const AppLocalizations& t = *texts_;
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  const bool done = collected(requirement);
+  auto* name = textLine(requirement.name + (done ? "  \u2713" : ""), done ? theme::css::kSuccessText : "");
+  widgets::markHeading(*name);
+  card->pack_start(*name, Gtk::PACK_SHRINK);
+  if (!requirement.description.empty())
+    card->pack_start(*textLine(requirement.description, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  if (requirement.isDocument()) {
+    addDocumentControl(*card, requirement, editable);
+  } else if (requirement.isAddress()) {
+    addAddressControl(*card, requirement, editable);
+  } else {
+    addTextControl(*card, requirement, editable);
+  }
+  if (showMissing_ && !done) {
+    card->pack_start(*textLine(t.numberRequirementsFieldRequired(), theme::css::kDangerText),
+                     Gtk::PACK_SHRINK);
+  }
+  widgets::AppCardOptions look;
+  if (showMissing_ && !done)
+    look.border = widgets::CardBorder{.color = widgets::ThemeColor::role(&theme::AppColors::danger)};
+  auto* framed = Gtk::make_managed<widgets::AppCard>(*card, std::move(look));
+  widgets::setAutomationId(*framed, "numbers.requirements.card." + requirement.id);
+  cards_[requirement.id] = framed;
+  return framed;
 }
 
 void NumberRequirementsScreen::render() {
@@ -399,111 +419,14 @@ void NumberRequirementsScreen::render() {
   Gtk::Box& box = column();
   renderPanel(box);
   const std::string heading = flagForCountryCode(country_) + "  " + countryName(t, country_);
-  if (!requirements_ && !loadError_) {
-    box.pack_start(*Gtk::make_managed<RequirementsSkeleton>(t, heading), Gtk::PACK_SHRINK);
-    box.show_all();
-    return;
-  }
-  auto* header = textLine(heading);
-  widgets::markHeading(*header);
-  box.pack_start(*header, Gtk::PACK_SHRINK);
-  if (!requirements_) {
-    if (loadError_) {
-      box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         loadError_,
-                         [this] {
-                           // The view goes with the render; the rebuild runs after its click.
-                           Glib::signal_idle().connect_once(sigc::track_obj(
-                               [this] {
-                                 loadError_ = nullptr;
-                                 render();
-                                 engine::spawn(loadRequirements(), alive_, "number requirements");
-                               },
-                               *this));
-                         },
-                         t, widgets::RecoveryErrorOptions{.errorTitle = t.numberRequirementsLoadFailed()}),
-                     Gtk::PACK_SHRINK);
-    }
-    box.show_all();
-    return;
-  }
-  if (requirements_->empty()) {
-    box.pack_start(*textLine(t.numberRequirementsNoneNeeded(countryName(t, country_))), Gtk::PACK_SHRINK);
-    auto* done = styledButton(t.commonDone(), theme::css::kFilledButton, "numbers.requirements.done");
-    done->signal_clicked().connect([this] { leave(); });
-    box.pack_start(*done, Gtk::PACK_SHRINK);
+  if (renderWithoutForm(box, heading)) {
     box.show_all();
     return;
   }
   box.pack_start(*textLine(t.numberRequirementsReviewTime(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
   const bool editable = canEdit();
-  for (const NumberRequirement& requirement : *requirements_) {
-    auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    const bool done = collected(requirement);
-    auto* name = textLine(requirement.name + (done ? "  \u2713" : ""), done ? theme::css::kSuccessText : "");
-    widgets::markHeading(*name);
-    card->pack_start(*name, Gtk::PACK_SHRINK);
-    if (!requirement.description.empty())
-      card->pack_start(*textLine(requirement.description, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-    if (requirement.isDocument()) {
-      const bool mine = uploading_ == requirement.id;
-      auto* button =
-          styledButton(mine ? t.numberRequirementsUploading() : t.numberRequirementsUploadButton(),
-                       theme::css::kOutlinedButton, "numbers.requirements.upload." + requirement.id);
-      button->set_sensitive(editable && !uploading_);
-      button->signal_clicked().connect(
-          [this, id = requirement.id] { engine::spawn(upload(id), alive_, "regulatory upload"); });
-      card->pack_start(*button, Gtk::PACK_SHRINK);
-      controls_[requirement.id] = button;
-      const auto file = fileNames_.find(requirement.id);
-      card->pack_start(*textLine(file == fileNames_.end() ? t.numberRequirementsFileTypes()
-                                                          : t.numberRequirementsUploadedFile(file->second),
-                                 theme::css::kTextSecondary),
-                       Gtk::PACK_SHRINK);
-    } else if (requirement.isAddress()) {
-      auto* button =
-          styledButton(values_.count(requirement.id) ? t.numberRequirementsChangeAddress()
-                                                     : t.numberRequirementsAddAddress(),
-                       theme::css::kOutlinedButton, "numbers.requirements.address." + requirement.id);
-      button->set_sensitive(editable);
-      button->signal_clicked().connect(
-          [this, id = requirement.id] { engine::spawn(openAddressForm(id), alive_, "regulatory address"); });
-      card->pack_start(*button, Gtk::PACK_SHRINK);
-      controls_[requirement.id] = button;
-    } else {
-      auto& field = fields_[requirement.id];
-      if (!field) {
-        field = std::make_unique<Gtk::Entry>();
-        field->get_style_context()->add_class(std::string(theme::css::kField));
-        field->set_placeholder_text(requirement.example);
-        widgets::setAccessibleName(*field, requirement.name);
-        widgets::setAutomationId(*field, "numbers.requirements.field." + requirement.id);
-        field->signal_changed().connect([this] { render(); });
-        field->signal_activate().connect([this] { engine::spawn(submit(), alive_, "regulatory submit"); });
-      }
-      field->set_sensitive(editable);
-      card->pack_start(*field, Gtk::PACK_SHRINK);
-      controls_[requirement.id] = field.get();
-      const std::string typed = utils::trimmedCopy(field->get_text().raw());
-      if (!typed.empty() && !requirement.acceptsText(typed)) {
-        card->pack_start(*textLine(requirement.example.empty()
-                                       ? t.numberRequirementsInvalidValue()
-                                       : t.numberRequirementsInvalidValueWithExample(requirement.example),
-                                   theme::css::kDangerText),
-                         Gtk::PACK_SHRINK);
-      }
-    }
-    if (showMissing_ && !done) {
-      card->pack_start(*textLine(t.numberRequirementsFieldRequired(), theme::css::kDangerText),
-                       Gtk::PACK_SHRINK);
-    }
-    widgets::AppCardOptions look;
-    if (showMissing_ && !done)
-      look.border = widgets::CardBorder{.color = widgets::ThemeColor::role(&theme::AppColors::danger)};
-    auto* framed = Gtk::make_managed<widgets::AppCard>(*card, std::move(look));
-    widgets::setAutomationId(*framed, "numbers.requirements.card." + requirement.id);
-    cards_[requirement.id] = framed;
-    box.pack_start(*framed, Gtk::PACK_SHRINK);
+  for (const NumberRequirement& requirement : *state().requirements) {
+    box.pack_start(*requirementCard(requirement, editable), Gtk::PACK_SHRINK);
   }
   auto* send =
       styledButton(t.numberRequirementsSubmit(), theme::css::kFilledButton, "numbers.requirements.submit");

@@ -2,11 +2,13 @@
 
 // NumberRequirementsScreen ("/profile/select-number/requirements/:country"): collects the regulatory
 // requirements of one country (documents, an address id, text values the carrier checks with its own
-// pattern) and sends them for review once, through the country's RegulatorySubmission. While a submission
-// is journaled, or after any failed operation, the form is locked and the regulatory recovery panel above it
-// offers what the submission's state allows (reload, check, resend the held form, continue the review,
-// cancel, acknowledge, or discard a record that cannot be read). A send refused for missing items marks
-// them and scrolls the first one into view, its control focused.
+// pattern) and sends them for review once. The country's NumberRequirementsNotifier reads the requirements,
+// uploads the documents, creates the addresses and drives the regulatory submission; the page keeps only
+// what the user collected. While a submission is journaled, or after any failed operation, the form is
+// locked and the regulatory recovery panel above it offers what the submission's state allows (reload,
+// check, resend the held form, continue the review, cancel, acknowledge, or discard a record that cannot be
+// read). A send refused for missing items marks them and scrolls the first one into view, its control
+// focused.
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
@@ -21,10 +23,14 @@
 #include "clientcore/core/widgets/after_layout.h"
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/features/numbers/state/number_requirements_list.h"
-#include "clientcore/features/numbers/state/regulatory_submission.h"
+#include "clientcore/features/numbers/state/number_requirements_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
+
+namespace velmora::widgets {
+class WrapBox;
+}  // namespace velmora::widgets
 
 namespace velmora::numbers {
 
@@ -36,12 +42,22 @@ class NumberRequirementsScreen : public SettingsPage {
  private:
   void render();
   void renderPanel(Gtk::Box& box);
-  engine::Task<void> loadSubmission();
-  engine::Task<void> loadRequirements();
+  std::string recoveryStatus() const;
+  void addRecoveryActions(widgets::WrapBox& buttons);
+  // The page without a form: the skeleton while the list loads, its retry view, or "none needed"; true when
+  // it showed one of them.
+  bool renderWithoutForm(Gtk::Box& box, const std::string& heading);
+  Gtk::Widget* requirementCard(const NumberRequirement& requirement, bool editable);
+  void addDocumentControl(Gtk::Box& card, const NumberRequirement& requirement, bool editable);
+  void addAddressControl(Gtk::Box& card, const NumberRequirement& requirement, bool editable);
+  void addTextControl(Gtk::Box& card, const NumberRequirement& requirement, bool editable);
+  engine::Task<std::optional<std::string>> chooseFile();
   engine::Task<void> upload(std::string requirementId);
   engine::Task<void> openAddressForm(std::string requirementId);
   engine::Task<void> submit();
-  engine::Task<void> recover(std::function<engine::Task<void>()> action);
+  engine::Task<void> recover(RegulatoryRecovery action);
+  NumberRequirementsNotifier& requirements() const;
+  const NumberRequirementsState& state() const;
   // The id of the first requirement not collected, and its card in the current render.
   std::optional<std::string> firstMissingId() const;
   Gtk::Widget* cardOf(const std::optional<std::string>& id) const;
@@ -54,9 +70,6 @@ class NumberRequirementsScreen : public SettingsPage {
   engine::ProviderContainer& container_;
   mutable engine::Ref ref_;
   std::string country_;
-  std::shared_ptr<RegulatorySubmission> submission_;
-  std::optional<std::vector<NumberRequirement>> requirements_;
-  std::exception_ptr loadError_;
   std::map<std::string, std::string> values_;
   std::map<std::string, std::string> fileNames_;
   std::map<std::string, std::unique_ptr<Gtk::Entry>> fields_;
@@ -67,11 +80,7 @@ class NumberRequirementsScreen : public SettingsPage {
   double scrollFrom_ = 0;
   double scrollTo_ = 0;
   widgets::AfterLayout reveal_{*this};
-  std::optional<std::string> uploading_;
   bool showMissing_ = false;
-  bool busy_ = false;
-  bool loadingSubmission_ = true;
-  bool leaving_ = false;
   engine::AliveToken alive_;
 };
 

@@ -273,12 +273,21 @@ Gtk::Widget* RegisteredNumbersSection::addRow(bool enabled) {
 }
 
 Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& number) {
-  const AppLocalizations& t = *texts_;
   const std::string name = rowName(number);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   row->set_border_width(16);
   widgets::setAutomationId(*row, name);
+  row->pack_start(*numberRowHead(number, name), Gtk::PACK_SHRINK);
+  addScheduleParts(*row, number, name);
+  addRetentionParts(*row, number, name);
+  if (Gtk::Widget* callerId = callerIdRow(number, name)) row->pack_start(*callerId, Gtk::PACK_SHRINK);
+  if (Gtk::Widget* receptionist = receptionistLine(number)) row->pack_start(*receptionist, Gtk::PACK_SHRINK);
+  return row;
+}
 
+Gtk::Widget* RegisteredNumbersSection::numberRowHead(const ProfileRegisteredNumber& number,
+                                                     const std::string& name) {
+  const AppLocalizations& t = *texts_;
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -320,90 +329,105 @@ Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& 
     case NumberRowTrailing::none:
       break;
   }
-  row->pack_start(*head, Gtk::PACK_SHRINK);
+  return head;
+}
 
+void RegisteredNumbersSection::addScheduleParts(Gtk::Box& row, const ProfileRegisteredNumber& number,
+                                                const std::string& name) {
+  const AppLocalizations& t = *texts_;
   switch (scheduleRowPart(number)) {
     case ScheduleRowPart::scheduleAction: {
       Gtk::Button* schedule = textButton(t.numberScheduleAction(), name + ".schedule");
       schedule->signal_clicked().connect(
           [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "schedule release"); });
-      row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*schedule), Gtk::PACK_SHRINK);
+      row.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*schedule), Gtk::PACK_SHRINK);
       break;
     }
     case ScheduleRowPart::scheduledDetails: {
-      row->pack_start(*Gtk::make_managed<NumberReleaseScheduleDetails>(t, *number.releaseSchedule),
-                      Gtk::PACK_SHRINK);
+      row.pack_start(*Gtk::make_managed<NumberReleaseScheduleDetails>(t, *number.releaseSchedule),
+                     Gtk::PACK_SHRINK);
       if (offersScheduleKeep(number)) {
         Gtk::Button* keep = textButton(t.rentalKeepNumber(), name + ".keep");
         keep->set_sensitive(runner_.idle());
         keep->signal_clicked().connect(
             [this, number] { engine::spawn(keepScheduled(number), alive_, "keep number"); });
-        row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*keep), Gtk::PACK_SHRINK);
+        row.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*keep), Gtk::PACK_SHRINK);
       }
       break;
     }
     case ScheduleRowPart::none:
       break;
   }
+}
+
+void RegisteredNumbersSection::addRetentionParts(Gtk::Box& row, const ProfileRegisteredNumber& number,
+                                                 const std::string& name) {
+  const AppLocalizations& t = *texts_;
   if (number.isReleasing()) {
-    row->pack_start(*text(t.numberReleasePending(), theme::TextRole::bodySmall, css::kWarningText),
-                    Gtk::PACK_SHRINK);
+    row.pack_start(*text(t.numberReleasePending(), theme::TextRole::bodySmall, css::kWarningText),
+                   Gtk::PACK_SHRINK);
   }
   for (const std::string& line : retentionLines(t, number)) {
-    row->pack_start(*text(line, theme::TextRole::bodySmall, css::kTextSecondary), Gtk::PACK_SHRINK);
+    row.pack_start(*text(line, theme::TextRole::bodySmall, css::kTextSecondary), Gtk::PACK_SHRINK);
   }
   if (const std::optional<std::string> restore = retentionActionLabel(t, number)) {
     Gtk::Button* action = textButton(*restore, name + ".restore");
     action->set_sensitive(runner_.idle());
     action->signal_clicked().connect(
         [this, number] { engine::spawn(restoreNumber(number), alive_, "restore number"); });
-    row->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*action), Gtk::PACK_SHRINK);
+    row.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*action), Gtk::PACK_SHRINK);
   }
-  if (const std::optional<CallerIdLine> callerId = callerIdLine(number)) {
-    Gtk::Box* line = nullptr;
-    switch (*callerId) {
-      case CallerIdLine::blocked:
-        line = statusLine(widgets::Glyph::warning, t.prepaidCallerIdNotEligibleStatus(), css::kWarningText,
-                          css::kWarningText, name + ".callerid");
-        break;
-      case CallerIdLine::verified:
-        line = statusLine(widgets::Glyph::checkCircle, t.profileOutboundVerified(), css::kSuccessText,
-                          css::kSuccessText, name + ".callerid");
-        break;
-      case CallerIdLine::pending:
-        line = statusLine(widgets::Glyph::clock, t.profileOutboundPending(), css::kTextSecondary,
-                          css::kTextSecondary, name + ".callerid");
-        break;
-      case CallerIdLine::notVerified:
-        line = statusLine(widgets::Glyph::info, t.profileOutboundNotVerified(), css::kTextSecondary,
-                          css::kTextSecondary, name + ".callerid");
-        break;
-    }
-    if (number.outboundStatus == "pending") {
-      Gtk::Button* enter = textButton(t.profileProfilescreenEnterCode(), name + ".entercode");
-      enter->signal_clicked().connect(
-          [this, raw = number.number] { engine::spawn(verifyWithCode(raw), alive_, "enter code"); });
-      line->pack_start(*enter, Gtk::PACK_SHRINK);
-    } else if (number.outboundStatus != "verified") {
-      Gtk::Button* verify = textButton(t.commonVerify(), name + ".verify");
-      verify->signal_clicked().connect(
-          [this, number] { engine::spawn(startOutboundVerification(number), alive_, "verify number"); });
-      line->pack_start(*verify, Gtk::PACK_SHRINK);
-    }
-    row->pack_start(*line, Gtk::PACK_SHRINK);
+}
+
+Gtk::Box* RegisteredNumbersSection::callerIdRow(const ProfileRegisteredNumber& number,
+                                                const std::string& name) {
+  const AppLocalizations& t = *texts_;
+  const std::optional<CallerIdLine> callerId = callerIdLine(number);
+  if (!callerId) return nullptr;
+  Gtk::Box* line = nullptr;
+  switch (*callerId) {
+    case CallerIdLine::blocked:
+      line = statusLine(widgets::Glyph::warning, t.prepaidCallerIdNotEligibleStatus(), css::kWarningText,
+                        css::kWarningText, name + ".callerid");
+      break;
+    case CallerIdLine::verified:
+      line = statusLine(widgets::Glyph::checkCircle, t.profileOutboundVerified(), css::kSuccessText,
+                        css::kSuccessText, name + ".callerid");
+      break;
+    case CallerIdLine::pending:
+      line = statusLine(widgets::Glyph::clock, t.profileOutboundPending(), css::kTextSecondary,
+                        css::kTextSecondary, name + ".callerid");
+      break;
+    case CallerIdLine::notVerified:
+      line = statusLine(widgets::Glyph::info, t.profileOutboundNotVerified(), css::kTextSecondary,
+                        css::kTextSecondary, name + ".callerid");
+      break;
   }
-  if (showsReceptionistLine(number)) {
-    // The receptionist feature draws the line unless the page gave its own.
-    Gtk::Widget* line = nullptr;
-    if (options_.receptionistLine) {
-      line = options_.receptionistLine(number.number);
-    } else if (const widgets::NumberReceptionistLineFactory factory =
-                   container_.read(widgets::numberReceptionistLineProvider)) {
-      line = factory(container_, router_, texts_, number.number);
-    }
-    if (line) row->pack_start(*line, Gtk::PACK_SHRINK);
+  if (number.outboundStatus == "pending") {
+    Gtk::Button* enter = textButton(t.profileProfilescreenEnterCode(), name + ".entercode");
+    enter->signal_clicked().connect(
+        [this, raw = number.number] { engine::spawn(verifyWithCode(raw), alive_, "enter code"); });
+    line->pack_start(*enter, Gtk::PACK_SHRINK);
+  } else if (number.outboundStatus != "verified") {
+    Gtk::Button* verify = textButton(t.commonVerify(), name + ".verify");
+    verify->signal_clicked().connect(
+        [this, number] { engine::spawn(startOutboundVerification(number), alive_, "verify number"); });
+    line->pack_start(*verify, Gtk::PACK_SHRINK);
   }
-  return row;
+  return line;
+}
+
+Gtk::Widget* RegisteredNumbersSection::receptionistLine(const ProfileRegisteredNumber& number) {
+  if (!showsReceptionistLine(number)) return nullptr;
+  // The receptionist feature draws the line unless the page gave its own.
+  Gtk::Widget* line = nullptr;
+  if (options_.receptionistLine) {
+    line = options_.receptionistLine(number.number);
+  } else if (const widgets::NumberReceptionistLineFactory factory =
+                 container_.read(widgets::numberReceptionistLineProvider)) {
+    line = factory(container_, router_, texts_, number.number);
+  }
+  return line;
 }
 
 engine::Task<void> RegisteredNumbersSection::addNumber() {

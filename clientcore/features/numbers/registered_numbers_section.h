@@ -61,6 +61,13 @@ class RegisteredNumbersSection : public Gtk::Box {
   // The header, the card and what follows it for the numbers shown (none: no card).
   void showCard(const RegisteredNumbersData* data);
   Gtk::Widget* numberRow(const ProfileRegisteredNumber& number);
+  // The parts of a number's row: its title, number and trailing action; its release schedule; its release
+  // and retention lines with the restore or keep action; its caller-id line; the receptionist's line.
+  Gtk::Widget* numberRowHead(const ProfileRegisteredNumber& number, const std::string& name);
+  void addScheduleParts(Gtk::Box& row, const ProfileRegisteredNumber& number, const std::string& name);
+  void addRetentionParts(Gtk::Box& row, const ProfileRegisteredNumber& number, const std::string& name);
+  Gtk::Box* callerIdRow(const ProfileRegisteredNumber& number, const std::string& name);
+  Gtk::Widget* receptionistLine(const ProfileRegisteredNumber& number);
   Gtk::Widget* addRow(bool enabled);
   // What a row of the card shows: a number and whether its actions may start, or the add row.
   struct RowLook {

@@ -3,28 +3,26 @@
 // SelectNumberScreen ("/profile/select-number"): where a signed-in user finds and orders a number to rent.
 // They choose a country, optionally narrow the search by digits, search the service's stock, and order a
 // number from the results after a confirmation that speaks of their number slots. Every order goes through
-// the screen's NumberOrderSubmission, so it is journaled before it is sent and shown by the order recovery
-// panel until its final result is acknowledged; a new order can start only while the panel holds nothing.
-// The search, the results, the order and every dialog work from the keyboard alone.
+// the page's NumberOrderNotifier, so it is journaled before it is sent and shown by the order recovery panel
+// until its final result is acknowledged; a new order can start only while the panel holds nothing. The
+// search and the documents notice are the page's NumberShopNotifier's. The search, the results, the order and
+// every dialog work from the keyboard alone.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/models/rental_country.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/features/numbers/state/number_order_submission.h"
-#include "clientcore/features/numbers/state/number_requirements_list.h"
-#include "clientcore/features/numbers/state/number_search_results.h"
+#include "clientcore/features/numbers/state/number_order_notifier.h"
+#include "clientcore/features/numbers/state/number_shop_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -39,42 +37,33 @@ class SelectNumberScreen : public SettingsPage {
                      engine::ProviderContainer& container);
 
  private:
+  void buildSearchFields();
   void render();
   void renderRestorable();
+  void renderNotices();
+  void renderCountry();
+  // The documents notice of a country that needs documents (its placeholder while they are read).
+  void renderDocuments();
   void renderResults();
+  Gtk::Widget* searchButton(bool searching);
+  Gtk::Widget* emptyResults();
+  Gtk::Widget* resultRows(const AvailableNumbersResponse& results);
   void startSearch();
-  engine::Task<void> searchNumbers();
   engine::Task<void> chooseCountry();
-  engine::Task<void> loadRequirements(std::string country);
-  // With `settling`, the documents notice shows its placeholder until the status is read.
-  engine::Task<void> refreshDocsStatus(std::string country, bool settling = false);
-  void docsReadStarted(const std::string& country);
-  void docsReadFinished(const std::string& country);
   engine::Task<void> openRequirements();
+  std::string confirmMessage(const AvailableNumber& number);
   engine::Task<void> orderNumber(AvailableNumber number);
-  void numberOrderFinished(const NumberOrderResult& result);
-  bool canOrder() const;
-  bool orderBlocked() const;
-  std::string documentsStatus() const;
-  bool requiresDocuments() const;
-  std::optional<RentalCountry> selectedCountry() const;
+  void numberOrderFinished(const AcknowledgedOrder& acknowledged);
+  bool canOrder();
+  bool orderBlocked();
+  NumberShopNotifier& shop();
+  const NumberShopState& shopState();
   std::string displayNumber(const AvailableNumber& number) const;
   std::optional<std::string> location(const AvailableNumber& number, bool withVoiceOnly) const;
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   mutable engine::Ref ref_;
-  std::shared_ptr<NumberOrderSubmission> submission_;
-  std::string country_ = "US";
-  bool searching_ = false;
-  bool ordering_ = false;
-  bool orderReady_ = false;
-  std::optional<std::string> searchError_;
-  std::optional<AvailableNumbersResponse> results_;
-  std::map<std::string, std::vector<NumberRequirement>> requirements_;
-  std::map<std::string, std::string> documentsStatus_;
-  // Reads of a country's requirements or documents status still running, by country.
-  std::map<std::string, int> docsReads_;
   widgets::AppTextField* startsWith_ = nullptr;
   widgets::AppTextField* endsWith_ = nullptr;
   widgets::AppTextField* contains_ = nullptr;
@@ -83,7 +72,6 @@ class SelectNumberScreen : public SettingsPage {
   Gtk::Box countrySection_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Box searchSection_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Box resultsSection_{Gtk::ORIENTATION_VERTICAL, 8};
-  NumberOrderRecoveryPanel* panel_ = nullptr;
   engine::AliveToken alive_;
 };
 

@@ -30,7 +30,7 @@
 
 namespace velmora::numbers {
 
-// Sends an order (ApiClient::orderPhoneNumber) and asks for its status (ApiClient::getNumberOrderStatus).
+// Sends an order (placeNumberOrder) and asks for its status (numberOrderStatus), of api/numbers_requests.h.
 using NumberOrderSend = std::function<engine::Task<NumberOrderResult>(NumberOrderRequest)>;
 using NumberOrderStatus = std::function<engine::Task<std::optional<NumberOrderResult>>(NumberOrderRequest)>;
 

@@ -2,63 +2,57 @@
 
 // NumberOrderRecoveryPanel: the view of the number order journal on the number search page. It shows the
 // user's journaled order, lets them ask the service for its status, send the same order again (same request
-// id), or acknowledge a final result, and tells its host whether a new order may start. A record that cannot
-// be read, or an order that used all its attempts, can be discarded only after a dialog that says what is
-// unknown. With nothing journaled and no error it takes no space.
-//
-// The host (the search screen) owns the submission and shares it with its order button; the panel owns
-// only its own flags.
+// id), or acknowledge a final result. A record that cannot be read, or an order that used all its attempts,
+// can be discarded only after a dialog that says what is unknown. With nothing journaled and no error it
+// takes no space; when the journal cannot be opened it says so. The order and every action on it are the
+// page's NumberOrderNotifier's; the panel shows its state and tells its host of a final result the user
+// acknowledged.
 
 #include <gtkmm/box.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 
-#include "clientcore/features/numbers/state/number_order_submission.h"
+#include "clientcore/features/numbers/state/number_order_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/router.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::widgets {
+class WrapBox;
+}  // namespace velmora::widgets
 
 namespace velmora::numbers {
 
 struct NumberOrderRecoveryPanelOptions {
-  std::shared_ptr<NumberOrderSubmission> submission;
   // Where the panel's dialogs open.
   std::function<engine::RootNavigator&()> navigator;
-  NumberOrderSend order;
-  NumberOrderStatus status;
-  // Whether the host may start a new order.
-  std::function<void(bool)> orderReady;
   // A final result the user acknowledged.
-  std::function<void(const NumberOrderResult&)> finished;
+  std::function<void(const AcknowledgedOrder&)> finished;
 };
 
 class NumberOrderRecoveryPanel : public Gtk::Box {
  public:
   NumberOrderRecoveryPanel(std::shared_ptr<const AppLocalizations> texts,
-                           NumberOrderRecoveryPanelOptions options);
-
-  // Renders again from the submission (the host calls it when the submission changed under it).
-  void refresh();
+                           engine::ProviderContainer& container, NumberOrderRecoveryPanelOptions options);
 
  private:
-  engine::Task<void> load();
-  engine::Task<void> run(std::function<engine::Task<void>()> action);
+  void render(const NumberOrderState& state);
+  // The line that says what failed; nothing when nothing did (or the failure names a pending order).
+  std::optional<std::string> failureMessage(const NumberOrderState& state) const;
+  std::string statusLine(const NumberOrderState& state) const;
+  void addPendingOrder(Gtk::Box& body, widgets::WrapBox& buttons, const NumberOrderState& state);
+  void addDiscard(Gtk::Box& body, widgets::WrapBox& buttons);
+  NumberOrderNotifier& orders();
+  engine::Task<void> acknowledge();
   engine::Task<void> confirmDiscard();
-  void tellReady();
-  std::exception_ptr shownError() const;
 
   std::shared_ptr<const AppLocalizations> texts_;
+  engine::Ref ref_;
   NumberOrderRecoveryPanelOptions options_;
-  bool loading_ = true;
-  bool busy_ = false;
-  bool notFound_ = false;
-  bool reloading_ = false;
-  std::exception_ptr error_;
-  // The result acknowledged by the running action, told to the host once the action has ended.
-  std::optional<NumberOrderResult> finished_;
   engine::AliveToken alive_;
 };
 

@@ -7,19 +7,20 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/features/numbers/state/number_requirements_list.h"
+#include "clientcore/features/numbers/state/number_requirements_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/ref.h"
 
 namespace velmora::numbers {
 
 NumberRequirementsAddressSheet::NumberRequirementsAddressSheet(std::shared_ptr<const AppLocalizations> texts,
-                                                               std::shared_ptr<ApiClient> api,
+                                                               engine::ProviderContainer& container,
                                                                std::string country,
                                                                engine::DialogHandle handle)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       texts_(std::move(texts)),
-      api_(std::move(api)),
+      ref_(container),
       country_(std::move(country)),
       handle_(handle) {
   const AppLocalizations& t = *texts_;
@@ -89,34 +90,29 @@ void NumberRequirementsAddressSheet::showSaving() {
 engine::Task<void> NumberRequirementsAddressSheet::save() {
   if (saving_) co_return;
   bool valid = true;
-  nlohmann::json address = nlohmann::json::object();
+  RegulatoryAddressDraft address{.fields = {}, .countryCode = country_};
   for (const Field& f : fields_) {
     const std::string value = utils::trimmedCopy(f.field->text());
     const bool missing = f.required && value.empty();
     f.field->setError(missing ? std::optional<std::string>(texts_->numberRequirementsFieldRequired())
                               : std::nullopt);
     valid = valid && !missing;
-    address[f.key] = value;
+    address.fields.emplace_back(f.key, value);
   }
   if (!valid) co_return;
-  address["country_code"] = country_;
   saving_ = true;
   showSaving();
-  engine::Task<nlohmann::json> sending = api_->createRegulatoryAddress(std::move(address));
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(sending));
+  // The country's notifier creates it, so that it is created also when the sheet closes meanwhile.
+  NumberRequirementsNotifier& requirements = ref_.read(numberRequirementsProvider(country_).notifier());
+  engine::Task<RegulatoryAddress> sending = requirements.createAddress(std::move(address));
+  engine::JobOutcome<RegulatoryAddress> outcome = co_await engine::settle(std::move(sending));
   if (outcome.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     saving_ = false;
     showSaving();
     co_return;
   }
-  const nlohmann::json& body = outcome.value();
-  std::string id;
-  if (body.is_object()) {
-    const auto found = body.find("address_id");
-    if (found != body.end() && found->is_string()) id = found->get<std::string>();
-  }
-  handle_.close(id);
+  handle_.close(outcome.value().addressId);
 }
 
 }  // namespace velmora::numbers

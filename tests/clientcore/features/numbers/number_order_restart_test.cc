@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/state/number_order_store.h"
 #include "clientcore/features/numbers/state/number_order_submission.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -110,9 +111,8 @@ TEST_F(NumberOrderRestartTest, anOrderInterruptedAfterSendingIsRecoveredAndCompl
   EXPECT_FALSE(submission.heldResult().has_value());
   const std::string requestId = submission.pendingRequest()->requestId();
 
-  ApiClient& client = *api;
   const std::optional<NumberOrderResult> result = runUntilDone(submission.check(
-      [&client](NumberOrderRequest request) { return client.getNumberOrderStatus(std::move(request)); }));
+      [this](NumberOrderRequest request) { return numberOrderStatus(api, std::move(request)); }));
   ASSERT_TRUE(result && result->isAcquired());
   runUntilDone(submission.acknowledge());
 
@@ -137,9 +137,8 @@ TEST_F(NumberOrderRestartTest, aResendAfterTheRestartAsksFirstAndPlacesNothingNe
   NumberOrderSubmission submission(std::make_shared<NumberOrderStore>(storage, apiUrl("")),
                                    []() -> engine::Task<std::optional<std::string>> { co_return kUser; });
   runUntilDone(submission.load());
-  ApiClient& client = *api;
   const NumberOrderResult result = runUntilDone(submission.submit(
-      [&client](NumberOrderRequest request) { return client.orderPhoneNumber(std::move(request)); }));
+      [this](NumberOrderRequest request) { return placeNumberOrder(api, std::move(request)); }));
   EXPECT_TRUE(result.isAcquired());
   EXPECT_EQ(submission.pendingRequest()->attempts(), 2);
   EXPECT_EQ(posts(), 1u) << "the resend placed the order again";

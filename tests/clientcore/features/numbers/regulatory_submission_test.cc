@@ -18,6 +18,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/state/regulatory_submission_store.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/test_environment.h"
@@ -105,15 +106,14 @@ class RegulatorySubmissionTest : public testing::ApiClientTest {
         store, []() -> engine::Task<std::optional<std::string>> { co_return kUser; }, country);
   }
   RegulatorySend send() {
-    ApiClient& client = *api;
-    return [&client](RegulatoryRequest request, std::vector<json> values) {
-      return client.createRequirementGroup(std::move(request), std::move(values));
+    return [client = api](RegulatoryRequest request, std::vector<json> values) {
+      return createRequirementGroup(client, std::move(request), std::move(values));
     };
   }
   RegulatoryStatus status() {
-    ApiClient& client = *api;
-    return
-        [&client](RegulatoryRequest request) { return client.getRegulatorySubmission(std::move(request)); };
+    return [client = api](RegulatoryRequest request) {
+      return regulatorySubmissionStatus(client, std::move(request));
+    };
   }
   std::optional<std::string> stored(const std::string& country = "DE") {
     return runUntilDone(storage->transaction(
@@ -161,9 +161,10 @@ TEST_F(RegulatorySubmissionTest, aFormWithDocumentsIsResentUnderItsRequestIdAndD
   } catch (const StateError& error) {
     EXPECT_STREQ(error.what(), "Original form is unavailable");
   }
-  ApiClient& client = *api;
   runUntilDone(submission->act(
-      [&client](RegulatoryRequest request) { return client.resumeRegulatorySubmission(std::move(request)); },
+      [client = api](RegulatoryRequest request) {
+        return resumeRegulatorySubmission(client, std::move(request));
+      },
       false));
   EXPECT_EQ(submission->pendingRequest()->attempts(), 3);
   EXPECT_EQ(submission->heldResult()->operation(), "submitting");
@@ -191,11 +192,10 @@ TEST_F(RegulatorySubmissionTest, afterARestartTheSubmissionIsCheckedNeverResent)
   EXPECT_EQ(posted.size(), 1u);
 
   // A group at the provider is never cancelled behind its back, and a cancel counts no attempt.
-  ApiClient& client = *api;
   try {
     runUntilDone(restarted->act(
-        [&client](RegulatoryRequest request) {
-          return client.cancelRegulatorySubmission(std::move(request));
+        [client = api](RegulatoryRequest request) {
+          return cancelRegulatorySubmission(client, std::move(request));
         },
         true));
     ADD_FAILURE() << "a created group was cancelled";
