@@ -27,6 +27,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -136,11 +137,7 @@ void AIVoiceSettingsScreen::render() {
   const AppLocalizations& t = *texts_;
   const BasicProfile* profile = state_.profile.valueOrNull();
   if (!profile && state_.profile.hasError()) {
-    body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         state_.profile.error(),
-                         [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                         widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                     Gtk::PACK_SHRINK);
+    body_.pack_start(*settings::profileLoadFailure(t, ref_, state_.profile.error()), Gtk::PACK_SHRINK);
     body_.show_all();
     return;
   }

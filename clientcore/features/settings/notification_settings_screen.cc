@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -96,27 +97,46 @@ Gtk::Widget* NotificationSettingsScreen::timeRow(std::string_view key, const std
   return row;
 }
 
+// The switches of each kind of notification, while notifications are not all off.
+void NotificationSettingsScreen::packTypes(const BasicProfile& profile) {
+  const AppLocalizations& t = *texts_;
+  body_.pack_start(
+      *Gtk::make_managed<widgets::AppSectionHeader>(t.notificationSettingsScreenSectionNotificationTypes()),
+      Gtk::PACK_SHRINK);
+  const std::span<const settings::NotificationSwitch> types = settings::notificationTypeSwitches();
+  struct Shown {
+    Glyph icon;
+    std::string title;
+    std::optional<std::string> subtitle;
+  };
+  const Shown shown[] = {
+      {Glyph::phone, t.notificationSettingsScreenTypeCallsTitle(), std::nullopt},
+      {Glyph::chatText, t.notificationSettingsScreenTypeMessagesTitle(), std::nullopt},
+      {Glyph::voicemail, t.conversationTypeVoicemail(), std::nullopt},
+      {Glyph::calendarCheck, t.notificationSettingsScreenTypeRemindersTitle(), std::nullopt},
+      {Glyph::listChecks, t.notificationSettingsScreenTypeAnalysisTitle(), std::nullopt},
+      {Glyph::shieldCheck, t.notificationSettingsScreenTypeSystemTitle(),
+       t.notificationSettingsScreenTypeSystemSubtitle()},
+  };
+  std::vector<Gtk::Widget*> rows;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    rows.push_back(switchRow(types[i], profile, shown[i].icon, shown[i].title, shown[i].subtitle));
+  }
+  body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+}
+
 void NotificationSettingsScreen::render() {
   queuedRender_.cancel();
   const AppLocalizations& t = *texts_;
   widgets::clear(body_);
   const BasicProfile* profile = state_.profile.valueOrNull();
   if (!profile) {
-    if (state_.profile.hasError()) {
-      body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           state_.profile.error(),
-                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                           widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                       Gtk::PACK_SHRINK);
-    } else {
-      auto* group = Gtk::make_managed<widgets::PlaceholderGroup>(
-          std::vector<Gtk::Widget*>{Gtk::make_managed<widgets::TextRowPlaceholder>(
-              t.settingsNotificationsettingsscreenAllNotifications(), std::nullopt,
-              Gtk::make_managed<widgets::PlaceholderSwitchSlot>())});
-      auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(*group);
-      widgets::setAutomationId(*placeholder, "settings.notifications.loading");
-      body_.pack_start(*placeholder, Gtk::PACK_SHRINK);
-    }
+    body_.pack_start(
+        state_.profile.hasError()
+            ? *settings::profileLoadFailure(t, ref_, state_.profile.error())
+            : *settings::switchRowPlaceholder(t.settingsNotificationsettingsscreenAllNotifications(),
+                                              "settings.notifications.loading"),
+        Gtk::PACK_SHRINK);
     body_.show_all();
     return;
   }
@@ -127,31 +147,7 @@ void NotificationSettingsScreen::render() {
                                  t.settingsNotificationsettingsscreenAllNotifications())}),
                    Gtk::PACK_SHRINK);
 
-  if (!settings::storedValue(settings::muteAllSwitch(), *profile, state_.sending)) {
-    body_.pack_start(
-        *Gtk::make_managed<widgets::AppSectionHeader>(t.notificationSettingsScreenSectionNotificationTypes()),
-        Gtk::PACK_SHRINK);
-    const std::span<const settings::NotificationSwitch> types = settings::notificationTypeSwitches();
-    struct Shown {
-      Glyph icon;
-      std::string title;
-      std::optional<std::string> subtitle;
-    };
-    const Shown shown[] = {
-        {Glyph::phone, t.notificationSettingsScreenTypeCallsTitle(), std::nullopt},
-        {Glyph::chatText, t.notificationSettingsScreenTypeMessagesTitle(), std::nullopt},
-        {Glyph::voicemail, t.conversationTypeVoicemail(), std::nullopt},
-        {Glyph::calendarCheck, t.notificationSettingsScreenTypeRemindersTitle(), std::nullopt},
-        {Glyph::listChecks, t.notificationSettingsScreenTypeAnalysisTitle(), std::nullopt},
-        {Glyph::shieldCheck, t.notificationSettingsScreenTypeSystemTitle(),
-         t.notificationSettingsScreenTypeSystemSubtitle()},
-    };
-    std::vector<Gtk::Widget*> rows;
-    for (std::size_t i = 0; i < types.size(); ++i) {
-      rows.push_back(switchRow(types[i], *profile, shown[i].icon, shown[i].title, shown[i].subtitle));
-    }
-    body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
-  }
+  if (!settings::storedValue(settings::muteAllSwitch(), *profile, state_.sending)) packTypes(*profile);
 
   auto* quiet = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   quiet->set_margin_top(16);

@@ -32,6 +32,7 @@ class NotificationSettingsScreen : public SettingsPage {
 
  private:
   void render();
+  void packTypes(const BasicProfile& profile);
   void renderSoon();
   Gtk::Widget* switchRow(const settings::NotificationSwitch& which, const BasicProfile& profile,
                          std::optional<widgets::Glyph> icon, std::string title,

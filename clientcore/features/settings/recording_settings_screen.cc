@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -76,11 +77,7 @@ void RecordingSettingsScreen::render() {
   const BasicProfile* profile = state_.profile.valueOrNull();
   if (!profile) {
     if (state_.profile.hasError()) {
-      body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           state_.profile.error(),
-                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                           widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                       Gtk::PACK_SHRINK);
+      body_.pack_start(*settings::profileLoadFailure(t, ref_, state_.profile.error()), Gtk::PACK_SHRINK);
     } else {
       auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
       page->pack_start(*Gtk::make_managed<widgets::PlaceholderSectionHeader>(), Gtk::PACK_SHRINK);

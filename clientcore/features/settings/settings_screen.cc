@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -153,11 +154,7 @@ void SettingsScreen::renderFeatures() {
 
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   if (profile_.profile.hasError() && !profile) {
-    content->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                            profile_.profile.error(),
-                            [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                            widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                        Gtk::PACK_SHRINK);
+    content->pack_start(*settings::profileLoadFailure(t, ref_, profile_.profile.error()), Gtk::PACK_SHRINK);
   }
   auto* card = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
       entryRow(t, "settings.hub.voicemail", Glyph::voicemail, t.settingsRowVoicemail(),

@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -93,22 +94,7 @@ void VoiceRecognitionSettingsScreen::render() {
   widgets::clear(body_);
   const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile) {
-    if (profile_.profile.hasError()) {
-      body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                           profile_.profile.error(),
-                           [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                           widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                       Gtk::PACK_SHRINK);
-    } else {
-      auto* group = Gtk::make_managed<widgets::PlaceholderGroup>(
-          std::vector<Gtk::Widget*>{Gtk::make_managed<widgets::TextRowPlaceholder>(
-              t.settingsVoicerecognitionsettingsscreenEnableVoiceRecognition(), std::nullopt,
-              Gtk::make_managed<widgets::PlaceholderSwitchSlot>())});
-      auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(*group);
-      widgets::setAutomationId(*placeholder, "settings.voice-recognition.loading");
-      body_.pack_start(*placeholder, Gtk::PACK_SHRINK);
-    }
-    body_.show_all();
+    renderWithoutProfile();
     return;
   }
 
@@ -132,55 +118,76 @@ void VoiceRecognitionSettingsScreen::render() {
                    Gtk::PACK_SHRINK);
 
   if (enabled) {
-    if (hasSample && !pending) {
-      body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(
-                           t.settingsVoicerecognitionsettingsscreenCurrentVoiceSample()),
-                       Gtk::PACK_SHRINK);
-      auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
-          t, widgets::VoicePlayerCardOptions{
-                 .automationId = "settings.voice-recognition.sample",
-                 .play = recording ? std::function<void()>()
-                                   : [this] { engine::spawn(playSample(), alive_, "voice sample"); },
-                 .seek = [this](std::chrono::seconds at) { playback_.seek(at); },
-                 .remove = busy() || recording
-                               ? std::function<void()>()
-                               : [this] { engine::spawn(deleteSample(), alive_, "voice sample"); },
-                 .removeTooltip = t.voiceRecognitionDeleteSampleConfirm()});
-      cards_.push_back(card);
-      body_.pack_start(*card, Gtk::PACK_SHRINK);
-    }
-    body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(
-                         hasSample ? t.voiceRecognitionRecordNew() : t.voiceRecognitionRecordFirst()),
-                     Gtk::PACK_SHRINK);
-    if (pending) {
-      cards_.push_back(settings::packRecordingPreview(
-          body_, t, capture_, playback_,
-          {.automationId = "settings.voice-recognition",
-           .saveLabel = t.settingsVoicerecognitionsettingsscreenSaveSample(),
-           .busy = busy(),
-           .play = [this] { engine::spawn(playRecorded(), alive_, "voice recording"); },
-           .save = [this] { engine::spawn(save(), alive_, "voice sample upload"); }}));
-    } else {
-      auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-      controls->pack_start(
-          *settings::recordControls(
-              t, {.recording = recording,
-                  .enabled = !busy(),
-                  .microphoneOff = microphoneRefused_,
-                  .automationId = "settings.voice-recognition",
-                  .press = [this] { engine::spawn(startOrStop(), alive_, "voice record"); }}),
-          Gtk::PACK_SHRINK);
-      auto* prompt = Gtk::make_managed<Gtk::Label>(t.settingsVoiceRecognitionSayPrompt());
-      prompt->set_line_wrap(true);
-      prompt->set_justify(Gtk::JUSTIFY_CENTER);
-      theme::applyTextRole(*prompt, theme::TextRole::bodyLarge);
-      theme::setCssClass(*prompt, theme::css::kTextSecondary);
-      controls->pack_start(*prompt, Gtk::PACK_SHRINK);
-      body_.pack_start(*controls, Gtk::PACK_SHRINK);
-    }
+    if (hasSample && !pending) packSample(recording);
+    packRecorder(hasSample, recording, pending);
   }
   body_.show_all();
   updateCards();
+}
+
+// Until the profile is read: its failure with a retry, or the switch's placeholder.
+void VoiceRecognitionSettingsScreen::renderWithoutProfile() {
+  const AppLocalizations& t = *texts_;
+  body_.pack_start(
+      profile_.profile.hasError()
+          ? *settings::profileLoadFailure(t, ref_, profile_.profile.error())
+          : *settings::switchRowPlaceholder(t.settingsVoicerecognitionsettingsscreenEnableVoiceRecognition(),
+                                            "settings.voice-recognition.loading"),
+      Gtk::PACK_SHRINK);
+  body_.show_all();
+}
+
+// The voice sample given already, with its player and its removal.
+void VoiceRecognitionSettingsScreen::packSample(bool recording) {
+  const AppLocalizations& t = *texts_;
+  body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(
+                       t.settingsVoicerecognitionsettingsscreenCurrentVoiceSample()),
+                   Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
+      t,
+      widgets::VoicePlayerCardOptions{
+          .automationId = "settings.voice-recognition.sample",
+          .play = recording ? std::function<void()>()
+                            : [this] { engine::spawn(playSample(), alive_, "voice sample"); },
+          .seek = [this](std::chrono::seconds at) { playback_.seek(at); },
+          .remove = busy() || recording ? std::function<void()>()
+                                        : [this] { engine::spawn(deleteSample(), alive_, "voice sample"); },
+          .removeTooltip = t.voiceRecognitionDeleteSampleConfirm()});
+  cards_.push_back(card);
+  body_.pack_start(*card, Gtk::PACK_SHRINK);
+}
+
+// A new sample: the recorder with what to say, or the recording's preview with its save.
+void VoiceRecognitionSettingsScreen::packRecorder(bool hasSample, bool recording, bool pending) {
+  const AppLocalizations& t = *texts_;
+  body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(hasSample ? t.voiceRecognitionRecordNew()
+                                                                           : t.voiceRecognitionRecordFirst()),
+                   Gtk::PACK_SHRINK);
+  if (pending) {
+    cards_.push_back(settings::packRecordingPreview(
+        body_, t, capture_, playback_,
+        {.automationId = "settings.voice-recognition",
+         .saveLabel = t.settingsVoicerecognitionsettingsscreenSaveSample(),
+         .busy = busy(),
+         .play = [this] { engine::spawn(playRecorded(), alive_, "voice recording"); },
+         .save = [this] { engine::spawn(save(), alive_, "voice sample upload"); }}));
+  } else {
+    auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    controls->pack_start(*settings::recordControls(
+                             t, {.recording = recording,
+                                 .enabled = !busy(),
+                                 .microphoneOff = microphoneRefused_,
+                                 .automationId = "settings.voice-recognition",
+                                 .press = [this] { engine::spawn(startOrStop(), alive_, "voice record"); }}),
+                         Gtk::PACK_SHRINK);
+    auto* prompt = Gtk::make_managed<Gtk::Label>(t.settingsVoiceRecognitionSayPrompt());
+    prompt->set_line_wrap(true);
+    prompt->set_justify(Gtk::JUSTIFY_CENTER);
+    theme::applyTextRole(*prompt, theme::TextRole::bodyLarge);
+    theme::setCssClass(*prompt, theme::css::kTextSecondary);
+    controls->pack_start(*prompt, Gtk::PACK_SHRINK);
+    body_.pack_start(*controls, Gtk::PACK_SHRINK);
+  }
 }
 
 engine::Task<bool> VoiceRecognitionSettingsScreen::biometricConsent() {

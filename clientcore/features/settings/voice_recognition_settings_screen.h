@@ -44,6 +44,9 @@ class VoiceRecognitionSettingsScreen : public SettingsPage {
 
  private:
   void render();
+  void renderWithoutProfile();
+  void packSample(bool recording);
+  void packRecorder(bool hasSample, bool recording, bool pending);
   void renderSoon();
   void updateCards();
   settings::VoiceSampleNotifier& notifier();

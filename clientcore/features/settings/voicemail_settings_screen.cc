@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/settings/records/voice_clip_records.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
+#include "clientcore/features/settings/widgets/profile_prelude.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -128,43 +129,51 @@ void VoicemailSettingsScreen::updateCards() { settings::updatePlayerCards(cards_
 
 void VoicemailSettingsScreen::render() {
   queuedRender_.cancel();
-  const AppLocalizations& t = *texts_;
   cards_.clear();
   for (Gtk::Box* box : {&top_, &bottom_}) {
     widgets::clear(*box);
   }
   const BasicProfile* profile = profile_.profile.valueOrNull();
   if (!profile) {
-    actionSlot_.hide();
-    if (profile_.profile.hasError()) {
-      top_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                          profile_.profile.error(),
-                          [this] { ref_.read(settings::profileSettingsProvider.notifier()).reload(); }, t,
-                          widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
-                      Gtk::PACK_SHRINK);
-    } else {
-      auto* group = Gtk::make_managed<widgets::PlaceholderGroup>(
-          std::vector<Gtk::Widget*>{Gtk::make_managed<widgets::TextRowPlaceholder>(
-              t.settingsRowVoicemail(), std::nullopt, Gtk::make_managed<widgets::PlaceholderSwitchSlot>())});
-      auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(*group);
-      widgets::setAutomationId(*placeholder, "settings.voicemail.loading");
-      top_.pack_start(*placeholder, Gtk::PACK_SHRINK);
-    }
-    top_.show_all();
+    renderWithoutProfile();
     return;
   }
-
   const ServiceAvailability services = ref_.read(serviceAvailabilityProvider);
   const bool* pendingSwitch = profile_.pending(&ProfileUpdate::voicemailEnabled);
   const bool enabled = pendingSwitch ? *pendingSwitch : profile->voicemailEnabled;
   const bool working = busy();
-  const std::optional<std::string>& defaultState = requests_.defaultState;
-  const bool defaultChecking = requests_.checkingDefault;
   const bool recording = capture_.recording();
-  const bool hasGreeting = profile->customVoicemail || !profile->voicemailGreetingUrl.empty();
   const bool newRecording = capture_.clip().has_value() && enabled;
 
   top_.set_spacing(0);
+  packSwitch(services, enabled, working);
+  packCurrentGreeting(*profile, recording, newRecording);
+  action_->setEnabled(!working && !recording);
+  action_->setAvailable(services.isAvailable("greeting"));
+  actionSlot_.show();
+
+  bottom_.set_spacing(12);
+  if (enabled) packRecorder(working, recording, newRecording);
+  top_.show_all();
+  bottom_.show_all();
+  updateCards();
+}
+
+// Until the profile is read: its failure with a retry, or the switch's placeholder.
+void VoicemailSettingsScreen::renderWithoutProfile() {
+  const AppLocalizations& t = *texts_;
+  actionSlot_.hide();
+  top_.pack_start(
+      profile_.profile.hasError()
+          ? *settings::profileLoadFailure(t, ref_, profile_.profile.error())
+          : *settings::switchRowPlaceholder(t.settingsRowVoicemail(), "settings.voicemail.loading"),
+      Gtk::PACK_SHRINK);
+  top_.show_all();
+}
+
+// The service's notice when voicemail is unavailable, and the voicemail switch.
+void VoicemailSettingsScreen::packSwitch(const ServiceAvailability& services, bool enabled, bool working) {
+  const AppLocalizations& t = *texts_;
   if (!services.isAvailable("voicemail")) {
     Gtk::Label* notice = paragraph(t.prepaidServiceUnavailable(), theme::css::kTextSecondary);
     notice->set_margin_bottom(12);
@@ -182,14 +191,20 @@ void VoicemailSettingsScreen::render() {
   widgets::setAutomationId(toggleRow->target(), "settings.voicemail.enabled");
   top_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{toggleRow}),
                   Gtk::PACK_SHRINK);
+}
 
+// The current greeting: its player, or while there is none the default greeting's state.
+void VoicemailSettingsScreen::packCurrentGreeting(const BasicProfile& profile, bool recording,
+                                                  bool newRecording) {
+  const AppLocalizations& t = *texts_;
+  const bool hasGreeting = profile.customVoicemail || !profile.voicemailGreetingUrl.empty();
   top_.pack_start(
       *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenCurrentGreeting()),
       Gtk::PACK_SHRINK);
   if (hasGreeting && !newRecording) {
     auto* card = Gtk::make_managed<widgets::VoicePlayerCard>(
         t, widgets::VoicePlayerCardOptions{
-               .title = profile->customVoicemail ? t.voicemailGreetingCustom() : t.voicemailGreetingDefault(),
+               .title = profile.customVoicemail ? t.voicemailGreetingCustom() : t.voicemailGreetingDefault(),
                .automationId = "settings.voicemail.greeting",
                .play = recording ? std::function<void()>()
                                  : [this] { engine::spawn(playCurrent(), alive_, "voicemail greeting"); },
@@ -197,75 +212,75 @@ void VoicemailSettingsScreen::render() {
     cards_.push_back(card);
     top_.pack_start(*card, Gtk::PACK_SHRINK);
   } else if (!hasGreeting) {
-    auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    std::string line = t.prepaidGreetingPending();
-    if (!defaultState)
-      line = t.voicemailDefaultGreetingBody();
-    else if (*defaultState == "output_saved")
-      line = t.prepaidGreetingSaved();
-    else if (*defaultState == "recovered")
-      line = t.voicemailDefaultGreetingApplied();
-    else if (*defaultState == "not_found")
-      line = t.voicemailDefaultGreetingNotFound();
-    else if (*defaultState == "interrupted" || *defaultState == "rejected")
-      line = t.prepaidProcessingInterrupted();
-    Gtk::Label* text = paragraph(line, theme::css::kTextSecondary);
-    widgets::markLiveRegion(*text);
-    widgets::setAutomationId(*text, "settings.voicemail.default-status");
-    status->pack_start(*text, Gtk::PACK_SHRINK);
-    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* checkButton =
-        Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingCheck(), theme::css::kOutlinedButton);
-    checkButton->setBusy(defaultChecking);
-    checkButton->set_sensitive(!defaultChecking);
-    widgets::setAutomationId(*checkButton, "settings.voicemail.default-check");
-    checkButton->signal_clicked().connect(
-        [this] { engine::spawn(checkDefault(), alive_, "default greeting"); });
-    buttons->pack_start(*checkButton, Gtk::PACK_SHRINK);
-    if (defaultState == "output_saved") {
-      auto* retry =
-          Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingRetry(), theme::css::kFilledButton);
-      retry->set_sensitive(!defaultChecking);
-      widgets::setAutomationId(*retry, "settings.voicemail.default-retry");
-      retry->signal_clicked().connect(
-          [this] { engine::spawn(recoverDefault(), alive_, "default greeting"); });
-      buttons->pack_start(*retry, Gtk::PACK_SHRINK);
-    }
-    status->pack_start(*buttons, Gtk::PACK_SHRINK);
-    top_.pack_start(*Gtk::make_managed<widgets::AppCard>(*status), Gtk::PACK_SHRINK);
+    top_.pack_start(*defaultGreetingCard(), Gtk::PACK_SHRINK);
   }
+}
 
-  action_->setEnabled(!working && !recording);
-  action_->setAvailable(services.isAvailable("greeting"));
-  actionSlot_.show();
+// Where the default greeting's making stands, with its check (and its retry once its output is saved).
+Gtk::Widget* VoicemailSettingsScreen::defaultGreetingCard() {
+  const AppLocalizations& t = *texts_;
+  const std::optional<std::string>& defaultState = requests_.defaultState;
+  const bool defaultChecking = requests_.checkingDefault;
+  auto* status = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  std::string line = t.prepaidGreetingPending();
+  if (!defaultState)
+    line = t.voicemailDefaultGreetingBody();
+  else if (*defaultState == "output_saved")
+    line = t.prepaidGreetingSaved();
+  else if (*defaultState == "recovered")
+    line = t.voicemailDefaultGreetingApplied();
+  else if (*defaultState == "not_found")
+    line = t.voicemailDefaultGreetingNotFound();
+  else if (*defaultState == "interrupted" || *defaultState == "rejected")
+    line = t.prepaidProcessingInterrupted();
+  Gtk::Label* text = paragraph(line, theme::css::kTextSecondary);
+  widgets::markLiveRegion(*text);
+  widgets::setAutomationId(*text, "settings.voicemail.default-status");
+  status->pack_start(*text, Gtk::PACK_SHRINK);
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* checkButton =
+      Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingCheck(), theme::css::kOutlinedButton);
+  checkButton->setBusy(defaultChecking);
+  checkButton->set_sensitive(!defaultChecking);
+  widgets::setAutomationId(*checkButton, "settings.voicemail.default-check");
+  checkButton->signal_clicked().connect(
+      [this] { engine::spawn(checkDefault(), alive_, "default greeting"); });
+  buttons->pack_start(*checkButton, Gtk::PACK_SHRINK);
+  if (defaultState == "output_saved") {
+    auto* retry = Gtk::make_managed<widgets::BusyButton>(t.prepaidGreetingRetry(), theme::css::kFilledButton);
+    retry->set_sensitive(!defaultChecking);
+    widgets::setAutomationId(*retry, "settings.voicemail.default-retry");
+    retry->signal_clicked().connect([this] { engine::spawn(recoverDefault(), alive_, "default greeting"); });
+    buttons->pack_start(*retry, Gtk::PACK_SHRINK);
+  }
+  status->pack_start(*buttons, Gtk::PACK_SHRINK);
+  return Gtk::make_managed<widgets::AppCard>(*status);
+}
 
-  bottom_.set_spacing(12);
-  if (enabled) {
+// A new greeting: the recorder, or the recording's preview with its save.
+void VoicemailSettingsScreen::packRecorder(bool working, bool recording, bool newRecording) {
+  const AppLocalizations& t = *texts_;
+  bottom_.pack_start(
+      *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenRecordNewGreeting()),
+      Gtk::PACK_SHRINK);
+  if (newRecording) {
+    cards_.push_back(settings::packRecordingPreview(
+        bottom_, t, capture_, playback_,
+        {.automationId = "settings.voicemail",
+         .saveLabel = t.settingsVoicemailsettingsscreenSaveGreeting(),
+         .busy = working,
+         .play = [this] { engine::spawn(playRecorded(), alive_, "voicemail recording"); },
+         .save = [this] { engine::spawn(save(), alive_, "voicemail upload"); }}));
+  } else {
     bottom_.pack_start(
-        *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenRecordNewGreeting()),
+        *settings::recordControls(
+            t, {.recording = recording,
+                .enabled = !working,
+                .microphoneOff = microphoneRefused_,
+                .automationId = "settings.voicemail",
+                .press = [this] { engine::spawn(startOrStop(), alive_, "voicemail record"); }}),
         Gtk::PACK_SHRINK);
-    if (newRecording) {
-      cards_.push_back(settings::packRecordingPreview(
-          bottom_, t, capture_, playback_,
-          {.automationId = "settings.voicemail",
-           .saveLabel = t.settingsVoicemailsettingsscreenSaveGreeting(),
-           .busy = working,
-           .play = [this] { engine::spawn(playRecorded(), alive_, "voicemail recording"); },
-           .save = [this] { engine::spawn(save(), alive_, "voicemail upload"); }}));
-    } else {
-      bottom_.pack_start(
-          *settings::recordControls(
-              t, {.recording = recording,
-                  .enabled = !working,
-                  .microphoneOff = microphoneRefused_,
-                  .automationId = "settings.voicemail",
-                  .press = [this] { engine::spawn(startOrStop(), alive_, "voicemail record"); }}),
-          Gtk::PACK_SHRINK);
-    }
   }
-  top_.show_all();
-  bottom_.show_all();
-  updateCards();
 }
 
 engine::Task<void> VoicemailSettingsScreen::toggle(bool value) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/service_availability.h"
 #include "clientcore/core/views/greeting_generation_action.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/voice_clips/voice_clip_capture.h"
@@ -52,6 +54,11 @@ class VoicemailSettingsScreen : public SettingsPage {
 
  private:
   void render();
+  void renderWithoutProfile();
+  void packSwitch(const ServiceAvailability& services, bool enabled, bool working);
+  void packCurrentGreeting(const BasicProfile& profile, bool recording, bool newRecording);
+  Gtk::Widget* defaultGreetingCard();
+  void packRecorder(bool working, bool recording, bool newRecording);
   void renderSoon();
   void updateCards();
   settings::VoicemailSettingsNotifier& notifier();
