@@ -330,61 +330,88 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
     engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(column.gobj()),
                         [](const engine::AsyncValue<RegisteredNumbersData>&) {});
   }
-  const auto notesLink = [&]() -> Gtk::Widget* {
-    widgets::AppListTileOptions options{.icon = widgets::Glyph::record,
-                                        .title = t.settingsRowAutoRecording(),
-                                        .chevron = true,
-                                        .onTap = [this] { navigate(routes::settingsRecording.str()); }};
-    if (person)
-      options.subtitle = buildRecordingSubtitle(t, person->autoRecordingInboundEnabled,
-                                                person->autoRecordingOutboundEnabled);
-    auto* tile = Gtk::make_managed<widgets::AppListTile>(t, std::move(options));
-    widgets::setAutomationId(*tile, "build.notes");
-    return tile;
-  };
   if (notes_ && capability == VelmoraCapability::calling)
-    column.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{notesLink()}),
-                      Gtk::PACK_SHRINK);
+    column.pack_start(
+        *Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{notesLink(person)}),
+        Gtk::PACK_SHRINK);
 
   if (!stage && !readiness.hasError()) {
-    auto* checking = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    auto* button = Gtk::make_managed<widgets::BusyButton>(t.workflowChecking(), theme::css::kFilledButton);
-    button->setBusy(true);
-    button->set_sensitive(false);
-    checking->pack_start(*button, Gtk::PACK_SHRINK);
-    auto* card = Gtk::make_managed<widgets::AppCard>(*checking);
-    widgets::setAutomationId(*card, "build.checking");
-    widgets::setAccessibleName(*card, t.workflowChecking());
-    column.pack_start(*card, Gtk::PACK_SHRINK);
+    column.pack_start(*checkingCard(), Gtk::PACK_SHRINK);
   } else {
-    // A failed check shows the failed step with its Retry, also when an earlier snapshot is kept.
-    const bool failed = !stage || readiness.hasError();
-    WorkflowNextStepOptions options{
-        .capability = capability,
-        .stage = failed ? WorkflowStage::checking : *stage,
-        .readiness = failed ? std::nullopt : std::optional<WorkflowReadiness>(*snapshot),
-        .failed = failed,
-        .onAction = [this, capability,
-                     ready = stage == WorkflowStage::ready](std::optional<std::string> route) {
-          if (route) {
-            const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
-            if (const BasicProfile* who = held.valueOrNull())
-              container_.read(workflowSetupReturnProvider(who->userId).notifier()).remember(capability);
-            navigate(*route);
-          } else if (ready) {
-            if (!starting_) engine::spawn(use(capability, buildTaskRoute(capability)), alive_, "build use");
-          } else {
-            container_.invalidate(workflowReadinessProvider);
-          }
-        }};
-    auto* next = Gtk::make_managed<WorkflowNextStepView>(t, std::move(options));
-    widgets::setAutomationId(*next, "build.next-step");
-    next->set_sensitive(!starting_);
-    column.pack_start(*next, Gtk::PACK_SHRINK);
+    packNextStep(column, capability, stage, readiness);
   }
   if (capability == VelmoraCapability::meetingRecorder)
     column.pack_start(*wrapped(t.recorderMobileAudioBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  const bool manageReceptionists = (stage && *stage != WorkflowStage::ready) || readiness.hasError();
+  column.pack_start(*workspaceLinks(capability, person, manageReceptionists), Gtk::PACK_SHRINK);
+}
 
+// The link to the recording settings, with what is recorded now.
+Gtk::Widget* BuildScreen::notesLink(const BasicProfile* person) {
+  const AppLocalizations& t = *texts_;
+  widgets::AppListTileOptions options{.icon = widgets::Glyph::record,
+                                      .title = t.settingsRowAutoRecording(),
+                                      .chevron = true,
+                                      .onTap = [this] { navigate(routes::settingsRecording.str()); }};
+  if (person)
+    options.subtitle =
+        buildRecordingSubtitle(t, person->autoRecordingInboundEnabled, person->autoRecordingOutboundEnabled);
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(t, std::move(options));
+  widgets::setAutomationId(*tile, "build.notes");
+  return tile;
+}
+
+// While the first check of the account runs.
+Gtk::Widget* BuildScreen::checkingCard() {
+  const AppLocalizations& t = *texts_;
+  auto* checking = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* button = Gtk::make_managed<widgets::BusyButton>(t.workflowChecking(), theme::css::kFilledButton);
+  button->setBusy(true);
+  button->set_sensitive(false);
+  checking->pack_start(*button, Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::AppCard>(*checking);
+  widgets::setAutomationId(*card, "build.checking");
+  widgets::setAccessibleName(*card, t.workflowChecking());
+  return card;
+}
+
+// The workflow's next step, or its failed check with Retry.
+void BuildScreen::packNextStep(Gtk::Box& column, VelmoraCapability capability,
+                               std::optional<WorkflowStage> stage,
+                               const engine::AsyncValue<WorkflowReadiness>& readiness) {
+  const AppLocalizations& t = *texts_;
+  const WorkflowReadiness* snapshot = readiness.valueOrNull();
+  // A failed check shows the failed step with its Retry, also when an earlier snapshot is kept.
+  const bool failed = !stage || readiness.hasError();
+  WorkflowNextStepOptions options{
+      .capability = capability,
+      .stage = failed ? WorkflowStage::checking : *stage,
+      .readiness = failed ? std::nullopt : std::optional<WorkflowReadiness>(*snapshot),
+      .failed = failed,
+      .onAction = [this, capability,
+                   ready = stage == WorkflowStage::ready](std::optional<std::string> route) {
+        if (route) {
+          const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
+          if (const BasicProfile* who = held.valueOrNull())
+            container_.read(workflowSetupReturnProvider(who->userId).notifier()).remember(capability);
+          navigate(*route);
+        } else if (ready) {
+          if (!starting_) engine::spawn(use(capability, buildTaskRoute(capability)), alive_, "build use");
+        } else {
+          container_.invalidate(workflowReadinessProvider);
+        }
+      }};
+  auto* next = Gtk::make_managed<WorkflowNextStepView>(t, std::move(options));
+  widgets::setAutomationId(*next, "build.next-step");
+  next->set_sensitive(!starting_);
+  column.pack_start(*next, Gtk::PACK_SHRINK);
+}
+
+// The workspace's links: what the workflow uses, its numbers and its history.
+Gtk::Widget* BuildScreen::workspaceLinks(VelmoraCapability capability, const BasicProfile* person,
+                                         bool manageReceptionists) {
+  const AppLocalizations& t = *texts_;
+  const bool receptionist = capability == VelmoraCapability::aiReceptionist;
   std::vector<Gtk::Widget*> links;
   const auto link = [&](const std::string& id, std::optional<widgets::Glyph> icon, const std::string& title,
                         std::optional<std::string> subtitle, std::function<void()> onTap) {
@@ -411,7 +438,7 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
     case VelmoraCapability::aiReceptionist:
       link("preview", widgets::Glyph::play, t.workflowPreview(), t.workflowPreviewBody(),
            to("/inbound-agent-templates?preview=1"));
-      if ((stage && *stage != WorkflowStage::ready) || readiness.hasError())
+      if (manageReceptionists)
         link("receptionists", widgets::Glyph::users, t.workflowManageReceptionists(), std::nullopt,
              to("/inbound-agents"));
       link("opt-outs", widgets::Glyph::prohibit, t.recordingOptOutsTitle(), std::nullopt,
@@ -425,7 +452,7 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
       link("integrations", widgets::Glyph::plugs, t.mcpServersTitle(), std::nullopt, to(integrations));
       break;
     case VelmoraCapability::calling:
-      if (!notes_) links.push_back(notesLink());
+      if (!notes_) links.push_back(notesLink(person));
       break;
     case VelmoraCapability::sms:
       link("sms-connect", widgets::Glyph::plugsConnected, t.workflowSmsConnect(), t.workflowSmsOnly(),
@@ -438,7 +465,7 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
     link("numbers", widgets::Glyph::phone, t.workflowManageNumber(), std::nullopt, to("/profile?tab=2"));
   link("history", widgets::Glyph::clockCounterClockwise, t.workflowHistory(), std::nullopt,
        to(buildHistoryRoute(capability)));
-  column.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(links), Gtk::PACK_SHRINK);
+  return Gtk::make_managed<widgets::AppGroupedCard>(links);
 }
 
 engine::Task<void> BuildScreen::use(VelmoraCapability capability, std::optional<std::string> route,

@@ -14,11 +14,14 @@
 #include <memory>
 #include <optional>
 
+#include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
+#include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -37,6 +40,12 @@ class BuildScreen : public Gtk::Box {
   void render();
   void renderOverview(Gtk::Box& column);
   void renderWorkspace(Gtk::Box& column, VelmoraCapability capability);
+  Gtk::Widget* notesLink(const BasicProfile* person);
+  Gtk::Widget* checkingCard();
+  void packNextStep(Gtk::Box& column, VelmoraCapability capability, std::optional<WorkflowStage> stage,
+                    const engine::AsyncValue<WorkflowReadiness>& readiness);
+  Gtk::Widget* workspaceLinks(VelmoraCapability capability, const BasicProfile* person,
+                              bool manageReceptionists);
   void navigate(const std::string& route);
   engine::Task<void> use(VelmoraCapability capability, std::optional<std::string> route,
                          std::optional<std::string> service = std::nullopt);
