@@ -266,28 +266,8 @@ onboarding::MeetingRecordingStarter meetingRecordingStarter(engine::ProviderCont
   };
 }
 
-}  // namespace
-
-void startApplication(engine::ClientContext& context) {
-  if (runtime) return;
-  // Lives as long as the process: the router must outlive the view, the view lives as long as the window.
-  runtime = new Runtime(context);
-  Runtime& rt = *runtime;
-  engine::PlatformServices& services = context.services();
-  rt.preferences = preferencesOf(services);
-  // Before anything asks for them (the notifications below).
-  provideDesktopPlatformServices(services);
-  rt.secureStore = services.get<SecureStore>();
-  if (!rt.secureStore) {
-    devWarn("No keyring service: sessions cannot be stored on this desktop", "Startup");
-    rt.secureStore = std::make_shared<NoSecureStore>();
-  }
-  // The glyphs are the app's own icons, whatever icon theme the desktop has.
-  widgets::registerGlyphIcons();
-  rt.theme = std::make_unique<theme::AppTheme>(
-      Gdk::Screen::get_default(), std::make_shared<theme::DesktopAppearance>(
-                                      Gtk::Settings::get_default(), theme::DesktopAppearance::sessionBus()));
-  rt.integrationReturn = std::make_shared<IntegrationReturn>(Env::webAppHost());
+// What the platform's services give the providers, and the values made for this run.
+std::vector<engine::Override> platformOverrides(Runtime& rt, engine::PlatformServices& services) {
   auto deviceIds = std::make_shared<DeviceIdManager>(*rt.secureStore);
   auto locale = std::make_shared<const i18n::LocaleDependencies>(
       i18n::LocaleDependencies{rt.preferences, i18n::LocaleSources::forProcess()});
@@ -295,8 +275,7 @@ void startApplication(engine::ClientContext& context) {
   // next telemetry session.
   std::vector<std::shared_ptr<SessionUserContext>> userContexts{
       RemoteLogService::instance().userContext(), std::make_shared<TelemetryCaptureUserContext>()};
-
-  rt.container = std::make_unique<engine::ProviderContainer>(std::vector<engine::Override>{
+  return {
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
       engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
@@ -322,15 +301,23 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(splash::startupGateProvider, rt.started),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
+      // The calls' media: the WebRTC plugin's stack (without it the softphone cannot be built, and says so).
+      engine::overrideWithValue(webrtcStackProvider, services.get<engine::platform::WebRTCStack>()),
+  };
+}
+
+// What one feature offers another through the container, and the router once it is made.
+std::vector<engine::Override> featureOverrides(Runtime& rt) {
+  return {
       // The transcript's tool rows open action items in the actions feature's sheet and calendar events in
       // the calendar's own sheet.
-      engine::override(widgets::toolItemSheetsProvider,
-                       [&rt](engine::Ref&) {
-                         return actions::withActionSheet(
-                             widgets::ToolItemSheets{.eventSheet =
-                                                         calendar::toolItemEventSheet(*rt.container)},
-                             [&rt] { return rt.container.get(); });
-                       }),
+      engine::override(
+          widgets::toolItemSheetsProvider,
+          [&rt](engine::Ref&) {
+            return actions::withActionSheet(
+                widgets::ToolItemSheets{.eventSheet = calendar::toolItemEventSheet(*rt.container)},
+                [&rt] { return rt.container.get(); });
+          }),
       // The first-use guide of the actions list starts a talk with the AI and a meeting recording with the
       // softphone's and the meeting recorder's own starters.
       engine::override(actions::workflowStartersProvider,
@@ -372,15 +359,17 @@ void startApplication(engine::ClientContext& context) {
                        [&rt](engine::Ref&) { return numberOrderJournalReader(*rt.container); }),
       engine::override(onboarding::meetingRecordingStarterProvider,
                        [&rt](engine::Ref&) { return meetingRecordingStarter(*rt.container); }),
-      // The calls' media: the WebRTC plugin's stack (without it the softphone cannot be built, and says so).
-      engine::overrideWithValue(webrtcStackProvider, services.get<engine::platform::WebRTCStack>()),
       // The router is made from the container's session flag and gate, so it comes in once it exists.
       engine::override(routerProvider,
                        [&rt](engine::Ref&) -> std::shared_ptr<engine::Router> {
                          if (!rt.router) throw std::logic_error("the router is read before it was made");
                          return std::shared_ptr<engine::Router>(rt.router, [](engine::Router*) {});
                        }),
-  });
+  };
+}
+
+// The router, the session's routes, the deep links and the live events.
+void routeApp(Runtime& rt, engine::PlatformServices& services) {
   engine::ProviderContainer& container = *rt.container;
   AppRouterSetup setup;
   setup.session = container.read(sessionPresenceProvider).get();
@@ -395,7 +384,10 @@ void startApplication(engine::ClientContext& context) {
   rt.sessionRoutes = std::make_unique<SessionEventRoutes>(*container.read(sessionEventsProvider), *rt.router);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
   makeLiveEvents(rt, services);
+}
 
+// What a sign-out or an account switch clears.
+void registerResets(Runtime& rt) {
   registerShellResets(rt.resets);
   registerCallerIdChoiceResets(rt.resets);
   registerBillingResets(rt.resets);
@@ -413,6 +405,36 @@ void startApplication(engine::ClientContext& context) {
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
   calendar::registerCalendarResets(rt.resets);
+}
+
+}  // namespace
+
+void startApplication(engine::ClientContext& context) {
+  if (runtime) return;
+  // Lives as long as the process: the router must outlive the view, the view lives as long as the window.
+  runtime = new Runtime(context);
+  Runtime& rt = *runtime;
+  engine::PlatformServices& services = context.services();
+  rt.preferences = preferencesOf(services);
+  // Before anything asks for them (the notifications below).
+  provideDesktopPlatformServices(services);
+  rt.secureStore = services.get<SecureStore>();
+  if (!rt.secureStore) {
+    devWarn("No keyring service: sessions cannot be stored on this desktop", "Startup");
+    rt.secureStore = std::make_shared<NoSecureStore>();
+  }
+  // The glyphs are the app's own icons, whatever icon theme the desktop has.
+  widgets::registerGlyphIcons();
+  rt.theme = std::make_unique<theme::AppTheme>(
+      Gdk::Screen::get_default(), std::make_shared<theme::DesktopAppearance>(
+                                      Gtk::Settings::get_default(), theme::DesktopAppearance::sessionBus()));
+  rt.integrationReturn = std::make_shared<IntegrationReturn>(Env::webAppHost());
+  std::vector<engine::Override> overrides = platformOverrides(rt, services);
+  for (engine::Override& feature : featureOverrides(rt)) overrides.push_back(std::move(feature));
+  rt.container = std::make_unique<engine::ProviderContainer>(std::move(overrides));
+  engine::ProviderContainer& container = *rt.container;
+  routeApp(rt, services);
+  registerResets(rt);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(
