@@ -119,10 +119,10 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
                   }));
   render();
   show_all();
-  openRestoreSheetWhenAsked();
+  openWhatTheLocationAsks();
 }
 
-void PlanTabPage::openRestoreSheetWhenAsked() {
+void PlanTabPage::openWhatTheLocationAsks() {
   // A location that asks for credits opens the sheet once the page is on screen, one that asks for number
   // plans for a restore opens them in recovery mode.
   const std::optional<engine::RouterState>& state = context_.routeState();

@@ -8,10 +8,11 @@
 //
 // The page watches the subscriptions, the plan catalogue, the number plans and the plan tab's notifier
 // (planTabProvider) of the container and rebuilds its column whenever one changes: the head (PlanTabHead) and
-// the plans (PlanTabPlans). Its own state is only what it shows (the cadence); the purchases, the changes of
-// the plan and their reloads are the notifier's work, which lands even when the page went meanwhile, and
-// whose busy flags the page draws. A location with "buy=credits" opens the credits sheet once the page is
-// shown. The plan changes and the number rental sheet are in plan_tab_page_changes.cc.
+// the plans (PlanTabPlans). Its own state is only what it shows (the cadence, the number the visit makes room
+// for); the purchases, the changes of the plan and their reloads are the notifier's work, which lands even
+// when the page went meanwhile, and whose busy flags the page draws. A location with "buy=credits" opens the
+// credits sheet once the page is shown. The plan changes and the number rental sheet are in
+// plan_tab_page_changes.cc.
 //
 // Everything runs on the UI loop; each step after an awaited call first checks that the page still stands
 // (its AliveToken), and the modal progress dialog keeps a second purchase from starting while one runs.
@@ -74,7 +75,8 @@ class PlanTabPage : public Gtk::Box {
   Gtk::Widget* buildHead(const SubscriptionsData& data);
   Gtk::Widget* buildPlans(const SubscriptionsData& data);
   Gtk::Widget* buildAccountRows(const ProfileSubscription* subscription);
-  void openRestoreSheetWhenAsked();
+  // The credits sheet, or the number plans of a restore, when the location asks for them.
+  void openWhatTheLocationAsks();
   void selectCadence(bool yearly);
   // The change options of the "bundle" group, followed while the plans ask for them (null otherwise).
   std::optional<engine::AsyncValue<ChangeOptions>> followBundleOptions(bool wanted);
