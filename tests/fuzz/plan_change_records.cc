@@ -1,14 +1,17 @@
 // Reads the input as the answers of a plan change and a journaled credit-pack checkout. Line 1 is a preview
 // answer, line 2 a change-options answer, line 3 a change result, line 4 the stored text of a journaled
-// checkout of user "user_1" and pack "pack_1".
+// checkout of user "user_1" and pack "pack_1", line 5 a plans catalogue list.
 //
 // Properties: a preview fails only for a missing quote (FormatError); every record written back reads back
 // to itself; the desktop's platform leaves the options unchanged, and on a store platform no Stripe option
 // stays actionable; the parts of a result read without failing; a journaled text is either refused as
-// unreadable or a record whose stored form reads back to itself.
+// unreadable or a record whose stored form reads back to itself; the catalogue keeps one plan per object,
+// each with a lower-case id and a phone limit only where the object holds a number.
 
 #include "clientcore/features/billing/records/plan_change_records.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
@@ -90,6 +94,30 @@ void checkJournaled(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+void checkCatalogue(const json& answer) {
+  const std::vector<velmora::billing::CatalogPlan> plans =
+      velmora::billing::CatalogPlan::listFromJson(answer);
+  const std::size_t objects =
+      answer.is_array() ? static_cast<std::size_t>(std::count_if(answer.begin(), answer.end(),
+                                                                 [](const json& e) { return e.is_object(); }))
+                        : 0;
+  velmora::fuzz::require(plans.size() == objects, "one catalogue plan per object");
+  for (std::size_t i = 0, at = 0; answer.is_array() && i < answer.size(); ++i) {
+    if (!answer[i].is_object()) continue;
+    const velmora::billing::CatalogPlan& plan = plans[at++];
+    velmora::fuzz::require(std::none_of(plan.planId.begin(), plan.planId.end(),
+                                        [](char c) { return std::isupper(static_cast<unsigned char>(c)); }),
+                           "a plan id is lower-case");
+    const auto limit = answer[i].find("phone_limit");
+    velmora::fuzz::require(plan.phoneLimit.has_value() == (limit != answer[i].end() && limit->is_number()),
+                           "a phone limit only from a number");
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = velmora::fuzz::splitFields(velmora::fuzz::asText(data, size));
   const auto field = [&](std::size_t i) { return i < lines.size() ? parseAnswer(lines[i]) : std::nullopt; };
@@ -97,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto answer = field(1)) checkOptions(*answer);
   if (const auto answer = field(2)) checkResult(*answer);
   if (lines.size() > 3) checkJournaled(lines[3]);
+  if (const auto answer = field(4)) checkCatalogue(*answer);
   return 0;
 }

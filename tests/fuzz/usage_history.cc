@@ -1,9 +1,10 @@
 // Reads the input as answers of the usage history, one per line: each line as a history page, and each of
-// its rows (or the line itself, when it is no page) as a history row of the detail sheet.
+// its rows (or the line itself, when it is no page) as a history row of the lists and of the detail sheet.
 //
-// Properties: a page or a row that does not read fails only with JsonTypeError or FormatError; a page that
-// reads holds objects only and never an empty next cursor; a row's consumption items come from objects only,
-// never more than the breakdown's list holds.
+// Properties: a page or a row of the detail sheet that does not read fails only with JsonTypeError or
+// FormatError; a page that reads has one row per element of its list and never an empty next cursor; a row of
+// the lists always reads, with its detail exactly when the detail sheet's reading succeeds; a row's
+// consumption items come from objects only, never more than the breakdown's list holds.
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,8 @@ std::optional<nlohmann::json> parse(const std::string& text) {
 }
 
 void readRow(const nlohmann::json& row, velmora::utils::UtcInstant now) {
+  const velmora::profile::HistoryRow listed = velmora::profile::HistoryRow::fromJson(row);
+  require(listed.detail.has_value() == listed.detailError.empty(), "a row without its detail says why");
   try {
     const velmora::profile::UsageHistoryItem item = velmora::profile::UsageHistoryItem::fromJson(row, now);
     if (item.breakdown) {
@@ -52,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const velmora::profile::HistoryPage page = velmora::profile::readHistoryPage(*value);
       require(!page.next || !page.next->empty(), "an empty cursor ends the list");
-      for (const nlohmann::json& row : page.items) {
+      const nlohmann::json& rows = value->at("items");
+      require(page.items.size() == rows.size(), "one row per element of the page's list");
+      for (const nlohmann::json& row : rows) {
         require(row.is_object(), "a page holds objects only");
         readRow(row, now);
       }

@@ -103,13 +103,9 @@ RAW_INCLUDES = ("clientcore/core/auth/api_client_provider.h", "nlohmann/json.hpp
 # offends leaves it.
 STILL_RAW = {
     # Pages, sections and files of several screens, judged like the single screens.
-    "clientcore/features/billing/plan_tab_page.cc",
     "clientcore/features/onboarding/voice_onboarding_screens.cc",
-    "clientcore/features/billing/widgets/number_rental_sheet.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
     "clientcore/features/phone/widgets/keypad_view.cc",
-    "clientcore/features/profile/widgets/usage_history_views.cc",
-    "clientcore/features/profile/widgets/usage_history_views.h",
 }
 
 

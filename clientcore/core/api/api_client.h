@@ -441,9 +441,8 @@ class ApiClient {
   // --- Billing and Stripe -----------------------------------------------------------------------------
 
   engine::Task<nlohmann::json> getPrepaidWallet();
-  // The catalogue lists: the answer's "plans" ("bundles", "packs", "rates") array, or the answer itself when
-  // it is a bare array; their elements are not decoded here.
-  engine::Task<nlohmann::json> getPlans();
+  // The catalogue lists: the answer's "bundles" ("packs", "rates") array, or the answer itself when it is a
+  // bare array; their elements are not decoded here. The plans catalogue only billing reads is its own.
   engine::Task<nlohmann::json> getBundles();
   engine::Task<nlohmann::json> getCreditPacks();
   engine::Task<nlohmann::json> getCreditRates();

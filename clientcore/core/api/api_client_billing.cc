@@ -1,6 +1,6 @@
 // The billing operations of ApiClient that two features or more read: the wallet, the catalogues and the
 // subscriptions (read for this platform through a SubscriptionChangeApi made around the client). The Stripe
-// operations and the plan changes only billing sends are in features/billing/api.
+// operations, the plans catalogue and the plan changes only billing sends are in features/billing/api.
 
 #include <utility>
 
@@ -34,11 +34,6 @@ nlohmann::json catalogueList(const http::HttpResponse& response, std::string_vie
 engine::Task<nlohmann::json> ApiClient::getPrepaidWallet() {
   engine::Task<http::HttpResponse> sending = send("GET", "/me/billing/wallet");
   co_return object(co_await std::move(sending));
-}
-
-engine::Task<nlohmann::json> ApiClient::getPlans() {
-  engine::Task<http::HttpResponse> sending = send("GET", "/me/plans");
-  co_return catalogueList(co_await std::move(sending), "plans");
 }
 
 engine::Task<nlohmann::json> ApiClient::getBundles() {

@@ -6,9 +6,13 @@
 // Stripe's hosted pages in the browser; the page learns the outcome only by reloading its data, which every
 // action does when it ends, as F5 and the refresh button do.
 //
-// The page watches the subscriptions, the plan catalogue and the number plans of the container and rebuilds
-// its column whenever one changes; its own state (the cadence shown, the busy flags, a refused number rental)
-// lives as long as the page. A location with "buy=credits" opens the credits sheet once the page is shown.
+// The page watches the subscriptions, the plan catalogue, the number plans and the plan tab's notifier
+// (planTabProvider) of the container and rebuilds its column whenever one changes: the head (PlanTabHead) and
+// the plans (PlanTabPlans). Its own state is only what it shows (the cadence, the number the visit makes room
+// for); the purchases, the changes of the plan and their reloads are the notifier's work, which lands even
+// when the page went meanwhile, and whose busy flags the page draws. A location with "buy=credits" opens the
+// credits sheet once the page is shown. The plan changes and the number rental sheet are in
+// plan_tab_page_changes.cc.
 //
 // Everything runs on the UI loop; each step after an awaited call first checks that the page still stands
 // (its AliveToken), and the modal progress dialog keeps a second purchase from starting while one runs.
@@ -32,6 +36,8 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
+#include "clientcore/features/billing/state/plan_tab_notifier.h"
+#include "clientcore/features/billing/widgets/plan_change_sheet.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
@@ -42,8 +48,6 @@
 #include "engine/state/ref.h"
 
 namespace velmora::billing {
-
-class PlansGrid;
 
 class PlanTabPage : public Gtk::Box {
  public:
@@ -59,7 +63,6 @@ class PlanTabPage : public Gtk::Box {
   // The page's column, for tests that read what it shows.
   Gtk::Box& column() { return column_; }
   bool showYearly() const { return showYearly_; }
-  bool phoneRentalUnavailable() const { return phoneRentalUnavailable_; }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -71,42 +74,59 @@ class PlanTabPage : public Gtk::Box {
   void renderData(const SubscriptionsData& data);
   Gtk::Widget* buildHead(const SubscriptionsData& data);
   Gtk::Widget* buildPlans(const SubscriptionsData& data);
-  Gtk::Widget* buildStripeBanner(const ProfileSubscription* subscription);
-  Gtk::Widget* buildPhoneRentalCard();
   Gtk::Widget* buildAccountRows(const ProfileSubscription* subscription);
+  // The credits sheet, or the number plans of a restore, when the location asks for them.
+  void openWhatTheLocationAsks();
   void selectCadence(bool yearly);
   // The change options of the "bundle" group, followed while the plans ask for them (null otherwise).
   std::optional<engine::AsyncValue<ChangeOptions>> followBundleOptions(bool wanted);
   // The introductory prices of the signed-in user, followed while they apply; empty otherwise.
   std::vector<StripeIntroPrice> followIntroPrices(bool wanted);
 
+  PlanTabNotifier& work();
+  const PlanTabState& workState();
   widgets::ModalContext modalContext();
   void notify(const std::string& message, bool error = true, bool success = false);
   void showOutcome(const std::optional<OutcomeMessage>& message);
+  // The message of an outcome, else its failure as the service's error after `prefix`, or `fallback` alone.
+  void tell(const PlanTabOutcome& outcome, std::optional<std::string> prefix = std::nullopt,
+            std::optional<std::string> fallback = std::nullopt);
   void showProgress();
   void hideProgress();
 
   engine::Task<void> showCreditPurchaseSheet();
   engine::Task<void> showCreditRatesSheet();
   engine::Task<void> purchaseCreditPack(CreditPack pack);
-  engine::Task<bool> checkoutPack(std::string userId, std::string packId);
-  // Whether a purchase stopped at a saved checkout that can never be continued.
-  static bool blocksPackCheckout(const std::exception_ptr& error);
-  // Says what is unknown of that checkout and discards it when the user agrees.
+  // Says what is unknown of a saved checkout that can never go on and discards it when the user agrees.
   engine::Task<void> recoverPackCheckout(std::string userId, std::string packId);
   engine::Task<void> selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice);
-  engine::Task<void> introCheckout(StripeIntroPrice price);
-  engine::Task<bool> openStripeLink(std::optional<std::string> link);
+  // Whether the plan may be chosen now; says why not where it may not.
+  engine::Task<bool> bundleChoosable(const Bundle& plan, std::string cadence);
+  engine::Task<void> openNoticeLink(std::optional<std::string> link);
   engine::Task<void> stripeAction(bool resume);
+  // With a number to restore: restores it again first; true only while it still needs a free slot.
+  engine::Task<bool> restoreNeedsSlot();
+
   // In recovery mode for the restore target: the plans that make room for the number.
   void showPhoneRentalSheet(bool recovery = false);
+  engine::Task<void> chooseRental(engine::DialogHandle sheet, std::string planId, bool recovery);
+  engine::Task<void> decideRental(engine::DialogHandle sheet, std::string planId, PlanTileDecision decision,
+                                  bool recovery);
+  engine::Task<void> keepRentalPlan(engine::DialogHandle sheet, std::string group,
+                                    ProfileSubscription subscription);
+  void viewRestorePlans(engine::DialogHandle sheet);
   // Recovery: restores the number again first; true only when it still needs a free slot (the sheet closes
   // otherwise).
   engine::Task<bool> recoveryCheck(engine::DialogHandle sheet);
   std::string recoveryTitle();
   engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
+  // Whether the number plan may be rented now; says why not where it may not.
+  bool rentalChoosable(const std::string& planId);
   engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision,
                                    bool forRestore = false);
+  // What the plan change sheet of a tile starts from.
+  PlanChangeSheetInput changeInput(const std::string& group, const std::string& planId,
+                                   const PlanTileDecision& decision, const Bundle* entry);
   engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
                                             std::optional<std::string> targetName,
                                             std::optional<BillingCadence> targetCadence = std::nullopt,
@@ -114,12 +134,12 @@ class PlanTabPage : public Gtk::Box {
   // Takes an interrupted move of the plan from a store to Stripe up again in the switch sheet.
   engine::Task<void> resumeProviderSwitch(ProfileSubscription subscription);
   engine::Task<void> offerNumberProvision(std::int64_t count);
-  Gtk::Widget* overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
-                             bool forNumberPlan);
   void manageOverlappingPlan(const OverlappingPlan& plan);
   engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
   engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription,
                                        bool forRestore = false);
+  // Neither store's subscription management opens on this desktop: says so and reloads the plans.
+  void storeManagementUnavailable(bool google);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -128,13 +148,9 @@ class PlanTabPage : public Gtk::Box {
   std::string locale_;
 
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
-  PlansGrid* grid_ = nullptr;
 
   bool showYearly_ = false;
   bool cadenceChosen_ = false;
-  bool phoneRentalUnavailable_ = false;
-  bool planActionBusy_ = false;
-  bool stripeActionBusy_ = false;
   bool subscriptionsErrorLogged_ = false;
   bool catalogErrorLogged_ = false;
   std::optional<std::uint64_t> progressDialog_;

@@ -340,7 +340,10 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
             2)
       << "one default number per type";
   EXPECT_EQ(runUntilDone(api->getNumberCountries()).at("countries").size(), 4u);
-  const nlohmann::json plans = runUntilDone(api->getPlans());
+  // The plans catalogue as received (the plan screens read it through billing's own request).
+  const engine::http::HttpResponse plansAnswer = runUntilDone(api->get("/me/plans"));
+  const nlohmann::json plans =
+      plansAnswer.json().is_array() ? plansAnswer.json() : plansAnswer.json().at("plans");
   const auto pro = std::find_if(plans.begin(), plans.end(),
                                 [](const nlohmann::json& p) { return p.at("bundle_id") == "pro"; });
   ASSERT_NE(pro, plans.end());

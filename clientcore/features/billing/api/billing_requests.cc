@@ -41,6 +41,17 @@ std::vector<T> decodedList(const http::HttpResponse& response, std::string_view 
 // Every request is started into a local before it is awaited: GCC 12 mishandles temporaries (braced options,
 // string literals taken as std::string) inside a co_await expression.
 
+engine::Task<std::vector<CatalogPlan>> getPlanCatalogue(std::shared_ptr<ApiClient> api) {
+  engine::Task<http::HttpResponse> sending = api->get("/me/plans");
+  const http::HttpResponse response = co_await std::move(sending);
+  if (response.isJson() && response.json().is_object() && response.json().contains("plans")) {
+    const nlohmann::json& list = response.json().at("plans");
+    if (!list.is_array()) throw JsonTypeError("a JSON array");
+    co_return CatalogPlan::listFromJson(list);
+  }
+  co_return CatalogPlan::listFromJson(ApiClient::list(response));
+}
+
 engine::Task<std::vector<StripePaymentMethod>> listStripePaymentMethods(std::shared_ptr<ApiClient> api) {
   engine::Task<http::HttpResponse> sending = api->get("/me/purchases/stripe/payment-methods");
   co_return decodedList<StripePaymentMethod>(co_await std::move(sending), "methods");

@@ -1,6 +1,7 @@
 #pragma once
 
-// The requests only billing sends, on ApiClient's generic operations and its HTTP client: the saved Stripe
+// The requests only billing sends, on ApiClient's generic operations and its HTTP client: the plans
+// catalogue, the saved Stripe
 // cards and invoices and the hosted card setup, the Stripe checkouts of a subscription and of a credit pack,
 // the resumption of a Stripe subscription and the withdrawal of a scheduled downgrade, and the plan changes
 // (each through a SubscriptionChangeApi made for the one call, on this desktop's platform, web: a refusal is
@@ -22,10 +23,17 @@
 #include "clientcore/core/models/number_keep_result.h"
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
+#include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
 #include "engine/async/task.h"
 
 namespace velmora::billing {
+
+// --- Catalogue -------------------------------------------------------------------------------------------
+
+// GET "/me/plans": the answer's "plans" array, or the answer itself when it is a bare array (JsonTypeError
+// for anything else, and for a "plans" member that is no array); elements that are no objects are left out.
+engine::Task<std::vector<CatalogPlan>> getPlanCatalogue(std::shared_ptr<ApiClient> api);
 
 // --- Stripe ---------------------------------------------------------------------------------------------
 

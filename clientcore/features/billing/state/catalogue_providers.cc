@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/features/billing/api/billing_requests.h"
 
 namespace velmora::billing::detail {
 
-engine::Task<std::vector<nlohmann::json>> loadPlans(engine::Ref& ref) {
+engine::Task<std::vector<CatalogPlan>> loadPlans(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<nlohmann::json> fetching = api->getPlans();
-  const nlohmann::json plans = co_await std::move(fetching);
-  co_return std::vector<nlohmann::json>(plans.begin(), plans.end());
+  engine::Task<std::vector<CatalogPlan>> fetching = getPlanCatalogue(api);
+  co_return co_await std::move(fetching);
 }
 
 }  // namespace velmora::billing::detail

@@ -5,7 +5,6 @@
 
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
-#include "engine/json/json_number.h"
 
 namespace velmora::billing {
 
@@ -19,23 +18,17 @@ std::string lowered(std::string_view text) {
 
 }  // namespace
 
-std::vector<RentalPlanEntry> rentalPlanEntries(const std::vector<nlohmann::json>& plans,
+std::vector<RentalPlanEntry> rentalPlanEntries(const std::vector<CatalogPlan>& plans,
                                                std::optional<std::int64_t> moreThan) {
   std::vector<RentalPlanEntry> entries;
-  for (const nlohmann::json& plan : plans) {
-    if (!plan.is_object()) continue;
-    const auto id = plan.find("plan_id");
-    const std::string planId = id != plan.end() && id->is_string() ? lowered(id->get<std::string>()) : "";
-    const std::optional<std::int64_t> count = phoneRentalCountFromPlanId(planId);
+  for (const CatalogPlan& plan : plans) {
+    const std::optional<std::int64_t> count = phoneRentalCountFromPlanId(plan.planId);
     if (!count) continue;
     if (moreThan && *count <= *moreThan) continue;
-    RentalPlanEntry entry{.planId = planId, .count = *count};
-    if (const auto price = plan.find("monthly_price"); price != plan.end() && price->is_number())
-      entry.monthlyPrice = price->get<double>();
-    const auto limit = plan.find("phone_limit");
-    entry.numbers =
-        limit != plan.end() && limit->is_number() ? *engine::saturatedInteger<std::int64_t>(*limit) : *count;
-    entries.push_back(std::move(entry));
+    entries.push_back(RentalPlanEntry{.planId = plan.planId,
+                                      .count = *count,
+                                      .monthlyPrice = plan.monthlyPrice,
+                                      .numbers = plan.phoneLimit.value_or(*count)});
   }
   std::stable_sort(entries.begin(), entries.end(), [](const RentalPlanEntry& a, const RentalPlanEntry& b) {
     if (a.count != b.count) return a.count < b.count;

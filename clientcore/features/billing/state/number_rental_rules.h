@@ -9,12 +9,12 @@
 // Pure functions of their arguments and the catalog.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::billing {
@@ -24,16 +24,16 @@ struct RentalPlanEntry {
   std::string planId;
   // The numbers the plan id covers.
   std::int64_t count = 0;
-  // "monthly_price", 0 when absent.
+  // The plan's monthly price, 0 when the catalogue gives none.
   double monthlyPrice = 0;
-  // "phone_limit", else the count.
+  // The plan's phone limit, else the count.
   std::int64_t numbers = 1;
   bool operator==(const RentalPlanEntry&) const = default;
 };
 
-// The number plans of the plans list, by count and then by monthly price; with `moreThan`, only those of
+// The number plans of the catalogue, by count and then by monthly price; with `moreThan`, only those of
 // more numbers.
-std::vector<RentalPlanEntry> rentalPlanEntries(const std::vector<nlohmann::json>& plans,
+std::vector<RentalPlanEntry> rentalPlanEntries(const std::vector<CatalogPlan>& plans,
                                                std::optional<std::int64_t> moreThan = std::nullopt);
 
 struct RentalRow {

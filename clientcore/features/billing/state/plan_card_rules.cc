@@ -174,57 +174,39 @@ PlanCardAction cardActionOf(PlanTileKind kind) {
   return PlanCardAction::unavailable;
 }
 
-PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& texts) {
-  const Bundle& plan = *in.plan;
-  const std::string id = lowered(plan.bundleId);
-  PlanCardModel card;
-  card.name = localizedBundleName(texts, plan);
-  card.cadenceLabel = in.showYearly ? texts.profilePlanYearly() : texts.profilePlanMonthly();
-  card.cadenceWire = in.showYearly ? "yearly" : "monthly";
-  card.paid = !isFreePlan(plan);
-  card.cardId = billing_ids::planCard(id, card.cadenceWire);
-  card.priceId = billing_ids::planPrice(id, card.cadenceWire);
-  if (in.introPrice) card.intro = introHeaderOf(*in.introPrice, texts, texts.localeName());
-  if (card.paid) {
-    card.priceText = in.priceText;
-    if (in.showYearly && plan.yearlyDiscountPercent > 0)
-      card.saving = texts.profileScreenBundleYearlyDiscount(plan.yearlyDiscountPercent);
-  }
+namespace {
 
+// A card whose button the tile decision gives.
+PlanCardModel decidedCard(PlanCardModel card, const PlanTileDecision& decision, const std::string& id,
+                          const AppLocalizations& texts) {
+  card.decided = true;
+  card.action = cardActionOf(decision.kind);
+  card.label = planTileLabel(decision, texts);
+  card.buttonId = billing_ids::planButton(id, card.cadenceWire, card.action);
+  card.tapEnabled = decision.enabled();
+  card.textOnly =
+      decision.kind == PlanTileKind::managedInStore || decision.kind == PlanTileKind::managedOnWeb;
+  card.filled = card.tapEnabled &&
+                (decision.kind == PlanTileKind::upgradeNow || decision.kind == PlanTileKind::switchNow);
+  card.note = planTileNote(decision, texts);
+  if (card.note && decision.reason)
+    card.noteId = billing_ids::planReason(id, card.cadenceWire, *decision.reason);
+  return card;
+}
+
+// A card whose button follows the current plan, its cadence and the plan's order in the catalogue.
+PlanCardModel plainCard(PlanCardModel card, const PlanCardInputs& in, const std::string& id,
+                        const AppLocalizations& texts) {
+  const Bundle& plan = *in.plan;
   const ProfileSubscription* subscription = in.bundleSubscription;
   const bool sameCadence = in.isCurrent && card.cadenceWire == in.currentCadence;
   const bool otherCadence = in.isCurrent && card.cadenceWire != in.currentCadence;
-  bool scheduled = false;
-  if (in.decision) {
-    scheduled = in.decision->kind == PlanTileKind::scheduled;
-  } else if (subscription && subscription->pendingPlanId && !subscription->pendingPlanId->empty()) {
-    scheduled = lowered(*subscription->pendingPlanId) == id;
-  }
-  card.scheduled = scheduled;
-  card.scheduledLabel = texts.billingScheduledChange();
+  const bool scheduled = card.scheduled;
   const bool cancelOffer =
       !card.paid && subscription && subscription->platform == "stripe" && in.currentSortOrder > 0;
   const bool unavailable = !sameCadence && !scheduled &&
                            !PlanChangePolicy::allows(in.restriction, in.currentCadence, in.currentSortOrder,
                                                      plan, card.cadenceWire);
-
-  if (in.decision) {
-    const PlanTileDecision& decision = *in.decision;
-    card.decided = true;
-    card.action = cardActionOf(decision.kind);
-    card.label = planTileLabel(decision, texts);
-    card.buttonId = billing_ids::planButton(id, card.cadenceWire, card.action);
-    card.tapEnabled = decision.enabled();
-    card.textOnly =
-        decision.kind == PlanTileKind::managedInStore || decision.kind == PlanTileKind::managedOnWeb;
-    card.filled = card.tapEnabled &&
-                  (decision.kind == PlanTileKind::upgradeNow || decision.kind == PlanTileKind::switchNow);
-    card.note = planTileNote(decision, texts);
-    if (card.note && decision.reason)
-      card.noteId = billing_ids::planReason(id, card.cadenceWire, *decision.reason);
-    return card;
-  }
-
   bool disabled = true;
   if (!sameCadence && !scheduled && !unavailable && (card.paid || !in.showYearly))
     disabled = !in.canPurchaseHere;
@@ -258,6 +240,35 @@ PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& te
   card.tapEnabled = !disabled;
   card.filled = primary && !disabled;
   return card;
+}
+
+}  // namespace
+
+PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& texts) {
+  const Bundle& plan = *in.plan;
+  const std::string id = lowered(plan.bundleId);
+  PlanCardModel card;
+  card.name = localizedBundleName(texts, plan);
+  card.cadenceLabel = in.showYearly ? texts.profilePlanYearly() : texts.profilePlanMonthly();
+  card.cadenceWire = in.showYearly ? "yearly" : "monthly";
+  card.paid = !isFreePlan(plan);
+  card.cardId = billing_ids::planCard(id, card.cadenceWire);
+  card.priceId = billing_ids::planPrice(id, card.cadenceWire);
+  if (in.introPrice) card.intro = introHeaderOf(*in.introPrice, texts, texts.localeName());
+  if (card.paid) {
+    card.priceText = in.priceText;
+    if (in.showYearly && plan.yearlyDiscountPercent > 0)
+      card.saving = texts.profileScreenBundleYearlyDiscount(plan.yearlyDiscountPercent);
+  }
+  const ProfileSubscription* subscription = in.bundleSubscription;
+  if (in.decision) {
+    card.scheduled = in.decision->kind == PlanTileKind::scheduled;
+  } else if (subscription && subscription->pendingPlanId && !subscription->pendingPlanId->empty()) {
+    card.scheduled = lowered(*subscription->pendingPlanId) == id;
+  }
+  card.scheduledLabel = texts.billingScheduledChange();
+  if (in.decision) return decidedCard(std::move(card), *in.decision, id, texts);
+  return plainCard(std::move(card), in, id, texts);
 }
 
 PlanCardModel::IntroHeader introHeaderOf(const StripeIntroPrice& price, const AppLocalizations& texts,

@@ -10,6 +10,7 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/billing/state/plan_card_rules.h"
 
@@ -28,11 +29,6 @@ std::optional<std::string> textOf(const nlohmann::json& answer, const char* key)
   const auto found = answer.find(key);
   if (found == answer.end() || !found->is_string()) return std::nullopt;
   return found->get<std::string>();
-}
-
-double numberOf(const nlohmann::json& entry, const char* key) {
-  const auto found = entry.find(key);
-  return found != entry.end() && found->is_number() ? found->get<double>() : 0;
 }
 
 }  // namespace
@@ -150,20 +146,36 @@ StripeBanner stripeBanner(const ProfileSubscription* subscription, bool stripeCh
   return {.kind = StripeBannerKind::managedElsewhere, .body = texts.billingMobileManageElsewhere()};
 }
 
-std::optional<double> phoneRentalFromPrice(const std::vector<nlohmann::json>& plans) {
+void logCatalogueUnavailable(const SubscriptionsData& data, const std::string& error) {
+  std::string groups;
+  for (const auto& [group, subscription] : data.subscriptions) groups += (groups.empty() ? "" : ",") + group;
+  devWarn("Plan bundle catalog unavailable", "ProfilePlan",
+          LogPayload(nlohmann::json{{"model", data.model}, {"subscription_groups", groups}}), error);
+}
+
+const Bundle* catalogueEntry(const std::vector<Bundle>* catalogue, std::string_view planId) {
+  if (!catalogue) return nullptr;
+  const std::string id = lowered(planId);
+  for (const Bundle& plan : *catalogue) {
+    if (lowered(plan.bundleId) == id) return &plan;
+  }
+  return nullptr;
+}
+
+bool isPaidPlan(const ProfileSubscription* subscription) {
+  return subscription && !subscription->planId.empty() && lowered(subscription->planId) != "free";
+}
+
+std::optional<double> phoneRentalFromPrice(const std::vector<CatalogPlan>& plans) {
   std::optional<double> price;
-  for (const nlohmann::json& entry : plans) {
-    if (!entry.is_object()) continue;
-    const std::optional<std::string> id = textOf(entry, "plan_id");
-    if (!id || lowered(*id) != "phone_rental") continue;
-    const double monthly = numberOf(entry, "monthly_price");
-    if (monthly > 0) price = monthly;
+  for (const CatalogPlan& plan : plans) {
+    if (plan.planId == "phone_rental" && plan.monthlyPrice > 0) price = plan.monthlyPrice;
   }
   return price;
 }
 
 std::optional<std::string> catalogPrice(std::string_view planId, std::optional<BillingCadence> cadence,
-                                        const Bundle* entry, const std::vector<nlohmann::json>* plans,
+                                        const Bundle* entry, const std::vector<CatalogPlan>* plans,
                                         std::string_view localeName) {
   if (!cadence) return std::nullopt;
   std::optional<double> price;
@@ -171,9 +183,8 @@ std::optional<std::string> catalogPrice(std::string_view planId, std::optional<B
     price = *cadence == BillingCadence::yearly ? entry->yearlyPrice : entry->monthlyPrice;
   } else if (*cadence == BillingCadence::monthly && plans) {
     const std::string id = lowered(planId);
-    for (const nlohmann::json& plan : *plans) {
-      if (!plan.is_object()) continue;
-      if (lowered(textOf(plan, "plan_id").value_or("")) == id) price = numberOf(plan, "monthly_price");
+    for (const CatalogPlan& plan : *plans) {
+      if (plan.planId == id) price = plan.monthlyPrice;
     }
   }
   if (!price || !(*price > 0)) return std::nullopt;

@@ -18,6 +18,7 @@
 
 #include "clientcore/core/models/billing_catalogue.h"
 #include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::billing {
@@ -76,14 +77,22 @@ StripeBanner stripeBanner(const ProfileSubscription* subscription, bool stripeCh
 // The banner shows the subscription's pending plan (the pending change card is left out).
 bool stripeBannerShowsPendingChange(const ProfileSubscription& subscription, bool stripeCheckoutSupported);
 
-// The monthly price of the number rental card: the last "monthly_price" above 0 of the "phone_rental"
-// entries of the plans list.
-std::optional<double> phoneRentalFromPrice(const std::vector<nlohmann::json>& plans);
+// A warning that the plan catalogue could not be loaded, with the subscriptions' model and groups.
+void logCatalogueUnavailable(const SubscriptionsData& data, const std::string& error);
+
+// The catalogue's plan of `planId` (in any letter case); null when the catalogue is not there or has none.
+const Bundle* catalogueEntry(const std::vector<Bundle>* catalogue, std::string_view planId);
+// A paid plan: one with a plan id other than "free" (in any letter case).
+bool isPaidPlan(const ProfileSubscription* subscription);
+
+// The monthly price of the number rental card: the last monthly price above 0 of the "phone_rental" plans of
+// the catalogue.
+std::optional<double> phoneRentalFromPrice(const std::vector<CatalogPlan>& plans);
 
 // The list price of a plan at a cadence: the catalogue entry's price, else for the monthly cadence the plans
 // list's; nothing for none, 0 or a negative price.
 std::optional<std::string> catalogPrice(std::string_view planId, std::optional<BillingCadence> cadence,
-                                        const Bundle* entry, const std::vector<nlohmann::json>* plans,
+                                        const Bundle* entry, const std::vector<CatalogPlan>* plans,
                                         std::string_view localeName);
 
 }  // namespace velmora::billing

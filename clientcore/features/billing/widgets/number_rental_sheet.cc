@@ -116,98 +116,128 @@ void NumberRentalSheet::on_unmap() {
   options_.reset();
 }
 
+struct NumberRentalSheet::Rows {
+  const SubscriptionsData* data = nullptr;
+  const ProfileSubscription* current = nullptr;
+  std::int64_t currentCount = 0;
+  PlanChangeRestriction restriction = PlanChangeRestriction::none;
+  ServiceAvailability services;
+  // The registered numbers matter only while new numbers cannot be provisioned.
+  engine::AsyncValue<RegisteredNumbersData> numbers = engine::AsyncValue<RegisteredNumbersData>::loading();
+  bool numbersFollowed = false;
+  ChangeOptionsState optionsState;
+  PlanTileCurrent tileCurrent;
+
+  const RegisteredNumbersData* heldNumbers() const {
+    return numbersFollowed ? numbers.valueOrNull() : nullptr;
+  }
+};
+
 void NumberRentalSheet::render() {
   if (!following_) return;
   widgets::clear(body_);
-  const AppLocalizations& t = *texts_;
   const engine::AsyncValue<SubscriptionsData> subscriptions = ref_.read(subscriptionsProvider);
-  const SubscriptionsData* data = subscriptions.valueOrNull();
-  const ServiceAvailability services = ref_.read(serviceAvailabilityProvider);
-  if (recovery_ && !data) {
-    // Which plans make room depends on the current one: nothing is offered before it is known.
-    if (subscriptions.hasError()) {
-      auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
-          subscriptions.error(), [this] { ref_.invalidate(subscriptionsProvider); }, t,
-          widgets::RecoveryErrorOptions{.padding = widgets::Insets::all(16)});
-      widgets::setAutomationId(*failed, "billing.number_rental.error");
-      body_.pack_start(*failed, Gtk::PACK_SHRINK);
-    } else {
-      body_.pack_start(*pricedRowsSkeleton(4), Gtk::PACK_SHRINK);
-    }
-    body_.show_all();
+  if (recovery_ && !subscriptions.valueOrNull()) {
+    renderWaiting(subscriptions);
     return;
   }
-  const ProfileSubscription* current = data ? data->entitled(SubscriptionsData::kPhoneRental) : nullptr;
-  const std::int64_t currentCount = current ? phoneRentalCountFromPlanId(current->planId).value_or(0) : 0;
-  const PlanChangeRestriction restriction =
-      data ? PlanChangePolicy::restrictionFor(*data, false, SubscriptionsData::kPhoneRental)
-           : PlanChangeRestriction::none;
-  // The registered numbers matter only while new numbers cannot be provisioned.
-  const RegisteredNumbersData* numbers = nullptr;
-  engine::AsyncValue<RegisteredNumbersData> numbersValue =
-      engine::AsyncValue<RegisteredNumbersData>::loading();
-  if (!services.isAvailable(kNumberProvisionService)) {
-    if (!followingNumbers_) {
-      followingNumbers_ = true;
-      numbers_ = ref_.listen(registeredNumbersProvider, [this](const auto&, const auto&) { render(); });
-    }
-    numbersValue = ref_.read(registeredNumbersProvider);
-    numbers = numbersValue.valueOrNull();
-  }
-  // Where the service decides number plan changes, its options give the rows' actions.
-  std::optional<engine::AsyncValue<ChangeOptions>> optionsValue;
-  if (data && data->planChangeApi >= 2 && current) {
-    if (!options_.active())
-      options_ = ref_.listen(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)),
-                             [this](const auto&, const auto&) { render(); });
-    optionsValue = ref_.read(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)));
-  } else {
-    options_.reset();
-  }
-  const ChangeOptionsState optionsState =
-      changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
-  const std::optional<ChangeOptionsRecord>& options = optionsState.options;
-  const PlanTileCurrent tileCurrent = PlanTileCurrent::of(options, current);
-
+  const Rows rows = decide(subscriptions.valueOrNull());
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column->set_margin_start(16);
   column->set_margin_end(16);
   // Recovery: the scheduled changes that take slots away, each with the way to keep what the plan has.
-  bool slotLosing = false;
-  if (recovery_ && data) {
-    const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
-    std::vector<std::pair<std::string, const ProfileSubscription*>> candidates;
-    if (current) candidates.emplace_back(std::string(SubscriptionsData::kPhoneRental), current);
-    if (const ProfileSubscription* plan = data->entitled(SubscriptionsData::kBundle);
-        plan && plan->didLineLimit > 0)
-      candidates.emplace_back(std::string(SubscriptionsData::kBundle), plan);
-    std::vector<Gtk::Widget*> rows;
-    for (const auto& [group, subscription] : candidates) {
-      if (!isLosingSlots(group, *subscription, bundles.valueOrNull()) ||
-          !pendingUndoFor(*subscription, kDesktopPlanChangePlatform))
-        continue;
-      const ProfileSubscription held = *subscription;
-      auto* tile = Gtk::make_managed<widgets::AppListTile>(
-          t, widgets::AppListTileOptions{
-                 .title = resumesOf(held) ? t.billingResumeSubscription() : t.planChangeKeepCurrentPlan(),
-                 .subtitle = planDisplayName(t, std::optional<std::string_view>(held.planId)),
-                 .chevron = true,
-                 .onTap = [this, group = group, held] {
-                   if (actions_.undo) actions_.undo(group, held);
-                 }});
-      widgets::setAutomationId(*tile, "billing.number_rental.keep." + group);
-      rows.push_back(tile);
-    }
-    if (!rows.empty()) {
-      slotLosing = true;
-      auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
-      card->set_margin_bottom(12);
-      column->pack_start(*card, Gtk::PACK_SHRINK);
-    }
-  }
-  if (optionsState.failed) {
+  const bool slotLosing = recovery_ && rows.data && packKeepRows(*column, *rows.data, rows.current);
+  packNotices(*column, rows);
+  bool empty = false;
+  column->pack_start(*plansContent(rows, slotLosing, empty), Gtk::PACK_SHRINK);
+  packFooters(*column, empty);
+  body_.pack_start(*column, Gtk::PACK_SHRINK);
+  body_.show_all();
+}
+
+void NumberRentalSheet::renderWaiting(const engine::AsyncValue<SubscriptionsData>& subscriptions) {
+  // Which plans make room depends on the current one: nothing is offered before it is known.
+  if (subscriptions.hasError()) {
     auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
-        optionsState.error,
+        subscriptions.error(), [this] { ref_.invalidate(subscriptionsProvider); }, *texts_,
+        widgets::RecoveryErrorOptions{.padding = widgets::Insets::all(16)});
+    widgets::setAutomationId(*failed, "billing.number_rental.error");
+    body_.pack_start(*failed, Gtk::PACK_SHRINK);
+  } else {
+    body_.pack_start(*pricedRowsSkeleton(4), Gtk::PACK_SHRINK);
+  }
+  body_.show_all();
+}
+
+NumberRentalSheet::Rows NumberRentalSheet::decide(const SubscriptionsData* data) {
+  Rows rows;
+  rows.data = data;
+  rows.current = data ? data->entitled(SubscriptionsData::kPhoneRental) : nullptr;
+  rows.currentCount = rows.current ? phoneRentalCountFromPlanId(rows.current->planId).value_or(0) : 0;
+  rows.restriction = data ? PlanChangePolicy::restrictionFor(*data, false, SubscriptionsData::kPhoneRental)
+                          : PlanChangeRestriction::none;
+  rows.services = ref_.read(serviceAvailabilityProvider);
+  if (!rows.services.isAvailable(kNumberProvisionService)) {
+    if (!followingNumbers_) {
+      followingNumbers_ = true;
+      numbers_ = ref_.listen(registeredNumbersProvider, [this](const auto&, const auto&) { render(); });
+    }
+    rows.numbers = ref_.read(registeredNumbersProvider);
+    rows.numbersFollowed = true;
+  }
+  // Where the service decides number plan changes, its options give the rows' actions.
+  std::optional<engine::AsyncValue<ChangeOptions>> optionsValue;
+  const std::string group(SubscriptionsData::kPhoneRental);
+  if (data && data->planChangeApi >= 2 && rows.current) {
+    if (!options_.active())
+      options_ = ref_.listen(changeOptionsProvider(group), [this](const auto&, const auto&) { render(); });
+    optionsValue = ref_.read(changeOptionsProvider(group));
+  } else {
+    options_.reset();
+  }
+  rows.optionsState = changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
+  rows.tileCurrent = PlanTileCurrent::of(rows.optionsState.options, rows.current);
+  return rows;
+}
+
+bool NumberRentalSheet::packKeepRows(Gtk::Box& column, const SubscriptionsData& data,
+                                     const ProfileSubscription* current) {
+  const AppLocalizations& t = *texts_;
+  const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
+  std::vector<std::pair<std::string, const ProfileSubscription*>> candidates;
+  if (current) candidates.emplace_back(std::string(SubscriptionsData::kPhoneRental), current);
+  if (const ProfileSubscription* plan = data.entitled(SubscriptionsData::kBundle);
+      plan && plan->didLineLimit > 0)
+    candidates.emplace_back(std::string(SubscriptionsData::kBundle), plan);
+  std::vector<Gtk::Widget*> rows;
+  for (const auto& [group, subscription] : candidates) {
+    if (!isLosingSlots(group, *subscription, bundles.valueOrNull()) ||
+        !pendingUndoFor(*subscription, kDesktopPlanChangePlatform))
+      continue;
+    const ProfileSubscription held = *subscription;
+    auto* tile = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .title = resumesOf(held) ? t.billingResumeSubscription() : t.planChangeKeepCurrentPlan(),
+               .subtitle = planDisplayName(t, std::optional<std::string_view>(held.planId)),
+               .chevron = true,
+               .onTap = [this, group = group, held] {
+                 if (actions_.undo) actions_.undo(group, held);
+               }});
+    widgets::setAutomationId(*tile, "billing.number_rental.keep." + group);
+    rows.push_back(tile);
+  }
+  if (rows.empty()) return false;
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
+  card->set_margin_bottom(12);
+  column.pack_start(*card, Gtk::PACK_SHRINK);
+  return true;
+}
+
+void NumberRentalSheet::packNotices(Gtk::Box& column, const Rows& rows) {
+  const AppLocalizations& t = *texts_;
+  if (rows.optionsState.failed) {
+    auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+        rows.optionsState.error,
         [this] { ref_.invalidate(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental))); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.planChangeOptionsLoadFailed()});
     failed->set_margin_start(4);
@@ -215,25 +245,27 @@ void NumberRentalSheet::render() {
     failed->set_margin_top(8);
     failed->set_margin_bottom(8);
     widgets::setAutomationId(*failed, "billing.number_rental.options_error");
-    column->pack_start(*failed, Gtk::PACK_SHRINK);
+    column.pack_start(*failed, Gtk::PACK_SHRINK);
   }
   std::optional<std::string> explanation;
-  if (!options) explanation = PlanChangePolicy::phoneRentalExplanation(restriction, t);
+  if (!rows.optionsState.options) explanation = PlanChangePolicy::phoneRentalExplanation(rows.restriction, t);
   if (explanation) {
     auto* notice =
         Gtk::make_managed<widgets::PrepaidNotice>(widgets::PrepaidNoticeOptions{.message = *explanation});
     notice->set_margin_bottom(12);
-    column->pack_start(*notice, Gtk::PACK_SHRINK);
+    column.pack_start(*notice, Gtk::PACK_SHRINK);
   }
+}
 
-  const engine::AsyncValue<std::vector<nlohmann::json>> plans = ref_.read(plansProvider);
-  bool empty = false;
-  Gtk::Widget* content = widgets::recoverableWhen<std::vector<nlohmann::json>>(
+Gtk::Widget* NumberRentalSheet::plansContent(const Rows& rows, bool slotLosing, bool& empty) {
+  const AppLocalizations& t = *texts_;
+  const engine::AsyncValue<std::vector<CatalogPlan>> plans = ref_.read(plansProvider);
+  return widgets::recoverableWhen<std::vector<CatalogPlan>>(
       plans,
-      {.data = [&](const std::vector<nlohmann::json>& list) -> Gtk::Widget* {
-         if (optionsState.pending) return pricedRowsSkeleton(4);
-         const std::vector<RentalPlanEntry> entries =
-             rentalPlanEntries(list, recovery_ ? std::optional<std::int64_t>(currentCount) : std::nullopt);
+      {.data = [&](const std::vector<CatalogPlan>& list) -> Gtk::Widget* {
+         if (rows.optionsState.pending) return pricedRowsSkeleton(4);
+         const std::vector<RentalPlanEntry> entries = rentalPlanEntries(
+             list, recovery_ ? std::optional<std::int64_t>(rows.currentCount) : std::nullopt);
          if (entries.empty()) {
            empty = true;
            if (recovery_ && slotLosing) return Gtk::make_managed<Gtk::Box>();
@@ -244,68 +276,70 @@ void NumberRentalSheet::render() {
            none->set_margin_top(8);
            return none;
          }
-         std::vector<Gtk::Widget*> rows;
-         for (const RentalPlanEntry& entry : entries) {
-           bool offered = false;
-           if (restriction == PlanChangeRestriction::none ||
-               (restriction == PlanChangeRestriction::appleActive && entry.count < currentCount)) {
-             offered = phoneRentalCountOffered(services, numbers, currentCount, entry.count);
-           }
-           std::optional<PlanTileDecision> decision;
-           if (options) {
-             decision = phoneRentalDecision(*options, services, tileCurrent, currentCount, numbers,
-                                            entry.planId, kDesktopPlanChangePlatform);
-           } else if (data && current)
-             decision = PlanTiles::fallbackOverride(tileCurrent, entry.planId == tileCurrent.planId,
-                                                    entry.planId, kDesktopPlanChangePlatform);
-           const RentalRow model = rentalRow(entry, current ? current->planId : "", offered, t, locale_);
-           Gtk::Box* row = rowBox();
-           auto* left = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-           left->pack_start(*plan_tab_parts::text(model.title, theme::TextRole::titleMedium),
-                            Gtk::PACK_SHRINK);
-           left->pack_start(*plan_tab_parts::figures(model.priceLine, theme::TextRole::bodySmall, true),
-                            Gtk::PACK_SHRINK);
-           row->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
-           const std::string planId = entry.planId;
-           const std::string id = "billing.number_rental." + billing_ids::part(planId);
-           if (decision && !model.current) {
-             if (std::optional<std::string> note = planTileNote(*decision, t))
-               left->pack_start(*plan_tab_parts::text(*note, theme::TextRole::bodySmall, true),
-                                Gtk::PACK_SHRINK);
-             const std::string label = planTileLabel(*decision, t);
-             if (decision->kind == PlanTileKind::managedInStore ||
-                 decision->kind == PlanTileKind::managedOnWeb) {
-               Gtk::Label* managed = plan_tab_parts::text(label, theme::TextRole::bodySmall, true);
-               managed->set_xalign(1);
-               row->pack_end(*managed, Gtk::PACK_SHRINK);
-             } else {
-               Gtk::Button* button = plan_tab_parts::button(label, plan_tab_parts::ButtonKind::outlined, id);
-               button->set_valign(Gtk::ALIGN_CENTER);
-               button->set_sensitive(decision->enabled());
-               const PlanTileDecision chosen = *decision;
-               button->signal_clicked().connect([this, planId, chosen] {
-                 if (actions_.decide) actions_.decide(planId, chosen);
-               });
-               row->pack_end(*button, Gtk::PACK_SHRINK);
-             }
-           } else {
-             Gtk::Button* button =
-                 plan_tab_parts::button(model.buttonLabel, plan_tab_parts::ButtonKind::outlined, id);
-             button->set_valign(Gtk::ALIGN_CENTER);
-             button->set_sensitive(model.enabled);
-             button->signal_clicked().connect([this, planId] {
-               if (actions_.choose) actions_.choose(planId);
-             });
-             row->pack_end(*button, Gtk::PACK_SHRINK);
-           }
-           rows.push_back(row);
-         }
-         return Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
+         std::vector<Gtk::Widget*> built;
+         for (const RentalPlanEntry& entry : entries) built.push_back(planRow(rows, entry));
+         return Gtk::make_managed<widgets::AppGroupedCard>(built, widgets::kDividerIndentPlain);
        },
        .loading = [] { return pricedRowsSkeleton(4); },
        .retry = [this] { ref_.invalidate(plansProvider); }},
       t);
-  column->pack_start(*content, Gtk::PACK_SHRINK);
+}
+
+Gtk::Widget* NumberRentalSheet::planRow(const Rows& rows, const RentalPlanEntry& entry) {
+  const AppLocalizations& t = *texts_;
+  bool offered = false;
+  if (rows.restriction == PlanChangeRestriction::none ||
+      (rows.restriction == PlanChangeRestriction::appleActive && entry.count < rows.currentCount)) {
+    offered = phoneRentalCountOffered(rows.services, rows.heldNumbers(), rows.currentCount, entry.count);
+  }
+  std::optional<PlanTileDecision> decision;
+  if (const std::optional<ChangeOptionsRecord>& options = rows.optionsState.options) {
+    decision = phoneRentalDecision(*options, rows.services, rows.tileCurrent, rows.currentCount,
+                                   rows.heldNumbers(), entry.planId, kDesktopPlanChangePlatform);
+  } else if (rows.data && rows.current) {
+    decision = PlanTiles::fallbackOverride(rows.tileCurrent, entry.planId == rows.tileCurrent.planId,
+                                           entry.planId, kDesktopPlanChangePlatform);
+  }
+  const RentalRow model = rentalRow(entry, rows.current ? rows.current->planId : "", offered, t, locale_);
+  Gtk::Box* row = rowBox();
+  auto* left = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  left->pack_start(*plan_tab_parts::text(model.title, theme::TextRole::titleMedium), Gtk::PACK_SHRINK);
+  left->pack_start(*plan_tab_parts::figures(model.priceLine, theme::TextRole::bodySmall, true),
+                   Gtk::PACK_SHRINK);
+  row->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
+  const std::string planId = entry.planId;
+  const std::string id = "billing.number_rental." + billing_ids::part(planId);
+  if (!decision || model.current) {
+    Gtk::Button* button = plan_tab_parts::button(model.buttonLabel, plan_tab_parts::ButtonKind::outlined, id);
+    button->set_valign(Gtk::ALIGN_CENTER);
+    button->set_sensitive(model.enabled);
+    button->signal_clicked().connect([this, planId] {
+      if (actions_.choose) actions_.choose(planId);
+    });
+    row->pack_end(*button, Gtk::PACK_SHRINK);
+    return row;
+  }
+  if (std::optional<std::string> note = planTileNote(*decision, t))
+    left->pack_start(*plan_tab_parts::text(*note, theme::TextRole::bodySmall, true), Gtk::PACK_SHRINK);
+  const std::string label = planTileLabel(*decision, t);
+  if (decision->kind == PlanTileKind::managedInStore || decision->kind == PlanTileKind::managedOnWeb) {
+    Gtk::Label* managed = plan_tab_parts::text(label, theme::TextRole::bodySmall, true);
+    managed->set_xalign(1);
+    row->pack_end(*managed, Gtk::PACK_SHRINK);
+    return row;
+  }
+  Gtk::Button* button = plan_tab_parts::button(label, plan_tab_parts::ButtonKind::outlined, id);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  button->set_sensitive(decision->enabled());
+  button->signal_clicked().connect([this, planId, chosen = *decision] {
+    if (actions_.decide) actions_.decide(planId, chosen);
+  });
+  row->pack_end(*button, Gtk::PACK_SHRINK);
+  return row;
+}
+
+void NumberRentalSheet::packFooters(Gtk::Box& column, bool empty) {
+  const AppLocalizations& t = *texts_;
   if (recovery_) {
     Gtk::Button* plans = plan_tab_parts::button(t.prepaidViewPlans(), plan_tab_parts::ButtonKind::text,
                                                 "billing.number_rental.view_plans");
@@ -314,26 +348,24 @@ void NumberRentalSheet::render() {
     plans->signal_clicked().connect([this] {
       if (actions_.viewPlans) actions_.viewPlans();
     });
-    column->pack_start(*plans, Gtk::PACK_SHRINK);
+    column.pack_start(*plans, Gtk::PACK_SHRINK);
   }
   if (!empty || recovery_) {
     if (!recovery_)
-      column->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.profilePhoneRentalSheetFooter()),
-                         Gtk::PACK_SHRINK);
+      column.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.profilePhoneRentalSheetFooter()),
+                        Gtk::PACK_SHRINK);
     if (canPurchaseHere_) {
-      column->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.planRenewalNotice("monthly")),
-                         Gtk::PACK_SHRINK);
+      column.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.planRenewalNotice("monthly")),
+                        Gtk::PACK_SHRINK);
       auto* links = Gtk::make_managed<widgets::LegalLinksFooter>(
           ref_, texts_, widgets::LegalLinksOptions{.includeLicence = true});
       links->set_margin_top(8);
-      column->pack_start(*links, Gtk::PACK_SHRINK);
+      column.pack_start(*links, Gtk::PACK_SHRINK);
     }
   }
   auto* gap = Gtk::make_managed<Gtk::Box>();
   gap->set_size_request(-1, 16);
-  column->pack_start(*gap, Gtk::PACK_SHRINK);
-  body_.pack_start(*column, Gtk::PACK_SHRINK);
-  body_.show_all();
+  column.pack_start(*gap, Gtk::PACK_SHRINK);
 }
 
 }  // namespace velmora::billing

@@ -22,9 +22,11 @@
 #include <string>
 
 #include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/features/billing/state/number_rental_rules.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
+#include "engine/state/async_value.h"
 #include "engine/state/ref.h"
 
 namespace velmora::billing {
@@ -44,8 +46,21 @@ class NumberRentalSheet : public Gtk::Box {
                     bool canPurchaseHere, Actions actions, bool recovery = false);
 
  private:
+  // What the rows are decided from.
+  struct Rows;
   void follow();
   void render();
+  // Recovery before the subscriptions are known: their failure with its retry, or the rows' skeleton.
+  void renderWaiting(const engine::AsyncValue<SubscriptionsData>& subscriptions);
+  Rows decide(const SubscriptionsData* data);
+  // Recovery: the rows that keep what a plan has where a scheduled change would take slots away; whether
+  // there were any.
+  bool packKeepRows(Gtk::Box& column, const SubscriptionsData& data, const ProfileSubscription* current);
+  void packNotices(Gtk::Box& column, const Rows& rows);
+  // The number plans' card; `empty` is set when the catalogue has none to offer.
+  Gtk::Widget* plansContent(const Rows& rows, bool slotLosing, bool& empty);
+  Gtk::Widget* planRow(const Rows& rows, const RentalPlanEntry& entry);
+  void packFooters(Gtk::Box& column, bool empty);
   void on_map() override;
   void on_unmap() override;
 

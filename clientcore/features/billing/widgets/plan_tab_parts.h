@@ -11,6 +11,14 @@
 
 #include "clientcore/core/theme/text_styles.h"
 
+namespace velmora::billing {
+
+// This desktop buys through Stripe's hosted checkout: purchases are possible here, store purchases are not.
+inline constexpr bool kStripeCheckoutSupported = true;
+inline constexpr bool kCanPurchaseHere = true;
+
+}  // namespace velmora::billing
+
 namespace velmora::billing::plan_tab_parts {
 
 enum class ButtonKind { filled, outlined, text };

@@ -105,7 +105,7 @@ HistoryPage readHistoryPage(const json& body) {
   page.items.reserve(items->size());
   for (const json& item : *items) {
     if (!item.is_object()) throw JsonTypeError("history rows as objects");
-    page.items.push_back(item);
+    page.items.push_back(HistoryRow::fromJson(item));
   }
   const auto next = body.find("nextCursor");
   if (next != body.end() && !next->is_null()) {
@@ -113,6 +113,30 @@ HistoryPage readHistoryPage(const json& body) {
     if (!next->get_ref<const std::string&>().empty()) page.next = next->get<std::string>();
   }
   return page;
+}
+
+HistoryRow HistoryRow::fromJson(const json& row) {
+  const auto textOf = [&row](const char* key) {
+    const auto found = row.find(key);
+    return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  HistoryRow read;
+  if (!row.is_object()) {
+    read.detailError = "a history row as an object";
+    return read;
+  }
+  read.key = textOf("sk");
+  read.conversationType = textOf("conversation_type");
+  read.description = textOf("Description");
+  read.createdAt = utils::parseDateTime(textOf("CreatedAt"));
+  if (const auto charged = row.find("credits_charged"); charged != row.end() && charged->is_number())
+    read.creditsCharged = engine::saturatedInteger<std::int64_t>(*charged).value_or(0);
+  try {
+    read.detail = UsageHistoryItem::fromJson(row);
+  } catch (const std::exception& e) {
+    read.detailError = e.what();
+  }
+  return read;
 }
 
 UsageHistoryItem UsageHistoryItem::fromJson(const json& json) {

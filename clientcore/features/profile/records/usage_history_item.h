@@ -64,9 +64,34 @@ struct UsageHistoryItem {
   bool operator==(const UsageHistoryItem&) const = default;
 };
 
-// One page of GET /me/history: "items" must be a list of objects (kept as they came) and "nextCursor" a text
-// or null; an empty cursor ends the list as a missing one does. Anything else throws JsonTypeError.
-using HistoryPage = engine::Page<nlohmann::json, std::string>;
+// One row of the history as the lists show it, read leniently: a member that is absent or of another type
+// gives its default. The detail sheet's record is read from the same row, strictly; a row that does not
+// read as one keeps why, and opens no detail.
+//
+//   const HistoryRow row = HistoryRow::fromJson(element);
+//   if (row.detail) showDetail(*row.detail); else log(row.detailError);
+struct HistoryRow {
+  // "sk", the service's key of the event; empty without one.
+  std::string key;
+  // "conversation_type", the history type.
+  std::string conversationType;
+  // "Description".
+  std::string description;
+  // "CreatedAt" when it reads as a date-time.
+  std::optional<utils::UtcInstant> createdAt;
+  // "credits_charged" when it is a number (saturated, a fraction cut toward zero), else 0.
+  std::int64_t creditsCharged = 0;
+  std::optional<UsageHistoryItem> detail;
+  std::string detailError;
+
+  static HistoryRow fromJson(const nlohmann::json& json);
+  bool operator==(const HistoryRow&) const = default;
+};
+
+// One page of GET /me/history: "items" must be a list of objects (each read as a HistoryRow) and
+// "nextCursor" a text or null; an empty cursor ends the list as a missing one does. Anything else throws
+// JsonTypeError.
+using HistoryPage = engine::Page<HistoryRow, std::string>;
 HistoryPage readHistoryPage(const nlohmann::json& body);
 
 // The history types the service filters by, in the order the filter offers them.

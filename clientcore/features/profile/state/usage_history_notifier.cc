@@ -18,17 +18,17 @@ HistoryNotifier::HistoryNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api
 }
 
 void HistoryNotifier::makeList() {
-  pages_ = std::make_unique<engine::PagedList<json, std::string>>(
+  pages_ = std::make_unique<engine::PagedList<HistoryRow, std::string>>(
       "usage history",
       [api = api_, type = state().type](std::optional<std::string> cursor) -> engine::Task<HistoryPage> {
         engine::Task<json> request = api->getHistory(std::move(cursor), type);
         const json body = co_await std::move(request);
         co_return readHistoryPage(body);
       },
-      [this](const engine::PagedListState<json>& list) { publish(list); });
+      [this](const engine::PagedListState<HistoryRow>& list) { publish(list); });
 }
 
-void HistoryNotifier::publish(const engine::PagedListState<json>& list) {
+void HistoryNotifier::publish(const engine::PagedListState<HistoryRow>& list) {
   HistoryState next = state();
   next.list = list;
   next.list.generation += generationBase_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The account's usage history (historyProvider): pages of 20 history rows (the service's JSON objects, in
-// the order it sends them) on an engine::PagedList, with an optional type filter.
+// The account's usage history (historyProvider): pages of 20 history rows (HistoryRow, in the order the
+// service sends them) on an engine::PagedList, with an optional type filter.
 //
 //   HistoryNotifier& history = container.read(historyProvider.notifier());
 //   history.loadMore();                    // the end of the list came into view
@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +37,11 @@
 namespace velmora::profile {
 
 struct HistoryState {
-  engine::PagedListState<nlohmann::json> list;
+  engine::PagedListState<HistoryRow> list;
   // The type filter sent to the service; none for every type.
   std::optional<std::string> type;
 
-  const std::vector<nlohmann::json>& items() const { return list.items; }
+  const std::vector<HistoryRow>& items() const { return list.items; }
   bool isLoading() const { return list.loading(); }
   bool hasMore() const { return !list.atEnd; }
   // The last failure of a page load, none after a page landed.
@@ -63,12 +62,12 @@ class HistoryNotifier : public engine::Notifier<HistoryState> {
 
  private:
   void makeList();
-  void publish(const engine::PagedListState<nlohmann::json>& list);
+  void publish(const engine::PagedListState<HistoryRow>& list);
 
   std::shared_ptr<ApiClient> api_;
   // The first-page loads of the lists of earlier filters, so that the state's generation only grows.
   std::uint64_t generationBase_ = 0;
-  std::unique_ptr<engine::PagedList<nlohmann::json, std::string>> pages_;
+  std::unique_ptr<engine::PagedList<HistoryRow, std::string>> pages_;
 };
 
 extern const engine::NotifierProvider<HistoryNotifier> historyProvider;

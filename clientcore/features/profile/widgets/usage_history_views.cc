@@ -34,13 +34,11 @@
 #include "clientcore/features/profile/records/usage_history_item.h"
 #include "clientcore/features/profile/state/usage_history_texts.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::profile {
 namespace {
 
-using nlohmann::json;
 using widgets::Glyph;
 using widgets::ThemeColor;
 
@@ -70,17 +68,6 @@ Glyph glyphOf(IconGlyph icon) {
 
 HistoryVisual kindVisual(ConversationKind kind) {
   return {glyphOf(conversationKindIcon(kind)), ThemeColor::tone(conversationKindTone(kind))};
-}
-
-std::string textOf(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::int64_t creditsOf(const json& row) {
-  const auto found = row.find("credits_charged");
-  if (found == row.end() || !found->is_number()) return 0;
-  return engine::saturatedInteger<std::int64_t>(*found).value_or(0);
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
@@ -144,7 +131,7 @@ Gtk::Widget* moreFooter(bool loading) {
   return box;
 }
 
-void openDetail(const widgets::ModalContext& modal, const json& row) {
+void openDetail(const widgets::ModalContext& modal, const HistoryRow& row) {
   engine::spawn(showHistoryDetailSheet(modal, row), "usage history detail");
 }
 
@@ -281,22 +268,22 @@ HistoryVisual historyTypeVisual(std::string_view type) {
   return {Glyph::listBullets, std::nullopt};
 }
 
-std::string historyRowSubtitle(const AppLocalizations& t, const json& row,
+std::string historyRowSubtitle(const AppLocalizations& t, const HistoryRow& row,
                                std::chrono::system_clock::time_point now) {
-  const std::string kind = historyTypeLabel(t, textOf(row, "conversation_type"));
-  const std::optional<utils::UtcInstant> at = utils::parseDateTime(textOf(row, "CreatedAt"));
+  const std::string kind = historyTypeLabel(t, row.conversationType);
+  const std::optional<utils::UtcInstant>& at = row.createdAt;
   if (!at) return kind;
   const i18n::FormatScope scope{.catalog = &t};
   const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at);
   return t.profileNumbersStatusPair(kind, i18n::formatDateTimeOutsideThisYear(scope, when, now));
 }
 
-Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const json& row, std::function<void()> onTap) {
-  const std::string type = textOf(row, "conversation_type");
+Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const HistoryRow& row, std::function<void()> onTap) {
+  const std::string& type = row.conversationType;
   const HistoryVisual visual = historyTypeVisual(type);
-  const std::string description = textOf(row, "Description");
+  const std::string& description = row.description;
   Gtk::Widget* trailing = nullptr;
-  if (const std::int64_t charged = creditsOf(row); charged >= 1) {
+  if (const std::int64_t charged = row.creditsCharged; charged >= 1) {
     const i18n::FormatScope scope{.catalog = &t};
     auto* amount = credits(i18n::formatCredits(scope, charged));
     widgets::setAccessibleName(*amount, t.profileHistoryCreditsUsedSemantics(charged));
@@ -317,13 +304,11 @@ Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const json& row, std::fun
   return tile;
 }
 
-engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, json row) {
-  std::optional<UsageHistoryItem> item;
-  try {
-    item = UsageHistoryItem::fromJson(row);
-  } catch (const std::exception& e) {
+engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, HistoryRow row) {
+  const std::optional<UsageHistoryItem>& item = row.detail;
+  if (!item) {
     devLog("A history row did not read", kLog,
-           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
+           {.level = LogLevel::error, .sendRemote = true, .error = row.detailError});
     co_return;
   }
   engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
@@ -481,7 +466,7 @@ void UsageHistorySection::render(const HistoryState& state) {
     if (state.error()) looks.push_back({.key = "error", .error = state.error()});
     for (std::size_t i = 0; i < state.items().size(); ++i) {
       // Named by the service's key of the event, else by its place.
-      const std::string key = textOf(state.items()[i], "sk");
+      const std::string& key = state.items()[i].key;
       looks.push_back(
           {.key = key.empty() ? "#" + std::to_string(i) : "row:" + key, .item = state.items()[i]});
     }
@@ -536,7 +521,7 @@ UsageHistoryList::UsageHistoryList(std::shared_ptr<const AppLocalizations> texts
   HistoryNotifier* history = &container_.read(historyProvider.notifier());
   list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
       .itemBuilder = [this](std::size_t index) -> Gtk::Widget* {
-        const json row = state_.items().at(index);
+        const HistoryRow row = state_.items().at(index);
         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
         if (index > 0) {
           auto* divider = Gtk::make_managed<Gtk::Box>();

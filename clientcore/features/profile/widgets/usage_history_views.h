@@ -7,9 +7,8 @@
 //   auto* card = Gtk::make_managed<UsageHistorySection>(texts, container, modal);   // the overview's part
 //   auto* page = Gtk::make_managed<UsageHistoryPage>(texts, container, modal);      // the compact tab
 //
-// Rows read "conversation_type", "Description", "CreatedAt" and "credits_charged" as the service spells them;
-// a row dated this year shows no year. A row opens its detail sheet when it reads as a history record; one
-// that does not is logged and opens nothing.
+// Rows show the HistoryRow's type, description, date and credits; a row dated this year shows no year. A row
+// opens its detail sheet when it reads as a history record; one that does not is logged and opens nothing.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -18,7 +17,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,17 +43,17 @@ struct HistoryVisual {
 HistoryVisual historyTypeVisual(std::string_view type);
 
 // The row's subtitle: the type's label, and its date when it has one that reads.
-std::string historyRowSubtitle(const AppLocalizations& texts, const nlohmann::json& row,
+std::string historyRowSubtitle(const AppLocalizations& texts, const HistoryRow& row,
                                std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // One history row (a list tile); `onTap` opens its detail.
-Gtk::Widget* makeHistoryRow(const AppLocalizations& texts, const nlohmann::json& row,
+Gtk::Widget* makeHistoryRow(const AppLocalizations& texts, const HistoryRow& row,
                             std::function<void()> onTap);
 
 // The filter sheet: every type and "All types"; choosing one sets the history's filter.
 engine::Task<void> showHistoryFilterSheet(widgets::ModalContext modal, engine::ProviderContainer& container);
 // The detail sheet of one row; nothing opens for a row that does not read.
-engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, nlohmann::json row);
+engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, HistoryRow row);
 // The full history in a sheet with its filter; closing it clears a filter that was set.
 engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::ProviderContainer& container);
 
@@ -78,7 +76,7 @@ class UsageHistorySection : public Gtk::Box {
   // What a row of the card shows: a failure above the rows, one history row, the footer of the next page.
   struct RowLook {
     std::string key;
-    std::optional<nlohmann::json> item;
+    std::optional<HistoryRow> item;
     std::exception_ptr error;
     bool loading = false;
     bool operator==(const RowLook&) const = default;

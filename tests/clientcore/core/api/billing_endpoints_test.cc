@@ -1,6 +1,6 @@
 // The billing operations of ApiClient that two features or more read (the wallet, the catalogues, the
 // subscriptions) against the fake service: what each sends and how each unwraps the answer, wrong JSON types
-// included. The Stripe operations only billing sends are tested with it
+// included. The plans catalogue and the Stripe operations only billing sends are tested with it
 // (tests/clientcore/features/billing/billing_requests_test.cc).
 
 #include <gtest/gtest.h>
@@ -31,13 +31,6 @@ TEST_F(BillingEndpointsTest, EachOperationSendsItsRequestAndUnwrapsItsAnswer) {
        .url = "/me/billing/wallet",
        .reply = J(R"({"balance": 12, "service_availability": {"calls": true}})"),
        .result = J(R"({"balance": 12, "service_availability": {"calls": true}})")},
-      {.name = "plans in their member",
-       .call = [](ApiClient& api) { return api.getPlans(); },
-       .method = "GET",
-       .route = "/me/plans",
-       .url = "/me/plans",
-       .reply = J(R"({"plans": [{"id": "pro"}]})"),
-       .result = J(R"([{"id": "pro"}])")},
       {.name = "bundles as a bare array",
        .call = [](ApiClient& api) { return api.getBundles(); },
        .method = "GET",
@@ -79,10 +72,10 @@ TEST_F(BillingEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   const std::vector<WrongAnswerCase> cases = {
       {"object: an array", [](ApiClient& api) { return api.getPrepaidWallet(); }, "GET", "/me/billing/wallet",
        replyJson(J("[]")), kNotAnObject},
-      {"catalogue: an object without its member", [](ApiClient& api) { return api.getPlans(); }, "GET",
-       "/me/plans", replyJson(J(R"({"bundles": []})")), kNotAnArray},
-      {"catalogue: a null member", [](ApiClient& api) { return api.getPlans(); }, "GET", "/me/plans",
-       replyJson(J(R"({"plans": null})")), kNotAnArray},
+      {"catalogue: an object without its member", [](ApiClient& api) { return api.getBundles(); }, "GET",
+       "/me/bundles", replyJson(J(R"({"plans": []})")), kNotAnArray},
+      {"catalogue: a null member", [](ApiClient& api) { return api.getCreditPacks(); }, "GET",
+       "/me/credit-packs", replyJson(J(R"({"packs": null})")), kNotAnArray},
       {"catalogue: a member that is an object", [](ApiClient& api) { return api.getCreditPacks(); }, "GET",
        "/me/credit-packs", replyJson(J(R"({"packs": {"id": "p"}})")), kNotAnArray},
       {"catalogue: a string", [](ApiClient& api) { return api.getCreditRates(); }, "GET", "/me/credit-rates",

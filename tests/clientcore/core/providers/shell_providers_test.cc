@@ -132,26 +132,6 @@ TEST_F(ShellProvidersTest, eachProviderHoldsItsRecords) {
   EXPECT_EQ(runUntilDone(wired.container.future(securityCodeStatusProvider)).expirationDays, 7);
 }
 
-TEST_F(ShellProvidersTest, plansAreTheListAsReceivedInEitherShape) {
-  const json plans = json::array({{{"id", "basic"}, {"price", 5}}, {{"id", "pro"}}});
-  struct Case {
-    const char* name;
-    json answer;
-  };
-  const std::vector<Case> cases{{"an object holding the list", {{"plans", plans}, {"currency", "usd"}}},
-                                {"the list itself", plans}};
-  for (const Case& c : cases) {
-    serve("/me/plans", c.answer);
-    wired.container.invalidate(billing::plansProvider);
-    EXPECT_EQ(runUntilDone(wired.container.future(billing::plansProvider)),
-              std::vector<json>(plans.begin(), plans.end()))
-        << c.name;
-  }
-  serve("/me/plans", {{"plans", "none"}});
-  wired.container.invalidate(billing::plansProvider);
-  EXPECT_THROW(runUntilDone(wired.container.future(billing::plansProvider)), JsonTypeError);
-}
-
 TEST(RegisteredNumbersRefetchDelay, waitsForTheEarliestChangeWithinItsClamps) {
   const auto slotIn = [](std::chrono::microseconds ahead) {
     RegisteredNumbersData numbers;

@@ -66,10 +66,37 @@ Task<nlohmann::json> checkoutJson(Task<billing::CheckoutAnswer> task) {
   co_return nlohmann::json{{"link", optionalText(read.link)}, {"status", optionalText(read.status)}};
 }
 
+// The plans of the catalogue as JSON, for a table of operations.
+Task<nlohmann::json> planSummaries(Task<std::vector<billing::CatalogPlan>> task) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const billing::CatalogPlan& plan : co_await std::move(task)) {
+    list.push_back({{"plan_id", plan.planId},
+                    {"monthly_price", plan.monthlyPrice},
+                    {"phone_limit", plan.phoneLimit ? nlohmann::json(*plan.phoneLimit) : nullptr}});
+  }
+  co_return list;
+}
+
 class BillingRequestsTest : public EndpointTest {};
 
 TEST_F(BillingRequestsTest, EachRequestSendsItsRouteAndReadsItsRecord) {
   const std::vector<EndpointCase> cases = {
+      {.name = "plans in their member",
+       .call = [](ApiClient& api) { return planSummaries(billing::getPlanCatalogue(unowned(api))); },
+       .method = "GET",
+       .route = "/me/plans",
+       .url = "/me/plans",
+       .reply =
+           J(R"({"plans": [{"plan_id": "Phone_Rental", "monthly_price": 4.99}, "x"], "currency": "usd"})"),
+       .result = J(R"([{"plan_id": "phone_rental", "monthly_price": 4.99, "phone_limit": null}])")},
+      {.name = "plans as a bare array",
+       .call = [](ApiClient& api) { return planSummaries(billing::getPlanCatalogue(unowned(api))); },
+       .method = "GET",
+       .route = "/me/plans",
+       .url = "/me/plans",
+       .reply = J(R"([{"plan_id": "phone_rental_3", "phone_limit": 3}, {"id": "pro"}])"),
+       .result = J(R"([{"plan_id": "phone_rental_3", "monthly_price": 0, "phone_limit": 3},
+                       {"plan_id": "", "monthly_price": 0, "phone_limit": null}])")},
       {.name = "subscription checkout",
        .call =
            [](ApiClient& api) {
@@ -184,6 +211,15 @@ TEST_F(BillingRequestsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
        [](ApiClient& api) { return asJson(billing::createStripeSetupSession(unowned(api), "s", "c")); },
        "POST", "/me/purchases/stripe/payment-methods/setup-session", replyJson(J(R"(["https://x"])")),
        kNotAnObject},
+      {"plans: an object without its member",
+       [](ApiClient& api) { return planSummaries(billing::getPlanCatalogue(unowned(api))); }, "GET",
+       "/me/plans", replyJson(J(R"({"bundles": []})")), kNotAnArray},
+      {"plans: a null member",
+       [](ApiClient& api) { return planSummaries(billing::getPlanCatalogue(unowned(api))); }, "GET",
+       "/me/plans", replyJson(J(R"({"plans": null})")), kNotAnArray},
+      {"plans: a member that is a text",
+       [](ApiClient& api) { return planSummaries(billing::getPlanCatalogue(unowned(api))); }, "GET",
+       "/me/plans", replyJson(J(R"({"plans": "none"})")), kNotAnArray},
       {"decoded list: a bare array",
        [](ApiClient& api) { return summarized(billing::listStripeInvoices(unowned(api))); }, "GET",
        "/me/purchases/stripe/invoices", replyJson(J(R"([{"number": "A-1"}])")), kNotAnObject},

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,9 +276,41 @@ TEST(CreditPacks, bestValueAndRows) {
   EXPECT_EQ(formatUsd(1, "zz_unknown", true), "$1");
 }
 
+TEST(CatalogPlanRecord, readsEachMemberLeniently) {
+  struct Case {
+    const char* name;
+    json element;
+    std::optional<CatalogPlan> plan;
+  };
+  const std::vector<Case> cases{
+      {"every member",
+       {{"plan_id", "Phone_Rental_3"}, {"monthly_price", 12.99}, {"phone_limit", 3}},
+       CatalogPlan{.planId = "phone_rental_3", .monthlyPrice = 12.99, .phoneLimit = 3}},
+      {"members absent", json::object(), CatalogPlan{}},
+      {"members null",
+       {{"plan_id", nullptr}, {"monthly_price", nullptr}, {"phone_limit", nullptr}},
+       CatalogPlan{}},
+      {"members of another type",
+       {{"plan_id", 7}, {"monthly_price", "4.99"}, {"phone_limit", "3"}},
+       CatalogPlan{}},
+      {"a whole price and a limit with a fraction",
+       {{"plan_id", "phone_rental"}, {"monthly_price", 5}, {"phone_limit", 2.7}},
+       CatalogPlan{.planId = "phone_rental", .monthlyPrice = 5, .phoneLimit = 2}},
+      {"a limit past the type",
+       {{"phone_limit", 1e30}},
+       CatalogPlan{.phoneLimit = std::numeric_limits<std::int64_t>::max()}},
+      {"no object", json::array({"phone_rental"}), std::nullopt},
+      {"a text", "phone_rental", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CatalogPlan::fromJson(c.element), c.plan) << c.name;
+  EXPECT_EQ(CatalogPlan::listFromJson(json::array({{{"plan_id", "a"}}, 3, {{"plan_id", "b"}}})).size(), 2u)
+      << "the elements that are no objects are left out";
+  EXPECT_TRUE(CatalogPlan::listFromJson(json::object({{"plan_id", "a"}})).empty());
+}
+
 TEST(NumberRental, listsNumberPlansByCountThenPrice) {
   const auto texts = english();
-  const std::vector<json> plans = {
+  const std::vector<CatalogPlan> plans = CatalogPlan::listFromJson(json::array({
       {{"plan_id", "phone_rental"}, {"monthly_price", 4.99}},
       {{"plan_id", "Phone_Rental_3"}, {"monthly_price", 12.99}, {"phone_limit", 3}},
       {{"plan_id", "pro"}, {"monthly_price", 19.99}},
@@ -284,7 +318,7 @@ TEST(NumberRental, listsNumberPlansByCountThenPrice) {
       {{"plan_id", "phone_rental_2"}},
       {{"plan_id", "phone_rental_x"}, {"monthly_price", 1}},
       "not an object",
-  };
+  }));
   std::vector<std::string> order;
   for (const RentalPlanEntry& entry : rentalPlanEntries(plans)) order.push_back(entry.planId);
   EXPECT_EQ(order,
@@ -306,8 +340,9 @@ TEST(NumberRental, listsNumberPlansByCountThenPrice) {
   EXPECT_FALSE(refused.enabled);
 
   EXPECT_EQ(phoneRentalFromPrice(plans), std::optional<double>(4.99));
-  EXPECT_EQ(phoneRentalFromPrice({{{"plan_id", "PHONE_RENTAL"}, {"monthly_price", 3}},
-                                  {{"plan_id", "phone_rental"}, {"monthly_price", 0}}}),
+  EXPECT_EQ(phoneRentalFromPrice(CatalogPlan::listFromJson(
+                json::array({{{"plan_id", "PHONE_RENTAL"}, {"monthly_price", 3}},
+                             {{"plan_id", "phone_rental"}, {"monthly_price", 0}}}))),
             std::optional<double>(3));
 }
 
@@ -365,7 +400,8 @@ TEST(PlanTabTexts, checkoutAnswersAndDates) {
   EXPECT_EQ(stripeBanner(&store, true, *texts, "en").kind, StripeBannerKind::none);
 
   EXPECT_EQ(catalogPrice("pro", BillingCadence::yearly, nullptr, nullptr, "en"), std::nullopt);
-  const std::vector<json> list = {{{"plan_id", "phone_rental_3"}, {"monthly_price", 12.99}}};
+  const std::vector<CatalogPlan> list =
+      CatalogPlan::listFromJson(json::array({{{"plan_id", "phone_rental_3"}, {"monthly_price", 12.99}}}));
   EXPECT_EQ(catalogPrice("PHONE_RENTAL_3", BillingCadence::monthly, nullptr, &list, "en"),
             std::optional<std::string>("$12.99"));
   const Bundle pro = plan("pro", 19.99, 2);

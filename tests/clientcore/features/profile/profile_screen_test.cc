@@ -302,9 +302,10 @@ TEST_F(ProfileScreenTest, WideOverviewShowsNumbersAndHistoryAndSwitchesToThePlan
   // An unknown type reads "Other"; a date of an earlier year shows its year, one of this year none.
   EXPECT_TRUE(showsText("Data export"));
   const AppLocalizations& t = *texts;
-  EXPECT_EQ(historyRowSubtitle(t, history["items"][2]), "Other");
-  EXPECT_NE(historyRowSubtitle(t, history["items"][1]).find("2024"), std::string::npos);
-  EXPECT_EQ(historyRowSubtitle(t, history["items"][0]).find(thisYear("").substr(0, 4)), std::string::npos);
+  EXPECT_EQ(historyRowSubtitle(t, HistoryRow::fromJson(history["items"][2])), "Other");
+  EXPECT_NE(historyRowSubtitle(t, HistoryRow::fromJson(history["items"][1])).find("2024"), std::string::npos);
+  EXPECT_EQ(historyRowSubtitle(t, HistoryRow::fromJson(history["items"][0])).find(thisYear("").substr(0, 4)),
+            std::string::npos);
   waitFor([&] { return shows("numbers.registered") && shows("numbers.ai.row.12125550180"); });
   pictures("profile-overview");
 

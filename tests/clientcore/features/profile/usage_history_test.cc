@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,10 @@ json row(const std::string& id, const std::string& type = "outbound_calls") {
   return {{"sk", id}, {"conversation_type", type}, {"Description", "Row " + id}, {"credits_charged", 2}};
 }
 
-std::string ids(const std::vector<json>& items) {
+std::string ids(const std::vector<profile::HistoryRow>& items) {
   std::string text;
-  for (const json& item : items) text += (text.empty() ? "" : ",") + item.value("sk", "?");
+  for (const profile::HistoryRow& item : items)
+    text += (text.empty() ? "" : ",") + (item.key.empty() ? "?" : item.key);
   return text;
 }
 
@@ -206,6 +209,79 @@ TEST(UsageHistoryItem, ReadsRowsStrictly) {
   };
   for (const auto& [name, body] : refused) {
     EXPECT_ANY_THROW(profile::UsageHistoryItem::fromJson(body, now)) << name;
+  }
+}
+
+TEST(HistoryRow, ReadsWhatTheListsShowLenientlyAndTheDetailStrictly) {
+  using profile::HistoryRow;
+  struct Case {
+    const char* name;
+    json row;
+    std::string key;
+    std::string type;
+    std::string description;
+    std::optional<std::string> createdAt;
+    std::int64_t credits;
+    bool detail;
+  };
+  const std::vector<Case> cases{
+      {"every member",
+       {{"sk", "e1"},
+        {"conversation_type", "ai_talk"},
+        {"Description", "Talk"},
+        {"CreatedAt", "2025-03-01T10:00:00Z"},
+        {"credits_charged", 12}},
+       "e1",
+       "ai_talk",
+       "Talk",
+       "2025-03-01T10:00:00Z",
+       12,
+       true},
+      {"members absent", json::object(), "", "", "", std::nullopt, 0, true},
+      {"members null",
+       {{"sk", nullptr},
+        {"conversation_type", nullptr},
+        {"Description", nullptr},
+        {"CreatedAt", nullptr},
+        {"credits_charged", nullptr}},
+       "",
+       "",
+       "",
+       std::nullopt,
+       0,
+       true},
+      {"members of another type: the row shows, its detail does not read",
+       {{"sk", 3}, {"conversation_type", 4}, {"Description", 5}, {"CreatedAt", 6}, {"credits_charged", "7"}},
+       "",
+       "",
+       "",
+       std::nullopt,
+       0,
+       false},
+      {"credits with a fraction are cut", {{"credits_charged", 2.7}}, "", "", "", std::nullopt, 2, false},
+      {"credits past the type are saturated",
+       {{"credits_charged", 1e30}},
+       "",
+       "",
+       "",
+       std::nullopt,
+       std::numeric_limits<std::int64_t>::max(),
+       false},
+      {"a date that does not read", {{"CreatedAt", "yesterday"}}, "", "", "", std::nullopt, 0, false},
+      {"no object", json::array({"e1"}), "", "", "", std::nullopt, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HistoryRow row = HistoryRow::fromJson(c.row);
+    EXPECT_EQ(row.key, c.key);
+    EXPECT_EQ(row.conversationType, c.type);
+    EXPECT_EQ(row.description, c.description);
+    EXPECT_EQ(
+        row.createdAt ? std::optional<std::string>(utils::formatUtcInstant(*row.createdAt)) : std::nullopt,
+        c.createdAt);
+    EXPECT_EQ(row.creditsCharged, c.credits);
+    EXPECT_EQ(row.detail.has_value(), c.detail);
+    EXPECT_EQ(row.detailError.empty(), c.detail) << "a row without its detail says why";
   }
 }
 
