@@ -7,7 +7,9 @@
 namespace velmora::integrations {
 namespace {
 
-std::string serverPath(const std::string& serverId) { return "/me/mcp-servers/" + ApiClient::segment(serverId); }
+std::string serverPath(const std::string& serverId) {
+  return "/me/mcp-servers/" + ApiClient::segment(serverId);
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ engine::Task<MCPServer> createMcpServer(std::shared_ptr<ApiClient> api, nlohmann
 
 engine::Task<void> updateMcpServer(std::shared_ptr<ApiClient> api, std::string serverId,
                                    nlohmann::json server) {
-  engine::Task<engine::http::HttpResponse> request = api->send("PUT", serverPath(serverId), std::move(server));
+  engine::Task<engine::http::HttpResponse> request =
+      api->send("PUT", serverPath(serverId), std::move(server));
   const engine::http::HttpResponse response = co_await std::move(request);
   (void)ApiClient::object(response);
 }
@@ -70,7 +73,8 @@ engine::Task<McpCatalog> getMcpCatalog(std::shared_ptr<ApiClient> api) {
 
 engine::Task<McpCatalogConnectResult> connectMcpCatalogEntry(
     std::shared_ptr<ApiClient> api, std::string entryId, std::optional<std::string> bearerToken,
-    std::optional<std::map<std::string, std::string>> inputs, std::optional<std::vector<std::string>> scopes) {
+    std::optional<std::map<std::string, std::string>> inputs,
+    std::optional<std::vector<std::string>> scopes) {
   nlohmann::json body = nlohmann::json::object();
   if (inputs && !inputs->empty()) body["inputs"] = std::move(*inputs);
   if (bearerToken && !bearerToken->empty()) body["bearer_token"] = std::move(*bearerToken);

@@ -87,21 +87,27 @@ TEST_F(IntegrationsRequestsTest, EachAccountIntegrationRequestSendsItsRouteAndRe
        .result = {{"url", "https://accounts.example.com/o"}, {"state", "s1"}}},
       {.name = "a Google disconnection sends no body",
        .call =
-           [](ApiClient& a) { return noResult(integrations::disconnectIntegration(unowned(a), Integration::google)); },
+           [](ApiClient& a) {
+             return noResult(integrations::disconnectIntegration(unowned(a), Integration::google));
+           },
        .method = "POST",
        .route = "/me/google/disconnect",
        .url = "/me/google/disconnect",
        .reply = settings},
       {.name = "an Outlook disconnection",
        .call =
-           [](ApiClient& a) { return noResult(integrations::disconnectIntegration(unowned(a), Integration::outlook)); },
+           [](ApiClient& a) {
+             return noResult(integrations::disconnectIntegration(unowned(a), Integration::outlook));
+           },
        .method = "POST",
        .route = "/me/outlook/disconnect",
        .url = "/me/outlook/disconnect",
        .reply = settings},
       {.name = "a Notion disconnection",
        .call =
-           [](ApiClient& a) { return noResult(integrations::disconnectIntegration(unowned(a), Integration::notion)); },
+           [](ApiClient& a) {
+             return noResult(integrations::disconnectIntegration(unowned(a), Integration::notion));
+           },
        .method = "POST",
        .route = "/me/notion/disconnect",
        .url = "/me/notion/disconnect",
@@ -128,7 +134,10 @@ TEST_F(IntegrationsRequestsTest, EachAccountIntegrationRequestSendsItsRouteAndRe
                     {"sync_google_tasks_to_velmora", true},
                     {"sync_velmora_to_google_tasks", false}}},
       {.name = "one Google setting alone",
-       .call = [](ApiClient& a) { return settingsOf(a, Integration::google, {{Setting::gmailSend, true}}); },
+       .call =
+           [](ApiClient& a) {
+             return settingsOf(a, Integration::google, {{Setting::gmailSend, true}});
+           },
        .method = "PUT",
        .route = "/me/google/settings",
        .url = "/me/google/settings",
@@ -168,7 +177,9 @@ TEST_F(IntegrationsRequestsTest, EachAccountIntegrationRequestSendsItsRouteAndRe
                     {"onenote_read_enabled", false}}},
       {.name = "an Outlook setting sent as a given false",
        .call =
-           [](ApiClient& a) { return settingsOf(a, Integration::outlook, {{Setting::syncTodoToVelmora, false}}); },
+           [](ApiClient& a) {
+             return settingsOf(a, Integration::outlook, {{Setting::syncTodoToVelmora, false}});
+           },
        .method = "PUT",
        .route = "/me/outlook/settings",
        .url = "/me/outlook/settings",
@@ -213,7 +224,10 @@ TEST_F(IntegrationsRequestsTest, EachKeyGrantAndToolChoiceRequestSendsItsRouteAn
   const json ignored{{"ok", true}};
   const EndpointCase rows[] = {
       {.name = "a new key without an expiry",
-       .call = [](ApiClient& a) { return revealed(integrations::createApiKey(unowned(a), 0, "CI", {"calls:read"})); },
+       .call =
+           [](ApiClient& a) {
+             return revealed(integrations::createApiKey(unowned(a), 0, "CI", {"calls:read"}));
+           },
        .method = "POST",
        .route = "/auth/api-keys",
        .url = "/auth/api-keys",
@@ -239,17 +253,20 @@ TEST_F(IntegrationsRequestsTest, EachKeyGrantAndToolChoiceRequestSendsItsRouteAn
       {.name = "a scope edit with the scopes expected",
        .call =
            [](ApiClient& a) {
-             return noResult(integrations::updateApiKeyScopes(unowned(a), "k1", std::vector<std::string>{"calls:read"},
-                                                              {"calls:read", "jobs:write"}));
+             return noResult(integrations::updateApiKeyScopes(
+                 unowned(a), "k1", std::vector<std::string>{"calls:read"}, {"calls:read", "jobs:write"}));
            },
        .method = "PATCH",
        .route = "/auth/api-keys/k1",
        .url = "/auth/api-keys/k1",
        .reply = json{{"id", "k1"}},
-       .body = json{{"scope_edit", {{"expected", {"calls:read"}}, {"scopes", {"calls:read", "jobs:write"}}}}}},
+       .body =
+           json{{"scope_edit", {{"expected", {"calls:read"}}, {"scopes", {"calls:read", "jobs:write"}}}}}},
       {.name = "a scope edit without expected scopes sends null",
        .call =
-           [](ApiClient& a) { return noResult(integrations::updateApiKeyScopes(unowned(a), "k1", std::nullopt, {})); },
+           [](ApiClient& a) {
+             return noResult(integrations::updateApiKeyScopes(unowned(a), "k1", std::nullopt, {}));
+           },
        .method = "PATCH",
        .route = "/auth/api-keys/k1",
        .url = "/auth/api-keys/k1",
@@ -262,7 +279,10 @@ TEST_F(IntegrationsRequestsTest, EachKeyGrantAndToolChoiceRequestSendsItsRouteAn
        .url = "/auth/api-keys/k1",
        .reply = ignored},
       {.name = "a grant's revocation encodes the client id",
-       .call = [](ApiClient& a) { return noResult(integrations::revokeOAuthGrant(unowned(a), "app.example.com/1")); },
+       .call =
+           [](ApiClient& a) {
+             return noResult(integrations::revokeOAuthGrant(unowned(a), "app.example.com/1"));
+           },
        .method = "DELETE",
        .route = "/auth/oauth-grants/app.example.com/1",
        .url = "/auth/oauth-grants/app.example.com%2F1",
@@ -280,10 +300,11 @@ TEST_F(IntegrationsRequestsTest, EachKeyGrantAndToolChoiceRequestSendsItsRouteAn
        .route = "/me/assistant/mcp-tools",
        .url = "/me/assistant/mcp-tools",
        .reply = {{"mcp_server_selections", json::array({{{"server_id", "s2"}}, "not an object", nullptr})}},
-       .body = json{{"mcp_server_selections", json::array({{{"server_id", "s1"},
-                                                             {"enabled_tool_names", {"lookup"}},
-                                                             {"tool_instructions", {{"lookup", "for orders"}}}},
-                                                            {{"server_id", "s2"}}})}},
+       .body =
+           json{{"mcp_server_selections", json::array({{{"server_id", "s1"},
+                                                        {"enabled_tool_names", {"lookup"}},
+                                                        {"tool_instructions", {{"lookup", "for orders"}}}},
+                                                       {{"server_id", "s2"}}})}},
        .result = json::array({{{"server_id", "s2"}}})},
       {.name = "an empty tool choice with an empty answer",
        .call = [](ApiClient& a) { return choice(integrations::saveAssistantToolChoice(unowned(a), {})); },
@@ -308,7 +329,8 @@ TEST_F(IntegrationsRequestsTest, EachKeyGrantAndToolChoiceRequestSendsItsRouteAn
 // A lone ".." goes as "%2E%2E": an id never climbs out of its collection.
 TEST_F(IntegrationsRequestsTest, ADotDotIdentifierLeavesTheClientAsData) {
   const SentUrlCase cases[] = {
-      {"an API key id that is ..", [](ApiClient& a) { return noResult(integrations::deleteApiKey(unowned(a), "..")); },
+      {"an API key id that is ..",
+       [](ApiClient& a) { return noResult(integrations::deleteApiKey(unowned(a), "..")); },
        "/auth/api-keys/%2E%2E"},
       {"a grant's client id that is ..",
        [](ApiClient& a) { return noResult(integrations::revokeOAuthGrant(unowned(a), "..")); },
@@ -320,19 +342,27 @@ TEST_F(IntegrationsRequestsTest, ADotDotIdentifierLeavesTheClientAsData) {
 TEST_F(IntegrationsRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
   const WrongAnswerCase typeErrors[] = {
       {"a sign-in answered with an array",
-       [](ApiClient& a) { return started(integrations::integrationAuthorizationStart(unowned(a), Integration::google)); },
+       [](ApiClient& a) {
+         return started(integrations::integrationAuthorizationStart(unowned(a), Integration::google));
+       },
        "GET", "/me/google/auth", replyJson(json::array()), kNotAnObject},
       {"a disconnection answered with a text",
-       [](ApiClient& a) { return noResult(integrations::disconnectIntegration(unowned(a), Integration::notion)); },
+       [](ApiClient& a) {
+         return noResult(integrations::disconnectIntegration(unowned(a), Integration::notion));
+       },
        "POST", "/me/notion/disconnect", replyJson("done"), kNotAnObject},
       {"a settings change answered with an empty body",
-       [](ApiClient& a) { return settingsOf(a, Integration::outlook, {{Setting::mailRead, true}}); }, "PUT",
-       "/me/outlook/settings", replyEmpty(), kNotAnObject},
+       [](ApiClient& a) {
+         return settingsOf(a, Integration::outlook, {{Setting::mailRead, true}});
+       },
+       "PUT", "/me/outlook/settings", replyEmpty(), kNotAnObject},
       {"a new key answered with an array",
        [](ApiClient& a) { return revealed(integrations::createApiKey(unowned(a), 0, "CI", {})); }, "POST",
        "/auth/api-keys", replyJson(json::array()), kNotAnObject},
       {"a scope edit answered with a number",
-       [](ApiClient& a) { return noResult(integrations::updateApiKeyScopes(unowned(a), "k1", std::nullopt, {"a"})); },
+       [](ApiClient& a) {
+         return noResult(integrations::updateApiKeyScopes(unowned(a), "k1", std::nullopt, {"a"}));
+       },
        "PATCH", "/auth/api-keys/k1", replyJson(7), kNotAnObject},
       {"a tool choice answered with an array",
        [](ApiClient& a) { return choice(integrations::saveAssistantToolChoice(unowned(a), {})); }, "PUT",
@@ -355,7 +385,10 @@ TEST_F(IntegrationsRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
        .url = "/auth/api-keys/k2",
        .answer = replyRaw("[1, 2]")},
       {.name = "a completed sign-in answered with nothing",
-       .call = [](ApiClient& a) { return noResult(integrations::completeIntegrationOAuth(unowned(a), "s", "c")); },
+       .call =
+           [](ApiClient& a) {
+             return noResult(integrations::completeIntegrationOAuth(unowned(a), "s", "c"));
+           },
        .method = "POST",
        .route = "/me/integrations/oauth/complete",
        .url = "/me/integrations/oauth/complete",

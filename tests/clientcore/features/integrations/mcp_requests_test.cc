@@ -73,7 +73,8 @@ TEST_F(McpRequestsTest, EachServerRequestSendsItsRouteAndReadsItsRecord) {
        .route = "/me/mcp-servers",
        .url = "/me/mcp-servers",
        .reply = {{"servers", {kServer, {{"ServerId", 3}}, {{"ServerId", "m2"}, {"Name", "Files"}}}}},
-       .result = {{{"id", "m1"}, {"name", "Docs"}, {"tools", 1}}, {{"id", "m2"}, {"name", "Files"}, {"tools", 0}}}},
+       .result = {{{"id", "m1"}, {"name", "Docs"}, {"tools", 1}},
+                  {{"id", "m2"}, {"name", "Files"}, {"tools", 0}}}},
       {.name = "no servers member at all",
        .call = [](ApiClient& a) { return serversOf(integrations::listMcpServers(unowned(a))); },
        .method = "GET",
@@ -91,7 +92,8 @@ TEST_F(McpRequestsTest, EachServerRequestSendsItsRouteAndReadsItsRecord) {
       {.name = "a new server sends the form's body unchanged",
        .call =
            [](ApiClient& a) {
-             return serverOf(integrations::createMcpServer(unowned(a), {{"name", "Docs"}, {"url", "https://mcp.example.com"}}));
+             return serverOf(integrations::createMcpServer(
+                 unowned(a), {{"name", "Docs"}, {"url", "https://mcp.example.com"}}));
            },
        .method = "POST",
        .route = "/me/mcp-servers",
@@ -100,7 +102,10 @@ TEST_F(McpRequestsTest, EachServerRequestSendsItsRouteAndReadsItsRecord) {
        .body = json{{"name", "Docs"}, {"url", "https://mcp.example.com"}},
        .result = {{"id", "m1"}, {"name", "Docs"}, {"tools", 1}}},
       {.name = "an update sends the form's body unchanged",
-       .call = [](ApiClient& a) { return noResult(integrations::updateMcpServer(unowned(a), "m1", {{"name", "Docs 2"}})); },
+       .call =
+           [](ApiClient& a) {
+             return noResult(integrations::updateMcpServer(unowned(a), "m1", {{"name", "Docs 2"}}));
+           },
        .method = "PUT",
        .route = "/me/mcp-servers/m1",
        .url = "/me/mcp-servers/m1",
@@ -155,7 +160,8 @@ TEST_F(McpRequestsTest, EachServerRequestSendsItsRouteAndReadsItsRecord) {
 }
 
 TEST_F(McpRequestsTest, EachCatalogueRequestSendsItsRouteAndReadsItsRecord) {
-  const json connected{{"server_id", "m9"}, {"requires_oauth", true}, {"authorize_url", "https://linear.app/o"}};
+  const json connected{
+      {"server_id", "m9"}, {"requires_oauth", true}, {"authorize_url", "https://linear.app/o"}};
   const EndpointCase rows[] = {
       {.name = "the catalogue, an entry that does not read left out",
        .call = [](ApiClient& a) { return catalogOf(integrations::getMcpCatalog(unowned(a))); },
@@ -183,7 +189,8 @@ TEST_F(McpRequestsTest, EachCatalogueRequestSendsItsRouteAndReadsItsRecord) {
        .route = "/me/mcp-catalog/linear/connect",
        .url = "/me/mcp-catalog/linear/connect",
        .reply = connected,
-       .body = json{{"inputs", {{"workspace", "acme"}}}, {"bearer_token", "bt-1"}, {"scopes", {"issues:read"}}},
+       .body =
+           json{{"inputs", {{"workspace", "acme"}}}, {"bearer_token", "bt-1"}, {"scopes", {"issues:read"}}},
        .result = {{"server", "m9"}, {"oauth", true}, {"url", "https://linear.app/o"}, {"signs in", true}}},
       {.name = "a connection sends only a given empty scope list",
        .call =
@@ -198,7 +205,8 @@ TEST_F(McpRequestsTest, EachCatalogueRequestSendsItsRouteAndReadsItsRecord) {
        .body = json{{"scopes", json::array()}},
        .result = {{"server", "m9"}, {"oauth", false}, {"url", ""}, {"signs in", false}}},
       {.name = "a connection with nothing sends an empty object, the id one path segment",
-       .call = [](ApiClient& a) { return connectionOf(integrations::connectMcpCatalogEntry(unowned(a), "a b")); },
+       .call =
+           [](ApiClient& a) { return connectionOf(integrations::connectMcpCatalogEntry(unowned(a), "a b")); },
        .method = "POST",
        .route = "/me/mcp-catalog/a b/connect",
        .url = "/me/mcp-catalog/a%20b/connect",
@@ -213,9 +221,12 @@ TEST_F(McpRequestsTest, EachCatalogueRequestSendsItsRouteAndReadsItsRecord) {
 TEST_F(McpRequestsTest, ADotDotIdentifierLeavesTheClientAsData) {
   const SentUrlCase cases[] = {
       {"a server id that climbs twice",
-       [](ApiClient& a) { return noResult(integrations::updateMcpServer(unowned(a), "../..", json::object())); },
+       [](ApiClient& a) {
+         return noResult(integrations::updateMcpServer(unowned(a), "../..", json::object()));
+       },
        "/me/mcp-servers/..%2F.."},
-      {"a server id that is ..", [](ApiClient& a) { return noResult(integrations::deleteMcpServer(unowned(a), "..")); },
+      {"a server id that is ..",
+       [](ApiClient& a) { return noResult(integrations::deleteMcpServer(unowned(a), "..")); },
        "/me/mcp-servers/%2E%2E"},
       {"a catalogue id that is ..",
        [](ApiClient& a) { return connectionOf(integrations::connectMcpCatalogEntry(unowned(a), "..")); },
@@ -227,13 +238,14 @@ TEST_F(McpRequestsTest, ADotDotIdentifierLeavesTheClientAsData) {
 TEST_F(McpRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
   const WrongAnswerCase cases[] = {
       {"the servers answered with an array",
-       [](ApiClient& a) { return serversOf(integrations::listMcpServers(unowned(a))); }, "GET", "/me/mcp-servers",
-       replyJson(json::array()), kNotAnObject},
-      {"one server answered with a text", [](ApiClient& a) { return serverOf(integrations::getMcpServer(unowned(a), "m1")); },
-       "GET", "/me/mcp-servers/m1", replyJson("m1"), kNotAnObject},
+       [](ApiClient& a) { return serversOf(integrations::listMcpServers(unowned(a))); }, "GET",
+       "/me/mcp-servers", replyJson(json::array()), kNotAnObject},
+      {"one server answered with a text",
+       [](ApiClient& a) { return serverOf(integrations::getMcpServer(unowned(a), "m1")); }, "GET",
+       "/me/mcp-servers/m1", replyJson("m1"), kNotAnObject},
       {"an update answered with an empty body",
-       [](ApiClient& a) { return noResult(integrations::updateMcpServer(unowned(a), "m1", json::object())); }, "PUT",
-       "/me/mcp-servers/m1", replyEmpty(), kNotAnObject},
+       [](ApiClient& a) { return noResult(integrations::updateMcpServer(unowned(a), "m1", json::object())); },
+       "PUT", "/me/mcp-servers/m1", replyEmpty(), kNotAnObject},
       {"a sign-in's start answered with an array",
        [](ApiClient& a) { return startOf(integrations::startMcpServerOAuth(unowned(a), "m1")); }, "POST",
        "/me/mcp-servers/m1/oauth/start", replyJson(json::array()), kNotAnObject},
@@ -241,11 +253,11 @@ TEST_F(McpRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
        [](ApiClient& a) { return noResult(integrations::discoverMcpServerTools(unowned(a), "m1")); }, "GET",
        "/me/mcp-servers/m1/tools", replyJson(3), kNotAnObject},
       {"the catalogue answered with an array",
-       [](ApiClient& a) { return catalogOf(integrations::getMcpCatalog(unowned(a))); }, "GET", "/me/mcp-catalog",
-       replyJson(json::array()), kNotAnObject},
+       [](ApiClient& a) { return catalogOf(integrations::getMcpCatalog(unowned(a))); }, "GET",
+       "/me/mcp-catalog", replyJson(json::array()), kNotAnObject},
       {"a connection answered with a text",
-       [](ApiClient& a) { return connectionOf(integrations::connectMcpCatalogEntry(unowned(a), "linear")); }, "POST",
-       "/me/mcp-catalog/linear/connect", replyJson("ok"), kNotAnObject},
+       [](ApiClient& a) { return connectionOf(integrations::connectMcpCatalogEntry(unowned(a), "linear")); },
+       "POST", "/me/mcp-catalog/linear/connect", replyJson("ok"), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
   // A list member of the wrong type fails the read; a server of the wrong shape fails its own read.
@@ -255,9 +267,9 @@ TEST_F(McpRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
   EXPECT_NE(failureOf("GET", "/me/mcp-servers/m1", replyJson({{"server_id", 7}}),
                       serverOf(integrations::getMcpServer(api, "m1"))),
             nullptr);
-  const std::optional<HttpError> refused = httpErrorOf(
-      "POST", "/me/mcp-catalog/linear/connect", replyJson({{"code", "invalid_token"}}, 400),
-      connectionOf(integrations::connectMcpCatalogEntry(api, "linear", "bad")));
+  const std::optional<HttpError> refused =
+      httpErrorOf("POST", "/me/mcp-catalog/linear/connect", replyJson({{"code", "invalid_token"}}, 400),
+                  connectionOf(integrations::connectMcpCatalogEntry(api, "linear", "bad")));
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->statusCode(), 400);
 }
@@ -276,7 +288,8 @@ TEST_F(McpRequestsTest, SecretsInRequestsAndAnswersNeverReachALogLine) {
                              api, {{"name", "Docs"}, {"oauth", {{"client_secret", secrets[0]}}}}))
                 .serverId,
             "m1");
-  EXPECT_THROW((void)runUntilDone(integrations::connectMcpCatalogEntry(api, "linear", secrets[1])), HttpError);
+  EXPECT_THROW((void)runUntilDone(integrations::connectMcpCatalogEntry(api, "linear", secrets[1])),
+               HttpError);
 
   ASSERT_TRUE(logged("API Request"));
   ASSERT_TRUE(logged("API Error"));

@@ -42,9 +42,9 @@ TEST_F(OnboardingRequestsTest, TheFirstRunChoiceIsSentNormalisedToTheProfile) {
            [](ApiClient& api) {
              return noResult(onboarding::updateFirstRunPreferences(
                  unowned(api),
-                 {VelmoraCapability::sms, VelmoraCapability::recruitingOutreach, VelmoraCapability::aiReceptionist,
-                  VelmoraCapability::meetingRecorder, VelmoraCapability::aiAssistant, VelmoraCapability::calling,
-                  VelmoraCapability::sms},
+                 {VelmoraCapability::sms, VelmoraCapability::recruitingOutreach,
+                  VelmoraCapability::aiReceptionist, VelmoraCapability::meetingRecorder,
+                  VelmoraCapability::aiAssistant, VelmoraCapability::calling, VelmoraCapability::sms},
                  VelmoraCapability::meetingRecorder));
            },
        .method = "POST",

@@ -39,7 +39,10 @@ TEST_F(ProfileRequestsTest, EachWriteSendsItsRouteAndBody) {
        .reply = {{"status", "active"}},
        .body = json{{"secret", "4711"}}},
       {.name = "a custom password with its days",
-       .call = [](ApiClient& api) { return noResult(profile::setCustomPassword(unowned(api), 30, "correct horse")); },
+       .call =
+           [](ApiClient& api) {
+             return noResult(profile::setCustomPassword(unowned(api), 30, "correct horse"));
+           },
        .method = "POST",
        .route = "/me/custom-password",
        .url = "/me/custom-password",

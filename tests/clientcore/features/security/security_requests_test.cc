@@ -69,15 +69,16 @@ TEST_F(SecurityRequestsTest, TheRecentActivityAsksForFiftySecurityEventsAndReads
 }
 
 TEST_F(SecurityRequestsTest, AnAnswerOfAnotherTypeIsRefused) {
-  expectFailure<JsonTypeError>({"an array where the object belongs",
-                                [](ApiClient& api) { return activityOf(security::recentSecurityActivity(unowned(api))); },
-                                "GET", "/me/notifications/recent", replyJson(json::array()), kNotAnObject});
+  expectFailure<JsonTypeError>(
+      {"an array where the object belongs",
+       [](ApiClient& api) { return activityOf(security::recentSecurityActivity(unowned(api))); }, "GET",
+       "/me/notifications/recent", replyJson(json::array()), kNotAnObject});
   EXPECT_NE(failureOf("GET", "/me/notifications/recent", replyJson({{"items", "none"}}),
                       activityOf(security::recentSecurityActivity(api))),
             nullptr);
-  const std::optional<engine::http::HttpError> refused = httpErrorOf(
-      "GET", "/me/notifications/recent", replyJson({{"error", "gone"}}, 404),
-      activityOf(security::recentSecurityActivity(api)));
+  const std::optional<engine::http::HttpError> refused =
+      httpErrorOf("GET", "/me/notifications/recent", replyJson({{"error", "gone"}}, 404),
+                  activityOf(security::recentSecurityActivity(api)));
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->statusCode(), 404);
 }
