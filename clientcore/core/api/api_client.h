@@ -131,13 +131,6 @@ class ApiClient {
   engine::Task<nlohmann::json> getProfile();
   // Sends the given members of `update` (ProfileUpdate::toJson): only the members that change.
   engine::Task<void> updateProfile(ProfileUpdate update);
-  // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
-  // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
-  engine::Task<void> updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
-                                               VelmoraCapability primaryCapability);
-  // Uploads the image file at `imagePath` (read as it is sent) as the field "file".
-  engine::Task<nlohmann::json> uploadAvatar(std::string imagePath);
-  engine::Task<void> deleteAvatar();
   // Registers this desktop ("platform" "linux") with the service.
   engine::Task<nlohmann::json> registerDevice(std::string appLocale, std::string deviceId,
                                               std::string systemLocale, std::string pushEnvironment);
@@ -149,17 +142,9 @@ class ApiClient {
   // "has_space": whether another device may be added.
   engine::Task<nlohmann::json> checkDeviceSpace();
   engine::Task<nlohmann::json> removeDevice(std::string deviceId);
-  // Stores the user-chosen daily security code.
-  engine::Task<nlohmann::json> setupDailyCode(std::string code);
   engine::Task<nlohmann::json> getDailyCodeStatus();
-  engine::Task<nlohmann::json> setCustomPassword(std::int64_t expirationDays, std::string password);
-  engine::Task<nlohmann::json> deleteCustomPassword();
   // "status", "scheduled_for" and "requested_at" of a requested account deletion.
   engine::Task<nlohmann::json> getDeletionStatus();
-  // The latest 50 security notifications.
-  engine::Task<nlohmann::json> listRecentNotifications();
-  // What each workflow of the build tab still needs.
-  engine::Task<nlohmann::json> getWorkflowReadiness();
   // The selectable AI models of `service`.
   engine::Task<nlohmann::json> getAIModels(std::string service);
   // The preferences store of the client's container.
@@ -233,9 +218,6 @@ class ApiClient {
   // The assistant's tool choice: the objects of "mcp_server_selections" (absent, null or an empty body: none;
   // other elements skipped). JsonTypeError for a body that is not an object or a member that is not a list.
   engine::Task<std::vector<MCPServerSelection>> getAssistantMcpTools();
-  // Saves the choice; returns the selections the answer holds, read as above.
-  engine::Task<std::vector<MCPServerSelection>> putAssistantMcpTools(
-      std::vector<MCPServerSelection> selections);
 
   // One page of server contacts ("limit" = the page size; "cursor" and "updated_since", in UTC, when given).
   engine::Task<nlohmann::json> getContacts(
@@ -342,61 +324,13 @@ class ApiClient {
   // The object whose "templates" array lists the templates; a given category is sent even when empty.
   engine::Task<nlohmann::json> listInboundAgentTemplates(std::optional<std::string> category);
 
-  // The objects with "auth_url" and "state" that start an integration's authorisation in the browser.
-  engine::Task<nlohmann::json> getGoogleAuthUrl();
-  engine::Task<nlohmann::json> disconnectGoogle();
-  engine::Task<nlohmann::json> getOutlookAuthUrl();
-  engine::Task<nlohmann::json> disconnectOutlook();
-  engine::Task<nlohmann::json> getNotionAuthUrl();
-  engine::Task<nlohmann::json> disconnectNotion();
-  // The same three by integration.
-  engine::Task<nlohmann::json> getIntegrationAuthUrl(AccountIntegration integration);
-  engine::Task<nlohmann::json> disconnectIntegration(AccountIntegration integration);
-  // PUT "/me/<integration>/settings" with the given settings; the integration's settings after the change.
-  // A setting of another integration is a std::invalid_argument (nothing is sent).
-  engine::Task<nlohmann::json> updateIntegrationSettings(AccountIntegration integration,
-                                                         IntegrationSettingsUpdate settings);
-  // Finishes an integration authorisation that returned to the app with `state` and `code`.
-  engine::Task<void> completeIntegrationOAuth(std::string state, std::string code);
-
-  // The object whose "servers" array lists the user's MCP servers.
-  engine::Task<nlohmann::json> listMCPServers();
-  engine::Task<nlohmann::json> getMCPServer(std::string serverId);
-  // Sends `server` unchanged (it may hold a client secret, which is never logged); returns the created
-  // server.
-  engine::Task<nlohmann::json> createMCPServer(nlohmann::json server);
-  engine::Task<nlohmann::json> updateMCPServer(std::string serverId, nlohmann::json server);
-  engine::Task<void> deleteMCPServer(std::string serverId);
-  engine::Task<void> updateMCPServerScopes(std::string serverId, std::vector<std::string> scopes);
-  // The object with "authorize_url" and "state" of the server's authorisation (the body is an empty object).
-  engine::Task<nlohmann::json> startMCPServerOAuth(std::string serverId);
-  // The tools the server offers.
-  engine::Task<nlohmann::json> discoverMCPServerTools(std::string serverId);
-  // The catalogue of connectable MCP integrations.
-  engine::Task<nlohmann::json> getMcpCatalog();
-  // Connects a catalogue entry: non-empty inputs and bearer token are sent, scopes whenever given.
-  engine::Task<nlohmann::json> connectMcpCatalog(
-      std::string entryId, std::optional<std::string> bearerToken = {},
-      std::optional<std::map<std::string, std::string>> inputs = {},
-      std::optional<std::vector<std::string>> scopes = {});
   // Every tool the user's MCP servers offer.
   engine::Task<nlohmann::json> getMcpTools();
 
   // The object whose "keys" array lists the user's API keys.
   engine::Task<nlohmann::json> listAPIKeys();
-  // The new key with its full value in "key", shown by the service only in this answer; an expiry of 0 days
-  // or less is left out.
-  engine::Task<nlohmann::json> createAPIKey(int expiresInDays, std::string name,
-                                            std::vector<std::string> scopes);
-  // Replaces the key's scopes, provided they are still `expectedScopes` (null when none were read).
-  engine::Task<nlohmann::json> updateAPIKey(std::string keyId,
-                                            std::optional<std::vector<std::string>> expectedScopes,
-                                            std::vector<std::string> scopes);
-  engine::Task<void> deleteAPIKey(std::string keyId);
   // The object whose "grants" array lists the OAuth grants given to outside applications.
   engine::Task<nlohmann::json> listOAuthGrants();
-  // Revokes the grant of the outside application with `clientId`.
-  engine::Task<void> revokeOAuthGrant(std::string clientId);
 
   // --- Registered numbers, AI numbers and number search -----------------------------------------------
 

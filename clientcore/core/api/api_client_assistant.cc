@@ -105,16 +105,6 @@ engine::Task<std::vector<MCPServerSelection>> ApiClient::getAssistantMcpTools() 
   co_return toolChoice(response);
 }
 
-engine::Task<std::vector<MCPServerSelection>> ApiClient::putAssistantMcpTools(
-    std::vector<MCPServerSelection> selections) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const MCPServerSelection& selection : selections) list.push_back(selection.toJson());
-  nlohmann::json body = nlohmann::json::object();
-  body[kToolChoiceMember] = std::move(list);
-  const http::HttpResponse response = co_await send("PUT", "/me/assistant/mcp-tools", std::move(body));
-  co_return toolChoice(response);
-}
-
 engine::Task<nlohmann::json> ApiClient::getContacts(
     int limit, std::optional<std::string> cursor,
     std::optional<std::chrono::system_clock::time_point> updatedSince) {

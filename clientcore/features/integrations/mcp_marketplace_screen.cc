@@ -89,11 +89,22 @@ class ConnectSheet : public Gtk::Box {
         texts_(std::move(texts)),
         entry_(std::move(entry)),
         handle_(handle) {
-    const AppLocalizations& t = *texts_;
     widgets::setAutomationId(*this, "mcp.connect.sheet");
     set_margin_start(24);
     set_margin_end(24);
     set_margin_bottom(24);
+    addAbout(std::move(launcher));
+    for (const McpCatalogInput& input : entry_.inputs) addInput(input);
+    if (entry_.needsToken()) addToken();
+    if (!entry_.availableScopes.empty()) addScopes();
+    addButtons();
+    show_all();
+  }
+
+ private:
+  // The entry's description and its documentation link.
+  void addAbout(std::shared_ptr<engine::platform::UrlLauncher> launcher) {
+    const AppLocalizations& t = *texts_;
     if (!entry_.description.empty()) {
       auto* description = Gtk::make_managed<Gtk::Label>(entry_.description);
       description->set_xalign(0);
@@ -120,55 +131,65 @@ class ConnectSheet : public Gtk::Box {
     } else if (!entry_.docsUrl.empty()) {
       devWarn("A catalog documentation link that is not https is not offered", kComponent);
     }
-    for (const McpCatalogInput& input : entry_.inputs) {
-      widgets::AppTextFieldOptions options{.label = input.label.empty() ? input.key : input.label};
-      if (!input.placeholder.empty()) options.hint = input.placeholder;
-      if (!input.help.empty()) options.helper = input.help;
-      if (input.kind == "url") options.keyboardType = widgets::KeyboardType::url;
-      options.autocorrect = false;
-      const std::string key = input.key;
-      options.onChanged = [this, key](const std::string& text) {
-        values_[key] = text;
-        if (auto found = fields_.find(key); found != fields_.end()) found->second->setError(std::nullopt);
-      };
-      auto* field = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
-      widgets::setAutomationId(*field, "mcp.connect.input." + key);
-      fields_[key] = field;
-      if (!input.suffix.empty()) {
-        auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        row->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
-        auto* suffix = Gtk::make_managed<Gtk::Label>(input.suffix);
-        suffix->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-        row->pack_start(*suffix, Gtk::PACK_SHRINK);
-        pack_start(*row, Gtk::PACK_SHRINK);
-      } else {
-        pack_start(*field, Gtk::PACK_SHRINK);
-      }
+  }
+
+  // One field per input the entry asks for, with its suffix beside it.
+  void addInput(const McpCatalogInput& input) {
+    widgets::AppTextFieldOptions options{.label = input.label.empty() ? input.key : input.label};
+    if (!input.placeholder.empty()) options.hint = input.placeholder;
+    if (!input.help.empty()) options.helper = input.help;
+    if (input.kind == "url") options.keyboardType = widgets::KeyboardType::url;
+    options.autocorrect = false;
+    const std::string key = input.key;
+    options.onChanged = [this, key](const std::string& text) {
+      values_[key] = text;
+      if (auto found = fields_.find(key); found != fields_.end()) found->second->setError(std::nullopt);
+    };
+    auto* field = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
+    widgets::setAutomationId(*field, "mcp.connect.input." + key);
+    fields_[key] = field;
+    if (!input.suffix.empty()) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      row->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
+      auto* suffix = Gtk::make_managed<Gtk::Label>(input.suffix);
+      suffix->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      row->pack_start(*suffix, Gtk::PACK_SHRINK);
+      pack_start(*row, Gtk::PACK_SHRINK);
+    } else {
+      pack_start(*field, Gtk::PACK_SHRINK);
     }
-    if (entry_.needsToken()) {
-      widgets::AppTextFieldOptions options{
-          .label = entry_.isCustomHeader() ? t.mcpMarketplaceApiKey() : t.mcpServerBearerToken(),
-          .password = true,
-          .autocorrect = false,
-          .suggestions = false};
-      if (!entry_.bearerHelp.empty()) options.helper = entry_.bearerHelp;
-      options.onChanged = [this](const std::string& text) {
-        token_ = text;
-        tokenField_->setError(std::nullopt);
-      };
-      tokenField_ = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
-      widgets::setAutomationId(*tokenField_, "mcp.connect.token");
-      pack_start(*tokenField_, Gtk::PACK_SHRINK);
-    }
-    if (!entry_.availableScopes.empty()) {
-      scopes_ = defaultScopeSelection(entry_.availableScopes);
-      selector_ = Gtk::make_managed<McpScopeSelector>(t, entry_.availableScopes, scopes_,
-                                                      [this](std::vector<std::string> chosen) {
-                                                        scopes_ = std::move(chosen);
-                                                        selector_->setSelected(scopes_);
-                                                      });
-      pack_start(*selector_, Gtk::PACK_SHRINK);
-    }
+  }
+
+  void addToken() {
+    const AppLocalizations& t = *texts_;
+    widgets::AppTextFieldOptions options{
+        .label = entry_.isCustomHeader() ? t.mcpMarketplaceApiKey() : t.mcpServerBearerToken(),
+        .password = true,
+        .autocorrect = false,
+        .suggestions = false};
+    if (!entry_.bearerHelp.empty()) options.helper = entry_.bearerHelp;
+    options.onChanged = [this](const std::string& text) {
+      token_ = text;
+      tokenField_->setError(std::nullopt);
+    };
+    tokenField_ = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
+    widgets::setAutomationId(*tokenField_, "mcp.connect.token");
+    pack_start(*tokenField_, Gtk::PACK_SHRINK);
+  }
+
+  void addScopes() {
+    const AppLocalizations& t = *texts_;
+    scopes_ = defaultScopeSelection(entry_.availableScopes);
+    selector_ = Gtk::make_managed<McpScopeSelector>(t, entry_.availableScopes, scopes_,
+                                                    [this](std::vector<std::string> chosen) {
+                                                      scopes_ = std::move(chosen);
+                                                      selector_->setSelected(scopes_);
+                                                    });
+    pack_start(*selector_, Gtk::PACK_SHRINK);
+  }
+
+  void addButtons() {
+    const AppLocalizations& t = *texts_;
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     buttons->set_halign(Gtk::ALIGN_END);
     auto* cancel = Gtk::make_managed<Gtk::Button>(t.commonCancel());
@@ -182,10 +203,8 @@ class ConnectSheet : public Gtk::Box {
     buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
     buttons->pack_start(*connect, Gtk::PACK_SHRINK);
     pack_start(*buttons, Gtk::PACK_SHRINK);
-    show_all();
   }
 
- private:
   void submit() {
     const McpConnectCheck check = checkConnectSheet(entry_, values_, token_);
     for (const std::string& key : check.missingInputs)

@@ -6,7 +6,6 @@
 #include <gtkmm/popover.h>
 
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -144,8 +143,7 @@ engine::Task<bool> McpServerActions::act(McpServerAction action, MCPServer serve
                                     .destructive = true};
       engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
       if (!co_await std::move(asking)) co_return false;
-      const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-      engine::Task<void> removing = api->deleteMCPServer(server.serverId);
+      engine::Task<void> removing = removeMcpServer(container_, server.serverId);
       co_await std::move(removing);
       co_return true;
     }
@@ -170,10 +168,8 @@ engine::Task<void> McpServerActions::refreshTools(MCPServer server) {
 }
 
 engine::Task<std::optional<std::size_t>> McpServerActions::discoverTools(std::string id) {
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> discovering = api->discoverMCPServerTools(id);
+  engine::Task<void> discovering = askMcpServerForTools(container_, id);
   co_await std::move(discovering);
-  container_.invalidate(mcpServersProvider);
   engine::Task<std::vector<MCPServer>> reading = container_.future(mcpServersProvider);
   const std::vector<MCPServer> fresh = co_await std::move(reading);
   std::optional<std::size_t> count;
@@ -209,8 +205,7 @@ engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
       widgets::showAppBottomSheet<std::vector<std::string>>(context, std::move(content), std::move(sheet));
   const std::optional<std::vector<std::string>> chosen = co_await std::move(asking);
   if (!chosen) co_return;
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> saving = api->updateMCPServerScopes(server.serverId, *chosen);
+  engine::Task<void> saving = saveMcpServerScopes(container_, server.serverId, *chosen);
   co_await std::move(saving);
   engine::Task<void> linking = linkOAuth(server.serverId);
   co_await std::move(linking);
@@ -218,18 +213,12 @@ engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
 
 engine::Task<void> McpServerActions::linkOAuth(std::string serverId) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<nlohmann::json> starting = api->startMCPServerOAuth(serverId);
-  const nlohmann::json answer = co_await std::move(starting);
-  const auto text = [&answer](const char* key) {
-    const auto found = answer.find(key);
-    return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
-  };
-  const std::string url = text("authorize_url");
-  if (url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
+  engine::Task<SignInStart> starting = startMcpServerSignIn(container_, serverId);
+  const SignInStart start = co_await std::move(starting);
+  if (start.url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
   const widgets::ModalContext modal{router_.rootNavigator(), texts_, host_};
   engine::Task<bool> authorizing =
-      authorizeIntegration(integrationHandoff(container_, modal), url, text("state"));
+      authorizeIntegration(integrationHandoff(container_, modal), start.url, start.state);
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
@@ -256,20 +245,14 @@ engine::Task<void> McpServerActions::showSheet(std::optional<MCPServer> edit) {
 }
 
 engine::Task<void> McpServerActions::saveServer(std::optional<MCPServer> edit, McpServerPayload payload) {
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  if (edit) {
-    engine::Task<nlohmann::json> updating = api->updateMCPServer(edit->serverId, mcpServerBody(payload));
-    co_await std::move(updating);
-    container_.invalidate(mcpServersProvider);
-    co_return;
-  }
-  engine::Task<nlohmann::json> creating = api->createMCPServer(mcpServerBody(payload));
-  const nlohmann::json created = co_await std::move(creating);
-  container_.invalidate(mcpServersProvider);
-  if (payload.authMode != "oauth_bearer") co_return;
-  const MCPServer server = MCPServer::fromJson(engine::JsonReader(created));
-  if (server.serverId.empty()) co_return;
-  engine::Task<void> linking = linkOAuth(server.serverId);
+  std::optional<std::string> editedId;
+  if (edit) editedId = edit->serverId;
+  const bool signsIn = !edit && payload.authMode == "oauth_bearer";
+  engine::Task<std::optional<MCPServer>> saving =
+      saveMcpServer(container_, std::move(editedId), std::move(payload));
+  const std::optional<MCPServer> created = co_await std::move(saving);
+  if (!signsIn || !created || created->serverId.empty()) co_return;
+  engine::Task<void> linking = linkOAuth(created->serverId);
   co_await std::move(linking);
 }
 

@@ -190,53 +190,63 @@ NewAPIKeyScreen::NewAPIKeyScreen(std::shared_ptr<const AppLocalizations> texts, 
 }
 
 void NewAPIKeyScreen::render() {
-  const AppLocalizations& t = *texts_;
   clearColumn();
   Gtk::Box& box = column();
-  if (!key_) {
-    nameField_ = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = t.inboundAgentEmployeeNameLabel(),
-                                             .controller = name_,
-                                             .hint = t.developerNewKeyNameHint(),
-                                             .capitalization = widgets::Capitalization::sentences,
-                                             .enabled = !submitting_,
-                                             .autofocus = true});
-    widgets::setAutomationId(*nameField_, "developer.new-key.name");
-    box.pack_start(*nameField_, Gtk::PACK_SHRINK);
-    auto* expiresLabel = wrapped(t.developerNewKeyExpiresLabel(), theme::css::kTextSecondary);
-    expiresLabel->set_margin_top(8);
-    box.pack_start(*expiresLabel, Gtk::PACK_SHRINK);
-    std::vector<widgets::AppCapsuleTab> tabs;
-    int selected = 0;
-    for (std::size_t i = 0; i < std::size(kAPIKeyExpiries); ++i) {
-      tabs.push_back({expiryLabel(kAPIKeyExpiries[i], t),
-                      "developer.new-key.expiry." + std::to_string(kAPIKeyExpiries[i].days)});
-      if (kAPIKeyExpiries[i] == expiry_) selected = static_cast<int>(i);
-    }
-    auto* expiry = Gtk::make_managed<widgets::AppCapsuleTabs>(std::move(tabs), selected, [this](int index) {
-      expiry_ = kAPIKeyExpiries[static_cast<std::size_t>(index)];
-      render();
-    });
-    expiry->set_sensitive(!submitting_);
-    box.pack_start(*expiry, Gtk::PACK_SHRINK);
+  if (!key_) renderNameAndExpiry(box);
+  renderScopeGroups(box);
+  if (key_) renderOtherScopes(box);
+  box.show_all();
+}
+
+void NewAPIKeyScreen::renderNameAndExpiry(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
+  nameField_ = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.inboundAgentEmployeeNameLabel(),
+                                           .controller = name_,
+                                           .hint = t.developerNewKeyNameHint(),
+                                           .capitalization = widgets::Capitalization::sentences,
+                                           .enabled = !submitting_,
+                                           .autofocus = true});
+  widgets::setAutomationId(*nameField_, "developer.new-key.name");
+  box.pack_start(*nameField_, Gtk::PACK_SHRINK);
+  auto* expiresLabel = wrapped(t.developerNewKeyExpiresLabel(), theme::css::kTextSecondary);
+  expiresLabel->set_margin_top(8);
+  box.pack_start(*expiresLabel, Gtk::PACK_SHRINK);
+  std::vector<widgets::AppCapsuleTab> tabs;
+  int selected = 0;
+  for (std::size_t i = 0; i < std::size(kAPIKeyExpiries); ++i) {
+    tabs.push_back({expiryLabel(kAPIKeyExpiries[i], t),
+                    "developer.new-key.expiry." + std::to_string(kAPIKeyExpiries[i].days)});
+    if (kAPIKeyExpiries[i] == expiry_) selected = static_cast<int>(i);
   }
-  const auto checkRow = [this](const std::string& title, const std::string& wire) -> Gtk::Widget* {
-    auto* check = Gtk::make_managed<Gtk::CheckButton>();
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    column->pack_start(*wrapped(title, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
-    if (wire != title) column->pack_start(*wrapped(wire, theme::css::kMonospace), Gtk::PACK_SHRINK);
-    check->add(*column);
-    check->set_margin_start(12);
-    check->set_margin_end(12);
-    check->set_margin_top(10);
-    check->set_margin_bottom(10);
-    check->set_active(std::find(selected_.begin(), selected_.end(), wire) != selected_.end());
-    check->set_sensitive(!submitting_);
-    widgets::setAccessibleName(*check, title);
-    widgets::setAutomationId(*check, "developer.new-key.scope." + wire);
-    check->signal_toggled().connect([this, check, wire] { toggle(wire, check->get_active()); });
-    return check;
-  };
+  auto* expiry = Gtk::make_managed<widgets::AppCapsuleTabs>(std::move(tabs), selected, [this](int index) {
+    expiry_ = kAPIKeyExpiries[static_cast<std::size_t>(index)];
+    render();
+  });
+  expiry->set_sensitive(!submitting_);
+  box.pack_start(*expiry, Gtk::PACK_SHRINK);
+}
+
+Gtk::Widget* NewAPIKeyScreen::scopeRow(const std::string& title, const std::string& wire) {
+  auto* check = Gtk::make_managed<Gtk::CheckButton>();
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  column->pack_start(*wrapped(title, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
+  if (wire != title) column->pack_start(*wrapped(wire, theme::css::kMonospace), Gtk::PACK_SHRINK);
+  check->add(*column);
+  check->set_margin_start(12);
+  check->set_margin_end(12);
+  check->set_margin_top(10);
+  check->set_margin_bottom(10);
+  check->set_active(std::find(selected_.begin(), selected_.end(), wire) != selected_.end());
+  check->set_sensitive(!submitting_);
+  widgets::setAccessibleName(*check, title);
+  widgets::setAutomationId(*check, "developer.new-key.scope." + wire);
+  check->signal_toggled().connect([this, check, wire] { toggle(wire, check->get_active()); });
+  return check;
+}
+
+void NewAPIKeyScreen::renderScopeGroups(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
   if (smsPreset_) {
     auto* only = wrapped(t.developerSmsOnlyScopes(), theme::css::kTextSecondary);
     only->set_margin_top(16);
@@ -254,25 +264,26 @@ void NewAPIKeyScreen::render() {
       }
       std::vector<Gtk::Widget*> rows;
       for (APIKeyScope scope : group.scopes)
-        rows.push_back(checkRow(apiKeyScopeLabel(scope, t), std::string(apiKeyScopeWire(scope))));
+        rows.push_back(scopeRow(apiKeyScopeLabel(scope, t), std::string(apiKeyScopeWire(scope))));
       box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 12), Gtk::PACK_SHRINK);
     }
   }
-  if (key_) {
-    std::vector<Gtk::Widget*> rows;
-    for (const std::string& wire : key_->scopes) {
-      if (isGroupedScope(wire)) continue;
-      const std::optional<APIKeyScope> scope = apiKeyScopeOfWire(wire);
-      rows.push_back(checkRow(scope ? apiKeyScopeLabel(*scope, t) : wire, wire));
-    }
-    if (!rows.empty()) {
-      auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.settingsRowPermissions());
-      heading->set_margin_top(12);
-      box.pack_start(*heading, Gtk::PACK_SHRINK);
-      box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 12), Gtk::PACK_SHRINK);
-    }
+}
+
+void NewAPIKeyScreen::renderOtherScopes(Gtk::Box& box) {
+  const AppLocalizations& t = *texts_;
+  std::vector<Gtk::Widget*> rows;
+  for (const std::string& wire : key_->scopes) {
+    if (isGroupedScope(wire)) continue;
+    const std::optional<APIKeyScope> scope = apiKeyScopeOfWire(wire);
+    rows.push_back(scopeRow(scope ? apiKeyScopeLabel(*scope, t) : wire, wire));
   }
-  box.show_all();
+  if (!rows.empty()) {
+    auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.settingsRowPermissions());
+    heading->set_margin_top(12);
+    box.pack_start(*heading, Gtk::PACK_SHRINK);
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 12), Gtk::PACK_SHRINK);
+  }
 }
 
 void NewAPIKeyScreen::toggle(const std::string& wire, bool on) {

@@ -32,6 +32,13 @@ class NewAPIKeyScreen : public widgets::AppPage {
 
  private:
   void render();
+  // The parts render() draws: the name and expiry of a new key, the scopes by group, and the scopes outside
+  // the groups that the key being edited holds.
+  void renderNameAndExpiry(Gtk::Box& box);
+  void renderScopeGroups(Gtk::Box& box);
+  void renderOtherScopes(Gtk::Box& box);
+  // A scope's check row: its title, its wire name below when they differ.
+  Gtk::Widget* scopeRow(const std::string& title, const std::string& wire);
   void toggle(const std::string& wire, bool on);
   void updateBar();
   bool canSubmit() const;

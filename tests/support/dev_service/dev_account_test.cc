@@ -35,11 +35,13 @@
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/records/sms_records.h"
 #include "clientcore/features/receptionist/api/receptionist_requests.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
+#include "clientcore/features/security/api/security_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
@@ -192,17 +194,19 @@ TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
   EXPECT_TRUE(runUntilDone(api->getProfile()).at("google_connected").get<bool>());
 
   // A sign-in completes with the state and code the service printed.
-  const nlohmann::json start = runUntilDone(api->getOutlookAuthUrl());
-  const std::string state = start.at("state");
+  const integrations::SignInStart start =
+      runUntilDone(integrations::integrationAuthorizationStart(api, ApiClient::AccountIntegration::outlook));
+  const std::string state = start.state;
   std::string code;
   for (const std::string& line : announced) {
     if (const auto at = line.find("&code="); at != std::string::npos && line.find(state) != std::string::npos)
       code = line.substr(at + 6, 16);
   }
   ASSERT_EQ(code.size(), 16u);
-  runUntilDone(api->completeIntegrationOAuth(state, code));
+  runUntilDone(integrations::completeIntegrationOAuth(api, state, code));
   EXPECT_TRUE(runUntilDone(api->getProfile()).at("outlook_connected").get<bool>());
-  EXPECT_ANY_THROW(runUntilDone(api->completeIntegrationOAuth(state, code))) << "a state completes once";
+  EXPECT_ANY_THROW(runUntilDone(integrations::completeIntegrationOAuth(api, state, code)))
+      << "a state completes once";
 }
 
 TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
@@ -878,9 +882,10 @@ TEST_F(DevAccountSecurityTest, TwoFactorPasswordAndDeletionChangeTheAccount) {
   EXPECT_THROW(runUntilDone(auth()->changePassword(kPassword, "Other#1pass")), AuthException);
 
   // The activity lists the changes, newest first.
-  const nlohmann::json recent = runUntilDone(api->listRecentNotifications());
-  ASSERT_GE(recent["items"].size(), 3u);
-  EXPECT_EQ(recent["items"][0]["event_type"], "password_changed");
+  const std::vector<security::SecurityActivityItem> recent =
+      runUntilDone(security::recentSecurityActivity(api));
+  ASSERT_GE(recent.size(), 3u);
+  EXPECT_EQ(recent[0].eventType, "password_changed");
 
   // A requested deletion is pending until it is cancelled.
   EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "none");

@@ -1,5 +1,8 @@
 #include "clientcore/features/integrations/records/mcp_server.h"
 
+#include <exception>
+
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/record_json_readers.h"
 
 namespace velmora::integrations {
@@ -58,6 +61,25 @@ MCPServer MCPServer::fromJson(const engine::JsonReader& in) {
   (void)record_json::parseDateTime(in.optional<engine::JsonReader>({"CreatedAt", "created_at"}));
   (void)record_json::parseDateTime(in.optional<engine::JsonReader>({"UpdatedAt", "updated_at"}));
   return server;
+}
+
+std::vector<MCPServer> mcpServersOf(const nlohmann::json& body) {
+  const engine::JsonReader in(body);
+  if (!in.isObject())
+    in.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(in.raw()));
+  std::vector<MCPServer> servers;
+  const std::optional<engine::JsonReader> list = in.optionalMember("servers");
+  if (!list) return servers;
+  if (!list->isArray())
+    list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
+  for (const engine::JsonReader& row : list->elements()) {
+    try {
+      servers.push_back(MCPServer::fromJson(row));
+    } catch (const std::exception& e) {
+      devWarn(std::string("A server that does not read is left out: ") + e.what(), "mcp_servers");
+    }
+  }
+  return servers;
 }
 
 }  // namespace velmora::integrations

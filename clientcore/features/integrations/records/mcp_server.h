@@ -9,6 +9,7 @@
 //   MCPServer server = MCPServer::fromJson(engine::JsonReader(object));
 //   if (server.isOAuth() && !server.oauthConnected()) askToSignIn(server);
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,5 +65,9 @@ struct MCPServer {
 
   static MCPServer fromJson(const engine::JsonReader& in);
 };
+
+// The servers of a list answer ({"servers": [...]}): the readable ones, in order; a server that does not
+// read is left out with one log line. An answer that is no object, or a member that is no list, fails.
+std::vector<MCPServer> mcpServersOf(const nlohmann::json& body);
 
 }  // namespace velmora::integrations

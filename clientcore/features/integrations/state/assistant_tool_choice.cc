@@ -5,6 +5,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/connected_tools_providers.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 
 namespace velmora::integrations {
 
@@ -17,7 +18,7 @@ engine::Task<std::vector<MCPServerSelection>> loadAssistantToolChoice(engine::Pr
 engine::Task<void> saveAssistantToolChoice(engine::ProviderContainer& container,
                                            std::vector<MCPServerSelection> choice) {
   const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  engine::Task<std::vector<MCPServerSelection>> saving = api->putAssistantMcpTools(std::move(choice));
+  engine::Task<std::vector<MCPServerSelection>> saving = saveAssistantToolChoice(api, std::move(choice));
   co_await std::move(saving);
   container.invalidate(assistantToolChoiceProvider);
 }

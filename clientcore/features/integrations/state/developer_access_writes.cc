@@ -6,6 +6,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/developer_access_providers.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
@@ -26,7 +27,7 @@ engine::Task<std::exception_ptr> DeveloperAccessWritesNotifier::revoking(std::st
   DeveloperAccessWritesState busy = state();
   busy.revokingKey = keyId;
   setState(std::move(busy));
-  engine::Task<void> deleting = ref().read(apiClientProvider)->deleteAPIKey(keyId);
+  engine::Task<void> deleting = deleteApiKey(ref().read(apiClientProvider), keyId);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
   DeveloperAccessWritesState done = state();
   // A second revoke started meanwhile keeps its row busy.
@@ -44,7 +45,7 @@ engine::Task<std::exception_ptr> DeveloperAccessWritesNotifier::disconnecting(st
   DeveloperAccessWritesState busy = state();
   busy.disconnectingGrant = clientId;
   setState(std::move(busy));
-  engine::Task<void> revoking = ref().read(apiClientProvider)->revokeOAuthGrant(clientId);
+  engine::Task<void> revoking = revokeOAuthGrant(ref().read(apiClientProvider), clientId);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(revoking));
   DeveloperAccessWritesState done = state();
   if (done.disconnectingGrant == clientId) done.disconnectingGrant.reset();

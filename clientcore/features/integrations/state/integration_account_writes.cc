@@ -1,33 +1,22 @@
 #include "clientcore/features/integrations/state/integration_account_writes.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "engine/async/settle.h"
 
 namespace velmora::integrations {
-namespace {
-
-std::string textOf(const nlohmann::json& answer, const char* key) {
-  if (!answer.is_object()) return {};
-  const auto found = answer.find(key);
-  return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-}  // namespace
-
 engine::Task<IntegrationAuthorizationStart> requestIntegrationAuthorization(
     engine::ProviderContainer& container, IntegrationProvider provider,
     std::shared_ptr<const AppLocalizations> texts) {
   const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  engine::Task<nlohmann::json> asking = api->getIntegrationAuthUrl(accountIntegrationOf(provider));
-  const nlohmann::json answer = co_await std::move(asking);
-  IntegrationAuthorizationStart start{.authUrl = textOf(answer, "auth_url"),
-                                      .state = textOf(answer, "state")};
+  engine::Task<SignInStart> asking = integrationAuthorizationStart(api, accountIntegrationOf(provider));
+  const SignInStart answer = co_await std::move(asking);
+  IntegrationAuthorizationStart start{.authUrl = answer.url, .state = answer.state};
   if (start.authUrl.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
   co_return start;
 }
@@ -54,11 +43,10 @@ void IntegrationAccountWritesNotifier::mark(std::array<bool, 3> IntegrationAccou
 engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::changing(
     IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value) {
   mark(&IntegrationAccountWritesState::updating, provider, true);
-  engine::Task<nlohmann::json> saving =
-      ref()
-          .read(apiClientProvider)
-          ->updateIntegrationSettings(accountIntegrationOf(provider), {{setting, value}});
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(saving));
+  ApiClient::IntegrationSettingsUpdate change{{setting, value}};
+  engine::Task<void> saving = updateIntegrationSettings(ref().read(apiClientProvider),
+                                                        accountIntegrationOf(provider), std::move(change));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(saving));
   mark(&IntegrationAccountWritesState::updating, provider, false);
   if (outcome.failed()) co_return outcome.error();
   ref().invalidate(profileProvider);
@@ -68,9 +56,9 @@ engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::changing(
 engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::disconnecting(
     IntegrationProvider provider) {
   mark(&IntegrationAccountWritesState::disconnecting, provider, true);
-  engine::Task<nlohmann::json> sending =
-      ref().read(apiClientProvider)->disconnectIntegration(accountIntegrationOf(provider));
-  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(sending));
+  engine::Task<void> sending =
+      disconnectIntegration(ref().read(apiClientProvider), accountIntegrationOf(provider));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
   mark(&IntegrationAccountWritesState::disconnecting, provider, false);
   if (outcome.failed()) co_return outcome.error();
   ref().invalidate(profileProvider);

@@ -61,85 +61,109 @@ IntegrationAccount integrationAccount(IntegrationProvider provider, const BasicP
   return {provider, p.notionConnected, p.notionConnected && p.notionAuthInvalid, p.notionWorkspaceName};
 }
 
+namespace {
+
+// The calendar, mail and task rows of Google.
+void addGoogleRows(std::vector<IntegrationSettingRow>& rows, const BasicProfile& p,
+                   const AppLocalizations& t) {
+  using Row = IntegrationSettingRow;
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenImportGoogleEvents(),
+                     .setting = Setting::syncCalendarFromGoogle,
+                     .value = p.syncGoogleCalendarToVelmora});
+  if (p.syncGoogleCalendarToVelmora)
+    rows.push_back(Row{.title = t.settingsIntegrationsscreenManageSyncedCalendars(),
+                       .location = routes::settingsCalendars.str()});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenPushVelmoraEventsToGoogleCale(),
+                     .setting = Setting::syncCalendarToGoogle,
+                     .value = p.syncVelmoraCalendarToGoogle});
+  if (p.gmailReadAvailable)
+    rows.push_back(Row{.title = t.settingsIntegrationsscreenReadEmails(),
+                       .subtitle = t.settingsIntegrationsscreenAllowAiToReadYourUnreadEmail(),
+                       .setting = Setting::gmailRead,
+                       .value = p.gmailReadEnabled,
+                       .dividerAbove = true});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenSendEmails(),
+                     .subtitle = t.settingsIntegrationsscreenAllowAiToDraftAndSendEmails(),
+                     .setting = Setting::gmailSend,
+                     .value = p.gmailSendEnabled,
+                     .dividerAbove = !p.gmailReadAvailable});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenImportGoogleTasks(),
+                     .setting = Setting::syncGoogleTasksToVelmora,
+                     .value = p.syncGoogleTasksToVelmora,
+                     .dividerAbove = true});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenExportActionItemsToGoogleTas(),
+                     .setting = Setting::syncVelmoraToGoogleTasks,
+                     .value = p.syncVelmoraToGoogleTasks});
+}
+
+// The calendar, mail, task and OneNote rows of Microsoft.
+void addMicrosoftRows(std::vector<IntegrationSettingRow>& rows, const BasicProfile& p,
+                      const AppLocalizations& t) {
+  using Row = IntegrationSettingRow;
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenImportOutlookEvents(),
+                     .setting = Setting::syncCalendarFromOutlook,
+                     .value = p.syncOutlookCalendarToVelmora});
+  if (p.syncOutlookCalendarToVelmora)
+    rows.push_back(Row{.title = t.settingsIntegrationsscreenManageSyncedCalendars(),
+                       .location = routes::settingsOutlookCalendars.str()});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenPushVelmoraEventsToOutlookCal(),
+                     .setting = Setting::syncCalendarToOutlook,
+                     .value = p.syncVelmoraCalendarToOutlook});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenReadEmails(),
+                     .subtitle = t.settingsIntegrationsscreenAllowAiToReadYourOutlookEmai(),
+                     .setting = Setting::mailRead,
+                     .value = p.outlookMailReadEnabled,
+                     .dividerAbove = true});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenSendEmails(),
+                     .subtitle = t.settingsIntegrationsscreenAllowAiToDraftAndSendEmails(),
+                     .setting = Setting::mailSend,
+                     .value = p.outlookMailSendEnabled});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenImportMicrosoftToDoTasks(),
+                     .setting = Setting::syncTodoToVelmora,
+                     .value = p.syncTodoToVelmora,
+                     .dividerAbove = true});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenExportActionItemsToToDo(),
+                     .setting = Setting::syncVelmoraToTodo,
+                     .value = p.syncVelmoraToTodo});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenSaveConversationsToOnenote(),
+                     .subtitle = t.settingsIntegrationsscreenAutomaticallySaveConversatio(),
+                     .setting = Setting::oneNoteSaveConversationsEnabled,
+                     .value = p.onenoteSaveConversationsEnabled,
+                     .dividerAbove = true});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenAiReadOnenoteNotes(),
+                     .subtitle = t.settingsIntegrationsscreenAllowAiToSearchAndReadYourOn(),
+                     .setting = Setting::oneNoteReadEnabled,
+                     .value = p.onenoteReadEnabled});
+}
+
+// The page rows of Notion.
+void addNotionRows(std::vector<IntegrationSettingRow>& rows, const BasicProfile& p,
+                   const AppLocalizations& t) {
+  using Row = IntegrationSettingRow;
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenSaveConversationsToNotion(),
+                     .subtitle = t.settingsIntegrationsscreenAutomaticallySaveConversatio(),
+                     .setting = Setting::saveConversationsEnabled,
+                     .value = p.notionSaveConversationsEnabled});
+  rows.push_back(Row{.title = t.settingsIntegrationsscreenAiReadNotionPages(),
+                     .subtitle = t.settingsIntegrationsscreenAllowAiToSearchAndReadYourNo(),
+                     .setting = Setting::readEnabled,
+                     .value = p.notionReadEnabled});
+}
+
+}  // namespace
+
 std::vector<IntegrationSettingRow> integrationSettingRows(IntegrationProvider provider, const BasicProfile& p,
                                                           const AppLocalizations& t) {
-  using Row = IntegrationSettingRow;
-  std::vector<Row> rows;
+  std::vector<IntegrationSettingRow> rows;
   switch (provider) {
     case IntegrationProvider::google:
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenImportGoogleEvents(),
-                         .setting = Setting::syncCalendarFromGoogle,
-                         .value = p.syncGoogleCalendarToVelmora});
-      if (p.syncGoogleCalendarToVelmora)
-        rows.push_back(Row{.title = t.settingsIntegrationsscreenManageSyncedCalendars(),
-                           .location = routes::settingsCalendars.str()});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenPushVelmoraEventsToGoogleCale(),
-                         .setting = Setting::syncCalendarToGoogle,
-                         .value = p.syncVelmoraCalendarToGoogle});
-      if (p.gmailReadAvailable)
-        rows.push_back(Row{.title = t.settingsIntegrationsscreenReadEmails(),
-                           .subtitle = t.settingsIntegrationsscreenAllowAiToReadYourUnreadEmail(),
-                           .setting = Setting::gmailRead,
-                           .value = p.gmailReadEnabled,
-                           .dividerAbove = true});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenSendEmails(),
-                         .subtitle = t.settingsIntegrationsscreenAllowAiToDraftAndSendEmails(),
-                         .setting = Setting::gmailSend,
-                         .value = p.gmailSendEnabled,
-                         .dividerAbove = !p.gmailReadAvailable});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenImportGoogleTasks(),
-                         .setting = Setting::syncGoogleTasksToVelmora,
-                         .value = p.syncGoogleTasksToVelmora,
-                         .dividerAbove = true});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenExportActionItemsToGoogleTas(),
-                         .setting = Setting::syncVelmoraToGoogleTasks,
-                         .value = p.syncVelmoraToGoogleTasks});
+      addGoogleRows(rows, p, t);
       break;
     case IntegrationProvider::microsoft:
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenImportOutlookEvents(),
-                         .setting = Setting::syncCalendarFromOutlook,
-                         .value = p.syncOutlookCalendarToVelmora});
-      if (p.syncOutlookCalendarToVelmora)
-        rows.push_back(Row{.title = t.settingsIntegrationsscreenManageSyncedCalendars(),
-                           .location = routes::settingsOutlookCalendars.str()});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenPushVelmoraEventsToOutlookCal(),
-                         .setting = Setting::syncCalendarToOutlook,
-                         .value = p.syncVelmoraCalendarToOutlook});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenReadEmails(),
-                         .subtitle = t.settingsIntegrationsscreenAllowAiToReadYourOutlookEmai(),
-                         .setting = Setting::mailRead,
-                         .value = p.outlookMailReadEnabled,
-                         .dividerAbove = true});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenSendEmails(),
-                         .subtitle = t.settingsIntegrationsscreenAllowAiToDraftAndSendEmails(),
-                         .setting = Setting::mailSend,
-                         .value = p.outlookMailSendEnabled});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenImportMicrosoftToDoTasks(),
-                         .setting = Setting::syncTodoToVelmora,
-                         .value = p.syncTodoToVelmora,
-                         .dividerAbove = true});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenExportActionItemsToToDo(),
-                         .setting = Setting::syncVelmoraToTodo,
-                         .value = p.syncVelmoraToTodo});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenSaveConversationsToOnenote(),
-                         .subtitle = t.settingsIntegrationsscreenAutomaticallySaveConversatio(),
-                         .setting = Setting::oneNoteSaveConversationsEnabled,
-                         .value = p.onenoteSaveConversationsEnabled,
-                         .dividerAbove = true});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenAiReadOnenoteNotes(),
-                         .subtitle = t.settingsIntegrationsscreenAllowAiToSearchAndReadYourOn(),
-                         .setting = Setting::oneNoteReadEnabled,
-                         .value = p.onenoteReadEnabled});
+      addMicrosoftRows(rows, p, t);
       break;
     case IntegrationProvider::notion:
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenSaveConversationsToNotion(),
-                         .subtitle = t.settingsIntegrationsscreenAutomaticallySaveConversatio(),
-                         .setting = Setting::saveConversationsEnabled,
-                         .value = p.notionSaveConversationsEnabled});
-      rows.push_back(Row{.title = t.settingsIntegrationsscreenAiReadNotionPages(),
-                         .subtitle = t.settingsIntegrationsscreenAllowAiToSearchAndReadYourNo(),
-                         .setting = Setting::readEnabled,
-                         .value = p.notionReadEnabled});
+      addNotionRows(rows, p, t);
       break;
   }
   return rows;

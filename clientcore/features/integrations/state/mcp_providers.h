@@ -10,7 +10,6 @@
 // "servers" member that is no list is their error state. A server that does not read is left out with one
 // log line and the rest are shown. The screens invalidate mcpServersProvider after every change they make.
 
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
@@ -25,9 +24,6 @@ namespace detail {
 engine::Task<std::vector<MCPServer>> loadMcpServers(engine::Ref& ref);
 engine::Task<McpCatalog> loadMcpCatalog(engine::Ref& ref);
 }  // namespace detail
-
-// The servers of a list answer; the readable ones, in order.
-std::vector<MCPServer> mcpServersOf(const nlohmann::json& body);
 
 inline const engine::FutureProvider<std::vector<MCPServer>> mcpServersProvider{"mcpServersProvider",
                                                                                detail::loadMcpServers};

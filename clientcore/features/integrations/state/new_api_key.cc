@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "engine/http/http_error.h"
 
@@ -46,11 +48,6 @@ std::optional<std::string> apiKeyNameProblem(const std::string& name, const AppL
   return std::nullopt;
 }
 
-RevealedKey revealedKeyOf(const nlohmann::json& answer) {
-  const engine::JsonReader in(answer);
-  return RevealedKey{.key = in.required<std::string>("key"), .name = in.required<std::string>("name")};
-}
-
 engine::Task<RevealedKey> createApiKey(engine::ProviderContainer& container, int expiresInDays,
                                        std::string name, std::vector<std::string> scopes) {
   const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
@@ -58,11 +55,11 @@ engine::Task<RevealedKey> createApiKey(engine::ProviderContainer& container, int
   const auto start = name.find_first_not_of(" \t\r\n");
   name = start == std::string::npos ? std::string()
                                     : name.substr(start, name.find_last_not_of(" \t\r\n") - start + 1);
-  engine::Task<nlohmann::json> creating =
-      api->createAPIKey(expiresInDays, std::move(name), std::move(scopes));
-  const nlohmann::json answer = co_await std::move(creating);
+  engine::Task<RevealedKey> creating =
+      integrations::createApiKey(api, expiresInDays, std::move(name), std::move(scopes));
+  RevealedKey shown = co_await std::move(creating);
   container.invalidate(apiKeysProvider);
-  co_return revealedKeyOf(answer);
+  co_return shown;
 }
 
 bool isConflictWithCode(const std::exception_ptr& error, std::string_view code) {
@@ -112,7 +109,7 @@ engine::Task<void> saveApiKeyScopes(engine::ProviderContainer& container, APIKey
     if (merged.empty()) throw UserFacingException(texts->developerNewKeyAtLeastOneScope());
     if (sameSet(merged, fresh->scopes)) co_return;
     const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-    engine::Task<nlohmann::json> updating = api->updateAPIKey(key.id, fresh->scopes, merged);
+    engine::Task<void> updating = updateApiKeyScopes(api, key.id, fresh->scopes, merged);
     std::exception_ptr failure;
     try {
       co_await std::move(updating);

@@ -11,12 +11,12 @@
 
 #include <exception>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/models/developer_access.h"
+#include "clientcore/features/integrations/records/sign_in_answers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
@@ -27,13 +27,6 @@ inline constexpr std::size_t kApiKeyNameMaxLength = 80;
 
 // "Enter a name." for a name of blanks, "Use 80 characters or fewer." past 80 characters (after trimming).
 std::optional<std::string> apiKeyNameProblem(const std::string& name, const AppLocalizations& texts);
-
-// The secret and the name of a created key; a create answer without both as texts fails with a type error.
-struct RevealedKey {
-  std::string key;
-  std::string name;
-};
-RevealedKey revealedKeyOf(const nlohmann::json& answer);
 
 // Creates a key named `name` (its blanks trimmed) for `expiresInDays` days (0: no expiry) with `scopes`,
 // reloads the keys, and returns what the reveal dialog shows.

@@ -4,6 +4,7 @@
 
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/state/integration_authorization.h"
 #include "clientcore/features/integrations/widgets/authorization_return_dialog.h"
 
@@ -67,7 +68,7 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
           },
       .complete =
           [api](std::string returnedState, std::string code) {
-            return api->completeIntegrationOAuth(std::move(returnedState), std::move(code));
+            return completeIntegrationOAuth(api, std::move(returnedState), std::move(code));
           }};
   engine::Task<bool> flow =
       runIntegrationAuthorization(*texts, std::move(steps), std::move(authorizationUrl), std::move(state));

@@ -3,8 +3,9 @@
 // authorizeIntegration: connects an outside account (Google, Outlook, Notion, a tool server that signs in
 // with OAuth) whose sign-in the service started. It opens the service's authorization URL in the browser,
 // shows the dialog that waits for the return code (AuthorizationReturnDialog), and completes the sign-in
-// through the service with that code (ApiClient::completeIntegrationOAuth). The rules and their order are
-// runIntegrationAuthorization's (integration_authorization.h); this is where they meet the desktop.
+// through the service with that code (completeIntegrationOAuth, api/integrations_requests.h). The rules and
+// their order are runIntegrationAuthorization's (integration_authorization.h); this is where they meet the
+// desktop.
 //
 // Only https URLs are opened, through the desktop's URL launcher.
 //

@@ -32,6 +32,12 @@ class McpServerSheet : public Gtk::Box {
   std::optional<McpServerPayload> submit();
 
  private:
+  // The sheet's sections, top to bottom.
+  void buildAddressFields(const McpServerFormStart& start);
+  void buildModeChooser();
+  void buildTokenFields();
+  void buildOAuthFields(const McpServerFormStart& start);
+  void buildButtons(bool editing);
   void setMode(std::string mode);
   std::optional<std::string> urlError(const widgets::AppTextField& field) const;
 

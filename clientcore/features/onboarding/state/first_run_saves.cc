@@ -5,6 +5,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/models/profile_update.h"
+#include "clientcore/features/onboarding/api/onboarding_requests.h"
 
 namespace velmora::onboarding {
 
@@ -14,7 +15,7 @@ namespace velmora::onboarding {
 RemoteSave firstRunChoiceSave(engine::ProviderContainer& container, std::vector<VelmoraCapability> selection,
                               VelmoraCapability primary) {
   return [api = container.read(apiClientProvider), selection = std::move(selection), primary] {
-    return api->updateFirstRunPreferences(selection, primary);
+    return updateFirstRunPreferences(api, selection, primary);
   };
 }
 

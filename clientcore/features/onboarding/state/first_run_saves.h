@@ -15,7 +15,7 @@
 
 namespace velmora::onboarding {
 
-// The capabilities chosen and the one to start with (ApiClient::updateFirstRunPreferences).
+// The capabilities chosen and the one to start with (updateFirstRunPreferences, api/onboarding_requests.h).
 RemoteSave firstRunChoiceSave(engine::ProviderContainer& container, std::vector<VelmoraCapability> selection,
                               VelmoraCapability primary);
 // The first run completed with the version of its questions: a skip, or a start on one capability.

@@ -17,6 +17,7 @@
 #include "clientcore/core/utils/canonical_base64.h"
 #include "clientcore/core/utils/hmac_sha256.h"
 #include "clientcore/core/utils/sodium_init.h"
+#include "clientcore/features/profile/api/profile_requests.h"
 #include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 
@@ -189,7 +190,7 @@ engine::Task<std::string> syncedCode(engine::ProviderContainer& container, Daily
   engine::Task<std::string> getting = codes.getOrCreateSecret();
   const std::string secret = co_await std::move(getting);
   if (!local) devLog("Sending secret to backend", kCodeLog);
-  engine::Task<nlohmann::json> sending = api->setupDailyCode(secret);
+  engine::Task<void> sending = profile::setupDailyCode(api, secret);
   co_await std::move(sending);
   if (local) {
     devLog("Secret synced to backend", kCodeLog);

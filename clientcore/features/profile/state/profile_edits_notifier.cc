@@ -9,6 +9,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/profile/api/profile_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
@@ -82,8 +83,8 @@ engine::Task<void> ProfileEditsNotifier::sendCustomPassword(std::int64_t expirat
                                                             std::string password) {
   begin();
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
-  engine::Task<nlohmann::json> request = api->setCustomPassword(expirationDays, std::move(password));
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  engine::Task<void> request = profile::setCustomPassword(api, expirationDays, std::move(password));
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   end(outcome.error(), "Failed to set the custom password");
   if (outcome.failed()) std::rethrow_exception(outcome.error());
   ref().invalidate(securityCodeStatusProvider);
@@ -92,8 +93,8 @@ engine::Task<void> ProfileEditsNotifier::sendCustomPassword(std::int64_t expirat
 engine::Task<void> ProfileEditsNotifier::sendPasswordRemoval() {
   begin();
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
-  engine::Task<nlohmann::json> request = api->deleteCustomPassword();
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  engine::Task<void> request = profile::deleteCustomPassword(api);
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   end(outcome.error(), "Failed to remove the custom password");
   if (outcome.failed()) std::rethrow_exception(outcome.error());
   ref().invalidate(securityCodeStatusProvider);
@@ -105,10 +106,10 @@ engine::Task<void> ProfileEditsNotifier::sendAvatar(std::optional<std::string> p
   std::exception_ptr failure;
   try {
     if (path) {
-      engine::Task<nlohmann::json> upload = api->uploadAvatar(*path);
-      (void)co_await std::move(upload);
+      engine::Task<void> upload = profile::uploadAvatar(api, *path);
+      co_await std::move(upload);
     } else {
-      engine::Task<void> removal = api->deleteAvatar();
+      engine::Task<void> removal = profile::deleteAvatar(api);
       co_await std::move(removal);
     }
   } catch (...) {

@@ -51,8 +51,19 @@ class SetPasswordSheetContent : public Gtk::Box {
         container_(container),
         handle_(handle),
         password_(std::make_shared<widgets::TextController>()) {
-    const AppLocalizations& t = *modal_.texts;
     widgets::setAutomationId(*this, "profile.password.sheet");
+    addWarning();
+    addPasswordField();
+    addExpiryChoice();
+    addSaveButton();
+    show_all();
+    update();
+  }
+
+ private:
+  // The warning that a custom password may be less secure than the daily code.
+  void addWarning() {
+    const AppLocalizations& t = *modal_.texts;
     auto* warning = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     Gtk::Image* sign = widgets::makeGlyph(widgets::Glyph::warning, 20);
     sign->get_style_context()->add_class(std::string(theme::css::kWarningText));
@@ -70,7 +81,11 @@ class SetPasswordSheetContent : public Gtk::Box {
                                            .color = widgets::ThemeColor::role(&theme::AppColors::warningWash),
                                            .border = widgets::CardBorder{.width = 0}}),
                Gtk::PACK_SHRINK);
+  }
 
+  // The digits-only field with its "Done" button beside it.
+  void addPasswordField() {
+    const AppLocalizations& t = *modal_.texts;
     auto* done = Gtk::make_managed<Gtk::Button>(t.commonDone());
     done->get_style_context()->add_class(std::string(theme::css::kTextButton));
     widgets::setAutomationId(*done, "profile.password.done");
@@ -103,7 +118,11 @@ class SetPasswordSheetContent : public Gtk::Box {
     done->set_margin_top(8);
     fieldRow->pack_start(*done, Gtk::PACK_SHRINK);
     pack_start(*fieldRow, Gtk::PACK_SHRINK);
+  }
 
+  // The expiry choices, the recommended one and "never" with their notes.
+  void addExpiryChoice() {
+    const AppLocalizations& t = *modal_.texts;
     pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileSetpasswordsheetExpiresAfter(), nullptr,
                                                              widgets::Insets{0, 8, 0, 0}),
                Gtk::PACK_SHRINK);
@@ -128,17 +147,18 @@ class SetPasswordSheetContent : public Gtk::Box {
       }
       pack_start(*row, Gtk::PACK_SHRINK);
     }
+  }
+
+  void addSaveButton() {
+    const AppLocalizations& t = *modal_.texts;
     save_ = Gtk::make_managed<widgets::BusyButton>(t.profileSetpasswordsheetSetPassword(),
                                                    theme::css::kFilledButton);
     widgets::setAutomationId(*save_, "profile.password.save");
     save_->signal_clicked().connect([this] { engine::spawn(save(), alive_, "custom password"); });
     save_->set_margin_top(8);
     pack_start(*save_, Gtk::PACK_SHRINK);
-    show_all();
-    update();
   }
 
- private:
   std::string counter() const { return std::to_string(password_->text().size()) + "/16"; }
 
   void dropFocus() {

@@ -3,10 +3,11 @@
 // The account's recent security events, loaded when the activity screen starts watching and thrown away
 // when it closes, so every visit loads afresh.
 
-#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/features/security/api/security_requests.h"
 #include "clientcore/features/security/state/security_activity.h"
 #include "engine/state/future_provider.h"
 
@@ -16,8 +17,8 @@ inline const engine::FutureProvider<std::vector<SecurityActivityItem>> securityA
     "securityActivityProvider",
     [](engine::Ref& ref) -> engine::Task<std::vector<SecurityActivityItem>> {
       const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-      const nlohmann::json body = co_await api->listRecentNotifications();
-      co_return securityActivityFromJson(body, std::chrono::system_clock::now());
+      engine::Task<std::vector<SecurityActivityItem>> loading = recentSecurityActivity(api);
+      co_return co_await std::move(loading);
     },
     engine::autoDispose};
 

@@ -35,42 +35,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/profile",
        .url = "/me/profile",
        .body = json{{"locale", "de"}, {"mute_sms_notifications", false}}},
-      {.name = "updateFirstRunPreferences normalises live call notes to calling",
-       .call =
-           [](ApiClient& api) {
-             return noResult(
-                 api.updateFirstRunPreferences({VelmoraCapability::liveCallNotes, VelmoraCapability::sms},
-                                               VelmoraCapability::liveCallNotes));
-           },
-       .method = "POST",
-       .route = "/me/profile",
-       .url = "/me/profile",
-       .body = json{{"preferred_capabilities", {"calling", "sms"}},
-                    {"primary_capability", "calling"},
-                    {"first_run_outcomes_version", 1}}},
-      {.name = "updateFirstRunPreferences sends the fixed order whatever the order given",
-       .call =
-           [](ApiClient& api) {
-             return noResult(api.updateFirstRunPreferences(
-                 {VelmoraCapability::sms, VelmoraCapability::recruitingOutreach,
-                  VelmoraCapability::aiReceptionist, VelmoraCapability::meetingRecorder,
-                  VelmoraCapability::aiAssistant, VelmoraCapability::calling, VelmoraCapability::sms},
-                 VelmoraCapability::meetingRecorder));
-           },
-       .method = "POST",
-       .route = "/me/profile",
-       .url = "/me/profile",
-       .body = json{{"preferred_capabilities",
-                     {"ai_receptionist", "ai_assistant", "meeting_recorder", "recruiting_outreach", "calling",
-                      "sms"}},
-                    {"primary_capability", "meeting_recorder"},
-                    {"first_run_outcomes_version", 1}}},
-      {.name = "deleteAvatar ignores the answer",
-       .call = [](ApiClient& api) { return noResult(api.deleteAvatar()); },
-       .method = "DELETE",
-       .route = "/me/profile/avatar",
-       .url = "/me/profile/avatar",
-       .reply = "not an object"},
       {.name = "registerDevice",
        .call = [](ApiClient& api) { return api.registerDevice("pt-BR", "dev-1", "de-DE", "production"); },
        .method = "PUT",
@@ -123,14 +87,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/devices/a%2Fb%3Fy%2Bz%23w",
        .reply = {{"removed", true}},
        .result = {{"removed", true}}},
-      {.name = "setupDailyCode",
-       .call = [](ApiClient& api) { return api.setupDailyCode("4711"); },
-       .method = "POST",
-       .route = "/me/daily-code",
-       .url = "/me/daily-code",
-       .reply = {{"status", "active"}},
-       .body = json{{"secret", "4711"}},
-       .result = {{"status", "active"}}},
       {.name = "getDailyCodeStatus",
        .call = [](ApiClient& api) { return api.getDailyCodeStatus(); },
        .method = "GET",
@@ -138,21 +94,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/daily-code",
        .reply = {{"has_code", true}},
        .result = {{"has_code", true}}},
-      {.name = "setCustomPassword",
-       .call = [](ApiClient& api) { return api.setCustomPassword(30, "correct horse"); },
-       .method = "POST",
-       .route = "/me/custom-password",
-       .url = "/me/custom-password",
-       .reply = {{"expires_at", "2026-01-01T00:00:00Z"}},
-       .body = json{{"password", "correct horse"}, {"expiration_days", 30}},
-       .result = {{"expires_at", "2026-01-01T00:00:00Z"}}},
-      {.name = "deleteCustomPassword",
-       .call = [](ApiClient& api) { return api.deleteCustomPassword(); },
-       .method = "DELETE",
-       .route = "/me/custom-password",
-       .url = "/me/custom-password",
-       .reply = {{"deleted", true}},
-       .result = {{"deleted", true}}},
       {.name = "getDeletionStatus",
        .call = [](ApiClient& api) { return api.getDeletionStatus(); },
        .method = "GET",
@@ -160,20 +101,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/auth/account/deletion-status",
        .reply = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}},
        .result = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}}},
-      {.name = "listRecentNotifications always asks for 50 security notifications",
-       .call = [](ApiClient& api) { return api.listRecentNotifications(); },
-       .method = "GET",
-       .route = "/me/notifications/recent",
-       .url = "/me/notifications/recent?limit=50&category=security",
-       .reply = {{"notifications", json::array()}},
-       .result = {{"notifications", json::array()}}},
-      {.name = "getWorkflowReadiness",
-       .call = [](ApiClient& api) { return api.getWorkflowReadiness(); },
-       .method = "GET",
-       .route = "/me/workflows/readiness",
-       .url = "/me/workflows/readiness",
-       .reply = {{"calling", {{"ready", false}, {"missing", {"number"}}}}},
-       .result = {{"calling", {{"ready", false}, {"missing", {"number"}}}}}},
       {.name = "getAIModels",
        .call = [](ApiClient& api) { return api.getAIModels("voice agent&x=1"); },
        .method = "GET",
@@ -183,14 +110,6 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .result = {{"models", {"m1"}}}},
   };
   for (const EndpointCase& one : cases) expectCase(one);
-}
-
-TEST_F(AccountEndpointsTest, UploadAvatarSendsTheFileAsTheFileField) {
-  signIn();
-  expectUpload("/me/profile/avatar", makeTempDir("avatar") + "/me photo.png",
-               std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11),
-               [](ApiClient& api, std::string path) { return api.uploadAvatar(std::move(path)); },
-               {{"avatar_url", "https://cdn/a.png"}});
 }
 
 TEST_F(AccountEndpointsTest, GetProfileKeepsOnlyANonEmptyTextName) {
@@ -232,34 +151,6 @@ TEST_F(AccountEndpointsTest, AFailedProfileLeavesTheStoredName) {
   EXPECT_EQ(wired.preferences->getString("user_display_name"), "Before");
 }
 
-TEST_F(AccountEndpointsTest, AFirstRunChoiceWithoutItsPrimaryIsRefusedBeforeSending) {
-  signIn();
-  struct Case {
-    std::string name;
-    std::vector<VelmoraCapability> preferred;
-    VelmoraCapability primary;
-  };
-  const Case cases[] = {
-      {"primary not chosen", {VelmoraCapability::sms}, VelmoraCapability::calling},
-      {"nothing chosen", {}, VelmoraCapability::aiAssistant},
-      {"live call notes as primary without calling or notes",
-       {VelmoraCapability::aiReceptionist},
-       VelmoraCapability::liveCallNotes},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    try {
-      runUntilDone(api->updateFirstRunPreferences(one.preferred, one.primary));
-      ADD_FAILURE() << "the choice was accepted";
-    } catch (const ArgumentError& error) {
-      EXPECT_EQ(error.name(), "primaryCapability");
-      EXPECT_STREQ(error.what(), "must be included in preferredCapabilities");
-    }
-  }
-  EXPECT_TRUE(service.requests().empty());
-  EXPECT_TRUE(sent.empty());
-}
-
 TEST_F(AccountEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
   const WrongAnswerCase cases[] = {
@@ -267,8 +158,8 @@ TEST_F(AccountEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
        replyJson(json::array({1, 2})), kNotAnObject},
       {"object: a text", [](ApiClient& api) { return api.getDailyCodeStatus(); }, "GET", "/me/daily-code",
        replyJson("active"), kNotAnObject},
-      {"copied object: a number", [](ApiClient& api) { return api.getWorkflowReadiness(); }, "GET",
-       "/me/workflows/readiness", replyJson(7), kNotAnObject},
+      {"object: a number", [](ApiClient& api) { return api.getDeletionStatus(); }, "GET",
+       "/auth/account/deletion-status", replyJson(7), kNotAnObject},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }

@@ -62,24 +62,6 @@ TEST_F(AssistantEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) 
        .url = "/me/assistant/mcp-tools",
        .reply = {{"other", 1}},
        .result = json::array()},
-      {.name = "putAssistantMcpTools sends each selection's JSON and returns what the answer holds",
-       .call = [](ApiClient& api) -> Task<json> {
-         std::vector<MCPServerSelection> choice{{.serverId = "s1",
-                                                 .enabledToolNames = {"lookup"},
-                                                 .toolInstructions = {{"lookup", "for orders"}}},
-                                                {.serverId = "s2"}};
-         co_return toJson(co_await api.putAssistantMcpTools(std::move(choice)));
-       },
-       .method = "PUT",
-       .route = "/me/assistant/mcp-tools",
-       .url = "/me/assistant/mcp-tools",
-       .reply = {{"mcp_server_selections", json::array({{{"server_id", "s2"}}})}},
-       .body =
-           json{{"mcp_server_selections", json::array({{{"server_id", "s1"},
-                                                        {"enabled_tool_names", {"lookup"}},
-                                                        {"tool_instructions", {{"lookup", "for orders"}}}},
-                                                       {{"server_id", "s2"}}})}},
-       .result = json::array({{{"server_id", "s2"}}})},
       {.name = "getContacts, a first page",
        .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getContacts(500); },
        .method = "GET",

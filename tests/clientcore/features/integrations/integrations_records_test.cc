@@ -13,8 +13,10 @@
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/models/developer_access.h"
+#include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/records/mcp_server.h"
+#include "clientcore/features/integrations/records/sign_in_answers.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"
@@ -330,6 +332,62 @@ TEST(ApiKeyScopes, ListLabelsGroupsAndNameRule) {
   EXPECT_EQ(revealedKeyOf({{"key", "vk_1"}, {"name", "n"}}).key, "vk_1");
 }
 
+TEST(SignInAnswers, ReadTheAddressAndTheStateLeniently) {
+  struct Case {
+    std::string name;
+    json body;
+    std::string member;
+    SignInStart expected;
+  };
+  const Case cases[] = {
+      {"an account's sign-in",
+       {{"auth_url", "https://accounts.example.com/o"}, {"state", "s1"}},
+       "auth_url",
+       {.url = "https://accounts.example.com/o", .state = "s1"}},
+      {"a tool server's sign-in",
+       {{"authorize_url", "https://auth.example.com"}, {"state", "s2"}, {"auth_url", "other"}},
+       "authorize_url",
+       {.url = "https://auth.example.com", .state = "s2"}},
+      {"the other kind's member is not read", {{"auth_url", "https://a.example.com"}}, "authorize_url", {}},
+      {"members of another type read as empty", {{"auth_url", 7}, {"state", json::array()}}, "auth_url", {}},
+      {"null members", {{"auth_url", nullptr}, {"state", nullptr}}, "auth_url", {}},
+      {"a body that is no object", json::array({"https://a.example.com"}), "auth_url", {}},
+      {"nothing", nullptr, "auth_url", {}},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(SignInStart::fromJson(one.body, one.member), one.expected);
+  }
+}
+
+TEST(SignInAnswers, ANewKeyNeedsItsSecretAndItsName) {
+  struct Case {
+    std::string name;
+    json body;
+    std::optional<RevealedKey> expected;
+  };
+  const Case cases[] = {
+      {"both as texts",
+       {{"key", "vk_1"}, {"name", "CI"}, {"id", "k1"}},
+       RevealedKey{.key = "vk_1", .name = "CI"}},
+      {"an empty name is still a name",
+       {{"key", "vk_1"}, {"name", ""}},
+       RevealedKey{.key = "vk_1", .name = ""}},
+      {"no name", {{"key", "vk_1"}}, std::nullopt},
+      {"no secret", {{"name", "CI"}}, std::nullopt},
+      {"a null secret", {{"key", nullptr}, {"name", "CI"}}, std::nullopt},
+      {"a secret of another type", {{"key", 42}, {"name", "CI"}}, std::nullopt},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    if (one.expected) {
+      EXPECT_EQ(revealedKeyOf(one.body), *one.expected);
+    } else {
+      EXPECT_ANY_THROW(revealedKeyOf(one.body));
+    }
+  }
+}
+
 TEST(IntegrationAccounts, StatusAndRowsFollowTheProfile) {
   BasicProfile profile;
   profile.googleConnected = true;
@@ -464,7 +522,7 @@ TEST_F(DeveloperAccessService, TheQuotaRefusalIsKnownByItsCode) {
   });
   std::exception_ptr failure;
   try {
-    runUntilDone(api->createAPIKey(0, "n", {"mcp:basic"}));
+    runUntilDone(integrations::createApiKey(api, 0, "n", {"mcp:basic"}));
   } catch (...) {
     failure = std::current_exception();
   }
