@@ -332,32 +332,15 @@ class ApiClient {
   // The object whose "grants" array lists the OAuth grants given to outside applications.
   engine::Task<nlohmann::json> listOAuthGrants();
 
-  // --- Registered numbers, AI numbers and number search -----------------------------------------------
+  // --- Registered numbers, AI numbers and rental countries -----------------------------------------------
 
   // The user's registered numbers with their state.
   engine::Task<nlohmann::json> getRegisteredNumbers();
-  // Has the service send a verification code to `phone`, the first step of adding a number.
-  engine::Task<void> sendVerificationCode(std::string phone);
-  // Registers `phone` (E.164) with the code sent to it; `country` is the ISO code chosen for it.
-  engine::Task<nlohmann::json> addRegisteredNumber(std::string code, std::string country, std::string label,
-                                                   std::string phone);
-  engine::Task<void> deleteRegisteredNumber(std::string phone);
   engine::Task<void> setPrimaryNumber(std::string phone);
-  // Sends (or sends again) by SMS the code that lets `phone` be shown as caller id on outgoing calls.
-  engine::Task<nlohmann::json> startOutboundVerification(std::string phone);
-  engine::Task<nlohmann::json> completeOutboundVerification(std::string phone, std::string code);
   // The AI numbers the account rents.
   engine::Task<nlohmann::json> getAINumbers();
   // The countries where numbers can be rented.
   engine::Task<nlohmann::json> getNumberCountries();
-  // The regulatory requirements of renting a number in `country`.
-  engine::Task<nlohmann::json> getNumberRequirements(std::string country);
-  // Numbers for rent in `country` (always sent, also when empty) matching the digit patterns that are given
-  // and not empty.
-  engine::Task<nlohmann::json> searchAvailableNumbers(std::optional<std::string> contains,
-                                                      std::string country,
-                                                      std::optional<std::string> endsWith,
-                                                      std::optional<std::string> startsWith);
 
   // --- Assistant chat -------------------------------------------------------------------------------
   // Each of these makes a ChatApi around httpClient() for the one call.
@@ -416,56 +399,13 @@ class ApiClient {
   engine::Task<ReceptionistCallResult> getReceptionistCallResult(
       ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
 
-  // --- Number orders ----------------------------------------------------------------------------------
-  // Each goes through a NumberOrderApi made for the one call (see number_order_api.h for the protocol and its
-  // failures).
+  // --- Rented number restore --------------------------------------------------------------------------
 
-  // The journaled order as the service knows it; nothing when the service has no such order.
-  engine::Task<std::optional<NumberOrderResult>> getNumberOrderStatus(NumberOrderRequest request);
-  // Places the journaled order unless the service knows it already; NumberOrderRejected for a definitive
-  // refusal.
-  engine::Task<NumberOrderResult> orderPhoneNumber(NumberOrderRequest request);
-
-  // --- Number release, retention and restore ----------------------------------------------------------
-  // The release operations each go through a NumberReleaseApi made for the one call (see
-  // number_release_api.h for what each refuses).
-
-  // The preview of when the service would release the target's number (or its confirmed schedule).
-  engine::Task<NumberReleaseSchedule> getNumberReleaseSchedule(NumberReleaseTarget target);
-  // Confirms the previewed release under `requestId` as "Idempotency-Key".
-  engine::Task<NumberReleaseSchedule> scheduleNumberRelease(NumberReleaseTarget target,
-                                                            NumberReleaseSchedule preview,
-                                                            std::string requestId);
-  // The release's progress; nothing when the service knows no release of the number.
-  engine::Task<std::optional<NumberRelease>> getNumberRelease(NumberReleaseTarget target);
   // Restores `generation` of the retained purchase under numberRestoreKey(purchaseId, generation).
   // FormatError "Missing rental assignment" (nothing is sent) for an invalid purchase id or an empty
   // generation, "Unverified number restoration" unless a 200 or 202 names the purchase, "Unknown number
   // restoration status" for a status the client does not know.
   engine::Task<NumberRestoreStatus> restoreRentedNumber(std::string purchaseId, std::string generation);
-
-  // --- Regulatory submissions -------------------------------------------------------------------------
-  // The four journaled operations each go through a RegulatorySubmissionApi made for the one call (see
-  // regulatory_submission_api.h for the protocol and its failures).
-
-  // Creates the requirement group of the journaled submission from the form's `values` (objects with
-  // "requirement_id" and "field_value"), unless the service has it already.
-  engine::Task<RegulatoryResult> createRequirementGroup(RegulatoryRequest request,
-                                                        std::vector<nlohmann::json> values);
-  // The submission as the service knows it; nothing when the service has no such submission.
-  engine::Task<std::optional<RegulatoryResult>> getRegulatorySubmission(RegulatoryRequest request);
-  // StateError "No known unsubmitted group" unless the group is created and unapproved.
-  engine::Task<RegulatoryResult> resumeRegulatorySubmission(RegulatoryRequest request);
-  // StateError "Provider work may already have started" once the group is past "prepared" and not settled.
-  engine::Task<RegulatoryResult> cancelRegulatorySubmission(RegulatoryRequest request);
-  // The user's requirement groups of `country`.
-  engine::Task<nlohmann::json> getRequirementGroupStatus(std::string country);
-  // Sends the form's address object unchanged and returns the created address.
-  engine::Task<nlohmann::json> createRegulatoryAddress(nlohmann::json address);
-  // Uploads the file at `filePath` (read as it is sent) as the field "file" under `fileName`, or under the
-  // path's last component; the answer holds the stored document's "document_id".
-  engine::Task<nlohmann::json> uploadRegulatoryDocument(std::string filePath,
-                                                        std::optional<std::string> fileName = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

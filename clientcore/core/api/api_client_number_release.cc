@@ -1,6 +1,5 @@
-// The number release, retention and restore operations of ApiClient. The release requests go through a
-// NumberReleaseApi made for the one call; the restore is sent here, under a key derived from the purchase
-// and the rental generation, so every retry of one restore carries the same key.
+// The restore operation of ApiClient: a retained rented number restored under a key derived from the
+// purchase and the rental generation, so every retry of one restore carries the same key.
 
 #include <optional>
 #include <string>
@@ -8,7 +7,6 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/funded_request_options.h"
-#include "clientcore/core/api/number_release_api.h"
 #include "clientcore/core/api/release_answer_body.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contract_values.h"
@@ -17,23 +15,6 @@
 namespace velmora {
 
 namespace http = engine::http;
-
-engine::Task<NumberReleaseSchedule> ApiClient::getNumberReleaseSchedule(NumberReleaseTarget target) {
-  NumberReleaseApi releases(*client_);
-  co_return co_await releases.preview(std::move(target));
-}
-
-engine::Task<NumberReleaseSchedule> ApiClient::scheduleNumberRelease(NumberReleaseTarget target,
-                                                                     NumberReleaseSchedule preview,
-                                                                     std::string requestId) {
-  NumberReleaseApi releases(*client_);
-  co_return co_await releases.schedule(std::move(target), std::move(preview), std::move(requestId));
-}
-
-engine::Task<std::optional<NumberRelease>> ApiClient::getNumberRelease(NumberReleaseTarget target) {
-  NumberReleaseApi releases(*client_);
-  co_return co_await releases.status(std::move(target));
-}
 
 engine::Task<NumberRestoreStatus> ApiClient::restoreRentedNumber(std::string purchaseId,
                                                                  std::string generation) {

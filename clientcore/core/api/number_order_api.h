@@ -7,7 +7,7 @@
 // created it (see journaled_request_options.h).
 //
 // It holds only the HTTP client of ApiClient (shared, not owned; the client's hooks add the token and the
-// retries) and serves one call: ApiClient makes one for each orderPhoneNumber and getNumberOrderStatus.
+// retries) and serves one call: a feature's typed requests make one for each order and status check.
 //
 //   NumberOrderApi orders(api.httpClient());
 //   NumberOrderResult result = co_await orders.submit(order.starting());

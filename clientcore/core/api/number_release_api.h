@@ -5,8 +5,8 @@
 // is about; a confirmation must keep the previewed release time exactly, so the user never confirms one
 // moment and gets another.
 //
-// It holds only the HTTP client of ApiClient (shared, not owned) and serves one call: ApiClient makes one
-// for each getNumberReleaseSchedule, scheduleNumberRelease and getNumberRelease.
+// It holds only the HTTP client of ApiClient (shared, not owned) and serves one call: a feature's typed
+// requests make one for each preview, schedule and status request.
 //
 //   NumberReleaseApi releases(api.httpClient());
 //   NumberReleaseSchedule preview = co_await releases.preview(target);

@@ -8,9 +8,8 @@
 // base URL that journaled it (see journaled_request_options.h). A decoded answer's HTTP status must fit the
 // result: 200 or 201 for a settled one, 202 for one still under way.
 //
-// It holds only the HTTP client of ApiClient (shared, not owned) and serves one call: ApiClient makes one
-// for each createRequirementGroup, getRegulatorySubmission, resumeRegulatorySubmission and
-// cancelRegulatorySubmission.
+// It holds only the HTTP client of ApiClient (shared, not owned) and serves one call: a feature's typed
+// requests make one for each creation, status check, resume and cancel of a submission.
 //
 //   RegulatorySubmissionApi submissions(api.httpClient());
 //   RegulatoryResult result = co_await submissions.submit(journaled.starting(), values);

@@ -11,6 +11,7 @@
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/numbers/api/numbers_requests.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -32,26 +33,26 @@ class DevNumberOrdersTest : public testing::ApiClientTest {
 };
 
 TEST_F(DevNumberOrdersTest, TwoCountriesAreSearchableAndOneNeedsDocuments) {
-  const nlohmann::json us =
-      runUntilDone(api->searchAvailableNumbers(std::nullopt, "US", std::nullopt, "415"));
-  EXPECT_EQ(us.at("numbers").size(), 2u);
-  EXPECT_FALSE(us.at("requires_documents").get<bool>());
-  const nlohmann::json gb =
-      runUntilDone(api->searchAvailableNumbers("838", "GB", std::nullopt, std::nullopt));
-  EXPECT_EQ(gb.at("numbers").size(), 2u);
-  EXPECT_TRUE(gb.at("requires_documents").get<bool>());
-  EXPECT_EQ(runUntilDone(api->getNumberRequirements("GB")).at("requirements").size(), 3u);
-  EXPECT_TRUE(runUntilDone(api->getNumberRequirements("US")).at("requirements").empty());
+  const numbers::AvailableNumbersResponse us =
+      runUntilDone(numbers::searchNumbers(api, "US", {.startsWith = "415"}));
+  EXPECT_EQ(us.numbers.size(), 2u);
+  EXPECT_FALSE(us.requiresDocuments);
+  const numbers::AvailableNumbersResponse gb =
+      runUntilDone(numbers::searchNumbers(api, "GB", {.contains = "838"}));
+  EXPECT_EQ(gb.numbers.size(), 2u);
+  EXPECT_TRUE(gb.requiresDocuments);
+  EXPECT_EQ(runUntilDone(numbers::numberRequirements(api, "GB")).size(), 3u);
+  EXPECT_TRUE(runUntilDone(numbers::numberRequirements(api, "US")).empty());
 }
 
 TEST_F(DevNumberOrdersTest, AnOrderIsAnsweredOnlyOnItsSecondAttempt) {
   const NumberOrderRequest order = NumberOrderRequest::create(api->baseUrl(), account.userId(),
                                                               utils::uuidV7(), "+14155550123", 1700000000000);
-  EXPECT_THROW(runUntilDone(api->orderPhoneNumber(order.starting())), engine::http::HttpError);
-  EXPECT_EQ(runUntilDone(api->getNumberOrderStatus(order)), std::nullopt);
-  const NumberOrderResult result = runUntilDone(api->orderPhoneNumber(order.starting().starting()));
+  EXPECT_THROW(runUntilDone(numbers::placeNumberOrder(api, order.starting())), engine::http::HttpError);
+  EXPECT_EQ(runUntilDone(numbers::numberOrderStatus(api, order)), std::nullopt);
+  const NumberOrderResult result = runUntilDone(numbers::placeNumberOrder(api, order.starting().starting()));
   EXPECT_TRUE(result.isAcquired());
-  ASSERT_TRUE(runUntilDone(api->getNumberOrderStatus(order)).has_value());
+  ASSERT_TRUE(runUntilDone(numbers::numberOrderStatus(api, order)).has_value());
 }
 
 TEST_F(DevNumberOrdersTest, DocumentsAreSentForReviewAndDecidedLater) {
@@ -59,9 +60,10 @@ TEST_F(DevNumberOrdersTest, DocumentsAreSentForReviewAndDecidedLater) {
   const RegulatoryRequest submission =
       RegulatoryRequest::create(api->baseUrl(), account.userId(), utils::uuidV7(), "GB",
                                 regulatoryInputDigest("GB", values), 1700000000000);
-  const RegulatoryResult sent = runUntilDone(api->createRequirementGroup(submission.starting(), values));
+  const RegulatoryResult sent =
+      runUntilDone(numbers::createRequirementGroup(api, submission.starting(), values));
   EXPECT_FALSE(sent.isTerminal());
-  EXPECT_EQ(runUntilDone(api->getRequirementGroupStatus("GB")).value("status", ""), "pending-approval");
+  EXPECT_EQ(runUntilDone(numbers::requirementGroupStatus(api, "GB")).status, "pending-approval");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "clientcore/core/models/ai_numbers.h"
 #include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/features/numbers/api/numbers_requests.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 
@@ -74,22 +75,23 @@ TEST_F(DevNumbersTest, EveryVerificationAndRetentionStateAndBothAINumberTypesAre
 }
 
 TEST_F(DevNumbersTest, ACallerIdIsVerifiedWithThePrintedCodeOnly) {
-  runUntilDone(api->startOutboundVerification("+13125550162"));
+  runUntilDone(numbers::requestOutboundVerification(api, "+13125550162"));
   const std::string code = printedCode("+13125550162");
   ASSERT_EQ(code.size(), 6u);
   const std::string wrong = code == "000000" ? "111111" : "000000";
-  EXPECT_THROW(runUntilDone(api->completeOutboundVerification("+13125550162", wrong)),
+  EXPECT_THROW(runUntilDone(numbers::completeOutboundVerification(api, "+13125550162", wrong)),
                engine::http::HttpError);
   EXPECT_EQ(entry(numbers(), "+13125550162").outboundStatus, "pending");
-  runUntilDone(api->completeOutboundVerification("+13125550162", code));
+  runUntilDone(numbers::completeOutboundVerification(api, "+13125550162", code));
   EXPECT_EQ(entry(numbers(), "+13125550162").outboundStatus, "verified");
 }
 
 TEST_F(DevNumbersTest, ARentedNumbersReleaseIsScheduledAndItsRetentionRestored) {
   const NumberReleaseTarget target = NumberReleaseTarget::create("+13125550190", "pur_demo_active");
-  const NumberReleaseSchedule preview = runUntilDone(api->getNumberReleaseSchedule(target));
+  const NumberReleaseSchedule preview = runUntilDone(numbers::numberReleaseSchedule(api, target));
   EXPECT_FALSE(preview.generation());
-  const NumberReleaseSchedule confirmed = runUntilDone(api->scheduleNumberRelease(target, preview, "req-1"));
+  const NumberReleaseSchedule confirmed =
+      runUntilDone(numbers::scheduleNumberRelease(api, target, preview, "req-1"));
   ASSERT_TRUE(confirmed.generation());
   const ProfileRegisteredNumber scheduled = entry(numbers(), "+13125550190");
   ASSERT_TRUE(scheduled.rentalRetention);
@@ -106,8 +108,8 @@ TEST_F(DevNumbersTest, ARentedNumbersReleaseIsScheduledAndItsRetentionRestored) 
               NumberRestoreStatus::slotRequired);
   EXPECT_TRUE(entry(numbers(), "+13125550196").rentalRetention);
   // The release in progress is followed, never started.
-  const std::optional<NumberRelease> release =
-      runUntilDone(api->getNumberRelease(NumberReleaseTarget::create("+13125550195", "pur_demo_releasing")));
+  const std::optional<NumberRelease> release = runUntilDone(
+      numbers::numberRelease(api, NumberReleaseTarget::create("+13125550195", "pur_demo_releasing")));
   ASSERT_TRUE(release);
   EXPECT_EQ(release->status(), NumberReleasePhase::draining);
 }

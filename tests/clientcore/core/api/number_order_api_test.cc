@@ -62,6 +62,9 @@ class NumberOrderApiTest : public ApiClientTest {
  protected:
   NumberOrderApiTest() { signIn(); }
 
+  // The protocol over the client's HTTP client, as the numbers feature's requests use it.
+  NumberOrderApi& orders() { return orders_; }
+
   NumberOrderRequest order(std::string baseUrl = {}) const {
     return NumberOrderRequest::create(baseUrl.empty() ? apiUrl("") : baseUrl, "user_1", kRequestId,
                                       "+4930123456", 1700000000000);
@@ -74,7 +77,7 @@ class NumberOrderApiTest : public ApiClientTest {
     std::string rejected;
     const std::string outcome = outcomeOf([&] {
       try {
-        status = runUntilDone(api->orderPhoneNumber(order())).status();
+        status = runUntilDone(orders().submit(order())).status();
       } catch (const NumberOrderRejected& refusal) {
         rejected = "rejected " + refusal.code();
       }
@@ -86,11 +89,14 @@ class NumberOrderApiTest : public ApiClientTest {
   void expectProtocolRequest(const engine::http::HttpRequest& request) {
     expectJournaledRequest(request, kRequestId, "X-Number-Order-Protocol", "prepaid-v1");
   }
+
+ private:
+  NumberOrderApi orders_{api->httpClient()};
 };
 
 TEST_F(NumberOrderApiTest, asksForTheOrderUnderItsIdAndProtocol) {
   service.onGet(kStatusRoute, answering({.status = 200, .body = result("pending", "order_preparing")}));
-  const std::optional<NumberOrderResult> known = runUntilDone(api->getNumberOrderStatus(order()));
+  const std::optional<NumberOrderResult> known = runUntilDone(orders().status(order()));
   ASSERT_TRUE(known.has_value());
   EXPECT_EQ(known->status(), "pending");
   ASSERT_EQ(sent.size(), 1u);
@@ -152,7 +158,7 @@ TEST_F(NumberOrderApiTest, takesOnlyAStatusAnswerThatNamesTheOrder) {
   for (const Case& c : cases) {
     service.onGet(kStatusRoute, answering(c.answer));
     std::optional<NumberOrderResult> known;
-    std::string outcome = outcomeOf([&] { known = runUntilDone(api->getNumberOrderStatus(order())); });
+    std::string outcome = outcomeOf([&] { known = runUntilDone(orders().status(order())); });
     if (outcome.empty() && !known) outcome = "none";
     EXPECT_EQ(outcome, c.outcome) << c.name;
   }
@@ -162,18 +168,15 @@ TEST_F(NumberOrderApiTest, followsNoRedirect) {
   service.onGet(kStatusRoute, [this](const RecordedRequest&, FakeReply& reply) {
     reply.redirect(307, service.baseUrl() + "/elsewhere");
   });
-  EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(api->getNumberOrderStatus(order())); }), "http 307");
+  EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(orders().status(order())); }), "http 307");
   EXPECT_EQ(service.requests().size(), 1u);
 }
 
 TEST_F(NumberOrderApiTest, neverSendsAnOrderJournaledForAnotherEnvironment) {
-  EXPECT_EQ(outcomeOf([&] {
-              (void)runUntilDone(api->orderPhoneNumber(order("https://other.velmora.test/api/v1")));
-            }),
-            "Original API environment changed");
-  EXPECT_EQ(outcomeOf([&] {
-              (void)runUntilDone(api->getNumberOrderStatus(order(service.baseUrl() + "/api/v1/")));
-            }),
+  EXPECT_EQ(
+      outcomeOf([&] { (void)runUntilDone(orders().submit(order("https://other.velmora.test/api/v1"))); }),
+      "Original API environment changed");
+  EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(orders().status(order(service.baseUrl() + "/api/v1/"))); }),
             "Original API environment changed");
   EXPECT_TRUE(service.requests().empty());
 }
@@ -318,7 +321,7 @@ TEST_F(NumberOrderApiTest, aRefusalCarriesItsReasonAndTheNextSlot) {
   for (const Case& c : cases) {
     service.onPost(kOrderRoute, answering({.status = 403, .body = c.body}));
     try {
-      (void)runUntilDone(api->orderPhoneNumber(order()));
+      (void)runUntilDone(orders().submit(order()));
       ADD_FAILURE() << c.name << ": no refusal";
     } catch (const NumberOrderRejected& refusal) {
       EXPECT_EQ(refusal.code(), "did_slot_cooldown") << c.name;
@@ -338,7 +341,8 @@ TEST_F(NumberOrderApiTest, anUnansweredOrderFailsAfterSeventySecondsOfWaiting) {
   engine::spawn(
       [](ApiClient& client, NumberOrderRequest request, bool& done, std::string& out) -> engine::Task<void> {
         try {
-          (void)co_await client.getNumberOrderStatus(std::move(request));
+          NumberOrderApi orders(client.httpClient());
+          (void)co_await orders.status(std::move(request));
         } catch (const engine::http::HttpError& error) {
           out = std::string(engine::http::kindName(error.kind()));
         }

@@ -57,12 +57,15 @@ class NumberReleaseApiTest : public ApiClientTest {
  protected:
   NumberReleaseApiTest() { signIn(); }
 
+  // The release requests over the client's HTTP client, as the numbers feature's requests use them.
+  NumberReleaseApi releases{api->httpClient()};
+
   const NumberReleaseTarget target = NumberReleaseTarget::create("+4930123456", "pur_1");
 };
 
 TEST_F(NumberReleaseApiTest, previewsTheReleaseOfTheNumber) {
   service.onGet(kScheduleRoute, answering({200, preview().dump()}));
-  const NumberReleaseSchedule schedule = runUntilDone(api->getNumberReleaseSchedule(target));
+  const NumberReleaseSchedule schedule = runUntilDone(releases.preview(target));
   EXPECT_EQ(schedule.previewVersion(), "v3");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].url(), apiUrl("/me/numbers/%2B4930123456/release-schedule?purchase_id=pur_1"));
@@ -86,15 +89,14 @@ TEST_F(NumberReleaseApiTest, previewsTheReleaseOfTheNumber) {
   };
   for (const Case& c : cases) {
     service.onGet(kScheduleRoute, answering(c.answer));
-    EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(api->getNumberReleaseSchedule(target)); }), c.outcome)
-        << c.name;
+    EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(releases.preview(target)); }), c.outcome) << c.name;
   }
 }
 
 TEST_F(NumberReleaseApiTest, confirmsExactlyThePreviewedRelease) {
   const NumberReleaseSchedule shown = NumberReleaseSchedule::fromJson(preview(), target);
   service.onPost(kScheduleRoute, answering({200, confirmed().dump()}));
-  const NumberReleaseSchedule done = runUntilDone(api->scheduleNumberRelease(target, shown, "release-key-1"));
+  const NumberReleaseSchedule done = runUntilDone(releases.schedule(target, shown, "release-key-1"));
   EXPECT_EQ(done.generation(), "g7");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].url(), apiUrl("/me/numbers/%2B4930123456/release-schedule"));
@@ -128,9 +130,8 @@ TEST_F(NumberReleaseApiTest, confirmsExactlyThePreviewedRelease) {
   };
   for (const Case& c : cases) {
     service.onPost(kScheduleRoute, answering(c.answer));
-    EXPECT_EQ(
-        outcomeOf([&] { (void)runUntilDone(api->scheduleNumberRelease(target, shown, "release-key-1")); }),
-        c.outcome)
+    EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(releases.schedule(target, shown, "release-key-1")); }),
+              c.outcome)
         << c.name;
   }
 }
@@ -153,9 +154,8 @@ TEST_F(NumberReleaseApiTest, sendsNothingForAPreviewOfAnotherTargetOrAConfirmedO
        "other: Invalid request ID"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(
-        outcomeOf([&] { (void)runUntilDone(api->scheduleNumberRelease(target, c.shown, c.requestId)); }),
-        c.outcome)
+    EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(releases.schedule(target, c.shown, c.requestId)); }),
+              c.outcome)
         << c.name;
   }
   EXPECT_TRUE(service.requests().empty());
@@ -186,7 +186,7 @@ TEST_F(NumberReleaseApiTest, followsTheReleaseOrFindsNone) {
     service.onGet(kReleaseRoute, answering(c.answer));
     std::string phase = "none";
     const std::string failed = outcomeOf([&] {
-      const std::optional<NumberRelease> read = runUntilDone(api->getNumberRelease(target));
+      const std::optional<NumberRelease> read = runUntilDone(releases.status(target));
       if (read) phase = toString(read->status());
     });
     EXPECT_EQ(failed.empty() ? phase : failed, c.outcome) << c.name;

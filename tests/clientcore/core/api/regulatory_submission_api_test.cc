@@ -1,13 +1,10 @@
-// The regulatory submission protocol and the requirement form's requests against the fake service: what each
-// sends, which answers it takes, and that a group is never created twice nor cancelled after provider work
-// may have started.
+// The regulatory submission protocol against the fake service: what each call sends, which answers it takes,
+// and that a group is never created twice nor cancelled after provider work may have started.
 
 #include "clientcore/core/api/regulatory_submission_api.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,11 +88,14 @@ class RegulatorySubmissionApiTest : public ApiClientTest {
   void expectProtocolRequest(const engine::http::HttpRequest& request) {
     expectJournaledRequest(request, kRequestId, "X-Regulatory-Submission-Protocol", "journal-v1");
   }
+
+  // The protocol over the client's HTTP client, as the numbers feature's requests use it.
+  RegulatorySubmissionApi submissions{api->httpClient()};
 };
 
 TEST_F(RegulatorySubmissionApiTest, asksForTheSubmissionUnderItsIdAndProtocol) {
   service.onGet(kGroups, answering({.body = group("created", "unapproved")}));
-  EXPECT_EQ(outcome(api->getRegulatorySubmission(submission())), "created/unapproved");
+  EXPECT_EQ(outcome(submissions.status(submission())), "created/unapproved");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].url(), apiUrl("/me/numbers/requirement-groups?country=DE&request_id=") + kRequestId);
   expectProtocolRequest(sent[0]);
@@ -135,7 +135,7 @@ TEST_F(RegulatorySubmissionApiTest, takesOnlyAStatusAnswerThatNamesTheSubmission
   };
   for (const Case& c : cases) {
     service.onGet(kGroups, answering(c.answer));
-    EXPECT_EQ(outcome(api->getRegulatorySubmission(submission())), c.outcome) << c.name;
+    EXPECT_EQ(outcome(submissions.status(submission())), c.outcome) << c.name;
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(RegulatorySubmissionApiTest, createsAGroupOnlyWhenTheServiceHasNoneBeyond
     service.clearRequests();
     sent.clear();
     service.onGet(kGroups, answering(c.status));
-    EXPECT_EQ(outcome(api->createRequirementGroup(submission(), kValues)), c.outcome) << c.name;
+    EXPECT_EQ(outcome(submissions.submit(submission(), kValues)), c.outcome) << c.name;
     EXPECT_EQ(methods(), c.requests) << c.name;
     if (c.requests.size() == 2) {
       expectProtocolRequest(sent.at(1));
@@ -175,10 +175,10 @@ TEST_F(RegulatorySubmissionApiTest, createsAGroupOnlyWhenTheServiceHasNoneBeyond
 TEST_F(RegulatorySubmissionApiTest, sendsNothingForAnEditedFormOrAnotherEnvironment) {
   std::vector<json> edited = kValues;
   edited[0]["field_value"] = "Bremen";
-  EXPECT_EQ(outcome(api->createRequirementGroup(submission(), edited)), "Original form changed");
-  EXPECT_EQ(outcome(api->createRequirementGroup(submission("https://other.velmora.test/api/v1"), kValues)),
+  EXPECT_EQ(outcome(submissions.submit(submission(), edited)), "Original form changed");
+  EXPECT_EQ(outcome(submissions.submit(submission("https://other.velmora.test/api/v1"), kValues)),
             "Original environment changed");
-  EXPECT_EQ(outcome(api->cancelRegulatorySubmission(submission("https://other.velmora.test/api/v1"))),
+  EXPECT_EQ(outcome(submissions.cancel(submission("https://other.velmora.test/api/v1"))),
             "Original environment changed");
   EXPECT_TRUE(service.requests().empty());
 }
@@ -202,7 +202,7 @@ TEST_F(RegulatorySubmissionApiTest, resumesOnlyACreatedUnapprovedGroup) {
     service.clearRequests();
     sent.clear();
     service.onGet(kGroups, answering(c.status));
-    EXPECT_EQ(outcome(api->resumeRegulatorySubmission(submission())), c.outcome) << c.name;
+    EXPECT_EQ(outcome(submissions.resume(submission())), c.outcome) << c.name;
     const bool resumed = c.outcome == "submitting/unknown";
     ASSERT_EQ(sent.size(), resumed ? 2u : 1u) << c.name;
     if (resumed) {
@@ -249,69 +249,13 @@ TEST_F(RegulatorySubmissionApiTest, cancelsOnlyBeforeProviderWorkMayHaveStarted)
     service.clearRequests();
     sent.clear();
     service.onGet(kGroups, answering(c.status));
-    EXPECT_EQ(outcome(api->cancelRegulatorySubmission(submission())), c.outcome) << c.name;
+    EXPECT_EQ(outcome(submissions.cancel(submission())), c.outcome) << c.name;
     ASSERT_EQ(sent.size(), c.posted ? 2u : 1u) << c.name;
     if (c.posted) {
       EXPECT_EQ(sent[1].url(), apiUrl("/me/numbers/requirement-groups/") + kRequestId + "/cancel?country=DE");
       expectProtocolRequest(sent[1]);
     }
   }
-}
-
-TEST_F(RegulatorySubmissionApiTest, theFormRequestsAnswerObjectsWithoutTheProtocol) {
-  service.onGet(kGroups, [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"groups", json::array()}});
-  });
-  EXPECT_EQ(runUntilDone(api->getRequirementGroupStatus("DE")), json({{"groups", json::array()}}));
-  EXPECT_EQ(sent.back().url(), apiUrl("/me/numbers/requirement-groups?country=DE"));
-
-  const json address{{"street", "Unter den Linden 1"}, {"city", "Berlin"}, {"country", "DE"}};
-  service.onPost("/api/v1/me/numbers/addresses", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"address_id", "ad_1"}});
-  });
-  EXPECT_EQ(runUntilDone(api->createRegulatoryAddress(address)), json({{"address_id", "ad_1"}}));
-  EXPECT_EQ(service.requests().back().json(), address);
-
-  for (const engine::http::HttpRequest& request : sent) {
-    EXPECT_FALSE(request.headers.contains("Idempotency-Key"));
-    EXPECT_FALSE(request.headers.contains("X-Regulatory-Submission-Protocol"));
-  }
-
-  service.onGet(kGroups, [](const RecordedRequest&, FakeReply& reply) { reply.json(json::array()); });
-  EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(api->getRequirementGroupStatus("DE")); }), "type");
-}
-
-TEST_F(RegulatorySubmissionApiTest, uploadsADocumentAsTheFileField) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "regulatory_upload";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "passport scan.pdf";
-  std::ofstream(file, std::ios::binary) << std::string("%PDF-1\0x", 8);
-  service.onPost("/api/v1/me/numbers/documents", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"document_id", "doc_1"}});
-  });
-
-  struct Case {
-    const char* name;
-    std::optional<std::string> fileName;
-    std::string sentName;
-  };
-  const std::vector<Case> cases{
-      {"the path's last component", std::nullopt, "passport scan.pdf"},
-      {"a given name", "id.pdf", "id.pdf"},
-  };
-  for (const Case& c : cases) {
-    service.clearRequests();
-    EXPECT_EQ(runUntilDone(api->uploadRegulatoryDocument(file.string(), c.fileName)),
-              json({{"document_id", "doc_1"}}))
-        << c.name;
-    ASSERT_EQ(service.requests().size(), 1u);
-    ASSERT_EQ(service.requests()[0].parts.size(), 1u) << c.name;
-    const RecordedPart& part = service.requests()[0].parts[0];
-    EXPECT_EQ(part.name, "file") << c.name;
-    EXPECT_EQ(part.filename, c.sentName) << c.name;
-    EXPECT_EQ(part.bytes, std::string("%PDF-1\0x", 8)) << c.name;
-  }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
