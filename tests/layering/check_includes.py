@@ -111,7 +111,6 @@ STILL_RAW = {
     "clientcore/features/numbers/number_requirements_screen.cc",
     "clientcore/features/numbers/select_number_screen.cc",
     "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",
-    "clientcore/features/phone/widgets/keypad_view.cc",
     "clientcore/features/profile/widgets/usage_history_views.cc",
     "clientcore/features/profile/widgets/usage_history_views.h",
 }
