@@ -104,7 +104,6 @@ RAW_INCLUDES = ("clientcore/core/auth/api_client_provider.h", "nlohmann/json.hpp
 STILL_RAW = {
     # Pages, sections and files of several screens, judged like the single screens.
     "clientcore/features/billing/plan_tab_page.cc",
-    "clientcore/features/onboarding/voice_onboarding_screens.cc",
     "clientcore/features/billing/widgets/number_rental_sheet.cc",
     "clientcore/features/devices/device_management_screen.cc",
     "clientcore/features/jobs/widgets/call_analysis_card.cc",
