@@ -106,7 +106,6 @@ STILL_RAW = {
     "clientcore/features/billing/plan_tab_page.cc",
     "clientcore/features/billing/widgets/number_rental_sheet.cc",
     "clientcore/features/devices/device_management_screen.cc",
-    "clientcore/features/jobs/widgets/call_analysis_card.cc",
     "clientcore/features/numbers/number_requirements_screen.cc",
     "clientcore/features/numbers/select_number_screen.cc",
     "clientcore/features/numbers/widgets/number_requirements_address_sheet.cc",
