@@ -15,8 +15,7 @@ and nothing above. Besides the table:
 - screens render, state holders act: a feature's screens, sheets, views, dialogs and widgets (files named
   *_screen.*, *_sheet.*, *_view.*, *_views.*, *_dialog*.*, and everything under features/*/widgets/) neither
   reach the REST client (apiClientProvider, api_client_provider.h) nor read raw JSON (nlohmann/json.hpp,
-  nlohmann::); their requests and the reading of answers belong to the feature's state/ and api/. The files
-  that still do are listed in STILL_RAW, and one that no longer does must leave the list.
+  nlohmann::); their requests and the reading of answers belong to the feature's state/ and api/.
 
 Usage: check_includes.py [ROOT]. Prints every offending line with the rule it breaks and exits 1 when there
 is one. A folder that no row names is itself an offence: a new folder takes its place in the table first.
@@ -97,16 +96,6 @@ VIEW_NAME = re.compile(r"(_screens?|_sheet|_views?|_page|_section)\.[a-z]+$|_dia
 # What such a file may not use: the REST client and raw JSON.
 RAW_USE = re.compile(r"\bapiClientProvider\b|\bnlohmann::")
 RAW_INCLUDES = ("clientcore/core/auth/api_client_provider.h", "nlohmann/json.hpp")
-
-# The views that still send their own requests or read raw JSON, until their work moves into their
-# feature's state/ and api/. This list only shrinks: nothing is added to it, and a file that no longer
-# offends leaves it.
-STILL_RAW = {
-    # Pages, sections and files of several screens, judged like the single screens.
-    "clientcore/features/onboarding/voice_onboarding_screens.cc",
-    "clientcore/features/jobs/widgets/call_analysis_card.cc",
-    "clientcore/features/phone/widgets/keypad_view.cc",
-}
 
 
 def row(path: str):
@@ -192,11 +181,9 @@ def offences(root: pathlib.Path):
         lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
         if draws(rel):
             found = raw_access(lines)
-            if found and rel not in STILL_RAW:
+            if found:
                 yield (f"{rel}:{found[0]}: {found[1].strip()}  (a screen, sheet or view never reaches the REST "
                        "client or raw JSON: its requests go into the feature's state/ and api/)")
-            elif not found and rel in STILL_RAW:
-                yield f"{rel}: reaches neither the REST client nor raw JSON any more: take it off STILL_RAW"
         for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:

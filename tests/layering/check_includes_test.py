@@ -95,14 +95,8 @@ class PlantedOffences(unittest.TestCase):
                     self.assertIn(source, out)
                     self.assertIn(rule, out)
 
-    def test_the_views_still_raw_are_listed_and_leave_the_list_when_clean(self):
+    def test_a_view_never_reaches_the_rest_client_or_raw_json(self):
         # (file, content, the rule the check must name; None when it passes)
-        # Any file the list still holds (the list shrinks as views are cleaned).
-        sys.dont_write_bytecode = True
-        sys.path.insert(0, str(CHECK.parent))
-        import check_includes
-
-        listed = sorted(check_includes.STILL_RAW)[0]
         cases = [
             ("a view that names the provider without its include",
              "clientcore/features/settings/settings_screen.cc", "auto api = container.read(apiClientProvider);\n",
@@ -118,8 +112,10 @@ class PlantedOffences(unittest.TestCase):
              "never reaches the REST client"),
             ("a comment that names them is no use", "clientcore/features/billing/billing_screen.cc",
              "// The answer was nlohmann::json; apiClientProvider reads it.\nint x;\n", None),
-            ("a listed view that still reads raw JSON", listed, "nlohmann::json draft;\n", None),
-            ("a listed view that no longer does", listed, "int clean;\n", "take it off STILL_RAW"),
+            ("a widget of a feature reads raw JSON", "clientcore/features/phone/widgets/keypad_view.cc",
+             "nlohmann::json draft;\n", "never reaches the REST client"),
+            ("a state file may read raw JSON", "clientcore/features/phone/state/keypad_notifier.cc",
+             "nlohmann::json draft;\n", None),
         ]
         for name, source, content, rule in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:

@@ -6,9 +6,6 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
@@ -23,8 +20,6 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "engine/async/errors.h"
-#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -54,16 +49,6 @@ Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_vie
   return label;
 }
 
-std::shared_ptr<GreetingSubmission> openSubmission(engine::ProviderContainer& container) {
-  std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-  return std::make_shared<GreetingSubmission>(
-      sharedGreetingRequestStore(container.read(apiClientProvider)->baseUrl()),
-      [tokens]() -> engine::Task<std::optional<std::string>> {
-        engine::Task<std::optional<std::string>> reading = tokens->getUserId();
-        co_return co_await std::move(reading);
-      });
-}
-
 }  // namespace
 
 VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
@@ -71,7 +56,8 @@ VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
-      container_(container) {
+      container_(container),
+      ref_(container) {
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "onboarding.voice_recognition");
   theme::setCssClass(*this, theme::css::kPageBackground);
@@ -124,54 +110,42 @@ VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
   skip_->signal_clicked().connect([this] { engine::spawn(skip(), alive_, "voice recognition skip"); });
   column.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*skip_), Gtk::PACK_SHRINK);
   show_all();
+  engine::watchWidget(ref_, voiceOnboardingProvider, GTK_WIDGET(gobj()),
+                      [this](const VoiceOnboardingState&) { update(); });
   update();
 }
 
 void VoiceRecognitionOnboardingScreen::update() {
-  close_->set_sensitive(!saving_ && !skipping_);
-  skip_->set_sensitive(!saving_ && !skipping_);
-  recorder_->setEnabled(!skipping_);
+  const bool skipping = steps().state().skipping;
+  close_->set_sensitive(!saving_ && !skipping);
+  skip_->set_sensitive(!saving_ && !skipping);
+  recorder_->setEnabled(!skipping);
 }
 
 engine::Task<void> VoiceRecognitionOnboardingScreen::saveSample(std::string path) {
   std::exception_ptr failure;
   try {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> uploading = api->uploadVoiceRecognitionSample(std::move(path));
-    co_await std::move(uploading);
-    engine::Task<void> writing = api->updateProfile(
-        ProfileUpdate{.voiceRecognitionEnabled = true, .voiceRecognitionOnboardingCompleted = true});
-    co_await std::move(writing);
+    engine::Task<void> saving = steps().saveSample(std::move(path));
+    co_await std::move(saving);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    devError("Failed to save voice recognition sample",
-             {.name = "VoiceRecognitionOnboarding", .error = engine::describeException(failure)});
     widgets::showApiErrorNotification(*this, *texts_, failure);
     std::rethrow_exception(failure);
   }
-  container_.invalidate(profileProvider);
   widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoiceRecognitionSavedSuccess(), false, true);
   finish();
 }
 
 engine::Task<void> VoiceRecognitionOnboardingScreen::skip() {
-  if (saving_ || skipping_) co_return;
-  skipping_ = true;
-  update();
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> writing = api->updateProfile(ProfileUpdate{.voiceRecognitionOnboardingCompleted = true});
-  const engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
-  if (written.failed()) {
-    devError("Failed to skip voice recognition onboarding",
-             {.name = "VoiceRecognitionOnboarding", .error = engine::describeException(written.error())});
-  } else {
-    container_.invalidate(profileProvider);
-  }
-  skipping_ = false;
-  update();
-  finish();
+  if (saving_) co_return;
+  engine::Task<bool> skipping = steps().skipRecognition();
+  if (co_await std::move(skipping)) finish();
+}
+
+VoiceOnboardingNotifier& VoiceRecognitionOnboardingScreen::steps() {
+  return container_.read(voiceOnboardingProvider.notifier());
 }
 
 void VoiceRecognitionOnboardingScreen::finish() {
@@ -238,24 +212,32 @@ VoicemailOnboardingScreen::VoicemailOnboardingScreen(std::shared_ptr<const AppLo
   column.pack_start(*recorder_, Gtk::PACK_SHRINK);
   column.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
 
+  buildGreetingAction(column);
+  show_all();
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability&) { update(); });
+  engine::watchWidget(ref_, voiceOnboardingProvider, GTK_WIDGET(gobj()), [](const VoiceOnboardingState&) {});
+  update();
+}
+
+void VoicemailOnboardingScreen::buildGreetingAction(Gtk::Box& column) {
   std::shared_ptr<GreetingSubmission> submission;
   try {
-    submission = openSubmission(container_);
+    submission = steps().openGreetingSubmission();
   } catch (const std::exception& error) {
     devWarn("The greeting journal cannot be opened", "VoicemailOnboarding", nullptr, error.what());
   }
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   action_ = Gtk::make_managed<widgets::GreetingGenerationAction>(
       texts_, submission,
       widgets::GreetingActionOptions{
-          .label = t.onboardingVoicemailSkipDefault(),
+          .label = texts_->onboardingVoicemailSkipDefault(),
           .automationId = "onboarding.voicemail.skip_default",
-          .send = [api](std::string id) { return api->generateVoicemailGreeting(std::move(id)); },
-          .check = [api](std::string id) { return api->getVoicemailGreetingRequest(std::move(id)); },
-          .onGenerated = [this](nlohmann::json) { return applyGenerated(); },
+          .send = steps().greetingSend(),
+          .check = steps().greetingCheck(),
+          .onGenerated = [this](auto) { return steps().enableGeneratedGreeting(); },
           .onMessage =
-              [this](const nlohmann::json&) {
-                container_.invalidate(profileProvider);
+              [this](const auto&) {
+                steps().greetingFinished();
                 finish();
               },
           .onBusyChanged =
@@ -263,12 +245,12 @@ VoicemailOnboardingScreen::VoicemailOnboardingScreen(std::shared_ptr<const AppLo
                 generating_ = running;
                 update();
               }},
-      [this] { return openSubmission(container_); });
+      [this] { return steps().openGreetingSubmission(); });
   column.pack_start(*action_, Gtk::PACK_SHRINK);
-  show_all();
-  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
-                      [this](const ServiceAvailability&) { update(); });
-  update();
+}
+
+VoiceOnboardingNotifier& VoicemailOnboardingScreen::steps() {
+  return container_.read(voiceOnboardingProvider.notifier());
 }
 
 void VoicemailOnboardingScreen::update() {
@@ -285,31 +267,17 @@ void VoicemailOnboardingScreen::update() {
 engine::Task<void> VoicemailOnboardingScreen::saveGreeting(std::string path) {
   std::exception_ptr failure;
   try {
-    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<nlohmann::json> uploading = api->uploadVoicemailGreeting(std::move(path));
-    co_await std::move(uploading);
-    engine::Task<void> writing =
-        api->updateProfile(ProfileUpdate{.voicemailEnabled = true, .voicemailOnboardingCompleted = true});
-    co_await std::move(writing);
+    engine::Task<void> saving = steps().saveGreeting(std::move(path));
+    co_await std::move(saving);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    devError("Failed to save voicemail greeting",
-             {.name = "VoicemailOnboarding", .error = engine::describeException(failure)});
     widgets::showApiErrorNotification(*this, *texts_, failure);
     std::rethrow_exception(failure);
   }
-  container_.invalidate(profileProvider);
   widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoicemailSavedSuccess(), false, true);
   finish();
-}
-
-engine::Task<void> VoicemailOnboardingScreen::applyGenerated() {
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> writing =
-      api->updateProfile(ProfileUpdate{.voicemailEnabled = true, .voicemailOnboardingCompleted = true});
-  co_await std::move(writing);
 }
 
 void VoicemailOnboardingScreen::finish() {

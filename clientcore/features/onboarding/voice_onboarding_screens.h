@@ -20,6 +20,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/greeting_generation_action.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
+#include "clientcore/features/onboarding/state/voice_onboarding_notifier.h"
 #include "clientcore/features/onboarding/widgets/voice_clip_recorder.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -39,12 +40,13 @@ class VoiceRecognitionOnboardingScreen : public Gtk::Box {
   engine::Task<void> saveSample(std::string path);
   engine::Task<void> skip();
   void finish();
+  VoiceOnboardingNotifier& steps();
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
   engine::ProviderContainer& container_;
+  engine::Ref ref_;
   bool saving_ = false;
-  bool skipping_ = false;
   Gtk::Button* close_ = nullptr;
   Gtk::Button* skip_ = nullptr;
   VoiceClipRecorder* recorder_ = nullptr;
@@ -62,9 +64,10 @@ class VoicemailOnboardingScreen : public Gtk::Box {
 
  private:
   void update();
+  void buildGreetingAction(Gtk::Box& column);
   engine::Task<void> saveGreeting(std::string path);
-  engine::Task<void> applyGenerated();
   void finish();
+  VoiceOnboardingNotifier& steps();
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

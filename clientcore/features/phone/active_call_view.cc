@@ -25,9 +25,11 @@
 #include "clientcore/features/phone/state/in_call_rules.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/widgets/call_side_pane.h"
+#include "clientcore/features/phone/widgets/in_call_control_grid.h"
 #include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/in_call_identity.h"
 #include "clientcore/features/phone/widgets/in_call_keypad.h"
+#include "clientcore/features/phone/widgets/in_call_pinned_actions.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -41,26 +43,15 @@ namespace {
 using namespace std::chrono_literals;
 constexpr std::string_view kComponent = "ActiveCallView";
 
-widgets::Glyph recordGlyph(RecordIcon icon) {
-  switch (icon) {
-    case RecordIcon::record:
-      return widgets::Glyph::record;
-    case RecordIcon::stop:
-      return widgets::Glyph::stop;
-    case RecordIcon::pause:
-      return widgets::Glyph::pause;
-    case RecordIcon::play:
-      return widgets::Glyph::play;
-  }
-  return widgets::Glyph::record;
-}
-
 }  // namespace
 
 ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
                                std::shared_ptr<const AppLocalizations> texts,
                                std::shared_ptr<VoIPService> voip)
-    : container_(container), texts_(std::move(texts)), voip_(std::move(voip)) {
+    : container_(container),
+      texts_(std::move(texts)),
+      voip_(std::move(voip)),
+      consent_(*this, container_, texts_, [this] { grid_->record()->button().grab_focus(); }) {
   widgets::setAutomationId(*this, "call.activeCall");
   set_can_focus(false);
 
@@ -76,7 +67,6 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
 
   buildCallColumn();
 
-  buildControls();
   scroll_.add(content_);
   root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
 
@@ -104,14 +94,6 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   followSources();
 }
 
-namespace {
-
-InCallControlButton* control(InCallControlButton::Look look) {
-  return Gtk::make_managed<InCallControlButton>(std::move(look), nullptr);
-}
-
-}  // namespace
-
 void ActiveCallView::buildCallColumn() {
   // The call column (transcript and controls) and the keypad, cross-faded.
   callColumn_.set_orientation(Gtk::ORIENTATION_VERTICAL);
@@ -125,16 +107,14 @@ void ActiveCallView::buildCallColumn() {
   transcript_->set_size_request(-1, 180);
   transcript_->set_no_show_all(false);
   callColumn_.pack_start(*transcript_, Gtk::PACK_EXPAND_WIDGET);
-  grid_.set_halign(Gtk::ALIGN_CENTER);
-  grid_.set_row_spacing(16);
-  grid_.set_margin_top(16);
-  callColumn_.pack_start(grid_, Gtk::PACK_SHRINK);
+  grid_ = Gtk::make_managed<InCallControlGrid>(*texts_);
+  callColumn_.pack_start(*grid_, Gtk::PACK_SHRINK);
   keypadBox_ = Gtk::make_managed<InCallKeypad>(
       *texts_, [this](char digit) { pressDigit(digit); },
       [this] {
         keypadShown_ = false;
         apply(state_);
-        keypad_->button().grab_focus();
+        grid_->keypad()->button().grab_focus();
       });
   middle_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
   middle_.set_vhomogeneous(false);
@@ -144,80 +124,29 @@ void ActiveCallView::buildCallColumn() {
   content_.pack_start(middle_, Gtk::PACK_EXPAND_WIDGET);
 }
 
-// The grid's controls: record, mute, keypad, audio, and the AI control where one applies.
-void ActiveCallView::buildControls() {
-  const AppLocalizations& t = *texts_;
-  record_ = control(
-      {.icon = widgets::Glyph::record, .label = t.phoneActiveCallRecord(), .automationId = "call.record"});
-  mute_ = control({.icon = widgets::Glyph::microphone,
-                   .label = t.phoneActiveCallMute(),
-                   .automationId = "call.mute",
-                   .shortcut = "Ctrl+M"});
-  keypad_ = control(
-      {.icon = widgets::Glyph::dotsNine, .label = t.phoneActiveCallKeypad(), .automationId = "call.keypad"});
-  audio_ = control(
-      {.icon = widgets::Glyph::speakerHigh, .label = t.phoneActiveCallAudio(), .automationId = "call.audio"});
-  ai_ = control({.icon = widgets::Glyph::userPlus, .label = t.prepaidAddAi(), .automationId = "call.ai"});
-  gridControls_ = {record_, mute_, keypad_, audio_};
-}
-
 void ActiveCallView::buildPinned() {
-  const AppLocalizations& t = *texts_;
   // The pinned actions: the waiting tones, answer and decline, or hang up.
-  pinned_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  pinned_.set_margin_start(16);
-  pinned_.set_margin_end(16);
-  pinned_.set_margin_top(8);
-  pinned_.set_margin_bottom(24);
-  theme::setCssClass(sendTones_, theme::css::kFilledButton);
-  sendTones_.set_halign(Gtk::ALIGN_CENTER);
-  sendTones_.set_margin_bottom(16);
-  sendTones_.set_no_show_all(true);
-  widgets::setAutomationId(sendTones_, "call.sendTones");
-  sendTones_.signal_clicked().connect([this] {
-    if (voip_) engine::spawn(voip_->confirmDtmfWait(), alive_, "confirm touch tones");
-  });
-  pinned_.pack_start(sendTones_, Gtk::PACK_SHRINK);
-  incoming_.set_orientation(Gtk::ORIENTATION_HORIZONTAL);
-  incoming_.set_homogeneous(true);
-  incoming_.set_halign(Gtk::ALIGN_CENTER);
-  incoming_.set_size_request(std::min(360, 320), -1);
-  incoming_.set_no_show_all(true);
-  decline_ = control({.icon = widgets::Glyph::phoneDisconnect,
-                      .label = t.phoneActivecallviewDecline(),
-                      .fill = ControlFill::danger,
-                      .diameter = 72,
-                      .automationId = "call.decline",
-                      .shortcut = "Ctrl+E"});
-  accept_ = control({.icon = widgets::Glyph::phone,
-                     .label = t.phoneActivecallviewAccept(),
-                     .fill = ControlFill::success,
-                     .diameter = 72,
-                     .automationId = "call.accept",
-                     .shortcut = "Ctrl+Return"});
-  decline_->update(decline_->look(), [this] {
-    if (voip_) engine::spawn(voip_->hangup(), alive_, "decline");
-  });
-  accept_->update(accept_->look(), [this] {
-    if (voip_) engine::spawn(voip_->answerCall(), alive_, "answer");
-  });
-  incoming_.pack_start(*decline_, Gtk::PACK_EXPAND_WIDGET);
-  incoming_.pack_start(*accept_, Gtk::PACK_EXPAND_WIDGET);
-  pinned_.pack_start(incoming_, Gtk::PACK_SHRINK);
-  end_ = control({.icon = widgets::Glyph::phoneDisconnect,
-                  .label = t.phoneActiveCallEndCall(),
-                  .semanticLabel = t.phoneActiveCallEndCall(),
-                  .fill = ControlFill::danger,
-                  .diameter = 72,
-                  .showLabel = false,
-                  .automationId = "call.end",
-                  .shortcut = "Ctrl+E"});
-  end_->update(end_->look(), [this] {
-    if (voip_) engine::spawn(voip_->hangup(), alive_, "hang up");
-  });
-  end_->set_no_show_all(true);
-  pinned_.pack_start(*end_, Gtk::PACK_SHRINK);
-  root_.pack_start(pinned_, Gtk::PACK_SHRINK);
+  pinned_ = Gtk::make_managed<InCallPinnedActions>(
+      *texts_, InCallPinnedActionsHandlers{.sendTones =
+                                               [this] {
+                                                 if (voip_)
+                                                   engine::spawn(voip_->confirmDtmfWait(), alive_,
+                                                                 "confirm touch tones");
+                                               },
+                                           .accept =
+                                               [this] {
+                                                 if (voip_)
+                                                   engine::spawn(voip_->answerCall(), alive_, "answer");
+                                               },
+                                           .decline =
+                                               [this] {
+                                                 if (voip_) engine::spawn(voip_->hangup(), alive_, "decline");
+                                               },
+                                           .hangUp =
+                                               [this] {
+                                                 if (voip_) engine::spawn(voip_->hangup(), alive_, "hang up");
+                                               }});
+  root_.pack_start(*pinned_, Gtk::PACK_SHRINK);
 }
 
 void ActiveCallView::followSizes() {
@@ -226,7 +155,7 @@ void ActiveCallView::followSizes() {
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
     const int inset = std::max(16, (allocation.get_width() - 600) / 2);
     const int width = allocation.get_width() - 2 * inset;
-    if (width == gridWidth_) return;
+    if (width == grid_->width()) return;
     Glib::signal_idle().connect_once([this, width, alive = alive_.weak()] {
       if (alive) layoutGrid(width);
     });
@@ -288,8 +217,6 @@ ActiveCallView::~ActiveCallView() {
   // The notice is hidden as it is destroyed with this view, after this view's own state is gone.
   bannerResized_.disconnect();
   bannerHidden_.disconnect();
-  // The AI control is nobody's child while no AI control applies.
-  if (ai_ && !ai_->get_parent()) delete ai_;
 }
 
 Gtk::Button* ActiveCallView::keypadKey(char digit) { return keypadBox_->key(digit); }
@@ -404,40 +331,40 @@ void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience ex
   transcript_->setOptions(std::move(transcript));
 
   const RecordControlLook look = recordControlLook(t, state, recordingElapsed_, manualStartBlocked);
-  record_->update({.icon = recordGlyph(look.icon),
-                   .label = look.label,
-                   .semanticLabel = look.semanticLabel,
-                   .semanticValue = look.semanticValue,
-                   .fill = look.filled ? ControlFill::danger : ControlFill::none,
-                   .tabularLabel = look.tabular,
-                   .automationId = "call.record"},
-                  look.enabled ? std::function<void()>([this] { tapRecord(); }) : nullptr);
-  mute_->update({.icon = state.isMuted ? widgets::Glyph::microphoneSlash : widgets::Glyph::microphone,
-                 .label = t.phoneActiveCallMute(),
-                 .isActive = state.isMuted,
-                 .toggled = state.isMuted,
-                 .automationId = "call.mute",
-                 .shortcut = "Ctrl+M"},
-                [this] { toggleMute(); });
-  keypad_->update({.icon = widgets::Glyph::dotsNine,
-                   .label = t.phoneActiveCallKeypad(),
-                   .isActive = keypadShown_,
-                   .expanded = keypadShown_,
-                   .automationId = "call.keypad"},
-                  [this] { toggleKeypad(); });
+  grid_->record()->update({.icon = recordGlyph(look.icon),
+                           .label = look.label,
+                           .semanticLabel = look.semanticLabel,
+                           .semanticValue = look.semanticValue,
+                           .fill = look.filled ? ControlFill::danger : ControlFill::none,
+                           .tabularLabel = look.tabular,
+                           .automationId = "call.record"},
+                          look.enabled ? std::function<void()>([this] { tapRecord(); }) : nullptr);
+  grid_->mute()->update({.icon = state.isMuted ? widgets::Glyph::microphoneSlash : widgets::Glyph::microphone,
+                         .label = t.phoneActiveCallMute(),
+                         .isActive = state.isMuted,
+                         .toggled = state.isMuted,
+                         .automationId = "call.mute",
+                         .shortcut = "Ctrl+M"},
+                        [this] { toggleMute(); });
+  grid_->keypad()->update({.icon = widgets::Glyph::dotsNine,
+                           .label = t.phoneActiveCallKeypad(),
+                           .isActive = keypadShown_,
+                           .expanded = keypadShown_,
+                           .automationId = "call.keypad"},
+                          [this] { toggleKeypad(); });
   const std::optional<AudioOutputDevice> output = state.selectedAudioOutput();
   const std::string shortName = output ? inCallOutputShortName(t, *output) : t.phoneActiveCallAudio();
   const bool routed =
       output && (output->type == AudioOutputType::bluetooth || output->type == AudioOutputType::wired);
-  audio_->update({.icon = output ? inCallOutputIcon(output->type) : widgets::Glyph::speakerHigh,
-                  .label = shortName,
-                  .semanticLabel = t.phoneActiveCallAudio(),
-                  .semanticValue = shortName,
-                  .isActive = pickerOpen_ || routed,
-                  .activeTint = true,
-                  .expanded = pickerOpen_,
-                  .automationId = "call.audio"},
-                 [this] { togglePicker(); });
+  grid_->audio()->update({.icon = output ? inCallOutputIcon(output->type) : widgets::Glyph::speakerHigh,
+                          .label = shortName,
+                          .semanticLabel = t.phoneActiveCallAudio(),
+                          .semanticValue = shortName,
+                          .isActive = pickerOpen_ || routed,
+                          .activeTint = true,
+                          .expanded = pickerOpen_,
+                          .automationId = "call.audio"},
+                         [this] { togglePicker(); });
 
   // The picker follows the outputs while it is open.
   std::vector<AudioOutputDevice> outputs;
@@ -448,15 +375,12 @@ void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience ex
 
   applyAiControl(state);
 
-  sendTones_.set_label(sendTonesLabel(t, state.pendingDtmfExtension));
-  sendTones_.set_visible(connected && state.isWaitingForDtmfConfirmation);
-  incoming_.set_visible(ringingIn);
-  end_->set_visible(!ringingIn);
-  if (gridWidth_ > 0) layoutGrid(gridWidth_);
+  pinned_->show(ringingIn, connected && state.isWaitingForDtmfConfirmation,
+                sendTonesLabel(t, state.pendingDtmfExtension));
+  if (grid_->width() > 0) layoutGrid(grid_->width());
 }
 
 void ActiveCallView::applyAiControl(const VoIPState& state) {
-  const AppLocalizations& t = *texts_;
   std::optional<AiControl> control;
   InVelmoraState ai;
   if (state.activeCallId) {
@@ -474,51 +398,19 @@ void ActiveCallView::applyAiControl(const VoIPState& state) {
                                 .connected = state.status == VoIPCallStatus::connected,
                                 .availability = std::move(availability)});
   }
-  const bool shown = control.has_value();
-  if (shown) {
-    const std::string callId = *state.activeCallId;
-    const auto add = [this, callId] {
-      engine::spawn(container_.read(inVelmoraProvider.notifier()).addAI(callId), alive_, "add the AI");
-    };
-    const auto drop = [this, callId] {
-      engine::spawn(container_.read(inVelmoraProvider.notifier()).dropAI(callId), alive_, "drop the AI");
-    };
-    InCallControlButton::Look look{
-        .icon = widgets::Glyph::sparkle, .isActive = true, .activeTint = true, .automationId = "call.ai"};
+  if (control) {
+    AiControlAction action = aiControlAction(*texts_, *control, ai);
     std::function<void()> tap;
-    switch (*control) {
-      case AiControl::handoff:
-        look.label = t.phoneActiveCallHandingOff();
-        break;
-      case AiControl::pending:
-        look.label = ai.busy         ? t.prepaidDropAiRemoving()
-                     : ai.connecting ? t.prepaidAddAiConnecting()
-                                     : t.prepaidDropAi();
-        if (!ai.busy) tap = drop;
-        break;
-      case AiControl::add:
-        look.icon = widgets::Glyph::userPlus;
-        look.isActive = false;
-        look.label = ai.busy ? t.prepaidAddAiAdding() : t.prepaidAddAi();
-        if (!ai.busy) tap = add;
-        break;
-      case AiControl::remove:
-        look.label = ai.busy ? t.prepaidDropAiRemoving() : t.prepaidDropAi();
-        if (!ai.busy) tap = drop;
-        break;
+    if (action.add) {
+      tap = [this, callId = *state.activeCallId, add = *action.add] {
+        InVelmoraNotifier& notifier = container_.read(inVelmoraProvider.notifier());
+        engine::spawn(add ? notifier.addAI(callId) : notifier.dropAI(callId), alive_,
+                      add ? "add the AI" : "drop the AI");
+      };
     }
-    ai_->update(std::move(look), std::move(tap));
+    grid_->ai()->update(std::move(action.look), std::move(tap));
   }
-  const bool listed = std::find(gridControls_.begin(), gridControls_.end(), ai_) != gridControls_.end();
-  if (shown != listed) {
-    if (shown) {
-      gridControls_.push_back(ai_);
-    } else {
-      gridControls_.pop_back();
-      if (ai_->get_parent() == &grid_) grid_.remove(*ai_);
-    }
-    gridCount_ = 0;
-  }
+  grid_->showAi(control.has_value());
 }
 
 void ActiveCallView::applyAiConversation(const VoIPState& state, VoIPCallExperience experience) {
@@ -547,35 +439,7 @@ void ActiveCallView::applyAiConversation(const VoIPState& state, VoIPCallExperie
 }
 
 void ActiveCallView::layoutGrid(int contentWidth) {
-  gridWidth_ = contentWidth;
-  const ControlGridLayout layout =
-      controlGridLayout(contentWidth, static_cast<int>(gridControls_.size()), false);
-  for (InCallControlButton* control : gridControls_) control->set_size_request(layout.cellWidth, -1);
-  const int columns = layout.oneRow ? static_cast<int>(gridControls_.size()) : layout.columns;
-  // Re-attach only when the arrangement changes (the count of cells or of columns).
-  const std::size_t arrangement = static_cast<std::size_t>(columns) * 100 + gridControls_.size();
-  if (gridCount_ == arrangement) return;
-  gridCount_ = arrangement;
-  for (InCallControlButton* control : gridControls_)
-    if (control->get_parent() == &grid_) grid_.remove(*control);
-  widgets::clear(grid_);
-  // Each cell spans two half columns, so that a last row with fewer cells stands centred under the full
-  // rows by starting half a cell in per missing cell.
-  grid_.set_column_homogeneous(true);
-  const int count = static_cast<int>(gridControls_.size());
-  for (int i = 0; i < count; ++i) {
-    const int row = i / columns;
-    const int inRow = std::min(columns, count - row * columns);
-    const int start = columns - inRow;
-    grid_.attach(*gridControls_[static_cast<std::size_t>(i)], start + 2 * (i % columns), row, 2, 1);
-  }
-  if (layout.oneRow && layout.trailingEmptyCell) {
-    auto* empty = Gtk::make_managed<Gtk::Box>();
-    empty->set_size_request(layout.cellWidth, -1);
-    grid_.attach(*empty, 2 * columns, 0, 2, 1);
-  }
-  grid_.show_all();
-  fitTranscript();
+  if (grid_->layout(contentWidth)) fitTranscript();
 }
 
 void ActiveCallView::fitTranscript() {
@@ -607,7 +471,7 @@ void ActiveCallView::focusMainAction() {
     return;
   }
   const bool ringingIn = state_.status == VoIPCallStatus::ringing && !state_.isOutgoingCall;
-  (ringingIn ? accept_ : end_)->button().grab_focus();
+  (ringingIn ? pinned_->accept() : pinned_->end())->button().grab_focus();
 }
 
 void ActiveCallView::pressDigit(char digit) {
@@ -662,7 +526,7 @@ void ActiveCallView::closePicker() {
   if (!pickerOpen_) return;
   pickerOpen_ = false;
   apply(state_);
-  audio_->button().grab_focus();
+  grid_->audio()->button().grab_focus();
 }
 
 void ActiveCallView::tapRecord() {
@@ -678,71 +542,18 @@ void ActiveCallView::startRecordingGuarded() {
   if (!voip_) return;
   engine::spawn(
       [](ActiveCallView& view) -> engine::Task<void> {
-        engine::Task<InCallGuardOutcome> guarding = guardedRecordingStart(
-            view.voip_, view.container_, [&view] { return view.requestRecordingConsent(); });
+        engine::Task<InCallGuardOutcome> guarding =
+            guardedRecordingStart(view.voip_, view.container_, [&view] { return view.consent_.ask(); });
         const InCallGuardOutcome outcome = co_await std::move(guarding);
         view.showGuardOutcome(outcome);
       }(*this),
       alive_, "guarded recording start");
 }
 
-engine::Task<bool> ActiveCallView::requestRecordingConsent() {
-  // One sheet answers every request made while it is up.
-  return consentFlight_.run([this]() -> engine::Task<bool> {
-    consentAnswer_.emplace();
-    consentAccepted_ = false;
-    sheet_ = Gtk::make_managed<RecordingConsentSheet>(
-        container_, texts_, [this](bool accepted) { resolveRecordingConsent(accepted); });
-    add_overlay(*sheet_);
-    sheet_->show();
-    sheet_->grab_focus();
-    engine::Wakeup answer = *consentAnswer_;
-    co_await answer;
-    co_return consentAccepted_;
-  });
-}
-
-void ActiveCallView::resolveRecordingConsent(bool accepted) {
-  if (!consentAnswer_) return;
-  engine::Wakeup answer = *consentAnswer_;
-  consentAnswer_.reset();
-  consentAccepted_ = accepted;
-  if (sheet_) {
-    RecordingConsentSheet* sheet = sheet_;
-    sheet_ = nullptr;
-    // The sheet is taken away after the turn: this runs inside its own handler.
-    Glib::signal_idle().connect_once([sheet, alive = alive_.weak()] {
-      if (alive) delete sheet;
-    });
-    sheet->hide();
-  }
-  record_->button().grab_focus();
-  answer.fire();
-}
-
 void ActiveCallView::showGuardOutcome(InCallGuardOutcome outcome) {
-  const AppLocalizations& t = *texts_;
-  switch (outcome) {
-    case InCallGuardOutcome::done:
-    case InCallGuardOutcome::cancelled:
-      return;
-    case InCallGuardOutcome::permissionDenied:
-      showNotice(InCallNotice{.title = t.loopbackScreenRecordingPermissionTitle(),
-                              .body = t.loopbackScreenRecordingPermissionBody(),
-                              .tone = InCallNoticeTone::warning});
-      return;
-    case InCallGuardOutcome::failed: {
-      const std::optional<std::string> code = voip_ ? voip_->lastRecordingStartFailureCode() : std::nullopt;
-      const std::optional<std::string> why = recordingStartFailureMessage(t, code);
-      if (why) {
-        showNotice(InCallNotice{
-            .title = t.phoneRecordingStartFailedTitle(), .body = *why, .tone = InCallNoticeTone::error});
-      } else {
-        showNotice(InCallNotice{.title = t.phoneRecordingStartFailed(), .tone = InCallNoticeTone::error});
-      }
-      return;
-    }
-  }
+  const std::optional<std::string> code = voip_ ? voip_->lastRecordingStartFailureCode() : std::nullopt;
+  if (std::optional<InCallNotice> notice = recordingGuardNotice(*texts_, outcome, code))
+    showNotice(std::move(notice));
 }
 
 void ActiveCallView::showNotice(std::optional<InCallNotice> notice) {
@@ -765,16 +576,16 @@ void ActiveCallView::followWindowKeys() {
 }
 
 bool ActiveCallView::handleKey(GdkEventKey* event) {
-  if (sheet_) return false;
+  if (consent_.sheet()) return false;
   const bool control = (event->state & GDK_CONTROL_MASK) != 0;
   const bool ringingIn = state_.status == VoIPCallStatus::ringing && !state_.isOutgoingCall;
   const guint key = gdk_keyval_to_lower(event->keyval);
   if (control && (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) && ringingIn) {
-    accept_->button().clicked();
+    pinned_->accept()->button().clicked();
     return true;
   }
   if (control && key == GDK_KEY_e) {
-    (aiView_ ? &aiView_->endControl() : ringingIn ? decline_ : end_)->button().clicked();
+    (aiView_ ? &aiView_->endControl() : ringingIn ? pinned_->decline() : pinned_->end())->button().clicked();
     return true;
   }
   if (control && key == GDK_KEY_m) {

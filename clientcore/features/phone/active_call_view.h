@@ -18,7 +18,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
@@ -35,11 +34,13 @@
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/features/phone/state/recording_guards.h"
 #include "clientcore/features/phone/state/voip_call_experience.h"
+#include "clientcore/features/phone/widgets/in_call_control_grid.h"
 #include "clientcore/features/phone/widgets/in_call_controls.h"
+#include "clientcore/features/phone/widgets/in_call_pinned_actions.h"
+#include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/periodic_timer.h"
-#include "engine/async/single_flight.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 
@@ -50,7 +51,6 @@ class CallSidePane;
 class InCallIdentity;
 class InCallKeypad;
 class LiveTranscriptView;
-class RecordingConsentSheet;
 class RecordingUnavailableBanner;
 
 class ActiveCallView : public Gtk::Overlay {
@@ -70,18 +70,18 @@ class ActiveCallView : public Gtk::Overlay {
   bool keypadShown() const { return keypadShown_; }
   bool pickerOpen() const { return pickerOpen_; }
   const std::optional<InCallNotice>& notice() const { return notice_; }
-  InCallControlButton* recordControl() { return record_; }
-  InCallControlButton* muteControl() { return mute_; }
-  InCallControlButton* keypadControl() { return keypad_; }
-  InCallControlButton* audioControl() { return audio_; }
+  InCallControlButton* recordControl() { return grid_->record(); }
+  InCallControlButton* muteControl() { return grid_->mute(); }
+  InCallControlButton* keypadControl() { return grid_->keypad(); }
+  InCallControlButton* audioControl() { return grid_->audio(); }
   // The AI control; in the grid only while a control applies to the call.
-  InCallControlButton* aiControl() { return ai_; }
-  InCallControlButton* endControl() { return end_; }
-  InCallControlButton* acceptControl() { return accept_; }
-  InCallControlButton* declineControl() { return decline_; }
+  InCallControlButton* aiControl() { return grid_->ai(); }
+  InCallControlButton* endControl() { return pinned_->end(); }
+  InCallControlButton* acceptControl() { return pinned_->accept(); }
+  InCallControlButton* declineControl() { return pinned_->decline(); }
   InCallDevicePicker* picker() { return picker_; }
   InCallNoticeCard* noticeCard() { return noticeCard_; }
-  RecordingConsentSheet* consentSheet() { return sheet_; }
+  RecordingConsentSheet* consentSheet() { return consent_.sheet(); }
   LiveTranscriptView* transcript() { return transcript_; }
   // The screen of a connected call that is no phone call, in place of this one's layout; null otherwise.
   AiConversationView* aiConversation() { return aiView_; }
@@ -117,11 +117,8 @@ class ActiveCallView : public Gtk::Overlay {
   void showNotice(std::optional<InCallNotice> notice);
   void showGuardOutcome(InCallGuardOutcome outcome);
   void startRecordingGuarded();
-  engine::Task<bool> requestRecordingConsent();
-  void resolveRecordingConsent(bool accepted);
   VoIPCallExperience experienceOf(const VoIPState& state) const;
   void buildCallColumn();
-  void buildControls();
   void buildPinned();
   void followSizes();
   void followSources();
@@ -139,30 +136,16 @@ class ActiveCallView : public Gtk::Overlay {
   Gtk::Box callColumn_;
   RecordingUnavailableBanner* banner_ = nullptr;
   LiveTranscriptView* transcript_ = nullptr;
-  Gtk::Grid grid_;
+  InCallControlGrid* grid_ = nullptr;
   InCallKeypad* keypadBox_ = nullptr;
-  Gtk::Box pinned_;
-  Gtk::Button sendTones_;
-  Gtk::Box incoming_;
-  InCallControlButton* record_ = nullptr;
-  InCallControlButton* mute_ = nullptr;
-  InCallControlButton* keypad_ = nullptr;
-  InCallControlButton* audio_ = nullptr;
-  InCallControlButton* ai_ = nullptr;
-  InCallControlButton* end_ = nullptr;
-  InCallControlButton* accept_ = nullptr;
-  InCallControlButton* decline_ = nullptr;
-  std::vector<InCallControlButton*> gridControls_;
-  int gridWidth_ = -1;
+  InCallPinnedActions* pinned_ = nullptr;
   int pickerMaxHeight_ = -1;
-  std::size_t gridCount_ = 0;
   bool fitPending_ = false;
 
   Gtk::Box pickerHolder_;
   InCallDevicePicker* picker_ = nullptr;
   Gtk::Box noticeHolder_;
   InCallNoticeCard* noticeCard_ = nullptr;
-  RecordingConsentSheet* sheet_ = nullptr;
   AiConversationView* aiView_ = nullptr;
   CallSidePane* sidePane_ = nullptr;
 
@@ -178,9 +161,7 @@ class ActiveCallView : public Gtk::Overlay {
   std::chrono::seconds recordingElapsed_{0};
   engine::PeriodicTimer callTimer_;
   engine::PeriodicTimer recordingTimer_;
-  std::optional<engine::Wakeup> consentAnswer_;
-  bool consentAccepted_ = false;
-  engine::SingleFlight<bool> consentFlight_;
+  RecordingConsentPrompt consent_;
   engine::Subscription states_;
   engine::Subscription outputsLost_;
   sigc::connection windowKeys_;

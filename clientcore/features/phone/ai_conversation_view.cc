@@ -33,7 +33,6 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
                                        std::shared_ptr<const AppLocalizations> texts,
                                        std::shared_ptr<VoIPService> voip)
     : container_(container), texts_(std::move(texts)), voip_(std::move(voip)) {
-  const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "call.aiConversation");
   set_can_focus(false);
 
@@ -42,7 +41,40 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   body_.set_margin_top(24);
   body_.set_margin_bottom(16);
 
-  // The orb, the call's name and its time or recording pill.
+  buildTop();
+
+  // The transcript at the bottom of the room that is left.
+  transcript_ = Gtk::make_managed<LiveTranscriptView>(container_, texts_);
+  transcript_->set_size_request(-1, 180);
+  transcript_->set_margin_top(24);
+  transcript_->set_valign(Gtk::ALIGN_END);
+  body_.pack_end(*transcript_, Gtk::PACK_SHRINK);
+  scroll_.add(body_);
+  root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
+
+  buildControls();
+
+  // Beside the column the ask-AI pane (for the meeting recorder); over it the picker, and the notice at the
+  // same place.
+  const InCallFrame frame = finishInCallFrame(
+      *this, root_, {&pickerHolder_, &noticeHolder_, 104}, texts_, container_,
+      [this](const std::string& id) {
+        if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
+        closePicker();
+      },
+      [this] { closePicker(); });
+  sidePane_ = frame.pane;
+  picker_ = frame.picker;
+
+  followSizesAndLevels();
+  show_all();
+  states_ = container_.listen(
+      voipStateProvider, [this](const std::optional<VoIPState>&, const VoIPState& state) { apply(state); },
+      true);
+}
+
+// The orb, the call's name and its time or recording pill.
+void AiConversationView::buildTop() {
   top_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   orb_ = Gtk::make_managed<VoiceOrb>(AppIconTone::violet);
   widgets::setAutomationId(*orb_, "call.orb");
@@ -80,17 +112,11 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   pill_.set_no_show_all(true);
   top_.pack_start(pill_, Gtk::PACK_SHRINK);
   body_.pack_start(top_, Gtk::PACK_SHRINK);
+}
 
-  // The transcript at the bottom of the room that is left.
-  transcript_ = Gtk::make_managed<LiveTranscriptView>(container_, texts_);
-  transcript_->set_size_request(-1, 180);
-  transcript_->set_margin_top(24);
-  transcript_->set_valign(Gtk::ALIGN_END);
-  body_.pack_end(*transcript_, Gtk::PACK_SHRINK);
-  scroll_.add(body_);
-  root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
-
-  // The controls.
+// The controls' row.
+void AiConversationView::buildControls() {
+  const AppLocalizations& t = *texts_;
   row_.set_halign(Gtk::ALIGN_CENTER);
   row_.set_row_spacing(8);
   row_.set_margin_start(16);
@@ -113,19 +139,10 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
                   .automationId = "call.end",
                   .shortcut = "Ctrl+E"});
   root_.pack_start(row_, Gtk::PACK_SHRINK);
+}
 
-  // Beside the column the ask-AI pane (for the meeting recorder); over it the picker, and the notice at the
-  // same place.
-  const InCallFrame frame = finishInCallFrame(
-      *this, root_, {&pickerHolder_, &noticeHolder_, 104}, texts_, container_,
-      [this](const std::string& id) {
-        if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
-        closePicker();
-      },
-      [this] { closePicker(); });
-  sidePane_ = frame.pane;
-  picker_ = frame.picker;
-
+// The pane and the picker follow the view's size, the orb the call's levels; a lost output shows a notice.
+void AiConversationView::followSizesAndLevels() {
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
     const int width = allocation.get_width();
     const int height = scroll_.get_allocated_height();
@@ -149,10 +166,6 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
       applyLevels();
     });
   }
-  show_all();
-  states_ = container_.listen(
-      voipStateProvider, [this](const std::optional<VoIPState>&, const VoIPState& state) { apply(state); },
-      true);
 }
 
 AiConversationView::~AiConversationView() {

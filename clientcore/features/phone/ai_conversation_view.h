@@ -70,6 +70,9 @@ class AiConversationView : public Gtk::Overlay {
   void togglePicker();
 
  private:
+  void buildTop();
+  void buildControls();
+  void followSizesAndLevels();
   void apply(const VoIPState& state);
   void applyTimers(const VoIPState& state);
   void applyControls(const VoIPState& state);

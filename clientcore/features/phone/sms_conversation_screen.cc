@@ -78,7 +78,6 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
       ref_(container),
       phone_(std::move(phone)),
       onBack_(std::move(onBack)) {
-  const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "sms.thread");
   get_style_context()->add_class(std::string(theme::css::kPageBackground));
   header_.set_margin_start(8);
@@ -104,6 +103,21 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
   setup_.set_margin_end(16);
   setup_.set_margin_top(4);
   pack_start(setup_, Gtk::PACK_SHRINK);
+  buildComposer();
+
+  followSources();
+  show_all();
+  Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
+    if (alive.expired()) return;
+    selectionStarted_ = true;
+    engine::spawn(container_.read(messagesProvider.notifier()).selectConversation(phone_), alive_,
+                  "open thread");
+  });
+}
+
+// The composer: the message field (Ctrl+Enter sends) and the send button.
+void SmsConversationScreen::buildComposer() {
+  const AppLocalizations& t = *texts_;
   composer_.set_margin_start(16);
   composer_.set_margin_end(16);
   composer_.set_margin_top(8);
@@ -139,7 +153,11 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
   sendButton_->signal_clicked().connect([this] { send(); });
   composer_.pack_start(*sendButton_, Gtk::PACK_SHRINK);
   pack_start(composer_, Gtk::PACK_SHRINK);
+}
 
+// The thread follows the conversation, the header its contact, the composer the sender numbers and the
+// service.
+void SmsConversationScreen::followSources() {
   engine::watchWidget(ref_, messagesProvider, GTK_WIDGET(gobj()), [this](const MessagesState& state) {
     renderThread();
     // Each new error of a failed send is shown once.
@@ -160,13 +178,6 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
                         renderSetup();
                         updateSendButton();
                       });
-  show_all();
-  Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
-    if (alive.expired()) return;
-    selectionStarted_ = true;
-    engine::spawn(container_.read(messagesProvider.notifier()).selectConversation(phone_), alive_,
-                  "open thread");
-  });
 }
 
 void SmsConversationScreen::renderHeader() {
@@ -286,6 +297,28 @@ Gtk::Widget* SmsConversationScreen::bubble(std::size_t fromBottom) {
     column->pack_start(*day, Gtk::PACK_SHRINK);
   }
   const bool outbound = message.isOutbound();
+  Gtk::Widget* content = bubbleContent(message);
+  auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  frame->pack_start(*content, Gtk::PACK_SHRINK);
+  const std::string corners =
+      outbound ? "border-radius: 16px 16px 4px 16px;" : "border-radius: 16px 16px 16px 4px;";
+  widgets::setWidgetCss(
+      *frame,
+      corners + " padding: 8px 12px;" +
+          (outbound ? std::string(" background: @velmora_tint; color: @velmora_on_tint;")
+                    : std::string(" background: @velmora_surface; border: 1px solid @velmora_divider;")));
+  frame->set_halign(outbound ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+  frame->set_size_request(-1, -1);
+  widgets::setAutomationId(*frame, "sms.bubble." + message.messageId);
+  column->pack_start(*frame, Gtk::PACK_SHRINK);
+  column->show_all();
+  return column;
+}
+
+// A bubble's text, its billing notes and receipt check, and its time with the delivery mark.
+Gtk::Box* SmsConversationScreen::bubbleContent(const SMSMessage& message) {
+  const AppLocalizations& t = *texts_;
+  const bool outbound = message.isOutbound();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* body = label(message.body, theme::TextRole::bodyLarge);
   body->set_halign(Gtk::ALIGN_START);
@@ -332,21 +365,7 @@ Gtk::Widget* SmsConversationScreen::bubble(std::size_t fromBottom) {
   }
   meta->set_halign(Gtk::ALIGN_END);
   content->pack_start(*meta, Gtk::PACK_SHRINK);
-  auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  frame->pack_start(*content, Gtk::PACK_SHRINK);
-  const std::string corners =
-      outbound ? "border-radius: 16px 16px 4px 16px;" : "border-radius: 16px 16px 16px 4px;";
-  widgets::setWidgetCss(
-      *frame,
-      corners + " padding: 8px 12px;" +
-          (outbound ? std::string(" background: @velmora_tint; color: @velmora_on_tint;")
-                    : std::string(" background: @velmora_surface; border: 1px solid @velmora_divider;")));
-  frame->set_halign(outbound ? Gtk::ALIGN_END : Gtk::ALIGN_START);
-  frame->set_size_request(-1, -1);
-  widgets::setAutomationId(*frame, "sms.bubble." + message.messageId);
-  column->pack_start(*frame, Gtk::PACK_SHRINK);
-  column->show_all();
-  return column;
+  return content;
 }
 
 std::optional<std::string> SmsConversationScreen::sender() const {

@@ -49,7 +49,10 @@ class SmsConversationScreen : public Gtk::Box {
   void renderThread();
   void renderSetup();
   void updateSendButton();
+  void buildComposer();
+  void followSources();
   Gtk::Widget* bubble(std::size_t fromBottom);
+  Gtk::Box* bubbleContent(const SMSMessage& message);
   std::optional<std::string> sender() const;
   void goBack();
   void call();

@@ -17,8 +17,6 @@
 namespace velmora::jobs {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Objects and lists are laid out as structure down to this depth; deeper ones read as one text.
 constexpr int kStructuredDepth = 2;
 
@@ -36,66 +34,64 @@ class AnalysisView {
     return column;
   }
 
-  Gtk::Widget* value(const Json& value, int depth, const std::optional<std::string>& key) {
-    if (value.is_object() && depth < kStructuredDepth) {
-      auto* entries = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-      for (const auto& [name, inner] : value.items()) {
-        if (!CallAnalysis::hasContent(inner)) continue;
-        entries->pack_start(
-            *labeled(humanizeJobToken(name), theme::css::kTextTertiary, *this->value(inner, depth + 1, name)),
-            Gtk::PACK_SHRINK);
-      }
-      // Indented from the start edge behind a rule, so that the nesting reads at a glance.
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-      row->set_margin_start(4);
-      auto* rule = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
-      row->pack_start(*rule, Gtk::PACK_SHRINK);
-      row->pack_start(*entries, Gtk::PACK_EXPAND_WIDGET);
-      return row;
-    }
-    if (value.is_array() && depth < kStructuredDepth) {
-      std::vector<const Json*> kept;
-      bool scalars = true;
-      for (const Json& element : value) {
-        if (!CallAnalysis::hasContent(element)) continue;
-        kept.push_back(&element);
-        if (element.is_object() || element.is_array()) scalars = false;
-      }
-      if (kept.size() == 1) return this->value(*kept.front(), depth, key);
-      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, scalars ? 4 : 12);
-      for (const Json* element : kept) {
-        if (!scalars) {
-          column->pack_start(*this->value(*element, depth + 1, key), Gtk::PACK_SHRINK);
-          continue;
-        }
-        auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        auto* bullet = Gtk::make_managed<Gtk::Label>("•");
-        bullet->set_valign(Gtk::ALIGN_START);
-        bullet->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-        widgets::hideFromAssistiveTechnology(*bullet);
-        line->pack_start(*bullet, Gtk::PACK_SHRINK);
-        line->pack_start(*text(scalarText(*element, key)), Gtk::PACK_EXPAND_WIDGET);
-        column->pack_start(*line, Gtk::PACK_SHRINK);
-      }
-      return column;
+  Gtk::Widget* value(const CallAnalysisValue& value, int depth, const std::optional<std::string>& key) {
+    if (value.kind == CallAnalysisValue::Kind::object && depth < kStructuredDepth)
+      return members(value, depth);
+    if (value.kind == CallAnalysisValue::Kind::list && depth < kStructuredDepth) {
+      if (value.items.size() == 1) return this->value(value.items.front(), depth, key);
+      return elements(value, depth, key);
     }
     return text(scalarText(value, key));
   }
 
  private:
+  // An object's values under their names, indented from the start edge behind a rule, so that the nesting
+  // reads at a glance.
+  Gtk::Widget* members(const CallAnalysisValue& object, int depth) {
+    auto* entries = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    for (const CallAnalysisValue& inner : object.items) {
+      entries->pack_start(*labeled(humanizeJobToken(inner.key), theme::css::kTextTertiary,
+                                   *value(inner, depth + 1, inner.key)),
+                          Gtk::PACK_SHRINK);
+    }
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+    row->set_margin_start(4);
+    auto* rule = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
+    row->pack_start(*rule, Gtk::PACK_SHRINK);
+    row->pack_start(*entries, Gtk::PACK_EXPAND_WIDGET);
+    return row;
+  }
+
+  // A list's elements: bullets for plain values, blocks when containers are among them.
+  Gtk::Widget* elements(const CallAnalysisValue& list, int depth, const std::optional<std::string>& key) {
+    const bool scalars = !list.holdsContainers();
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, scalars ? 4 : 12);
+    for (const CallAnalysisValue& element : list.items) {
+      if (!scalars) {
+        column->pack_start(*value(element, depth + 1, key), Gtk::PACK_SHRINK);
+        continue;
+      }
+      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* bullet = Gtk::make_managed<Gtk::Label>("•");
+      bullet->set_valign(Gtk::ALIGN_START);
+      bullet->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      widgets::hideFromAssistiveTechnology(*bullet);
+      line->pack_start(*bullet, Gtk::PACK_SHRINK);
+      line->pack_start(*text(scalarText(element, key)), Gtk::PACK_EXPAND_WIDGET);
+      column->pack_start(*line, Gtk::PACK_SHRINK);
+    }
+    return column;
+  }
+
   Gtk::Label* text(const std::string& shown) {
     return widgets::makeDomainLabel(shown, theme::TextRole::bodyMedium, theme::css::kTextPrimary);
   }
 
-  std::string scalarText(const Json& value, const std::optional<std::string>& key) {
-    if (value.is_string() && key && valueLabel_) {
-      if (std::optional<std::string> named =
-              valueLabel_(*key, utils::trimmedCopy(value.get_ref<const std::string&>())))
-        return *named;
+  std::string scalarText(const CallAnalysisValue& value, const std::optional<std::string>& key) {
+    if (value.kind == CallAnalysisValue::Kind::text && key && valueLabel_) {
+      if (std::optional<std::string> named = valueLabel_(*key, utils::trimmedCopy(value.text))) return *named;
     }
-    const nlohmann::json plain(value);
-    if (std::optional<std::string> formatted = formatCollectedValue(texts_, plain, tag_)) return *formatted;
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return value.shownText(texts_, tag_);
   }
 
   const AppLocalizations& texts_;

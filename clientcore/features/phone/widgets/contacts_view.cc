@@ -68,6 +68,96 @@ std::string aiTitle(const AppLocalizations& t, const AINumberEntry& entry) {
                                        : t.firstRunCapabilityMeetingRecorder();
 }
 
+// What the user's caller ids allow from a contact's card: whether they loaded, and whether one may call or
+// text (else whether one is blocked).
+struct CardAccess {
+  bool loaded = false;
+  bool eligible = false;
+  bool blocked = false;
+};
+
+// One of the contact's numbers, with message and call while a caller id may be used.
+Gtk::Widget* numberRow(const AppLocalizations& t, const std::string& number, bool eligible,
+                       engine::DialogHandle handle) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  row->set_size_request(-1, 48);
+  auto* text = Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number));
+  row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  if (eligible) {
+    for (const auto& [glyph, label, action] :
+         {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(), std::string("message:")},
+          std::tuple{widgets::Glyph::phone, t.commonCall(), std::string("call:")}}) {
+      auto* button = Gtk::make_managed<Gtk::Button>();
+      button->add(*widgets::makeGlyph(glyph, 20));
+      button->get_style_context()->add_class(std::string(theme::css::kIconButton));
+      button->set_tooltip_text(label);
+      widgets::setAccessibleName(*button, label);
+      widgets::setAutomationId(*button, "phone.contactCard." + action.substr(0, action.size() - 1));
+      button->signal_clicked().connect(
+          [handle, result = action + number] { handle.close(std::any(result)); });
+      row->pack_start(*button, Gtk::PACK_SHRINK);
+    }
+  }
+  return row;
+}
+
+// Edit and delete, for a contact kept in the app.
+Gtk::Widget* manualActions(const AppLocalizations& t, engine::DialogHandle handle) {
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  buttons->set_homogeneous(true);
+  auto* edit = Gtk::make_managed<Gtk::Button>(t.commonEdit());
+  edit->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+  widgets::setAutomationId(*edit, "phone.contactCard.edit");
+  edit->signal_clicked().connect([handle] { handle.close(std::any(std::string("edit"))); });
+  auto* remove = Gtk::make_managed<Gtk::Button>(t.commonDelete());
+  remove->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  remove->get_style_context()->add_class(std::string(theme::css::kDangerText));
+  widgets::setAutomationId(*remove, "phone.contactCard.delete");
+  remove->signal_clicked().connect([handle] { handle.close(std::any(std::string("delete"))); });
+  buttons->pack_start(*edit);
+  buttons->pack_start(*remove);
+  return buttons;
+}
+
+// The contact's card: its name, its numbers, its addresses, and its own actions; each choice closes it.
+Gtk::Widget* contactCard(const AppLocalizations& t, const CachedContact& contact, CardAccess access,
+                         engine::DialogHandle handle) {
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* heading = Gtk::make_managed<Gtk::Label>(titleOf(contact.displayName()));
+  theme::applyTextRole(*heading, theme::TextRole::titleLarge);
+  heading->set_halign(Gtk::ALIGN_START);
+  widgets::markHeading(*heading);
+  column->pack_start(*heading, Gtk::PACK_SHRINK);
+  if (!contact.originalPhoneNumbers().empty() && access.loaded && !access.eligible) {
+    auto* hint = Gtk::make_managed<Gtk::Label>(access.blocked ? t.prepaidCallerIdNoneEligible()
+                                                              : t.phoneKeypadviewNoVerifiedCallerId());
+    hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    hint->set_halign(Gtk::ALIGN_START);
+    hint->set_line_wrap(true);
+    column->pack_start(*hint, Gtk::PACK_SHRINK);
+  }
+  for (const std::string& number : contact.originalPhoneNumbers())
+    column->pack_start(*numberRow(t, number, access.eligible, handle), Gtk::PACK_SHRINK);
+  if (!contact.emails().empty()) {
+    column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    for (const std::string& email : contact.emails()) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      row->pack_start(*widgets::makeGlyph(widgets::Glyph::envelopeSimple, 18), Gtk::PACK_SHRINK);
+      auto* address = Gtk::make_managed<Gtk::Label>(email);
+      address->set_halign(Gtk::ALIGN_START);
+      address->set_selectable(true);
+      row->pack_start(*address, Gtk::PACK_EXPAND_WIDGET);
+      column->pack_start(*row, Gtk::PACK_SHRINK);
+    }
+  }
+  if (contact.isManual()) {
+    column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    column->pack_start(*manualActions(t, handle), Gtk::PACK_SHRINK);
+  }
+  column->show_all();
+  return column;
+}
+
 }  // namespace
 
 std::vector<CachedContact> mergedContacts(const ContactsCacheState& cache) {
@@ -373,77 +463,7 @@ void ContactsView::openCard(const CachedContact& contact) {
         engine::Task<std::optional<std::string>> dialog = widgets::showAppDialog<std::string>(
             modal,
             [texts, contact, loaded, eligible, blocked](engine::DialogHandle handle) -> Gtk::Widget* {
-              const AppLocalizations& t = *texts;
-              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-              auto* heading = Gtk::make_managed<Gtk::Label>(titleOf(contact.displayName()));
-              theme::applyTextRole(*heading, theme::TextRole::titleLarge);
-              heading->set_halign(Gtk::ALIGN_START);
-              widgets::markHeading(*heading);
-              column->pack_start(*heading, Gtk::PACK_SHRINK);
-              if (!contact.originalPhoneNumbers().empty() && loaded && !eligible) {
-                auto* hint = Gtk::make_managed<Gtk::Label>(blocked ? t.prepaidCallerIdNoneEligible()
-                                                                   : t.phoneKeypadviewNoVerifiedCallerId());
-                hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-                hint->set_halign(Gtk::ALIGN_START);
-                hint->set_line_wrap(true);
-                column->pack_start(*hint, Gtk::PACK_SHRINK);
-              }
-              for (const std::string& number : contact.originalPhoneNumbers()) {
-                auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-                row->set_size_request(-1, 48);
-                auto* text =
-                    Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number));
-                row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-                if (eligible) {
-                  for (const auto& [glyph, label, action] :
-                       {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(),
-                                   std::string("message:")},
-                        std::tuple{widgets::Glyph::phone, t.commonCall(), std::string("call:")}}) {
-                    auto* button = Gtk::make_managed<Gtk::Button>();
-                    button->add(*widgets::makeGlyph(glyph, 20));
-                    button->get_style_context()->add_class(std::string(theme::css::kIconButton));
-                    button->set_tooltip_text(label);
-                    widgets::setAccessibleName(*button, label);
-                    widgets::setAutomationId(*button,
-                                             "phone.contactCard." + action.substr(0, action.size() - 1));
-                    button->signal_clicked().connect(
-                        [handle, result = action + number] { handle.close(std::any(result)); });
-                    row->pack_start(*button, Gtk::PACK_SHRINK);
-                  }
-                }
-                column->pack_start(*row, Gtk::PACK_SHRINK);
-              }
-              if (!contact.emails().empty()) {
-                column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-                for (const std::string& email : contact.emails()) {
-                  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-                  row->pack_start(*widgets::makeGlyph(widgets::Glyph::envelopeSimple, 18), Gtk::PACK_SHRINK);
-                  auto* address = Gtk::make_managed<Gtk::Label>(email);
-                  address->set_halign(Gtk::ALIGN_START);
-                  address->set_selectable(true);
-                  row->pack_start(*address, Gtk::PACK_EXPAND_WIDGET);
-                  column->pack_start(*row, Gtk::PACK_SHRINK);
-                }
-              }
-              if (contact.isManual()) {
-                column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-                auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-                buttons->set_homogeneous(true);
-                auto* edit = Gtk::make_managed<Gtk::Button>(t.commonEdit());
-                edit->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
-                widgets::setAutomationId(*edit, "phone.contactCard.edit");
-                edit->signal_clicked().connect([handle] { handle.close(std::any(std::string("edit"))); });
-                auto* remove = Gtk::make_managed<Gtk::Button>(t.commonDelete());
-                remove->get_style_context()->add_class(std::string(theme::css::kTextButton));
-                remove->get_style_context()->add_class(std::string(theme::css::kDangerText));
-                widgets::setAutomationId(*remove, "phone.contactCard.delete");
-                remove->signal_clicked().connect([handle] { handle.close(std::any(std::string("delete"))); });
-                buttons->pack_start(*edit);
-                buttons->pack_start(*remove);
-                column->pack_start(*buttons, Gtk::PACK_SHRINK);
-              }
-              column->show_all();
-              return column;
+              return contactCard(*texts, contact, {loaded, eligible, blocked}, handle);
             },
             widgets::AppDialogOptions{.accessibleTitle = contact.displayName()});
         const std::optional<std::string> choice = co_await std::move(dialog);

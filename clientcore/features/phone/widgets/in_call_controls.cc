@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "clientcore/core/models/recording_start_failure.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
@@ -229,6 +230,25 @@ InCallNoticeCard::InCallNoticeCard(const AppLocalizations& texts, const InCallNo
   inner->pack_end(close_, Gtk::PACK_SHRINK);
   pack_start(*inner, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+}
+
+std::optional<InCallNotice> recordingGuardNotice(const AppLocalizations& t, InCallGuardOutcome outcome,
+                                                 const std::optional<std::string>& failureCode) {
+  switch (outcome) {
+    case InCallGuardOutcome::done:
+    case InCallGuardOutcome::cancelled:
+      return std::nullopt;
+    case InCallGuardOutcome::permissionDenied:
+      return InCallNotice{.title = t.loopbackScreenRecordingPermissionTitle(),
+                          .body = t.loopbackScreenRecordingPermissionBody(),
+                          .tone = InCallNoticeTone::warning};
+    case InCallGuardOutcome::failed:
+      break;
+  }
+  if (const std::optional<std::string> why = recordingStartFailureMessage(t, failureCode))
+    return InCallNotice{
+        .title = t.phoneRecordingStartFailedTitle(), .body = *why, .tone = InCallNoticeTone::error};
+  return InCallNotice{.title = t.phoneRecordingStartFailed(), .tone = InCallNoticeTone::error};
 }
 
 }  // namespace velmora::phone::calls

@@ -17,6 +17,7 @@
 
 #include "clientcore/core/models/audio_output_device.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/features/phone/state/recording_guards.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::phone::calls {
@@ -94,6 +95,11 @@ struct InCallNotice {
   InCallNoticeTone tone = InCallNoticeTone::error;
   bool operator==(const InCallNotice&) const = default;
 };
+
+// What the user is told of a guarded recording start that did not record: nothing when it recorded or the
+// user cancelled; `failureCode` is the softphone's reason of the last failed start.
+std::optional<InCallNotice> recordingGuardNotice(const AppLocalizations& texts, InCallGuardOutcome outcome,
+                                                 const std::optional<std::string>& failureCode);
 
 // The notice's card, announced as soon as it appears; its close target calls `onDismiss`.
 class InCallNoticeCard : public Gtk::Box {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <utility>
 
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -37,11 +36,11 @@
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/phone/state/keypad_notifier.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 #include "clientcore/features/phone/widgets/paste_area.h"
 #include "engine/async/errors.h"
-#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -112,6 +111,27 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
   estimate_.set_size_request(-1, 36);
   pack_start(estimate_, Gtk::PACK_SHRINK);
 
+  buildDisplay();
+  buildGrid();
+
+  engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<RegisteredNumbersData>&) {
+                        renderCallerId();
+                        renderNumber();
+                      });
+  engine::watchWidget(ref_, subscriptionsProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<SubscriptionsData>&) { updateRate(); });
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
+                      [this](const ContactsCacheState&) { renderNumber(); });
+  engine::watchWidget(ref_, keypadProvider, GTK_WIDGET(gobj()),
+                      [this](const KeypadState&) { renderEstimate(); });
+  show_all();
+  renderNumber();
+  signal_map().connect([this] { focusKeypad(); });
+}
+
+// The number as typed and what it matches, which offers "Paste".
+void KeypadView::buildDisplay() {
   auto* display = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   display->set_margin_start(24);
   display->set_margin_end(24);
@@ -128,7 +148,10 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
   pasteArea_ = Gtk::make_managed<PasteArea>(*display, [this] { pasteFromClipboard(); });
   widgets::setAutomationId(*pasteArea_, "keypad.display");
   pack_start(*pasteArea_, Gtk::PACK_SHRINK);
+}
 
+// The twelve keys, and the call and delete keys under them.
+void KeypadView::buildGrid() {
   grid_.set_row_spacing(10);
   grid_.set_column_spacing(12);
   grid_.set_halign(Gtk::ALIGN_CENTER);
@@ -167,19 +190,6 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
   deleteKey_ = deleteButton;
   grid_.attach(*deleteButton, 2, 4);
   pack_start(grid_, Gtk::PACK_SHRINK);
-
-  engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<RegisteredNumbersData>&) {
-                        renderCallerId();
-                        renderNumber();
-                      });
-  engine::watchWidget(ref_, subscriptionsProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<SubscriptionsData>&) { updateRate(); });
-  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
-                      [this](const ContactsCacheState&) { renderNumber(); });
-  show_all();
-  renderNumber();
-  signal_map().connect([this] { focusKeypad(); });
 }
 
 Gtk::Widget* KeypadView::key(const std::string& labelText, const std::string& sub,
@@ -432,16 +442,7 @@ void KeypadView::renderCallerId() {
 }
 
 void KeypadView::loadPreferred(std::vector<ProfileRegisteredNumber> selectable) {
-  std::optional<std::string> preferred;
-  if (const auto preferences = container_.read(preferencesProvider))
-    preferred = preferences->getString(kPreferredCallerIdKey);
-  if (preferred && preferred->starts_with("gencred")) {
-    devLog("Rejecting gencred from preferred_caller_id", kLog, {.payload = {{"preferred", *preferred}}});
-    preferred.reset();
-  } else {
-    devLog("Loaded preferred_caller_id", kLog,
-           {.payload = {{"preferred", preferred ? nlohmann::json(*preferred) : nlohmann::json()}}});
-  }
+  const std::optional<std::string> preferred = keypad().preferredCallerId();
   loadingPreferred_ = false;
   if (selectedCallerId_) return;
   if (const auto found = selectableCallerIdRow(selectable, preferred)) {
@@ -461,29 +462,7 @@ void KeypadView::chooseCallerId(const std::string& number) {
   refusedPreferredCallerId_.reset();
   renderCallerId();
   updateRate();
-  if (number.starts_with("gencred")) {
-    devLog("Refusing to save gencred as preferred_caller_id", kLog);
-    return;
-  }
-  devLog("Saving preferred_caller_id", kLog);
-  if (const auto preferences = container_.read(preferencesProvider))
-    preferences->setString(kPreferredCallerIdKey, number);
-  try {
-    if (const std::shared_ptr<VoIPService> voip = container_.read(voipServiceProvider))
-      voip->setPreferredCallerId(number);
-  } catch (const std::exception& error) {
-    devLog("No softphone for the preferred caller id", kLog, {.error = error.what()});
-  }
-  engine::spawn(
-      [](std::shared_ptr<ApiClient> api, std::string id) -> engine::Task<void> {
-        engine::Task<void> sync = api->setPrimaryNumber(id);
-        const engine::JobOutcome<void> synced = co_await engine::settle(std::move(sync));
-        if (synced.failed()) {
-          devLog("Failed to sync primary number to backend", kLog,
-                 {.payload = {{"error", engine::describeException(synced.error())}}});
-        }
-      }(container_.read(apiClientProvider), number),
-      alive_, "primary number");
+  keypad().chooseCallerId(number);
 }
 
 void KeypadView::showCallerIdSheet() {
@@ -552,30 +531,11 @@ void KeypadView::renderEstimate() {
   const SubscriptionsData* data = subscriptions.valueOrNull();
   if (data && data->billingWallet) {
     // Quote mode: the call's price for this destination and caller id.
-    std::optional<CallQuoteTarget> target;
-    const std::string digits = PhoneNumberService::extractDigitsForRate(number_);
-    const std::shared_ptr<AINumbersCache> aiNumbers = container_.read(aiNumbersCacheProvider);
-    if (const std::optional<std::string> type =
-            aiNumbers ? aiNumbers->getTypeForNumber(number_, region_) : std::nullopt) {
-      if (digits.size() >= 7) target = CallQuoteTarget(*type == "recording" ? "recording" : "ai", "");
-    } else {
-      try {
-        target = CallQuoteTarget(
-            PhoneNumberService::webRTCDialIdentity(PhoneNumberService::splitDtmfExtension(number_).first),
-            PhoneNumberService::webRTCDialIdentity(selectedCallerId_));
-      } catch (const std::exception&) {
-        target.reset();
-      }
-    }
-    CallQuotePreviewConfig config{
-        .target = target,
-        .compact = true,
-        .loadQuote =
-            [api = container_.read(apiClientProvider)](CallQuoteTarget quoted, engine::CancelToken cancel) {
-              return api->getCallQuote(std::move(quoted), std::move(cancel));
-            },
-        .now = container_.read(wallClockProvider),
-        .walletRevision = data->billingWallet->revision()};
+    CallQuotePreviewConfig config{.target = keypad().quoteTarget(number_, selectedCallerId_, region_),
+                                  .compact = true,
+                                  .loadQuote = keypad().quoteLoader(),
+                                  .now = container_.read(wallClockProvider),
+                                  .walletRevision = data->billingWallet->revision()};
     if (!quote_) {
       widgets::clear(estimate_);
       quote_ = Gtk::make_managed<widgets::CallQuotePreview>(
@@ -589,13 +549,14 @@ void KeypadView::renderEstimate() {
   }
   quote_ = nullptr;
   widgets::clear(estimate_);
-  if (ratePerMinute_) {
-    const auto credits = static_cast<std::int64_t>(std::llround(*ratePerMinute_));
+  const KeypadState& rate = keypad().state();
+  if (rate.ratePerMinute) {
+    const auto credits = static_cast<std::int64_t>(std::llround(*rate.ratePerMinute));
     auto* rate = label(texts_->phoneKeypadviewCreditsPerMinute(credits), theme::TextRole::bodySmall,
                        theme::css::kTextSecondary);
     widgets::setAutomationId(*rate, "keypad.rate");
     estimate_.pack_start(*rate, Gtk::PACK_SHRINK);
-  } else if (rateLoading_) {
+  } else if (rate.rateLoading) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(12, 12);
     spinner->start();
@@ -606,37 +567,17 @@ void KeypadView::renderEstimate() {
 
 void KeypadView::updateRate() {
   rateTimer_.cancel();
-  const engine::LatestWins::Ticket ticket = rateLoads_.begin();
-  ratePerMinute_.reset();
-  rateLoading_ = false;
+  keypad().clearRate();
   renderEstimate();
   const engine::AsyncValue<SubscriptionsData> subscriptions = container_.read(subscriptionsProvider);
   const SubscriptionsData* data = subscriptions.valueOrNull();
   if (!data || data->billingWallet) return;
-  const std::string number = number_;
-  const std::optional<std::string> source = selectedCallerId_;
-  rateTimer_.start(std::chrono::milliseconds(500), [this, number, source, ticket] {
-    const std::string digits = PhoneNumberService::extractDigitsForRate(number);
-    if (digits.size() < 7) {
-      ratePerMinute_.reset();
-      renderEstimate();
-      return;
-    }
-    rateLoading_ = true;
-    renderEstimate();
-    engine::spawn(
-        [](KeypadView* self, std::shared_ptr<ApiClient> api, std::string digits,
-           std::optional<std::string> source, engine::LatestWins::Ticket ticket) -> engine::Task<void> {
-          engine::Task<std::optional<double>> asked = api->getRate(std::move(digits), std::move(source));
-          const std::optional<double> rate = co_await std::move(asked);
-          if (!ticket.current()) co_return;
-          self->ratePerMinute_ = rate;
-          self->rateLoading_ = false;
-          self->renderEstimate();
-        }(this, container_.read(apiClientProvider), digits, source, ticket),
-        alive_, "call rate");
+  rateTimer_.start(std::chrono::milliseconds(500), [this, number = number_, source = selectedCallerId_] {
+    engine::spawn(keypad().loadRate(number, source), alive_, "call rate");
   });
 }
+
+KeypadNotifier& KeypadView::keypad() { return container_.read(keypadProvider.notifier()); }
 
 void KeypadView::call() {
   if (number_.empty()) return;

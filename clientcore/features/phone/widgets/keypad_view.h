@@ -26,7 +26,6 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
-#include "engine/async/latest_wins.h"
 #include "engine/async/timer.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -37,6 +36,7 @@ class CallQuotePreview;
 
 namespace velmora::phone {
 
+class KeypadNotifier;
 class PasteArea;
 
 class KeypadView : public Gtk::Box {
@@ -58,6 +58,8 @@ class KeypadView : public Gtk::Box {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
+  void buildDisplay();
+  void buildGrid();
   void press(const std::string& key);
   void backspace();
   void pasteFromClipboard();
@@ -71,6 +73,7 @@ class KeypadView : public Gtk::Box {
   void showCallerIdSheet();
   void call();
   std::optional<std::vector<ProfileRegisteredNumber>> numbers() const;
+  KeypadNotifier& keypad();
   Gtk::Widget* key(const std::string& label, const std::string& sub, const std::string& longPress);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -84,9 +87,6 @@ class KeypadView : public Gtk::Box {
   std::optional<std::string> selectedCallerId_;
   std::optional<std::string> refusedPreferredCallerId_;
   bool loadingPreferred_ = false;
-  std::optional<double> ratePerMinute_;
-  bool rateLoading_ = false;
-  engine::LatestWins rateLoads_;
   engine::Timer rateTimer_;
 
   Gtk::Box callerId_{Gtk::ORIENTATION_VERTICAL};

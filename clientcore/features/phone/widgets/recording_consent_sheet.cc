@@ -1,6 +1,7 @@
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
@@ -85,35 +86,7 @@ RecordingConsentSheet::RecordingConsentSheet(engine::ProviderContainer& containe
                                    &t.recordingResponsibilityPoint3(), &t.recordingResponsibilityPoint4()})
     points->pack_start(*bullet(*point), Gtk::PACK_SHRINK);
   column->pack_start(*points, Gtk::PACK_SHRINK);
-  auto* checkText =
-      paragraph(t.recordingResponsibilityCheckbox(), theme::TextRole::bodyMedium, theme::css::kTextPrimary);
-  checkbox_.add(*checkText);
-  checkbox_.set_margin_top(12);
-  widgets::setAutomationId(checkbox_, "call.recordingConsent.checkbox");
-  checkbox_.signal_toggled().connect([this] { refresh(); });
-  column->pack_start(checkbox_, Gtk::PACK_SHRINK);
-  error_.set_xalign(0);
-  widgets::wrapLines(error_);
-  theme::applyTextRole(error_, theme::TextRole::bodySmall);
-  theme::setCssClass(error_, theme::css::kDangerText);
-  widgets::markLiveRegion(error_);
-  error_.set_margin_top(4);
-  error_.set_no_show_all(true);
-  column->pack_start(error_, Gtk::PACK_SHRINK);
-  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  buttons->set_homogeneous(true);
-  buttons->set_margin_top(16);
-  cancel_.set_label(t.commonCancel());
-  theme::setCssClass(cancel_, theme::css::kOutlinedButton);
-  widgets::setAutomationId(cancel_, "call.recordingConsent.cancel");
-  cancel_.signal_clicked().connect([this] { cancel(); });
-  accept_.set_label(t.recordingResponsibilityAcceptContinue());
-  theme::setCssClass(accept_, theme::css::kFilledButton);
-  widgets::setAutomationId(accept_, "call.recordingConsent.accept");
-  accept_.signal_clicked().connect([this] { accept(); });
-  buttons->pack_start(cancel_, Gtk::PACK_EXPAND_WIDGET);
-  buttons->pack_start(accept_, Gtk::PACK_EXPAND_WIDGET);
-  column->pack_start(*buttons, Gtk::PACK_SHRINK);
+  buildAnswer(*column);
   scroll->add(*column);
   sheet_.pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
   add_overlay(sheet_);
@@ -134,6 +107,40 @@ RecordingConsentSheet::RecordingConsentSheet(engine::ProviderContainer& containe
       false);
   show_all();
   refresh();
+}
+
+// The checkbox, the line of a failed save, and cancel and accept.
+void RecordingConsentSheet::buildAnswer(Gtk::Box& column) {
+  const AppLocalizations& t = *texts_;
+  auto* checkText =
+      paragraph(t.recordingResponsibilityCheckbox(), theme::TextRole::bodyMedium, theme::css::kTextPrimary);
+  checkbox_.add(*checkText);
+  checkbox_.set_margin_top(12);
+  widgets::setAutomationId(checkbox_, "call.recordingConsent.checkbox");
+  checkbox_.signal_toggled().connect([this] { refresh(); });
+  column.pack_start(checkbox_, Gtk::PACK_SHRINK);
+  error_.set_xalign(0);
+  widgets::wrapLines(error_);
+  theme::applyTextRole(error_, theme::TextRole::bodySmall);
+  theme::setCssClass(error_, theme::css::kDangerText);
+  widgets::markLiveRegion(error_);
+  error_.set_margin_top(4);
+  error_.set_no_show_all(true);
+  column.pack_start(error_, Gtk::PACK_SHRINK);
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  buttons->set_homogeneous(true);
+  buttons->set_margin_top(16);
+  cancel_.set_label(t.commonCancel());
+  theme::setCssClass(cancel_, theme::css::kOutlinedButton);
+  widgets::setAutomationId(cancel_, "call.recordingConsent.cancel");
+  cancel_.signal_clicked().connect([this] { cancel(); });
+  accept_.set_label(t.recordingResponsibilityAcceptContinue());
+  theme::setCssClass(accept_, theme::css::kFilledButton);
+  widgets::setAutomationId(accept_, "call.recordingConsent.accept");
+  accept_.signal_clicked().connect([this] { accept(); });
+  buttons->pack_start(cancel_, Gtk::PACK_EXPAND_WIDGET);
+  buttons->pack_start(accept_, Gtk::PACK_EXPAND_WIDGET);
+  column.pack_start(*buttons, Gtk::PACK_SHRINK);
 }
 
 void RecordingConsentSheet::refresh() {
@@ -187,6 +194,45 @@ bool RecordingConsentSheet::on_key_press_event(GdkEventKey* event) {
     return true;
   }
   return Gtk::Overlay::on_key_press_event(event);
+}
+
+RecordingConsentPrompt::RecordingConsentPrompt(Gtk::Overlay& host, engine::ProviderContainer& container,
+                                               std::shared_ptr<const AppLocalizations> texts,
+                                               std::function<void()> answered)
+    : host_(host), container_(container), texts_(std::move(texts)), answered_(std::move(answered)) {}
+
+engine::Task<bool> RecordingConsentPrompt::ask() {
+  // One sheet answers every request made while it is up.
+  return flight_.run([this]() -> engine::Task<bool> {
+    answer_.emplace();
+    accepted_ = false;
+    sheet_ = Gtk::make_managed<RecordingConsentSheet>(container_, texts_,
+                                                      [this](bool accepted) { resolve(accepted); });
+    host_.add_overlay(*sheet_);
+    sheet_->show();
+    sheet_->grab_focus();
+    engine::Wakeup answer = *answer_;
+    co_await answer;
+    co_return accepted_;
+  });
+}
+
+void RecordingConsentPrompt::resolve(bool accepted) {
+  if (!answer_) return;
+  engine::Wakeup answer = *answer_;
+  answer_.reset();
+  accepted_ = accepted;
+  if (sheet_) {
+    RecordingConsentSheet* sheet = sheet_;
+    sheet_ = nullptr;
+    // The sheet is taken away after the turn: this runs inside its own handler.
+    Glib::signal_idle().connect_once([sheet, alive = alive_.weak()] {
+      if (alive) delete sheet;
+    });
+    sheet->hide();
+  }
+  if (answered_) answered_();
+  answer.fire();
 }
 
 }  // namespace velmora::phone::calls

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 
 namespace velmora::jobs {
 namespace {
@@ -67,9 +70,78 @@ TEST(CallAnalysis, KeepsValuesAsDecodedAndTextUntrimmed) {
   const CallAnalysis analysis = CallAnalysis::parse(
       R"({"note": " spaced ", "nested": {"x": {"y": {"z": {"w": 1}}}}, "list": ["a", "b"]})", {});
   ASSERT_EQ(analysis.fields.size(), 3u);
-  EXPECT_EQ(analysis.fields[0].value, Json(" spaced "));
-  EXPECT_EQ(analysis.fields[1].value["x"]["y"]["z"]["w"], 1);
-  EXPECT_EQ(analysis.fields[2].value, Json::array({"a", "b"}));
+  EXPECT_EQ(analysis.fields[0].value, (CallAnalysisValue{.key = "note", .text = " spaced "}));
+  const CallAnalysisValue* inner = &analysis.fields[1].value;
+  for (const char* key : {"x", "y", "z", "w"}) {
+    ASSERT_EQ(inner->items.size(), 1u) << key;
+    inner = &inner->items.front();
+    EXPECT_EQ(inner->key, key);
+  }
+  EXPECT_EQ(inner->kind, CallAnalysisValue::Kind::number) << "a positive integer reads as a number";
+  EXPECT_EQ(inner->number, 1);
+  EXPECT_EQ(analysis.fields[2].value,
+            (CallAnalysisValue{.kind = CallAnalysisValue::Kind::list,
+                               .key = "list",
+                               .items = {CallAnalysisValue{.text = "a"}, CallAnalysisValue{.text = "b"}}}));
+}
+
+// One value of the analysis as the card lays it out: its kind, what it holds, and what is left out.
+TEST(CallAnalysis, AValueReadsIntoItsKindKeepingOnlyWhatHoldsSomething) {
+  using Kind = CallAnalysisValue::Kind;
+  struct Case {
+    std::string name;
+    std::string json;
+    std::optional<CallAnalysisValue> value;
+  };
+  const CallAnalysisValue a{.text = "a"};
+  const std::vector<Case> cases{
+      {"a text, untrimmed", R"(" calm ")", CallAnalysisValue{.text = " calm "}},
+      {"a blank text", R"("  ")", std::nullopt},
+      {"null", "null", std::nullopt},
+      {"false still says something", "false", CallAnalysisValue{.kind = Kind::truth, .truth = false}},
+      {"true", "true", CallAnalysisValue{.kind = Kind::truth, .truth = true}},
+      {"a negative integer", "-3", CallAnalysisValue{.kind = Kind::integer, .integer = -3}},
+      {"zero", "0", CallAnalysisValue{.kind = Kind::number, .number = 0}},
+      {"a fraction", "2.5", CallAnalysisValue{.kind = Kind::number, .number = 2.5}},
+      {"an empty list", "[]", std::nullopt},
+      {"a list of nothing", R"([null, "", [], {}])", std::nullopt},
+      {"a list keeps its order and drops what is empty", R"(["b", null, "a", " "])",
+       CallAnalysisValue{.kind = Kind::list, .items = {CallAnalysisValue{.text = "b"}, a}}},
+      {"an object keeps the service's order and its members' names",
+       R"({"zeta": "a", "blank": "", "alpha": true})",
+       CallAnalysisValue{.kind = Kind::object,
+                         .items = {CallAnalysisValue{.key = "zeta", .text = "a"},
+                                   CallAnalysisValue{.kind = Kind::truth, .key = "alpha", .truth = true}}}},
+      {"an object of nothing", R"({"a": null, "b": {"c": []}})", std::nullopt},
+      {"lists inside a list", R"([["a"], []])",
+       CallAnalysisValue{.kind = Kind::list, .items = {CallAnalysisValue{.kind = Kind::list, .items = {a}}}}},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(CallAnalysisValue::fromJson(Json::parse(one.json)), one.value);
+  }
+  EXPECT_EQ(CallAnalysisValue::fromJson(Json("x"), "mood")->key, "mood");
+  EXPECT_TRUE((CallAnalysisValue{.kind = Kind::list, .items = {a, a}}).holdsContainers() == false);
+  EXPECT_TRUE(CallAnalysisValue::fromJson(Json::parse(R"([1, {"a": 1}])"))->holdsContainers());
+}
+
+// A value past the depth the card lays out reads as one line in the catalog's words and the locale's numbers.
+TEST(CallAnalysis, AValueReadsAsOneLine) {
+  static const std::unique_ptr<AppLocalizations> en =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  struct Case {
+    std::string json;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {R"(" calm ")", "calm"},       {"true", "Yes"},
+      {"-1234", "-1,234"},           {"1234.5", "1,234.5"},
+      {R"(["a", null, 2])", "a, 2"}, {R"({"b": "second", "a": false})", "No, second"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.json);
+    EXPECT_EQ(CallAnalysisValue::fromJson(Json::parse(one.json))->shownText(*en, "en"), one.shown);
+  }
 }
 
 // An analysis nested without end is never walked: it reads as the text it is.
