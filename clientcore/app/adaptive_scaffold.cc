@@ -135,6 +135,41 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       firstResult_(FirstResultHandoff::fromUri(router.location())) {
   theme::setCssClass(*this, theme::css::kPageBackground);
   auto onTap = [this](int index) { onItemTapped(index); };
+  buildBottomBar(onTap);
+  buildRail(onTap);
+  buildPages(child);
+  buildQuickActions();
+  // The expanded rail only shows from 840 px and the rail at all from 600: the bottom bar's layout below
+  // holds the window's width, not the rail's.
+  attach(*Gtk::make_managed<adaptive::WideLayoutFrame>(*rail_, adaptive::kMediumMinWidth), 0, 0);
+  // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
+  content_.add_overlay(*bottomBar_);
+  content_.set_hexpand(true);
+  content_.set_vexpand(true);
+  attach(content_, 1, 0);
+  rail_->setSelectedIndex(currentTab_);
+
+  followChanges(child);
+  show_all();
+  // The layout decides which navigation shows, not a show_all of the router's view.
+  bottomBar_->set_no_show_all(true);
+  rail_->set_no_show_all(true);
+  fab_->set_no_show_all(true);
+  applyLayout();
+  showTab();
+  if (container_) {
+    watchProviders();
+    // The post-sign-in decision runs once, when the signed-in application is first on screen.
+    firstShown_ = signal_map().connect([this] {
+      if (gatesRun_) return;
+      gatesRun_ = true;
+      engine::spawn(checkPostAuthGates(), alive_, "AdaptiveScaffold.postAuthGates");
+    });
+  }
+}
+
+// The floating bottom bar of the compact window, with the tools tray it opens.
+void AdaptiveScaffold::buildBottomBar(const std::function<void(int)>& onTap) {
   std::vector<widgets::GlassTabItem> items = widgets::appNavigationItems(texts_);
   std::vector<std::string> labels;
   for (const widgets::GlassTabItem& item : items) labels.push_back(item.label);
@@ -146,6 +181,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
                                               trayProgress_ = open;
                                               trayChanges_.emit(open);
                                             });
+}
+
+// The navigation rail of the medium and wide windows.
+void AdaptiveScaffold::buildRail(const std::function<void(int)>& onTap) {
   rail_ = Gtk::make_managed<widgets::GlassNavigationRail>(
       texts_, widgets::RailActions{
                   .onDestinationSelected = onTap,
@@ -174,6 +213,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
               });
   rail_->set_vexpand(true);
   rail_->set_margin_top(12);
+}
+
+// The routed pages, above them the way back to a workflow's setup, clear of the floating bar.
+void AdaptiveScaffold::buildPages(Gtk::Widget& child) {
   child.set_hexpand(true);
   child.set_vexpand(true);
   // The routed page of every tab but Activity, or the Activity tab host; the quick actions above both.
@@ -195,6 +238,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   content_.add(pages_);
   // Every page's scrolling content ends clear of the floating bar, and of the quick actions where they show.
   widgets::keepPagesClearOfBottomBar(pages_, [this] { return fab_ && fab_->get_visible(); });
+}
+
+// The quick actions over the content.
+void AdaptiveScaffold::buildQuickActions() {
   // The quick actions grey out the services the wallet reports as unavailable; unknown offers all.
   widgets::ActionsFabOptions fabOptions;
   if (container_) fabOptions = quickActionsOptions(*container_, router_, sharedTexts_, *this);
@@ -207,16 +254,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   trayFade_ = listenToTrayProgress([this](double open) { fadeQuickActions(open); });
   // and stay clear of the floating bar, following the footprint it publishes.
   footprint_ = widgets::NavBarFootprintScope::listen([this] { placeQuickActions(); });
-  // The expanded rail only shows from 840 px and the rail at all from 600: the bottom bar's layout below
-  // holds the window's width, not the rail's.
-  attach(*Gtk::make_managed<adaptive::WideLayoutFrame>(*rail_, adaptive::kMediumMinWidth), 0, 0);
-  // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
-  content_.add_overlay(*bottomBar_);
-  content_.set_hexpand(true);
-  content_.set_vexpand(true);
-  attach(content_, 1, 0);
-  rail_->setSelectedIndex(currentTab_);
+}
 
+// The tab pages to come, the window's size and the router's location.
+void AdaptiveScaffold::followChanges(Gtk::Widget& child) {
   // Every tab page carries its tab index, so that the actions its screen publishes are filed under it.
   if (auto* pages = dynamic_cast<Gtk::Container*>(&child)) {
     for (Gtk::Widget* page : pages->get_children()) tagTabPage(*page);
@@ -236,22 +277,6 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       router_.locationChanges().listen([this](const std::string& location) { applyLocation(location); });
   sizeClass_ =
       std::make_unique<adaptive::SizeClassWatcher>(*this, [this](WindowSizeClass) { applyLayout(); });
-  show_all();
-  // The layout decides which navigation shows, not a show_all of the router's view.
-  bottomBar_->set_no_show_all(true);
-  rail_->set_no_show_all(true);
-  fab_->set_no_show_all(true);
-  applyLayout();
-  showTab();
-  if (container_) {
-    watchProviders();
-    // The post-sign-in decision runs once, when the signed-in application is first on screen.
-    firstShown_ = signal_map().connect([this] {
-      if (gatesRun_) return;
-      gatesRun_ = true;
-      engine::spawn(checkPostAuthGates(), alive_, "AdaptiveScaffold.postAuthGates");
-    });
-  }
 }
 
 AdaptiveScaffold::~AdaptiveScaffold() {

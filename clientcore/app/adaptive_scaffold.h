@@ -32,6 +32,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/stack.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -114,6 +115,11 @@ class AdaptiveScaffold : public Gtk::Grid {
   // Messages row, "/profile?tab=n" the You tab's plan row (n = 1) or its overview.
   void applySubSelection();
   void showTab();
+  void buildBottomBar(const std::function<void(int)>& onTap);
+  void buildRail(const std::function<void(int)>& onTap);
+  void buildPages(Gtk::Widget& child);
+  void buildQuickActions();
+  void followChanges(Gtk::Widget& child);
   void applyLayout();
   void applyBarGeometry();
   void fadeQuickActions(double trayOpen);

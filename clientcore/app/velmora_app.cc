@@ -73,7 +73,6 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   show_all();
   followTitleBar();
 
-  engine::AliveToken::Weak alive = alive_.weak();
   shell_ = std::make_unique<DesktopShell>(container_, router_, platform, services,
                                           [this]() { return showTrayHideNotice(); });
   keys_ = std::make_unique<widgets::ShellKeys>(*this, keyActions());
@@ -93,6 +92,13 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
     });
   }
 
+  followLanguage();
+  followLinks(links);
+}
+
+// The languages: the tray's, the notifications', the screens' and the one the service keeps for this device.
+void VelmoraApp::followLanguage() {
+  engine::AliveToken::Weak alive = alive_.weak();
   // The tray speaks the current language after the next frame, and again after every change of it; the
   // desktop notifications follow every change (they were set up in the language of their start).
   locale_ = container_.listen(
@@ -136,7 +142,11 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
                             if (alive) engine::spawn(pushLocale(tag), alive_, "device locale");
                           });
                         });
+}
 
+// The links the desktop opens the app with, the first one after the start-up.
+void VelmoraApp::followLinks(DeepLinkSource& links) {
+  engine::AliveToken::Weak alive = alive_.weak();
   links_ = links.links().listen([this](const std::string& link) { shell_->handleAppLink(link); });
   const std::optional<std::string> initial = links.initialLink();
   engine::addPostFrameCallback([this, alive, initial] {

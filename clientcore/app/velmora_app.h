@@ -57,6 +57,8 @@ class VelmoraApp : public Gtk::Box {
  private:
   engine::Task<bool> showTrayHideNotice();
   engine::Task<void> pushLocale(std::string tag);
+  void followLanguage();
+  void followLinks(DeepLinkSource& links);
   void followLifecycle();
   // The softphone's no-caller-id flag: the caller-id dialogs while the window is in front, else the flag goes
   // down at once.

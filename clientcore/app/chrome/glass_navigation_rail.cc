@@ -189,38 +189,9 @@ void GlassNavigationRail::buildAccount() {
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   row->set_size_request(-1, 48);
-  auto* avatar = Gtk::make_managed<Gtk::Button>();
-  theme::setCssClass(*avatar, theme::css::kNavRailAvatar);
-  // The account's picture in the circle when it has one, over the user glyph.
-  auto* picture = Gtk::make_managed<RemotePicture>(
-      actions_.pictures, RemotePicture::Options{.source = account_->avatarUrl, .width = 32, .height = 32},
-      *makeGlyph(Glyph::user, 16));
-  avatar->set_image(*picture);
-  avatar->set_always_show_image(true);
-  avatar->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
-  // Named after the account it pictures, so that it does not read as a second "Settings" beside the gear;
-  // its tooltip says where it leads.
-  setAccessibleName(*avatar, account_->name.empty() ? texts_.commonUserFallback() : account_->name);
-  setAutomationId(*avatar, "nav.account.avatar");
-  avatar->signal_clicked().connect([this] {
-    if (actions_.push) actions_.push(routes::settings);
-  });
-  row->pack_start(*leadingBox(*avatar), Gtk::PACK_SHRINK);
+  row->pack_start(*leadingBox(*accountAvatar()), Gtk::PACK_SHRINK);
 
-  accountText_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  accountText_->set_valign(Gtk::ALIGN_CENTER);
-  name_ = rowLabel(account_->name.empty() ? texts_.commonUserFallback() : account_->name);
-  theme::setCssClass(*name_, theme::css::kNavRailName);
-  accountText_->pack_start(*name_, Gtk::PACK_SHRINK);
-  if (!account_->email.empty()) {
-    auto* email = rowLabel(account_->email);
-    theme::applyTextRole(*email, theme::TextRole::bodySmall);
-    theme::setCssClass(*email, theme::css::kTextSecondary);
-    accountText_->pack_start(*email, Gtk::PACK_SHRINK);
-  }
-  accountText_->show_all();
-  accountText_->set_no_show_all(true);
-  row->pack_start(*accountText_, Gtk::PACK_EXPAND_WIDGET);
+  row->pack_start(*accountText(), Gtk::PACK_EXPAND_WIDGET);
   settings_ = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*settings_, theme::css::kIconButton);
   settings_->set_image(*makeGlyph(Glyph::gear, 18));
@@ -237,6 +208,52 @@ void GlassNavigationRail::buildAccount() {
   row->pack_start(*settings_, Gtk::PACK_SHRINK);
   accountBox_->pack_start(*row, Gtk::PACK_SHRINK);
 
+  buildLogOut();
+  accountBox_->pack_start(*logOut_, Gtk::PACK_SHRINK);
+  accountBox_->show_all();
+}
+
+// The account's picture, which opens the settings.
+Gtk::Widget* GlassNavigationRail::accountAvatar() {
+  auto* avatar = Gtk::make_managed<Gtk::Button>();
+  theme::setCssClass(*avatar, theme::css::kNavRailAvatar);
+  // The account's picture in the circle when it has one, over the user glyph.
+  auto* picture = Gtk::make_managed<RemotePicture>(
+      actions_.pictures, RemotePicture::Options{.source = account_->avatarUrl, .width = 32, .height = 32},
+      *makeGlyph(Glyph::user, 16));
+  avatar->set_image(*picture);
+  avatar->set_always_show_image(true);
+  avatar->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
+  // Named after the account it pictures, so that it does not read as a second "Settings" beside the gear;
+  // its tooltip says where it leads.
+  setAccessibleName(*avatar, account_->name.empty() ? texts_.commonUserFallback() : account_->name);
+  setAutomationId(*avatar, "nav.account.avatar");
+  avatar->signal_clicked().connect([this] {
+    if (actions_.push) actions_.push(routes::settings);
+  });
+  return avatar;
+}
+
+// The account's name and e-mail address beside its picture, while the rail is expanded.
+Gtk::Widget* GlassNavigationRail::accountText() {
+  accountText_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  accountText_->set_valign(Gtk::ALIGN_CENTER);
+  name_ = rowLabel(account_->name.empty() ? texts_.commonUserFallback() : account_->name);
+  theme::setCssClass(*name_, theme::css::kNavRailName);
+  accountText_->pack_start(*name_, Gtk::PACK_SHRINK);
+  if (!account_->email.empty()) {
+    auto* email = rowLabel(account_->email);
+    theme::applyTextRole(*email, theme::TextRole::bodySmall);
+    theme::setCssClass(*email, theme::css::kTextSecondary);
+    accountText_->pack_start(*email, Gtk::PACK_SHRINK);
+  }
+  accountText_->show_all();
+  accountText_->set_no_show_all(true);
+  return accountText_;
+}
+
+// Log out, under the account.
+void GlassNavigationRail::buildLogOut() {
   logOut_ = Gtk::make_managed<TapTarget>();
   theme::setCssClass(*logOut_, theme::css::kNavRailLogOut);
   logOut_->setRole(TapTarget::Role::button);
@@ -256,8 +273,6 @@ void GlassNavigationRail::buildAccount() {
   logOutLabel_->set_no_show_all(true);
   content->pack_start(*logOutLabel_, Gtk::PACK_SHRINK);
   logOut_->add(*content);
-  accountBox_->pack_start(*logOut_, Gtk::PACK_SHRINK);
-  accountBox_->show_all();
 }
 
 void GlassNavigationRail::restyle() {

@@ -88,6 +88,9 @@ class GlassNavigationRail : public Gtk::Box {
   Row makeRow(Gtk::Box& into, Glyph glyph, const std::string& text, const std::string& id, bool sub,
               std::function<void()> onTap);
   void buildAccount();
+  Gtk::Widget* accountAvatar();
+  Gtk::Widget* accountText();
+  void buildLogOut();
   void restyle();
 
   const AppLocalizations& texts_;

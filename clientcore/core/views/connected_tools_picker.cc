@@ -332,18 +332,7 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
       body.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*reconnect), Gtk::PACK_SHRINK);
     }
   }
-  const ToolMode mode = choice_.mode(id);
-  auto* modes = Gtk::make_managed<widgets::AppCapsuleTabs>(
-      std::vector<widgets::AppCapsuleTab>{
-          {t.integrationToolsModeOff(), "integration-tools-mode-" + id + "-off"},
-          {t.integrationToolsModeAll(), "integration-tools-mode-" + id + "-all"},
-          {t.integrationToolsModeChoose(), "integration-tools-mode-" + id + "-choose"}},
-      static_cast<int>(mode), [this, account](int index) {
-        choice_.setMode(account, static_cast<ToolMode>(index));
-        rerender(account.serverId);
-      });
-  for (std::size_t i = 0; i < modes->size(); ++i) focus["mode" + std::to_string(i)] = &modes->tab(i);
-  body.pack_start(*modes, Gtk::PACK_SHRINK);
+  const ToolMode mode = packModes(body, account);
   if (mode == ToolMode::off) return;
   if (mode == ToolMode::all)
     body.pack_start(*wrapped(t.integrationToolsAllNote(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
@@ -352,30 +341,6 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
   if (account.tools.empty())
     body.pack_start(*wrapped(t.mcpServerToolCount(0), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
   const MCPServerSelection* selection = choice_.selection(id);
-  const auto instructionField = [this, &body, &focus, id, selection](const std::string& tool) {
-    const AppLocalizations& t = *texts_;
-    std::string current;
-    if (selection)
-      if (const auto found = selection->toolInstructions.find(tool);
-          found != selection->toolInstructions.end())
-        current = found->second;
-    auto* field = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = t.integrationToolsWhenToUse(),
-                                             .controller = std::make_shared<widgets::TextController>(current),
-                                             .hint = t.integrationToolsWhenToUseHint(),
-                                             .capitalization = widgets::Capitalization::sentences,
-                                             .maxLines = 3,
-                                             .minLines = 1,
-                                             .inputFormatters = {widgets::lengthLimitFormatter(
-                                                 static_cast<std::size_t>(std::max(0, instructionLimit())))},
-                                             .onChanged = [this, id, tool](const std::string& text) {
-                                               choice_.setInstruction(id, tool, text);
-                                             }});
-    widgets::setAutomationId(*field, "integration-tool-note-" + id + "-" + tool);
-    field->set_margin_start(28);
-    focus["note-" + tool] = field;
-    body.pack_start(*field, Gtk::PACK_SHRINK);
-  };
   for (const ConnectedTool& tool : account.tools) {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     column->pack_start(*wrapped(tool.name, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
@@ -396,32 +361,13 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
       focus["tool-" + tool.name] = check;
       body.pack_start(*check, Gtk::PACK_SHRINK);
       if (on) {
-        for (const std::string& named : account.toolsNamedBy(tool.name)) {
-          if (choice_.enables(id, named)) continue;
-          auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-          row->set_margin_start(28);
-          widgets::setAutomationId(*row, "integration-tool-needs-" + id + "-" + tool.name + "-" + named);
-          auto* icon = widgets::makeGlyph(widgets::Glyph::warning, 16);
-          icon->get_style_context()->add_class(std::string(theme::css::kWarningText));
-          row->pack_start(*icon, Gtk::PACK_SHRINK);
-          row->pack_start(*wrapped(texts_->integrationToolsUsesOff(named), theme::css::kWarningText),
-                          Gtk::PACK_EXPAND_WIDGET);
-          auto* turnOn =
-              textButton(texts_->integrationToolsTurnOn(), "integration-tool-turn-on-" + id + "-" + named);
-          turnOn->signal_clicked().connect([this, id, named] {
-            choice_.tick(id, named, true);
-            rerender(id);
-          });
-          focus["turn-on-" + tool.name + "-" + named] = turnOn;
-          row->pack_start(*turnOn, Gtk::PACK_SHRINK);
-          body.pack_start(*row, Gtk::PACK_SHRINK);
-        }
+        packNeededTools(body, account, tool.name);
       }
     } else {
       column->set_margin_start(4);
       body.pack_start(*column, Gtk::PACK_SHRINK);
     }
-    if (on) instructionField(tool.name);
+    if (on) packInstruction(body, id, tool.name);
   }
   if (mode == ToolMode::choose && selection) {
     for (const std::string& name : selection->enabledToolNames) {
@@ -443,6 +389,89 @@ void ConnectedToolsPickerScreen::fillBody(Gtk::Box& body, const ConnectedToolsAc
       body.pack_start(*row, Gtk::PACK_SHRINK);
     }
   }
+  packAdvanced(body, id);
+}
+
+// Off, all or chosen tools, for the account; returns the mode shown.
+ToolMode ConnectedToolsPickerScreen::packModes(Gtk::Box& body, const ConnectedToolsAccount& account) {
+  const AppLocalizations& t = *texts_;
+  const std::string id = account.serverId;
+  std::map<std::string, Gtk::Widget*>& focus = focusables_[id];
+  const ToolMode mode = choice_.mode(id);
+  auto* modes = Gtk::make_managed<widgets::AppCapsuleTabs>(
+      std::vector<widgets::AppCapsuleTab>{
+          {t.integrationToolsModeOff(), "integration-tools-mode-" + id + "-off"},
+          {t.integrationToolsModeAll(), "integration-tools-mode-" + id + "-all"},
+          {t.integrationToolsModeChoose(), "integration-tools-mode-" + id + "-choose"}},
+      static_cast<int>(mode), [this, account](int index) {
+        choice_.setMode(account, static_cast<ToolMode>(index));
+        rerender(account.serverId);
+      });
+  for (std::size_t i = 0; i < modes->size(); ++i) focus["mode" + std::to_string(i)] = &modes->tab(i);
+  body.pack_start(*modes, Gtk::PACK_SHRINK);
+  return mode;
+}
+
+// When the assistant is to use a chosen tool, in the user's words.
+void ConnectedToolsPickerScreen::packInstruction(Gtk::Box& body, const std::string& id,
+                                                 const std::string& tool) {
+  std::map<std::string, Gtk::Widget*>& focus = focusables_[id];
+  const MCPServerSelection* selection = choice_.selection(id);
+  const AppLocalizations& t = *texts_;
+  std::string current;
+  if (selection)
+    if (const auto found = selection->toolInstructions.find(tool); found != selection->toolInstructions.end())
+      current = found->second;
+  auto* field = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.integrationToolsWhenToUse(),
+                                           .controller = std::make_shared<widgets::TextController>(current),
+                                           .hint = t.integrationToolsWhenToUseHint(),
+                                           .capitalization = widgets::Capitalization::sentences,
+                                           .maxLines = 3,
+                                           .minLines = 1,
+                                           .inputFormatters = {widgets::lengthLimitFormatter(
+                                               static_cast<std::size_t>(std::max(0, instructionLimit())))},
+                                           .onChanged = [this, id, tool](const std::string& text) {
+                                             choice_.setInstruction(id, tool, text);
+                                           }});
+  widgets::setAutomationId(*field, "integration-tool-note-" + id + "-" + tool);
+  field->set_margin_start(28);
+  focus["note-" + tool] = field;
+  body.pack_start(*field, Gtk::PACK_SHRINK);
+}
+
+// The tools a chosen tool uses that are off, each with its Turn on.
+void ConnectedToolsPickerScreen::packNeededTools(Gtk::Box& body, const ConnectedToolsAccount& account,
+                                                 const std::string& toolName) {
+  const std::string id = account.serverId;
+  std::map<std::string, Gtk::Widget*>& focus = focusables_[id];
+  for (const std::string& named : account.toolsNamedBy(toolName)) {
+    if (choice_.enables(id, named)) continue;
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->set_margin_start(28);
+    widgets::setAutomationId(*row, "integration-tool-needs-" + id + "-" + toolName + "-" + named);
+    auto* icon = widgets::makeGlyph(widgets::Glyph::warning, 16);
+    icon->get_style_context()->add_class(std::string(theme::css::kWarningText));
+    row->pack_start(*icon, Gtk::PACK_SHRINK);
+    row->pack_start(*wrapped(texts_->integrationToolsUsesOff(named), theme::css::kWarningText),
+                    Gtk::PACK_EXPAND_WIDGET);
+    auto* turnOn =
+        textButton(texts_->integrationToolsTurnOn(), "integration-tool-turn-on-" + id + "-" + named);
+    turnOn->signal_clicked().connect([this, id, named] {
+      choice_.tick(id, named, true);
+      rerender(id);
+    });
+    focus["turn-on-" + toolName + "-" + named] = turnOn;
+    row->pack_start(*turnOn, Gtk::PACK_SHRINK);
+    body.pack_start(*row, Gtk::PACK_SHRINK);
+  }
+}
+
+// The tool name prefix, behind its Advanced toggle.
+void ConnectedToolsPickerScreen::packAdvanced(Gtk::Box& body, const std::string& id) {
+  const AppLocalizations& t = *texts_;
+  std::map<std::string, Gtk::Widget*>& focus = focusables_[id];
+  const MCPServerSelection* selection = choice_.selection(id);
   // Advanced: the tool name prefix.
   const bool advanced = advancedOpen_.contains(id) || (selection && !selection->aliasPrefix.empty());
   auto* toggle = Gtk::make_managed<widgets::AppListTile>(

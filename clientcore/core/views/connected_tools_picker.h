@@ -67,6 +67,10 @@ class ConnectedToolsPickerScreen : public Gtk::Box {
   Gtk::Widget* accountCard(const ConnectedToolsAccount& account);
   Gtk::Widget* removedCard(const std::string& serverId);
   void fillBody(Gtk::Box& body, const ConnectedToolsAccount& account);
+  ToolMode packModes(Gtk::Box& body, const ConnectedToolsAccount& account);
+  void packInstruction(Gtk::Box& body, const std::string& id, const std::string& tool);
+  void packNeededTools(Gtk::Box& body, const ConnectedToolsAccount& account, const std::string& toolName);
+  void packAdvanced(Gtk::Box& body, const std::string& id);
   // Makes one account's card again after a change, keeping the keyboard focus on the same control. The card
   // is rebuilt once the main loop is back: the change comes from a control inside it, which must not be
   // destroyed while it still runs its own handler.
