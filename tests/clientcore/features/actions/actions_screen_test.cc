@@ -14,6 +14,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -464,6 +465,41 @@ TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
        {"/api/v1/me/actions", "/api/v1/me/actions/categorized"}},
   };
   testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
+}
+
+// A bulk delete is the lists' own work: the screen left while the service has not answered yet still gets the
+// deleted items out of the lists.
+TEST_F(ActionsScreenTest, aBulkDeleteLandsAfterTheScreenWent) {
+  gate = [](const RecordedRequest& request, FakeReply& reply) {
+    // Long enough for the screen to go while the answer is on its way.
+    if (request.path == "/api/v1/me/actions/bulk-delete") reply.delay(std::chrono::milliseconds(300));
+    return true;
+  };
+  openActions();
+  const auto inFeed = [&](const std::string& id) {
+    const ActionsFeedState& feed = wired.container.read(actionsFeedProvider.notifier()).state();
+    return std::any_of(feed.items.begin(), feed.items.end(),
+                       [&](const ActionResponse& item) { return item.id == id; });
+  };
+  ASSERT_TRUE(inFeed("ac-01-demo"));
+  screen().enterSelectMode();
+  waitFor([&] { return byName("actions.selection_bar") != nullptr; });
+  screen().toggleSelected("ac-01-demo");
+  settle();
+  clickName("actions.selection.delete");
+  Gtk::Widget* confirm = nullptr;
+  waitFor(
+      [&] { return (confirm = findButton(frame_.window(), texts->actionsBulkDeleteConfirm(1))) != nullptr; },
+      "the question");
+  ASSERT_NE(dynamic_cast<Gtk::Button*>(confirm), nullptr);
+  dynamic_cast<Gtk::Button*>(confirm)->clicked();
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/actions/bulk-delete").size() == 1; }, "the delete");
+  // Out of the tabs: the Activity tab and its screen go.
+  router->go("/settings");
+  waitFor([&] { return byName("actions.screen") == nullptr; }, "the screen gone");
+  waitFor([&] { return !inFeed("ac-01-demo"); }, "the deleted item out of the feed");
+  EXPECT_TRUE(inFeed("ac-02-demo")) << "only the selected item goes";
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/actions/bulk-delete").size(), 1u);
 }
 
 TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
