@@ -7,6 +7,7 @@
 
 #include "clientcore/core/api/answer_shapes.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/assistant_tool_choice.h"
 #include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/wire_timestamp.h"
@@ -20,25 +21,6 @@ namespace velmora {
 namespace http = engine::http;
 
 namespace {
-
-constexpr const char* kToolChoiceMember = "mcp_server_selections";
-
-// The tool choice of an answer: the selections of its object members, in order; an empty answer or an
-// absent member gives none.
-std::vector<MCPServerSelection> toolChoice(const http::HttpResponse& response) {
-  const nlohmann::json body = objectUnlessEmpty(response);
-  const auto found = body.find(kToolChoiceMember);
-  if (found == body.end() || found->is_null()) return {};
-  if (!found->is_array()) throw JsonTypeError("a JSON array");
-  std::vector<MCPServerSelection> selections;
-  for (std::size_t i = 0; i < found->size(); ++i) {
-    const nlohmann::json& element = (*found)[i];
-    if (!element.is_object()) continue;
-    const std::string path = std::string("$.") + kToolChoiceMember + "[" + std::to_string(i) + "]";
-    selections.push_back(engine::JsonReader(element, path).get<MCPServerSelection>());
-  }
-  return selections;
-}
 
 nlohmann::json contactBody(std::optional<std::string> email, std::string firstName, std::string lastName,
                            std::optional<std::string> phone) {
@@ -102,7 +84,7 @@ bool isConfirmedQuote(const nlohmann::json& quote) {
 
 engine::Task<std::vector<MCPServerSelection>> ApiClient::getAssistantMcpTools() {
   const http::HttpResponse response = co_await send("GET", "/me/assistant/mcp-tools");
-  co_return toolChoice(response);
+  co_return assistantToolChoiceOf(response);
 }
 
 engine::Task<nlohmann::json> ApiClient::getContacts(

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clientcore/core/api/answer_shapes.h"
+#include "clientcore/core/api/assistant_tool_choice.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_reader.h"
 
@@ -12,8 +13,6 @@ namespace velmora::integrations {
 namespace {
 
 using Integration = ApiClient::AccountIntegration;
-
-constexpr const char* kToolChoiceMember = "mcp_server_selections";
 
 std::string integrationPath(Integration integration, std::string_view leaf) {
   switch (integration) {
@@ -25,21 +24,6 @@ std::string integrationPath(Integration integration, std::string_view leaf) {
       break;
   }
   return "/me/notion/" + std::string(leaf);
-}
-
-std::vector<MCPServerSelection> toolChoiceOf(const engine::http::HttpResponse& response) {
-  const nlohmann::json body = objectUnlessEmpty(response);
-  const auto found = body.find(kToolChoiceMember);
-  if (found == body.end() || found->is_null()) return {};
-  if (!found->is_array()) throw JsonTypeError("a JSON array");
-  std::vector<MCPServerSelection> selections;
-  for (std::size_t i = 0; i < found->size(); ++i) {
-    const nlohmann::json& element = (*found)[i];
-    if (!element.is_object()) continue;
-    const std::string path = std::string("$.") + kToolChoiceMember + "[" + std::to_string(i) + "]";
-    selections.push_back(engine::JsonReader(element, path).get<MCPServerSelection>());
-  }
-  return selections;
 }
 
 }  // namespace
@@ -118,11 +102,11 @@ engine::Task<std::vector<MCPServerSelection>> saveAssistantToolChoice(
   nlohmann::json list = nlohmann::json::array();
   for (const MCPServerSelection& selection : selections) list.push_back(selection.toJson());
   nlohmann::json body = nlohmann::json::object();
-  body[kToolChoiceMember] = std::move(list);
+  body[kAssistantToolChoiceMember] = std::move(list);
   engine::Task<engine::http::HttpResponse> request =
       api->send("PUT", "/me/assistant/mcp-tools", std::move(body));
   const engine::http::HttpResponse response = co_await std::move(request);
-  co_return toolChoiceOf(response);
+  co_return assistantToolChoiceOf(response);
 }
 
 }  // namespace velmora::integrations
