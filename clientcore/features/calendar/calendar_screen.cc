@@ -238,8 +238,7 @@ void CalendarScreen::followState() {
   Glib::signal_idle().connect_once(sigc::track_obj(
       [this] {
         CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
-        if (!calendar.state().currentMonthData())
-          engine::spawn(calendar.loadMonth(calendar.state().selectedDate), alive_, "calendar month");
+        if (!calendar.state().currentMonthData()) calendar.startLoad(calendar.state().selectedDate);
       },
       *this));
   signal_map().connect([this] {
@@ -299,7 +298,8 @@ void CalendarScreen::rebuildHeader() {
               showCalendars();
               return;
             }
-            engine::spawn(container_.read(calendarProvider.notifier()).refresh(), alive_, "calendar refresh");
+            CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
+            calendar.startLoad(calendar.state().selectedDate);
           },
       .filterCount = state.category ? 1 : 0,
       .searchActive = searchOpen_ || !query_.empty(),
@@ -382,7 +382,7 @@ void CalendarScreen::renderError(const CalendarState& state) {
         CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
         const CalendarMonthData* entry = calendar.state().monthDataFor(date);
         if (entry && entry->isLoading) return;
-        engine::spawn(calendar.loadMonth(date), alive_, "calendar retry");
+        calendar.startLoad(date);
       },
       *texts_,
       widgets::RecoveryErrorOptions{.errorTitle = texts_->calendarLoadFailedTitle(),
@@ -481,8 +481,7 @@ void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState
   TimeGridPlan plan = planTimeGrid(texts_, state, calendars);
   // The months of the week's first and last day load when missing (once per month).
   CalendarNotifier& notifier = container_.read(calendarProvider.notifier());
-  for (const TimePoint month : plan.missingMonths)
-    engine::spawn(notifier.loadMonth(month), alive_, "calendar week month");
+  for (const TimePoint month : plan.missingMonths) notifier.startLoad(month);
   timeGrid_->set(std::move(plan.input));
   const std::string scrollKey = std::to_string(static_cast<int>(state.viewMode)) + monthKeyOf(selected);
   if (shownMode_ != state.viewMode || scrolledFor_ != scrollKey) {
@@ -598,10 +597,11 @@ void CalendarScreen::renderDetail() {
 }
 
 void CalendarScreen::refreshAfterChange() {
-  engine::spawn(container_.read(calendarProvider.notifier()).refresh(), alive_, "calendar refresh");
-  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
-  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(), alive_,
-                "categorized actions refresh");
+  // Each list's own work: a screen that goes meanwhile leaves none of them loading.
+  CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
+  calendar.startLoad(calendar.state().selectedDate);
+  container_.read(actionsFeedProvider.notifier()).requestRefresh();
+  container_.read(categorizedActionsProvider.notifier()).requestRefresh();
 }
 
 void CalendarScreen::createEvent(i18n::LocalDate date) {

@@ -60,6 +60,9 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   explicit CalendarNotifier(engine::Ref ref);
 
   engine::Task<void> loadMonth(TimePoint date, bool quiet = false);
+  // loadMonth as this notifier's own work: a view that asks for a month and goes meanwhile leaves no month
+  // loading for ever.
+  void startLoad(TimePoint date, bool quiet = false);
   engine::Task<void> refresh();
   void reloadIfStale();
   void selectDate(TimePoint date);
@@ -122,7 +125,6 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   void reloadAfterSeriesChange();
   // Removes `ids` from every month of `cache`; true when an item went.
   static bool removeFrom(MonthCache& cache, const std::set<std::string>& ids);
-  void startLoad(TimePoint date, bool quiet);
 
   std::shared_ptr<ApiClient> api_;
   std::map<std::string, int> latestGeneration_;

@@ -299,6 +299,33 @@ TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
   waitFor([&] { return calendar().state().monthCache.contains("2025-04"); });
 }
 
+// The week view loads the other month its week reaches as the calendar's own work: the screen left while that
+// month is on its way still gets it, not a month that stays loading.
+TEST_F(CalendarScreenTest, AWeeksOtherMonthLandsAfterTheScreenWent) {
+  service.onGet("/api/v1/me/events/search", [](const RecordedRequest& request, FakeReply& reply) {
+    // Long enough for the screen to go while April is on its way.
+    if (query(request, "date_from") == "2025-04-01") reply.delay(std::chrono::milliseconds(300));
+    reply.json({{"items", json::array()}, {"next_cursor", nullptr}});
+  });
+  calendar().setViewMode(CalendarViewMode::week);
+  calendar().selectDate(i18n::localInstant(2025, 3, 31, 10));
+  waitFor(
+      [&] {
+        return !requestsTo("GET", "/api/v1/me/events/search").empty() &&
+               calendar().state().monthCache.contains("2025-04");
+      },
+      "April asked for");
+  router->go("/settings");
+  waitFor([&] { return screen() == nullptr; }, "the screen gone");
+  waitFor(
+      [&] {
+        const auto april = calendar().state().monthCache.find("2025-04");
+        return april != calendar().state().monthCache.end() && !april->second->isLoading;
+      },
+      "April loaded");
+  EXPECT_EQ(calendar().state().monthCache.at("2025-04")->error, nullptr);
+}
+
 // A day of many items: the agenda under the month builds the rows the page's view comes near; the month
 // loaded again with one item changed builds that row again and keeps the others.
 TEST_F(CalendarScreenTest, ABusyDaysAgendaBuildsTheRowsInViewAndAReloadOnlyTheChangedRow) {
