@@ -92,10 +92,19 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::opened(std::optional<std::string> 
 
 engine::Task<PlanTabOutcome> PlanTabNotifier::subscribe(std::string planId, std::string cadence,
                                                         std::shared_ptr<const AppLocalizations> texts) {
-  return runOwnWork(subscribing(std::move(planId), std::move(cadence), std::move(texts)), "plan checkout");
+  return runOwnWork(checkingOut(std::move(planId), std::move(cadence), false, std::move(texts)),
+                    "plan checkout");
 }
 
-engine::Task<PlanTabOutcome> PlanTabNotifier::subscribing(std::string planId, std::string cadence,
+engine::Task<PlanTabOutcome> PlanTabNotifier::rentNumber(std::string planId,
+                                                         std::shared_ptr<const AppLocalizations> texts) {
+  return runOwnWork(checkingOut(std::move(planId), "monthly", true, std::move(texts)),
+                    "number plan checkout");
+}
+
+// A plan's checkout, or a number plan's (monthly, from the rental sheet, which it closes once it is settled).
+engine::Task<PlanTabOutcome> PlanTabNotifier::checkingOut(std::string planId, std::string cadence,
+                                                          bool numberPlan,
                                                           std::shared_ptr<const AppLocalizations> texts) {
   const AppLocalizations& t = *texts;
   const std::string back = stripeReturnUrl(kPlanTabLocation);
@@ -103,37 +112,7 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::subscribing(std::string planId, st
       ref().read(apiClientProvider), std::move(planId), std::move(cadence), back, back);
   engine::JobOutcome<CheckoutAnswer> answer = co_await engine::settle(std::move(request));
   if (answer.failed()) {
-    if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(answer.error(), t)) {
-      if (isCheckoutAlreadyPaid(answer.error())) refresh();
-      co_return PlanTabOutcome{.message = std::move(refusal)};
-    }
-    co_return PlanTabOutcome{.failure = answer.error()};
-  }
-  const CheckoutAnswer& read = answer.value();
-  if (read.link) {
-    engine::Task<PlanTabOutcome> opening = opened(read.link, t);
-    co_return co_await std::move(opening);
-  }
-  refresh();
-  co_return PlanTabOutcome{
-      .message = successMessage(planChangeOutcomeText(t, read.status, t.profilePlanUpdatedToast()))};
-}
-
-engine::Task<PlanTabOutcome> PlanTabNotifier::rentNumber(std::string planId,
-                                                         std::shared_ptr<const AppLocalizations> texts) {
-  return runOwnWork(renting(std::move(planId), std::move(texts)), "number plan checkout");
-}
-
-engine::Task<PlanTabOutcome> PlanTabNotifier::renting(std::string planId,
-                                                      std::shared_ptr<const AppLocalizations> texts) {
-  const AppLocalizations& t = *texts;
-  const std::string back = stripeReturnUrl(kPlanTabLocation);
-  const std::string cadence = "monthly";
-  engine::Task<CheckoutAnswer> request =
-      purchaseStripeSubscription(ref().read(apiClientProvider), std::move(planId), cadence, back, back);
-  engine::JobOutcome<CheckoutAnswer> answer = co_await engine::settle(std::move(request));
-  if (answer.failed()) {
-    if (isPhoneRentalUnavailable(answer.error())) {
+    if (numberPlan && isPhoneRentalUnavailable(answer.error())) {
       mark(&PlanTabState::phoneRentalUnavailable, true);
       ref().invalidate(walletServiceAvailabilityProvider);
       ref().invalidate(registeredNumbersProvider);
@@ -143,7 +122,7 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::renting(std::string planId,
     if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(answer.error(), t)) {
       const bool paid = isCheckoutAlreadyPaid(answer.error());
       if (paid) refresh();
-      co_return PlanTabOutcome{.message = std::move(refusal), .closesSheet = paid};
+      co_return PlanTabOutcome{.message = std::move(refusal), .closesSheet = numberPlan && paid};
     }
     co_return PlanTabOutcome{.failure = answer.error()};
   }
@@ -153,9 +132,9 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::renting(std::string planId,
     co_return co_await std::move(opening);
   }
   refresh();
-  co_return PlanTabOutcome{
-      .message = successMessage(planChangeOutcomeText(t, read.status, t.profilePhoneRentalUpdatedToast())),
-      .closesSheet = true};
+  const std::string updated = numberPlan ? t.profilePhoneRentalUpdatedToast() : t.profilePlanUpdatedToast();
+  co_return PlanTabOutcome{.message = successMessage(planChangeOutcomeText(t, read.status, updated)),
+                           .closesSheet = numberPlan};
 }
 
 engine::Task<PlanTabOutcome> PlanTabNotifier::firstCheckout(StripeIntroPrice price,

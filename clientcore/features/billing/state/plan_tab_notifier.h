@@ -100,9 +100,8 @@ class PlanTabNotifier : public engine::Notifier<PlanTabState> {
   engine::Task<bool> openStripeLink(std::optional<std::string> link);
 
  private:
-  engine::Task<PlanTabOutcome> subscribing(std::string planId, std::string cadence,
+  engine::Task<PlanTabOutcome> checkingOut(std::string planId, std::string cadence, bool numberPlan,
                                            std::shared_ptr<const AppLocalizations> texts);
-  engine::Task<PlanTabOutcome> renting(std::string planId, std::shared_ptr<const AppLocalizations> texts);
   engine::Task<PlanTabOutcome> introducing(StripeIntroPrice price,
                                            std::shared_ptr<const AppLocalizations> texts);
   engine::Task<void> openFirstCheckout(StripeIntroPrice price);
