@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/numbers/widgets/number_page_parts.h"
 #include "clientcore/features/numbers/widgets/number_requirements_address_sheet.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
@@ -31,23 +32,6 @@ namespace velmora::numbers {
 namespace {
 
 constexpr std::string_view kLog = "NumberRequirements";
-
-Gtk::Label* textLine(const std::string& text, std::string_view cssClass = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!cssClass.empty()) label->get_style_context()->add_class(std::string(cssClass));
-  return label;
-}
-
-Gtk::Button* styledButton(const std::string& label, std::string_view style, const std::string& id) {
-  auto* button = Gtk::make_managed<Gtk::Button>(label);
-  button->get_style_context()->add_class(std::string(style));
-  widgets::setAutomationId(*button, id);
-  button->set_halign(Gtk::ALIGN_START);
-  return button;
-}
 
 }  // namespace
 

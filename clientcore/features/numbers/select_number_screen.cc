@@ -26,6 +26,7 @@
 #include "clientcore/features/numbers/state/number_order_messages.h"
 #include "clientcore/features/numbers/state/registered_numbers_rules.h"
 #include "clientcore/features/numbers/widgets/number_order_recovery_panel.h"
+#include "clientcore/features/numbers/widgets/number_page_parts.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "clientcore/features/numbers/widgets/select_number_country_sheet.h"
 #include "engine/async/spawn.h"
@@ -35,23 +36,6 @@ namespace velmora::numbers {
 namespace {
 
 constexpr std::string_view kLog = "SelectNumber";
-
-Gtk::Label* textLine(const std::string& text, std::string_view cssClass = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!cssClass.empty()) label->get_style_context()->add_class(std::string(cssClass));
-  return label;
-}
-
-Gtk::Button* styledButton(const std::string& label, std::string_view style, const std::string& id) {
-  auto* button = Gtk::make_managed<Gtk::Button>(label);
-  button->get_style_context()->add_class(std::string(style));
-  widgets::setAutomationId(*button, id);
-  button->set_halign(Gtk::ALIGN_START);
-  return button;
-}
 
 // Shows a section box only while it holds something, so that an empty one adds no spacing to the column.
 void showWhenFilled(Gtk::Box& box) {

@@ -26,6 +26,22 @@
 namespace velmora::onboarding {
 namespace {
 
+// Waits for a step's save: a failure is shown on the screen and passed on, a success is told in a notice.
+engine::Task<void> announceSave(Gtk::Widget& screen, const AppLocalizations& texts, engine::Task<void> saving,
+                                std::string saved) {
+  std::exception_ptr failure;
+  try {
+    co_await std::move(saving);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    widgets::showApiErrorNotification(screen, texts, failure);
+    std::rethrow_exception(failure);
+  }
+  widgets::AppNotificationOverlay::show(screen, saved, false, true);
+}
+
 constexpr const char* kFallback = "/actions";
 
 Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automationId) {
@@ -123,18 +139,9 @@ void VoiceRecognitionOnboardingScreen::update() {
 }
 
 engine::Task<void> VoiceRecognitionOnboardingScreen::saveSample(std::string path) {
-  std::exception_ptr failure;
-  try {
-    engine::Task<void> saving = steps().saveSample(std::move(path));
-    co_await std::move(saving);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
-    std::rethrow_exception(failure);
-  }
-  widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoiceRecognitionSavedSuccess(), false, true);
+  engine::Task<void> saving = announceSave(*this, *texts_, steps().saveSample(std::move(path)),
+                                           texts_->onboardingVoiceRecognitionSavedSuccess());
+  co_await std::move(saving);
   finish();
 }
 
@@ -265,18 +272,9 @@ void VoicemailOnboardingScreen::update() {
 }
 
 engine::Task<void> VoicemailOnboardingScreen::saveGreeting(std::string path) {
-  std::exception_ptr failure;
-  try {
-    engine::Task<void> saving = steps().saveGreeting(std::move(path));
-    co_await std::move(saving);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
-    std::rethrow_exception(failure);
-  }
-  widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoicemailSavedSuccess(), false, true);
+  engine::Task<void> saving = announceSave(*this, *texts_, steps().saveGreeting(std::move(path)),
+                                           texts_->onboardingVoicemailSavedSuccess());
+  co_await std::move(saving);
   finish();
 }
 

@@ -1,0 +1,27 @@
+#include "clientcore/features/numbers/widgets/number_page_parts.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include "clientcore/core/widgets/accessibility.h"
+
+namespace velmora::numbers {
+
+Gtk::Label* textLine(const std::string& text, std::string_view cssClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  if (!cssClass.empty()) label->get_style_context()->add_class(std::string(cssClass));
+  return label;
+}
+
+Gtk::Button* styledButton(const std::string& label, std::string_view style, const std::string& id) {
+  auto* button = Gtk::make_managed<Gtk::Button>(label);
+  button->get_style_context()->add_class(std::string(style));
+  widgets::setAutomationId(*button, id);
+  button->set_halign(Gtk::ALIGN_START);
+  return button;
+}
+
+}  // namespace velmora::numbers
