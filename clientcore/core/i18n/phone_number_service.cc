@@ -187,7 +187,12 @@ engine::Task<void> init() {
   if (!co_await std::move(load)) throw std::runtime_error("The phone number metadata could not be loaded");
 }
 
-void setMetadataLoadForTesting(std::function<void()> load) { metadataLoadForTesting() = std::move(load); }
+void setMetadataLoadForTesting(std::function<void()> load) {
+  // A replaced load is run by the next init() even when an earlier one already loaded the library in this
+  // process.
+  if (load) library().store(Library::notAsked, std::memory_order_release);
+  metadataLoadForTesting() = std::move(load);
+}
 
 bool isNumberLike(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;

@@ -27,7 +27,8 @@ namespace velmora::PhoneNumberService {
 engine::Task<void> init();
 
 // Replaces what init() runs on its background thread, for tests of a load that hangs; an empty function
-// puts the metadata load back. The function is copied when init() starts and runs on that thread.
+// puts the metadata load back. The function is copied when init() starts and runs on that thread; a
+// replacement is run by the next init() even after an earlier one loaded the library.
 void setMetadataLoadForTesting(std::function<void()> load);
 
 // True when the text is made only of digits, white space and the phone punctuation - + ( ) . , ; * # / and
