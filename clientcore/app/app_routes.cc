@@ -262,25 +262,14 @@ engine::Route primaryTabShell(const Pages& pages) {
       }};
 }
 
-std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> windowWidth) {
+// The first run's pages and the legal pages.
+std::vector<engine::Route> onboardingAndLegalRoutes(const Pages& pages) {
   auto onboardingStart = [](const RouterState& state) -> std::optional<std::string> {
     const std::optional<std::string> id = state.queryParameter("capability");
     if (id && VelmoraCapability::fromId(*id)) return std::nullopt;
     return routes::onboardingOutcomes.str();
   };
-  auto smsInPhoneTab = [windowWidth =
-                            std::move(windowWidth)](const RouterState& state) -> std::optional<std::string> {
-    if (windowWidth() < kSmsInPhoneTabMinWidth) return std::nullopt;
-    return routes::withQuery(routes::phone, {{"sms", state.pathParameter("phone")}});
-  };
-  // The call placeholder: nothing to see and nothing to press; the in-call view is drawn over every route.
-  GoRoute call = still(GoRoute{.path = routes::call.str(), .screen = engine::gtkScreen(emptyPage)});
-  GoRoute smsThread = page(pages, routes::sms, screens::smsConversation);
-  smsThread.redirect = std::move(smsInPhoneTab);
   return {
-      std::move(call),
-      page(pages, routes::splash, screens::splash),
-      signInShell(pages),
       redirectOnly(routes::permissions, routes::onboardingOutcomes),
       page(pages, routes::onboardingOutcomes, screens::firstRunOutcome),
       page(pages, routes::onboardingStart, screens::firstRunStart, onboardingStart),
@@ -293,6 +282,12 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
       page(pages, routes::legalBiometricConsent, screens::biometricConsent),
       page(pages, routes::legalDataExport, screens::dataExport),
       page(pages, routes::legalManageConsents, screens::manageConsents),
+  };
+}
+
+// The settings' pages, with the receptionists' and the tool servers' among them.
+std::vector<engine::Route> settingsRoutes(const Pages& pages) {
+  return {
       page(pages, routes::settingsBlockedNumbers, screens::blockedNumbers),
       page(pages, routes::settings, screens::settings),
       page(pages, routes::accountDeletion, screens::accountDeletion),
@@ -328,6 +323,20 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
       page(pages, routes::settingsDeviceNotifications, screens::deviceNotificationSettings),
       page(pages, routes::settingsLanguage, screens::languageSettings),
       page(pages, routes::settingsAbout, screens::about),
+  };
+}
+
+// The pages pushed over the tabs: numbers, contacts, jobs, threads, a conversation, the categories, the
+// device limit and the AI chat. A text thread opens in the Phone tab of a window wide enough for both.
+std::vector<engine::Route> pushedRoutes(const Pages& pages, std::function<int()> windowWidth) {
+  auto smsInPhoneTab = [windowWidth =
+                            std::move(windowWidth)](const RouterState& state) -> std::optional<std::string> {
+    if (windowWidth() < kSmsInPhoneTabMinWidth) return std::nullopt;
+    return routes::withQuery(routes::phone, {{"sms", state.pathParameter("phone")}});
+  };
+  GoRoute smsThread = page(pages, routes::sms, screens::smsConversation);
+  smsThread.redirect = std::move(smsInPhoneTab);
+  return {
       GoRoute{.path = routes::profileSelectNumber.str(),
               .screen = withWorkflowReturn(pages, screens::selectNumber)},
       page(pages, routes::numberRequirements, screens::numberRequirements),
@@ -345,8 +354,25 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
       page(pages, routes::actionsEditCategories, screens::editCategories),
       page(pages, routes::deviceManagement, screens::deviceManagement),
       page(pages, routes::chat, screens::aiChat),
-      primaryTabShell(pages),
   };
+}
+
+void append(std::vector<engine::Route>& table, std::vector<engine::Route> more) {
+  for (engine::Route& route : more) table.push_back(std::move(route));
+}
+
+// The whole table, in the order the router tries it.
+std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> windowWidth) {
+  std::vector<engine::Route> table;
+  // The call placeholder: nothing to see and nothing to press; the in-call view is drawn over every route.
+  table.push_back(still(GoRoute{.path = routes::call.str(), .screen = engine::gtkScreen(emptyPage)}));
+  table.push_back(page(pages, routes::splash, screens::splash));
+  table.push_back(signInShell(pages));
+  append(table, onboardingAndLegalRoutes(pages));
+  append(table, settingsRoutes(pages));
+  append(table, pushedRoutes(pages, std::move(windowWidth)));
+  table.push_back(primaryTabShell(pages));
+  return table;
 }
 
 }  // namespace

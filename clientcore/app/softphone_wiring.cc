@@ -26,11 +26,12 @@ namespace {
 
 constexpr std::string_view kMain = "Main";
 
-// A coroutine of its own that keeps the softphone alive while its step runs.
-engine::Task<void> runOn(std::shared_ptr<VoIPService> voip, engine::Task<void> step, std::string what) {
+// Waits for a notification button's step and logs its failure. The step is the softphone's own work, which
+// runs on without the notification and goes with the softphone: holding the softphone here would keep it, and
+// that work, running past the container it reads.
+engine::Task<void> logFailure(engine::Task<void> step, std::string what) {
   const engine::JobOutcome<void> done = co_await engine::settle(std::move(step));
   if (done.failed()) devWarn(what + " failed", kMain, nullptr, engine::describeException(done.error()));
-  (void)voip;
 }
 
 // "call_answered" and "call_declined" tell the acting device; the softphone compares it with this one.
@@ -165,11 +166,11 @@ NotificationCallSlots softphoneCallSlots(engine::ProviderContainer& container) {
   NotificationCallSlots slots;
   slots.answerCall = [&container](const std::string& callId) {
     if (const std::shared_ptr<VoIPService> voip = softphoneOf(container))
-      engine::spawn(runOn(voip, voip->answerCall(callId), "Answering from the notification"), "answer call");
+      engine::spawn(logFailure(voip->answerCall(callId), "Answering from the notification"), "answer call");
   };
   slots.rejectCall = [&container](const std::string& callId) {
     if (const std::shared_ptr<VoIPService> voip = softphoneOf(container))
-      engine::spawn(runOn(voip, voip->rejectCall(callId), "Declining from the notification"), "reject call");
+      engine::spawn(logFailure(voip->rejectCall(callId), "Declining from the notification"), "reject call");
   };
   slots.callActive = [&container] {
     return container.read(voipStateProvider).status != VoIPCallStatus::disconnected;

@@ -230,6 +230,17 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
   setAutomationId(*this, "titleBar");
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row->pack_start(*leadingButtons(), Gtk::PACK_SHRINK);
+  row->pack_end(*captionButtons(), Gtk::PACK_SHRINK);
+  add(*row);
+
+  followWindowEvents();
+  syncMaximizedState();
+  show_all();
+}
+
+// The sidebar toggle, the way back and, where updates are checked from here, the update check.
+Gtk::Box* DesktopTitleBar::leadingButtons() {
   auto* start = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   start->set_valign(Gtk::ALIGN_CENTER);
   start->set_margin_start(kLeadingGap);
@@ -252,8 +263,11 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
     setAutomationId(update_->target(), "titleBar.update");
     start->pack_start(*update_, Gtk::PACK_SHRINK);
   }
-  row->pack_start(*start, Gtk::PACK_SHRINK);
+  return start;
+}
 
+// Minimise, maximise (or restore) and close, at the trailing end.
+Gtk::Box* DesktopTitleBar::captionButtons() {
   auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   minimize_ =
       Gtk::make_managed<CaptionButton>(CaptionButton::Kind::minimize, [this] { minimizeOrRestore(); });
@@ -271,28 +285,27 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
   controls->pack_start(*minimize_, Gtk::PACK_SHRINK);
   controls->pack_start(*maximize_, Gtk::PACK_SHRINK);
   controls->pack_start(*close_, Gtk::PACK_SHRINK);
-  row->pack_end(*controls, Gtk::PACK_SHRINK);
-  add(*row);
+  return controls;
+}
 
-  if (windowManager_) {
-    events_ = windowManager_->events().listen([this](engine::platform::WindowEvent event) {
-      switch (event) {
-        case engine::platform::WindowEvent::maximize:
-          setMaximized(true);
-          break;
-        case engine::platform::WindowEvent::unmaximize:
-          setMaximized(false);
-          break;
-        case engine::platform::WindowEvent::restore:
-          syncMaximizedState();
-          break;
-        default:
-          break;
-      }
-    });
-  }
-  syncMaximizedState();
-  show_all();
+// The maximised look follows the window manager's word.
+void DesktopTitleBar::followWindowEvents() {
+  if (!windowManager_) return;
+  events_ = windowManager_->events().listen([this](engine::platform::WindowEvent event) {
+    switch (event) {
+      case engine::platform::WindowEvent::maximize:
+        setMaximized(true);
+        break;
+      case engine::platform::WindowEvent::unmaximize:
+        setMaximized(false);
+        break;
+      case engine::platform::WindowEvent::restore:
+        syncMaximizedState();
+        break;
+      default:
+        break;
+    }
+  });
 }
 
 DesktopTitleBar::~DesktopTitleBar() = default;

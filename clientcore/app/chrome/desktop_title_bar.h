@@ -128,6 +128,9 @@ class DesktopTitleBar : public Gtk::EventBox {
   void on_hide() override;
 
  private:
+  Gtk::Box* leadingButtons();
+  Gtk::Box* captionButtons();
+  void followWindowEvents();
   void followSystemTitleBar();
   void syncMaximizedState();
   void setMaximized(bool maximized);

@@ -46,6 +46,23 @@ GlassNavigationRail::GlassNavigationRail(const AppLocalizations& texts, RailActi
   set_hexpand(false);
   setAutomationId(*this, "nav.rail");
 
+  pack_start(*brandRow(), Gtk::PACK_SHRINK);
+
+  Gtk::Box* list = destinationList();
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*list);
+  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+
+  accountBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  pack_start(*accountBox_, Gtk::PACK_SHRINK);
+  set_margin_top(0);
+  show_all();
+  restyle();
+}
+
+// The logo, and the app's name beside it while the rail is expanded.
+Gtk::Box* GlassNavigationRail::brandRow() {
   auto* brand = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   brand->set_size_request(-1, 32);
   brand->set_margin_top(16);
@@ -58,8 +75,11 @@ GlassNavigationRail::GlassNavigationRail(const AppLocalizations& texts, RailActi
   brandName_->set_no_show_all(true);
   theme::setCssClass(*brandName_, theme::css::kNavRailBrand);
   brand->pack_start(*brandName_, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(*brand, Gtk::PACK_SHRINK);
+  return brand;
+}
 
+// The destinations, the Phone tab's three pages under its own and the profile's two under the You tab.
+Gtk::Box* GlassNavigationRail::destinationList() {
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   list->set_margin_top(24);
   const std::vector<GlassTabItem> items = appNavigationItems(texts_);
@@ -89,16 +109,7 @@ GlassNavigationRail::GlassNavigationRail(const AppLocalizations& texts, RailActi
                                      "nav.profile.plan", true, [this] { selectProfileSub(1); }));
     }
   }
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(*list);
-  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-
-  accountBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  pack_start(*accountBox_, Gtk::PACK_SHRINK);
-  set_margin_top(0);
-  show_all();
-  restyle();
+  return list;
 }
 
 GlassNavigationRail::Row GlassNavigationRail::makeRow(Gtk::Box& into, Glyph glyph, const std::string& text,

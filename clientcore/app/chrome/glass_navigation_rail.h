@@ -85,6 +85,8 @@ class GlassNavigationRail : public Gtk::Box {
     std::string text;
   };
 
+  Gtk::Box* brandRow();
+  Gtk::Box* destinationList();
   Row makeRow(Gtk::Box& into, Glyph glyph, const std::string& text, const std::string& id, bool sub,
               std::function<void()> onTap);
   void buildAccount();

@@ -191,6 +191,97 @@ bool AudioProcessingReadback::needsSoftwareFallback() const {
   return false;
 }
 
+namespace {
+
+// A processing component: its key in the report and its name in the stack's state.
+struct ProcessingComponent {
+  const char* key;
+  const char* name;
+};
+constexpr ProcessingComponent kProcessingComponents[] = {{"aec", "echoCancellation"},
+                                                         {"ns", "noiseSuppression"},
+                                                         {"agc", "autoGainControl"},
+                                                         {"hpf", "highPassFilter"}};
+
+// One component's fields; returns what it effectively runs ("unknown" when the state does not say, and,
+// when the stack reads nothing back, what was requested).
+std::string readComponent(LogPayload& fields, const nlohmann::json& state,
+                          const ProcessingComponent& component, bool supported,
+                          const nlohmann::json& platformProcessing) {
+  const nlohmann::json comp = mapOf(state, component.name);
+  const nlohmann::json requested = mapOf(comp, "requested");
+  std::string value = textOf(comp, "effective").value_or("unknown");
+  if (!supported && value == "unknown" && !requested.empty()) {
+    const auto enabled = requested.find("enabled");
+    if (enabled != requested.end() && enabled->is_boolean() && !enabled->get<bool>()) {
+      value = "disabled_requested";
+    } else {
+      value = textOf(requested, "mode").value_or("software") + "_requested";
+    }
+  }
+  const std::string key = component.key;
+  fields[key] = value;
+  if (!requested.empty()) {
+    fields[key + "_requested_enabled"] = flagOf(requested, "enabled");
+    const auto mode = textOf(requested, "mode");
+    fields[key + "_requested_mode"] = mode ? LogPayload(*mode) : LogPayload(nullptr);
+  }
+  fields[key + "_software_active"] = flagOf(comp, "softwareActive");
+  fields[key + "_platform_available"] = flagOf(comp, "platformAvailable");
+  const nlohmann::json platformEntry = mapOf(platformProcessing, component.name);
+  fields[key + "_platform_active"] =
+      platformEntry.contains("active") ? flagOf(platformEntry, "active") : flagOf(comp, "platformActive");
+  return value;
+}
+
+// The platform's own processing: its topology and, on iOS, the voice processing unit's flags.
+void readPlatformProcessing(LogPayload& fields, const nlohmann::json& platformProcessing,
+                            CallAudioPlatform platform) {
+  if (platformProcessing.empty()) return;
+  const auto topology = textOf(platformProcessing, "topology");
+  fields["ap_topology"] = topology ? LogPayload(*topology) : LogPayload(nullptr);
+  if (platform == CallAudioPlatform::ios && platformProcessing.contains("voiceProcessingEnabledActive")) {
+    fields["vpio_active"] = flagOf(platformProcessing, "voiceProcessingEnabledActive");
+    fields["vpio_bypassed"] = flagOf(platformProcessing, "voiceProcessingBypassedActive");
+    fields["vpio_agc_active"] = flagOf(platformProcessing, "voiceProcessingAGCEnabledActive");
+    fields["vpio_allowed"] = flagOf(platformProcessing, "platformVoiceProcessingAllowed");
+  }
+}
+
+void readAndroidEffects(LogPayload& fields, const nlohmann::json& androidEffects) {
+  if (androidEffects.empty()) return;
+  fields["android_aec_available"] = flagOf(androidEffects, "acousticEchoCancelerAvailable");
+  fields["android_ns_available"] = flagOf(androidEffects, "noiseSuppressorAvailable");
+  fields["android_builtin_aec_trusted"] = flagOf(androidEffects, "builtInAcousticEchoCancelerSupported");
+  fields["android_builtin_ns_trusted"] = flagOf(androidEffects, "builtInNoiseSuppressorSupported");
+  fields["android_hw_aec_used"] = flagOf(androidEffects, "useHardwareAcousticEchoCanceler");
+  fields["android_hw_ns_used"] = flagOf(androidEffects, "useHardwareNoiseSuppressor");
+}
+
+// The problems of what the stack read back: echo cancellation and noise suppression run once, by software or
+// by the platform; gain control never twice; iOS uses its voice processing unit.
+std::vector<std::string> readBackProblems(const std::map<std::string, std::string>& effective,
+                                          CallAudioPlatform platform) {
+  std::vector<std::string> problems;
+  for (const char* key : {"aec", "ns"}) {
+    const std::string& value = effective.at(key);
+    if (value == "softwareAndPlatform") {
+      problems.push_back(std::string(key) + "_stacked");
+    } else if (value == "disabled") {
+      problems.push_back(std::string(key) + "_off");
+    } else if (value != "software" && value != "platform") {
+      problems.push_back(std::string(key) + "_unknown");
+    }
+  }
+  if (effective.at("agc") == "softwareAndPlatform") problems.push_back("agc_stacked");
+  if (platform == CallAudioPlatform::ios &&
+      (effective.at("aec") == "software" || effective.at("ns") == "software"))
+    problems.push_back("ios_vpio_not_used");
+  return problems;
+}
+
+}  // namespace
+
 AudioProcessingReadback AudioProcessingReadback::fromState(const nlohmann::json& state,
                                                            CallAudioPlatform platform) {
   AudioProcessingReadback readback;
@@ -204,76 +295,14 @@ AudioProcessingReadback AudioProcessingReadback::fromState(const nlohmann::json&
   const bool readBack = supported && initialized;
   fields["ap_readback"] = readBack;
   const nlohmann::json platformProcessing = mapOf(state, "platformAudioProcessing");
-  struct Component {
-    const char* key;
-    const char* name;
-  };
-  const Component components[] = {{"aec", "echoCancellation"},
-                                  {"ns", "noiseSuppression"},
-                                  {"agc", "autoGainControl"},
-                                  {"hpf", "highPassFilter"}};
   std::map<std::string, std::string> effective;
-  for (const auto& component : components) {
-    const nlohmann::json comp = mapOf(state, component.name);
-    const nlohmann::json requested = mapOf(comp, "requested");
-    std::string value = textOf(comp, "effective").value_or("unknown");
-    if (!supported && value == "unknown" && !requested.empty()) {
-      const auto enabled = requested.find("enabled");
-      if (enabled != requested.end() && enabled->is_boolean() && !enabled->get<bool>()) {
-        value = "disabled_requested";
-      } else {
-        value = textOf(requested, "mode").value_or("software") + "_requested";
-      }
-    }
-    const std::string key = component.key;
-    fields[key] = value;
-    effective[key] = value;
-    if (!requested.empty()) {
-      fields[key + "_requested_enabled"] = flagOf(requested, "enabled");
-      const auto mode = textOf(requested, "mode");
-      fields[key + "_requested_mode"] = mode ? LogPayload(*mode) : LogPayload(nullptr);
-    }
-    fields[key + "_software_active"] = flagOf(comp, "softwareActive");
-    fields[key + "_platform_available"] = flagOf(comp, "platformAvailable");
-    const nlohmann::json platformEntry = mapOf(platformProcessing, component.name);
-    fields[key + "_platform_active"] =
-        platformEntry.contains("active") ? flagOf(platformEntry, "active") : flagOf(comp, "platformActive");
-  }
-  if (!platformProcessing.empty()) {
-    const auto topology = textOf(platformProcessing, "topology");
-    fields["ap_topology"] = topology ? LogPayload(*topology) : LogPayload(nullptr);
-    if (platform == CallAudioPlatform::ios && platformProcessing.contains("voiceProcessingEnabledActive")) {
-      fields["vpio_active"] = flagOf(platformProcessing, "voiceProcessingEnabledActive");
-      fields["vpio_bypassed"] = flagOf(platformProcessing, "voiceProcessingBypassedActive");
-      fields["vpio_agc_active"] = flagOf(platformProcessing, "voiceProcessingAGCEnabledActive");
-      fields["vpio_allowed"] = flagOf(platformProcessing, "platformVoiceProcessingAllowed");
-    }
-  }
-  const nlohmann::json androidEffects = mapOf(state, "androidAudioEffects");
-  if (!androidEffects.empty()) {
-    fields["android_aec_available"] = flagOf(androidEffects, "acousticEchoCancelerAvailable");
-    fields["android_ns_available"] = flagOf(androidEffects, "noiseSuppressorAvailable");
-    fields["android_builtin_aec_trusted"] = flagOf(androidEffects, "builtInAcousticEchoCancelerSupported");
-    fields["android_builtin_ns_trusted"] = flagOf(androidEffects, "builtInNoiseSuppressorSupported");
-    fields["android_hw_aec_used"] = flagOf(androidEffects, "useHardwareAcousticEchoCanceler");
-    fields["android_hw_ns_used"] = flagOf(androidEffects, "useHardwareNoiseSuppressor");
-  }
+  for (const auto& component : kProcessingComponents)
+    effective[component.key] = readComponent(fields, state, component, supported, platformProcessing);
+  readPlatformProcessing(fields, platformProcessing, platform);
+  readAndroidEffects(fields, mapOf(state, "androidAudioEffects"));
   auto& problems = readback.problems;
   if (readBack) {
-    for (const char* key : {"aec", "ns"}) {
-      const std::string& value = effective[key];
-      if (value == "softwareAndPlatform") {
-        problems.push_back(std::string(key) + "_stacked");
-      } else if (value == "disabled") {
-        problems.push_back(std::string(key) + "_off");
-      } else if (value != "software" && value != "platform") {
-        problems.push_back(std::string(key) + "_unknown");
-      }
-    }
-    if (effective["agc"] == "softwareAndPlatform") problems.push_back("agc_stacked");
-    if (platform == CallAudioPlatform::ios &&
-        (effective["aec"] == "software" || effective["ns"] == "software"))
-      problems.push_back("ios_vpio_not_used");
+    problems = readBackProblems(effective, platform);
     fields["ap_ok"] = std::all_of(problems.begin(), problems.end(),
                                   [](const std::string& problem) { return problem == "ios_vpio_not_used"; });
   } else {

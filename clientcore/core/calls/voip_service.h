@@ -260,6 +260,12 @@ class VoIPService {
 
   engine::Task<void> startOutgoingCall(std::string destination, MakeCallOptions options);
   engine::Task<void> placeCall(std::string destination, MakeCallOptions options);
+  // placeCall's steps.
+  engine::Task<std::optional<std::string>> callerIdForCall(bool internal,
+                                                           std::optional<std::string> requested);
+  std::string dialledAs(const std::string& destination, const std::string& number, bool internal) const;
+  void followOutgoingStates();
+  bool recordsAutomatically(bool internal, const std::string& callId) const;
   engine::Task<std::optional<std::string>> resolvePstnCallerId(std::optional<std::string> requested);
   engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> outboundCallerNumbers();
   void onOutgoingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);

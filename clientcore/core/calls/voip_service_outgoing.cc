@@ -141,57 +141,82 @@ engine::Task<std::optional<std::string>> VoIPService::resolvePstnCallerId(
   co_return pick.callerId;
 }
 
+// The caller id a call is placed with: none for the assistant, the recorder and the test calls; nothing at
+// all (after the state was told) when a telephone call has no caller id it may use.
+engine::Task<std::optional<std::string>> VoIPService::callerIdForCall(bool internal,
+                                                                      std::optional<std::string> requested) {
+  if (internal) {
+    log("AI/Recording call - no caller ID needed");
+    co_return std::string();
+  }
+  engine::Task<std::optional<std::string>> resolving = resolvePstnCallerId(std::move(requested));
+  const std::optional<std::string> picked = co_await std::move(resolving);
+  if (!picked) {
+    warn("ERROR: No selectable caller ID for PSTN call");
+    step(voip::NoUsableCallerId{container_.read(refusedCallerIdChoiceProvider)});
+    co_return std::nullopt;
+  }
+  step(voip::CallerIdResolved{*picked});
+  co_return picked;
+}
+
+// What the WebRTC layer dials: a special destination as it is, an AI number as its type, a telephone number
+// as its dial identity.
+std::string VoIPService::dialledAs(const std::string& destination, const std::string& number,
+                                   bool internal) const {
+  if (isSpecialDestination(destination)) return destination;
+  if (internal) {
+    std::optional<std::string> type;
+    try {
+      type = container_.read(aiNumbersCacheProvider)->getTypeForNumber(number);
+    } catch (...) {
+    }
+    const std::string dial = type.value_or("ai");
+    log("AI number dialled as " + dial);
+    return dial;
+  }
+  const std::string dial = PhoneNumberService::webRTCDialIdentity(number);
+  if (dial.empty()) throw StateError("The number cannot be dialled");
+  return dial;
+}
+
+// The call's states are followed from before the start, so that none is missed. A start while another is
+// being set up is refused by the WebRTC layer and leaves that one's listener in place.
+void VoIPService::followOutgoingStates() {
+  if (calls_->isStartingCall() || calls_->currentCall()) return;
+  const engine::LatestWins::Ticket call = callRounds_.begin();
+  callConnected_ = false;
+  callStates_ =
+      calls_->stateStream().listen([this, call](const WebRTCCallState& s) { onOutgoingState(call, s); });
+}
+
+// The assistant's and the recorder's calls are always recorded; a telephone call when the user asked for it
+// and the service has not said that it cannot record this call.
+bool VoIPService::recordsAutomatically(bool internal, const std::string& callId) const {
+  if (internal) return true;
+  return container_.read(preferencesProvider)->getBool("auto_recording_outbound_enabled").value_or(false) &&
+         !recording_.unavailableFor(callId);
+}
+
 engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptions options) {
   const VoIPState before = state();
   const bool internal = before.isAIOrRecordingCall;
   std::exception_ptr failure;
   try {
-    std::string callerId;
-    if (internal) {
-      log("AI/Recording call - no caller ID needed");
-    } else {
-      const std::optional<std::string> picked = co_await resolvePstnCallerId(options.callerId);
-      if (!picked) {
-        warn("ERROR: No selectable caller ID for PSTN call");
-        step(voip::NoUsableCallerId{container_.read(refusedCallerIdChoiceProvider)});
-        co_return;
-      }
-      callerId = *picked;
-      step(voip::CallerIdResolved{callerId});
-    }
-    const std::string identity = PhoneNumberService::webRTCDialIdentity(callerId);
+    engine::Task<std::optional<std::string>> choosing = callerIdForCall(internal, options.callerId);
+    const std::optional<std::string> callerId = co_await std::move(choosing);
+    if (!callerId) co_return;
+    const std::string identity = PhoneNumberService::webRTCDialIdentity(*callerId);
     if (!identity.empty() && state().currentCallerId != identity) {
       log("Switching caller ID");
       setState(state().copyWith({.currentCallerId = identity}));
     }
     const auto [number, extension] = PhoneNumberService::splitDtmfExtension(destination);
-    std::string dial;
-    if (isSpecialDestination(destination)) {
-      dial = destination;
-    } else if (internal) {
-      std::optional<std::string> type;
-      try {
-        type = container_.read(aiNumbersCacheProvider)->getTypeForNumber(number);
-      } catch (...) {
-      }
-      dial = type.value_or("ai");
-      log("AI number dialled as " + dial);
-    } else {
-      dial = PhoneNumberService::webRTCDialIdentity(number);
-      if (dial.empty()) throw StateError("The number cannot be dialled");
-    }
+    const std::string dial = dialledAs(destination, number, internal);
     audio_.noteCallType(internal);
     postCallHandoff_ = options.postCallHandoff;
     pushCallRoute();
-
-    // The call's states are followed from before the start, so that none is missed. A start while another
-    // is being set up is refused by the WebRTC layer and leaves that one's listener in place.
-    if (!calls_->isStartingCall() && !calls_->currentCall()) {
-      const engine::LatestWins::Ticket call = callRounds_.begin();
-      callConnected_ = false;
-      callStates_ =
-          calls_->stateStream().listen([this, call](const WebRTCCallState& s) { onOutgoingState(call, s); });
-    }
+    followOutgoingStates();
     log("Starting WebRTC call");
     const std::optional<std::string> from =
         identity.empty() ? state().currentCallerId : std::optional<std::string>(identity);
@@ -201,12 +226,7 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     const std::string callId = co_await std::move(starting);
     currentCallId_ = callId;
     currentDestination_ = destination;
-    bool autoRecording = true;
-    if (!internal) {
-      autoRecording =
-          container_.read(preferencesProvider)->getBool("auto_recording_outbound_enabled").value_or(false) &&
-          !recording_.unavailableFor(callId);
-    }
+    const bool autoRecording = recordsAutomatically(internal, callId);
     step(voip::CallStarted{callId, autoRecording,
                            extension.empty() ? std::nullopt : std::optional<std::string>(extension)});
     audio_.routeForCallType(internal);

@@ -155,6 +155,20 @@ class WebRTCCallService {
   };
   engine::LatestWins::Ticket beginCallSetup();
   void requireCallSetup(const engine::LatestWins::Ticket& setup);
+  // The steps of an outgoing call's set-up, in their order; each checks the set-up's ticket after its awaits.
+  // openMedia is the answer's too.
+  engine::Task<ReceptionistPreviewReference> journalPreviewCall(engine::LatestWins::Ticket setup,
+                                                                std::optional<std::string> inboundAgentId);
+  engine::Task<nlohmann::json> fetchIceServers(engine::LatestWins::Ticket setup);
+  engine::Task<void> openMedia(engine::LatestWins::Ticket setup, nlohmann::json iceServers);
+  engine::Task<engine::platform::SessionDescription> createLocalOffer(engine::LatestWins::Ticket setup);
+  engine::Task<nlohmann::json> postOutboundCall(engine::LatestWins::Ticket setup, nlohmann::json body,
+                                                std::optional<ReceptionistPreviewReference> journaled);
+  void installOutboundBudget(const engine::LatestWins::Ticket& setup, const std::string& callId,
+                             const nlohmann::json& answer);
+  engine::Task<void> acceptOutboundAnswer(engine::LatestWins::Ticket setup, nlohmann::json answer);
+  engine::Task<void> takeOutboundCall(engine::LatestWins::Ticket setup, std::string callId,
+                                      std::string destination);
   void publish(WebRTCCallState state);
   engine::Task<std::shared_ptr<engine::platform::LocalAudioStream>> getUserMedia();
   std::shared_ptr<engine::platform::PeerConnection> createPeerConnection(const nlohmann::json& iceServers);

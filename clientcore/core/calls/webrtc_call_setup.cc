@@ -36,6 +36,32 @@ using engine::platform::PeerConnectionState;
 using engine::platform::SessionDescription;
 using namespace webrtc_parts;
 
+namespace {
+
+// What an outgoing call's post asks for: the offer, what is dialled and, where they apply, the caller id, the
+// job test and the receptionist.
+nlohmann::json outboundCallBody(const SessionDescription& offer, const std::string& destination,
+                                const std::optional<std::string>& callerId, bool preview,
+                                const std::optional<std::string>& inboundAgentId,
+                                const std::optional<nlohmann::json>& jobTest) {
+  nlohmann::json body = nlohmann::json::object();
+  body["sdp"] = offer.sdp;
+  body["sdp_type"] = "offer";
+  body["destination"] = destination;
+  if (callerId && !preview) body["caller_id"] = *callerId;
+  if (jobTest) body["job_test"] = *jobTest;
+  if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
+  return body;
+}
+
+std::string callIdOf(const nlohmann::json& answer) {
+  const auto id = idOf(answer, "call_id");
+  if (!id || id->empty()) throw FormatError("The call answer has no call id");
+  return *id;
+}
+
+}  // namespace
+
 engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
                                                        std::string destination,
                                                        std::optional<std::string> inboundAgentId,
@@ -49,93 +75,29 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
   std::optional<ReceptionistPreviewReference> journaled;
   try {
     if (preview) {
-      // Journaled before anything else, so that a test call is never sent twice and its result can be found
-      // again after the app was closed. A failure here fails the call before anything was sent.
-      if (!previewJournal_.store || !previewJournal_.userId)
-        throw StateError("A signed-in account is required.");
-      engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
-      const std::optional<std::string> user = co_await std::move(reading);
-      requireCallSetup(setup);
-      if (!user || user->empty()) throw StateError("A signed-in account is required.");
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch());
-      journaled = ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(),
-                                                       now.count());
-      engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
-      co_await std::move(preparing);
-      requireCallSetup(setup);
+      engine::Task<ReceptionistPreviewReference> journaling = journalPreviewCall(setup, inboundAgentId);
+      journaled = co_await std::move(journaling);
     }
-    engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
-    const engine::http::HttpResponse servers = co_await std::move(asking);
-    requireCallSetup(setup);
-    nlohmann::json iceServers = nlohmann::json::array();
-    if (servers.json().is_object() && servers.json().contains("ice_servers") &&
-        servers.json()["ice_servers"].is_array())
-      iceServers = servers.json()["ice_servers"];
-
-    localStream_ = co_await getUserMedia();
-    requireCallSetup(setup);
-    logTracks(*localStream_);
-    peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(setup);
+    engine::Task<nlohmann::json> asking = fetchIceServers(setup);
+    const nlohmann::json iceServers = co_await std::move(asking);
+    engine::Task<void> opening = openMedia(setup, iceServers);
+    co_await std::move(opening);
     peerConnection_->addStream(localStream_);
     requireCallSetup(setup);
-
-    const SessionDescription offer = co_await peerConnection_->createOffer();
-    requireCallSetup(setup);
-    co_await peerConnection_->setLocalDescription(offer);
-    requireCallSetup(setup);
+    engine::Task<SessionDescription> offering = createLocalOffer(setup);
+    const SessionDescription offer = co_await std::move(offering);
     installSetupIce(setup);
 
-    nlohmann::json body = nlohmann::json::object();
-    body["sdp"] = offer.sdp;
-    body["sdp_type"] = "offer";
-    body["destination"] = destination;
-    if (callerId && !preview) body["caller_id"] = *callerId;
-    if (jobTest) body["job_test"] = *jobTest;
-    if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
-    if (journaled) {
-      // Marked sent immediately before the post, and posted only once that is on record.
-      engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
-      co_await std::move(marking);
-      requireCallSetup(setup);
-    }
-    // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
-    engine::http::HttpOptions options = fundedRequestOptions();
-    if (journaled) options = fundedRequestOptions(journaled->requestId());
-    engine::Task<engine::http::HttpResponse> creating =
-        api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
-    const engine::http::HttpResponse created = co_await std::move(creating);
-    const nlohmann::json& answer = created.json();
-    if (!answer.is_object()) throw FormatError("The call answer is not an object");
-    const auto id = idOf(answer, "call_id");
-    if (!id || id->empty()) throw FormatError("The call answer has no call id");
-    callId = *id;
+    nlohmann::json body = outboundCallBody(offer, destination, callerId, preview, inboundAgentId, jobTest);
+    engine::Task<nlohmann::json> posting = postOutboundCall(setup, std::move(body), journaled);
+    const nlohmann::json answer = co_await std::move(posting);
+    callId = callIdOf(answer);
     requireCallSetup(setup);
-
-    std::optional<CallBudget> budget = CallBudget::fromJson(answer);
-    if (!budget) throw FormatError("Missing server call budget");
-    budget_.install(*callId, std::move(budget));
-    requireCallSetup(setup);
-
-    const auto sdp = idOf(answer, "sdp");
-    const auto sdpType = idOf(answer, "sdp_type");
-    if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
-    SessionDescription remote;
-    remote.type = *sdpType;
-    remote.sdp = *sdp;
-    co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(setup);
-
-    call_ = WebRTCCall{*callId, destination, peerConnection_, localStream_};
-    for (const auto& held : std::exchange(setupIceBuffer_, {})) {
-      const auto heldId = idOf(held, "call_id");
-      if (heldId && *heldId == *callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
-    }
-    for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
-      co_await sendICECandidate(*callId, std::move(candidate));
-    takeCallEvents(*callId, setup);
-    requireCallSetup(setup);
+    installOutboundBudget(setup, *callId, answer);
+    engine::Task<void> accepting = acceptOutboundAnswer(setup, answer);
+    co_await std::move(accepting);
+    engine::Task<void> taking = takeOutboundCall(setup, *callId, destination);
+    co_await std::move(taking);
     log("WebRTC outbound call created: " + *callId);
     startingCall_ = false;
     co_return *callId;
@@ -150,6 +112,110 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
   std::rethrow_exception(failure);
 }
 
+// Journaled before anything else, so that a test call is never sent twice and its result can be found again
+// after the app was closed. A failure here fails the call before anything was sent.
+engine::Task<ReceptionistPreviewReference> WebRTCCallService::journalPreviewCall(
+    engine::LatestWins::Ticket setup, std::optional<std::string> inboundAgentId) {
+  if (!previewJournal_.store || !previewJournal_.userId) throw StateError("A signed-in account is required.");
+  engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
+  const std::optional<std::string> user = co_await std::move(reading);
+  requireCallSetup(setup);
+  if (!user || user->empty()) throw StateError("A signed-in account is required.");
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  ReceptionistPreviewReference journaled =
+      ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(), now.count());
+  engine::Task<void> preparing = previewJournal_.store->prepare(journaled);
+  co_await std::move(preparing);
+  requireCallSetup(setup);
+  co_return journaled;
+}
+
+// The service's ICE servers; none (the fallback STUN server) when its answer holds no list.
+engine::Task<nlohmann::json> WebRTCCallService::fetchIceServers(engine::LatestWins::Ticket setup) {
+  engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
+  const engine::http::HttpResponse servers = co_await std::move(asking);
+  requireCallSetup(setup);
+  nlohmann::json iceServers = nlohmann::json::array();
+  if (servers.json().is_object() && servers.json().contains("ice_servers") &&
+      servers.json()["ice_servers"].is_array())
+    iceServers = servers.json()["ice_servers"];
+  co_return iceServers;
+}
+
+// The microphone and the peer connection, before any description is exchanged.
+engine::Task<void> WebRTCCallService::openMedia(engine::LatestWins::Ticket setup, nlohmann::json iceServers) {
+  localStream_ = co_await getUserMedia();
+  requireCallSetup(setup);
+  logTracks(*localStream_);
+  peerConnection_ = createPeerConnection(iceServers);
+  requireCallSetup(setup);
+}
+
+// This side's offer, made and set as the local description.
+engine::Task<SessionDescription> WebRTCCallService::createLocalOffer(engine::LatestWins::Ticket setup) {
+  const SessionDescription offer = co_await peerConnection_->createOffer();
+  requireCallSetup(setup);
+  co_await peerConnection_->setLocalDescription(offer);
+  requireCallSetup(setup);
+  co_return offer;
+}
+
+// The call's creation; a receptionist test call is marked sent immediately before the post, and posted only
+// once that is on record, under its journal's request id.
+engine::Task<nlohmann::json> WebRTCCallService::postOutboundCall(
+    engine::LatestWins::Ticket setup, nlohmann::json body,
+    std::optional<ReceptionistPreviewReference> journaled) {
+  if (journaled) {
+    engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
+    co_await std::move(marking);
+    requireCallSetup(setup);
+  }
+  // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
+  engine::http::HttpOptions options = fundedRequestOptions();
+  if (journaled) options = fundedRequestOptions(journaled->requestId());
+  engine::Task<engine::http::HttpResponse> creating =
+      api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+  const engine::http::HttpResponse created = co_await std::move(creating);
+  if (!created.json().is_object()) throw FormatError("The call answer is not an object");
+  co_return created.json();
+}
+
+void WebRTCCallService::installOutboundBudget(const engine::LatestWins::Ticket& setup,
+                                              const std::string& callId, const nlohmann::json& answer) {
+  std::optional<CallBudget> budget = CallBudget::fromJson(answer);
+  if (!budget) throw FormatError("Missing server call budget");
+  budget_.install(callId, std::move(budget));
+  requireCallSetup(setup);
+}
+
+engine::Task<void> WebRTCCallService::acceptOutboundAnswer(engine::LatestWins::Ticket setup,
+                                                           nlohmann::json answer) {
+  const auto sdp = idOf(answer, "sdp");
+  const auto sdpType = idOf(answer, "sdp_type");
+  if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
+  SessionDescription remote;
+  remote.type = *sdpType;
+  remote.sdp = *sdp;
+  co_await peerConnection_->setRemoteDescription(std::move(remote));
+  requireCallSetup(setup);
+}
+
+// The call exists: the server candidates held for it are applied, this side's own are sent, and its events
+// are followed.
+engine::Task<void> WebRTCCallService::takeOutboundCall(engine::LatestWins::Ticket setup, std::string callId,
+                                                       std::string destination) {
+  call_ = WebRTCCall{callId, destination, peerConnection_, localStream_};
+  for (const auto& held : std::exchange(setupIceBuffer_, {})) {
+    const auto heldId = idOf(held, "call_id");
+    if (heldId && *heldId == callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
+  }
+  for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
+    co_await sendICECandidate(callId, std::move(candidate));
+  takeCallEvents(callId, setup);
+  requireCallSetup(setup);
+}
+
 engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
                                                          std::string sdp) {
   const engine::LatestWins::Ticket setup = beginCallSetup();
@@ -162,11 +228,8 @@ engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlo
     budget_.install(callId, std::move(budget));
     requireCallSetup(setup);
 
-    localStream_ = co_await getUserMedia();
-    requireCallSetup(setup);
-    logTracks(*localStream_);
-    peerConnection_ = createPeerConnection(iceServers);
-    requireCallSetup(setup);
+    engine::Task<void> opening = openMedia(setup, iceServers);
+    co_await std::move(opening);
     SessionDescription remote;
     remote.type = "offer";
     remote.sdp = sdp;

@@ -2,19 +2,24 @@
 // the fake service, the real dispatch and the real softphone on the GStreamer stack with test elements. An
 // event acts only on the ring or call it names: a table of events, each after an incoming ring, says whether
 // the ring goes on. The notification's Reject sends that ring's hang-up; its Accept answers the ring with the
-// offer a second webrtcbin peer made.
+// offer a second webrtcbin peer made. An answer from the notification that still waits on the service when
+// the container goes goes with the container's softphone.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
 
 namespace velmora {
@@ -172,6 +177,45 @@ TEST_F(SoftphoneEventsTest, AcceptFromTheNotificationAnswersTheRingWithItsOffer)
   EXPECT_TRUE(runMainLoopUntil([&] { return state().status == VoIPCallStatus::connected; }));
   EXPECT_EQ(state().activeCallId, "ring-1");
   runUntilDone(peer->close());
+}
+
+// The Accept button only waits for the softphone's own work. The softphone, and the answer with it, go with
+// their container even while the service has not answered yet; nothing of the answer is left to run on
+// against the container that went once the service does answer.
+TEST(SoftphoneLifetime, AnAnswerStillWaitingOnTheServiceGoesWithTheContainer) {
+  testing::FakeService service;
+  service.onGet("/api/v1/me/webrtc/calls/:id/offer", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(std::chrono::hours(1)).json(json::object());
+  });
+  auto wired = std::make_unique<testing::AuthTestContainer>(
+      service, std::vector<engine::Override>{
+                   engine::overrideWithValue(apiClientSettingsProvider,
+                                             std::make_shared<const ApiClientSettings>(
+                                                 ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                   engine::overrideWithValue(
+                       webrtcStackProvider, std::shared_ptr<engine::platform::WebRTCStack>(
+                                                std::make_shared<plugins::GstWebRTCStack>(testElements())))});
+  runUntilDone(wired->keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  std::weak_ptr<VoIPService> softphone;
+  if (const std::shared_ptr<VoIPService> voip = softphoneOf(wired->container)) {
+    softphone = voip;
+    voip->onWebRTCOffer(
+        live::WebRTCOffer::fromJson({{"call_id", "ring-1"},
+                                     {"sdp", "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"},
+                                     {"sdp_type", "offer"},
+                                     {"caller_number", "+13125550111"}}));
+  }
+  ASSERT_FALSE(softphone.expired());
+  ASSERT_EQ(wired->container.read(voipStateProvider).status, VoIPCallStatus::ringing);
+
+  softphoneCallSlots(wired->container).answerCall("ring-1");
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    return std::any_of(service.requests().begin(), service.requests().end(), [](const RecordedRequest& r) {
+      return r.path == "/api/v1/me/webrtc/calls/ring-1/offer";
+    });
+  })) << "the answer never asked the service";
+  wired.reset();
+  EXPECT_TRUE(softphone.expired()) << "the answer kept the softphone past its container";
 }
 
 }  // namespace
