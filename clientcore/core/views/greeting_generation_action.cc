@@ -204,28 +204,38 @@ std::string GreetingGenerationAction::errorText() const {
   return text;
 }
 
+Gtk::Button* GreetingGenerationAction::actionButton(const std::string& label, std::string_view style,
+                                                    bool spinning, const std::string& suffix, bool sensitive,
+                                                    std::function<engine::Task<void>()> action) {
+  auto* pressed = Gtk::make_managed<BusyButton>(label, style);
+  pressed->setBusy(spinning);
+  pressed->set_sensitive(sensitive);
+  pressed->set_halign(Gtk::ALIGN_START);
+  setAutomationId(*pressed, options_.automationId + suffix);
+  pressed->signal_clicked().connect(
+      [this, action = std::move(action)] { engine::spawn(action(), alive_, "greeting action"); });
+  return pressed;
+}
+
 void GreetingGenerationAction::render() {
   queuedRender_.cancel();
-  const AppLocalizations& t = *texts_;
   widgets::clear(*this);
   const bool storageError = isGreetingStorageFailure(error_);
-  const bool unreadable = isUnreadableGreetingRecord(error_);
   const bool actionable = !loading_ && !busy_ && enabled_;
-  auto button = [&](const std::string& label, std::string_view style, bool spinning,
-                    const std::string& suffix, bool sensitive, std::function<engine::Task<void>()> action) {
-    auto* pressed = Gtk::make_managed<BusyButton>(label, style);
-    pressed->setBusy(spinning);
-    pressed->set_sensitive(sensitive);
-    pressed->set_halign(Gtk::ALIGN_START);
-    setAutomationId(*pressed, options_.automationId + suffix);
-    pressed->signal_clicked().connect(
-        [this, action = std::move(action)] { engine::spawn(action(), alive_, "greeting action"); });
-    return pressed;
-  };
+  renderNotices(storageError);
+  if (!pending() && !storageError) {
+    renderOffer(actionable);
+  } else if (pending()) {
+    renderPending(actionable);
+  }
+  if (!loading_ && !busy_ && storageError) renderStorageRecovery();
+  show_all();
+}
 
+void GreetingGenerationAction::renderNotices(bool storageError) {
   if (error_ && !isPendingExists(error_)) {
-    Gtk::Label* problem =
-        line(storageError ? t.prepaidRequestStorageUnavailable() : errorText(), theme::css::kDangerText);
+    Gtk::Label* problem = line(storageError ? texts_->prepaidRequestStorageUnavailable() : errorText(),
+                               theme::css::kDangerText);
     markLiveRegion(*problem);
     setAutomationId(*problem, options_.automationId + ".error");
     pack_start(*problem, Gtk::PACK_SHRINK);
@@ -236,70 +246,75 @@ void GreetingGenerationAction::render() {
     setAutomationId(*notice, options_.automationId + ".message");
     pack_start(*notice, Gtk::PACK_SHRINK);
   }
+}
 
-  if (!pending() && !storageError) {
-    if (!available_) {
-      pack_start(*line(t.prepaidServiceUnavailable(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-    } else {
-      pack_start(*line(t.prepaidGreetingCostNotice(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      pack_start(*Gtk::make_managed<ColumnStartButton>(*button(
-                     options_.label, theme::css::kTextButton, current_ == GreetingActionKind::generate, "",
-                     actionable, [this] { return generate(false); })),
-                 Gtk::PACK_SHRINK);
-    }
-  } else if (pending()) {
-    pack_start(*line(t.prepaidGreetingRecoveryBody()), Gtk::PACK_SHRINK);
-    if (reportedState_) {
-      const std::string& state = *reportedState_;
-      std::string text = t.prepaidGreetingPending();
-      if (state == "output_saved" || state == "completed") text = t.prepaidGreetingSaved();
-      if (state == "not_found") text = t.prepaidGreetingNotFound();
-      if (state == "interrupted" || state == "rejected") text = t.prepaidProcessingInterrupted();
-      Gtk::Label* report = line(text, theme::css::kTextSecondary);
-      setAutomationId(*report, options_.automationId + ".state");
-      pack_start(*report, Gtk::PACK_SHRINK);
-    }
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->pack_start(
-        *button(t.prepaidGreetingCheck(), theme::css::kOutlinedButton, current_ == GreetingActionKind::check,
-                ".check", actionable, [this] { return check(); }),
-        Gtk::PACK_SHRINK);
-    if (outOfAttempts() && !needsDismissal_) {
-      // No further send is possible: what the service did is unknown, and the user may let it go.
-      pack_start(*line(t.prepaidGreetingDiscardBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      row->pack_start(*button(t.prepaidGreetingDiscard(), theme::css::kOutlinedButton,
-                              current_ == GreetingActionKind::dismiss, ".discard", actionable,
-                              [this] { return dismiss(); }),
-                      Gtk::PACK_SHRINK);
-    } else if (!needsDismissal_) {
-      row->pack_start(
-          *button(t.prepaidGreetingRetry(), theme::css::kFilledButton,
-                  current_ == GreetingActionKind::generate || current_ == GreetingActionKind::retry, ".retry",
-                  actionable, [this] { return generate(true); }),
-          Gtk::PACK_SHRINK);
-    } else {
-      row->pack_start(*button(t.prepaidGreetingDismiss(), theme::css::kOutlinedButton,
-                              current_ == GreetingActionKind::dismiss, ".dismiss", actionable,
-                              [this] { return dismiss(); }),
-                      Gtk::PACK_SHRINK);
-    }
-    pack_start(*row, Gtk::PACK_SHRINK);
+void GreetingGenerationAction::renderOffer(bool actionable) {
+  const AppLocalizations& t = *texts_;
+  if (!available_) {
+    pack_start(*line(t.prepaidServiceUnavailable(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+    return;
   }
-  if (!loading_ && !busy_ && storageError) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->pack_start(*button(t.jobsSubmissionLoadRecovery(), theme::css::kOutlinedButton, false, ".load", true,
-                            [this] { return load(); }),
+  pack_start(*line(t.prepaidGreetingCostNotice(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<ColumnStartButton>(*actionButton(
+                 options_.label, theme::css::kTextButton, current_ == GreetingActionKind::generate, "",
+                 actionable, [this] { return generate(false); })),
+             Gtk::PACK_SHRINK);
+}
+
+void GreetingGenerationAction::renderPending(bool actionable) {
+  const AppLocalizations& t = *texts_;
+  pack_start(*line(t.prepaidGreetingRecoveryBody()), Gtk::PACK_SHRINK);
+  if (reportedState_) {
+    const std::string& state = *reportedState_;
+    std::string text = t.prepaidGreetingPending();
+    if (state == "output_saved" || state == "completed") text = t.prepaidGreetingSaved();
+    if (state == "not_found") text = t.prepaidGreetingNotFound();
+    if (state == "interrupted" || state == "rejected") text = t.prepaidProcessingInterrupted();
+    Gtk::Label* report = line(text, theme::css::kTextSecondary);
+    setAutomationId(*report, options_.automationId + ".state");
+    pack_start(*report, Gtk::PACK_SHRINK);
+  }
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->pack_start(
+      *actionButton(t.prepaidGreetingCheck(), theme::css::kOutlinedButton,
+                    current_ == GreetingActionKind::check, ".check", actionable, [this] { return check(); }),
+      Gtk::PACK_SHRINK);
+  if (outOfAttempts() && !needsDismissal_) {
+    // No further send is possible: what the service did is unknown, and the user may let it go.
+    pack_start(*line(t.prepaidGreetingDiscardBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+    row->pack_start(*actionButton(t.prepaidGreetingDiscard(), theme::css::kOutlinedButton,
+                                  current_ == GreetingActionKind::dismiss, ".discard", actionable,
+                                  [this] { return dismiss(); }),
                     Gtk::PACK_SHRINK);
-    // A record that cannot be read may stand for a request the service took: it goes only when the user
-    // says so.
-    if (unreadable && submission_) {
-      row->pack_start(*button(t.prepaidGreetingDismiss(), theme::css::kTextButton, false, ".dismiss",
-                              enabled_, [this] { return dismiss(); }),
-                      Gtk::PACK_SHRINK);
-    }
-    pack_start(*row, Gtk::PACK_SHRINK);
+  } else if (!needsDismissal_) {
+    row->pack_start(
+        *actionButton(t.prepaidGreetingRetry(), theme::css::kFilledButton,
+                      current_ == GreetingActionKind::generate || current_ == GreetingActionKind::retry,
+                      ".retry", actionable, [this] { return generate(true); }),
+        Gtk::PACK_SHRINK);
+  } else {
+    row->pack_start(*actionButton(t.prepaidGreetingDismiss(), theme::css::kOutlinedButton,
+                                  current_ == GreetingActionKind::dismiss, ".dismiss", actionable,
+                                  [this] { return dismiss(); }),
+                    Gtk::PACK_SHRINK);
   }
-  show_all();
+  pack_start(*row, Gtk::PACK_SHRINK);
+}
+
+void GreetingGenerationAction::renderStorageRecovery() {
+  const AppLocalizations& t = *texts_;
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->pack_start(*actionButton(t.jobsSubmissionLoadRecovery(), theme::css::kOutlinedButton, false, ".load",
+                                true, [this] { return load(); }),
+                  Gtk::PACK_SHRINK);
+  // A record that cannot be read may stand for a request the service took: it goes only when the user
+  // says so.
+  if (isUnreadableGreetingRecord(error_) && submission_) {
+    row->pack_start(*actionButton(t.prepaidGreetingDismiss(), theme::css::kTextButton, false, ".dismiss",
+                                  enabled_, [this] { return dismiss(); }),
+                    Gtk::PACK_SHRINK);
+  }
+  pack_start(*row, Gtk::PACK_SHRINK);
 }
 
 }  // namespace velmora::widgets

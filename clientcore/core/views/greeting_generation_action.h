@@ -16,6 +16,7 @@
 // action starts and ends, and may disable its own controls meanwhile.
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <exception>
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/voice_clips/greeting_requests.h"
@@ -74,6 +76,16 @@ class GreetingGenerationAction : public Gtk::Box {
 
  private:
   void render();
+  // render()'s parts, top to bottom: the error and the message, then either the offer of a new request or
+  // the actions on the pending one, and the recovery of a journal that could not be read or written.
+  void renderNotices(bool storageError);
+  void renderOffer(bool actionable);
+  void renderPending(bool actionable);
+  void renderStorageRecovery();
+  // A button that shows its spinner while `spinning` and runs `action` as this view's work.
+  Gtk::Button* actionButton(const std::string& label, std::string_view style, bool spinning,
+                            const std::string& suffix, bool sensitive,
+                            std::function<engine::Task<void>()> action);
   void renderSoon();
   engine::Task<void> load();
   engine::Task<void> run(GreetingActionKind kind, std::function<engine::Task<void>()> body);

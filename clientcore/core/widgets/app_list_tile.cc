@@ -48,7 +48,24 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
   row_.set_margin_top(options_.padding.top);
   row_.set_margin_bottom(options_.padding.bottom);
   row_.set_valign(Gtk::ALIGN_CENTER);
+  buildLeading();
+  buildTitle();
+  buildTrailing();
 
+  target_.add(row_);
+  target_.set_size_request(-1, 56);
+  target_.setOnTap([this] { runTap(); });
+  pack_start(target_, Gtk::PACK_EXPAND_WIDGET);
+  setAccessibleName(target_, options_.title);
+  setAccessibleNode(*this, target_);
+  followColors();
+  if (switch_) setSwitchValue(*options_.switchValue);
+  updateState();
+  show_all();
+}
+
+// An icon or a view of the caller's at the start of the row.
+void AppListTile::buildLeading() {
   if (options_.leading) {
     options_.leading->set_valign(Gtk::ALIGN_CENTER);
     options_.leading->set_margin_end(16);
@@ -60,7 +77,10 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
     icon_->set_margin_end(16);
     row_.pack_start(*icon_, Gtk::PACK_SHRINK);
   }
+}
 
+// The title and, below it, the subtitle, in the column that takes the row's free width.
+void AppListTile::buildTitle() {
   title_.set_text(options_.title);
   title_.set_xalign(0);
   title_.set_line_wrap(true);
@@ -75,7 +95,10 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
   column_.set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(column_, Gtk::PACK_EXPAND_WIDGET);
   setSubtitle(options_.subtitle);
+}
 
+// What ends the row: the caller's view, a switch, or the glyph of an outside link or of a way further in.
+void AppListTile::buildTrailing() {
   Gtk::Widget* trailing = nullptr;
   if (options_.trailing) {
     trailing = options_.trailing;
@@ -108,13 +131,10 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
     trailing->set_valign(Gtk::ALIGN_CENTER);
     row_.pack_end(*trailing, Gtk::PACK_SHRINK);
   }
+}
 
-  target_.add(row_);
-  target_.set_size_request(-1, 56);
-  target_.setOnTap([this] { runTap(); });
-  pack_start(target_, Gtk::PACK_EXPAND_WIDGET);
-  setAccessibleName(target_, options_.title);
-  setAccessibleNode(*this, target_);
+// The icon and subtitle take their colours from the palette, and again whenever it changes.
+void AppListTile::followColors() {
   palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
     if (icon_ && options_.iconColor && options_.enabled)
       setWidgetCss(*icon_, "color: " + options_.iconColor->resolve(colors, brightness).css() + ";");
@@ -125,9 +145,6 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
     else if (subtitle_)
       setWidgetCss(*subtitle_, "");
   });
-  if (switch_) setSwitchValue(*options_.switchValue);
-  updateState();
-  show_all();
 }
 
 bool AppListTile::hasTapAction() const {

@@ -75,6 +75,11 @@ class AppListTile : public Gtk::Box {
   Gtk::Image* iconView() { return icon_; }
 
  private:
+  // The constructor's parts, in the order the row is built.
+  void buildLeading();
+  void buildTitle();
+  void buildTrailing();
+  void followColors();
   void runTap();
   void updateState();
   void updateDescription();

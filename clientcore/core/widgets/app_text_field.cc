@@ -52,6 +52,12 @@ Gtk::InputHints hintsOf(Capitalization capitalization, bool spellcheck, bool com
   return static_cast<Gtk::InputHints>(hints);
 }
 
+// A password is never spell-checked nor completed.
+Gtk::InputHints hintsOf(const AppTextFieldOptions& options) {
+  return hintsOf(options.capitalization, !options.password && options.autocorrect,
+                 !options.password && options.suggestions);
+}
+
 Gtk::Button* iconButton(Glyph glyph, const std::string& tooltip) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_image(*makeGlyph(glyph, 20));
@@ -102,60 +108,77 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
                                                                           : KeyboardType::multiline)),
       controller_(options_.controller ? options_.controller : std::make_shared<TextController>()) {
   const bool oneLine = options_.password || options_.maxLines == 1;
-  const bool spellcheck = !options_.password && options_.autocorrect;
-  const bool completion = !options_.password && options_.suggestions;
-  Gtk::Widget* input = nullptr;
-  if (oneLine) {
-    entry_ = Gtk::make_managed<Gtk::Entry>();
-    entry_->set_input_purpose(purposeOf(keyboardType_));
-    entry_->set_input_hints(hintsOf(options_.capitalization, spellcheck, completion));
-    entry_->set_visibility(!options_.password);
-    entry_->set_editable(!options_.readOnly);
-    entry_->set_activates_default(false);
-    if (keyboardType_ == KeyboardType::phone) {
-      // Digits read left to right in every language; the number still sits on the screen's start side.
-      entry_->set_direction(Gtk::TEXT_DIR_LTR);
-      entry_->set_alignment(ltrTextAlign(Gtk::Widget::get_default_direction()) == TextAlign::right ? 1.0f
-                                                                                                   : 0.0f);
-    }
-    entry_->signal_changed().connect([this] { onEdited(); });
-    entry_->signal_activate().connect([this] {
-      if (options_.onSubmitted) options_.onSubmitted(text());
-      if (options_.inputAction == InputAction::next) {
-        if (auto* top = dynamic_cast<Gtk::Window*>(get_toplevel())) top->child_focus(Gtk::DIR_TAB_FORWARD);
-      }
-    });
-    input = entry_;
-  } else {
-    view_ = Gtk::make_managed<Gtk::TextView>();
-    view_->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-    view_->set_input_purpose(purposeOf(keyboardType_));
-    view_->set_input_hints(hintsOf(options_.capitalization, spellcheck, completion));
-    view_->set_editable(!options_.readOnly);
-    view_->set_accepts_tab(false);
-    view_->set_top_margin(12);
-    view_->set_bottom_margin(12);
-    // The height of the minimum number of lines (at least one) of body text.
-    const int lines = std::max(1, options_.minLines.value_or(1));
-    view_->set_size_request(-1, lines * 24 + 24);
-    view_->get_buffer()->signal_changed().connect([this] { onEdited(); });
-    input = view_;
+  Gtk::Widget* input = oneLine ? buildEntry() : buildTextView();
+  decorate(*input);
+  buildSuffix();
+  if (options_.autofocus) focusWhenShown(*input);
+  showText(controller_->text());
+  bindController();
+  setEnabled(options_.enabled);
+}
+
+// A one-line field (every password is one): an entry.
+Gtk::Widget* AppTextField::buildEntry() {
+  entry_ = Gtk::make_managed<Gtk::Entry>();
+  entry_->set_input_purpose(purposeOf(keyboardType_));
+  entry_->set_input_hints(hintsOf(options_));
+  entry_->set_visibility(!options_.password);
+  entry_->set_editable(!options_.readOnly);
+  entry_->set_activates_default(false);
+  if (keyboardType_ == KeyboardType::phone) {
+    // Digits read left to right in every language; the number still sits on the screen's start side.
+    entry_->set_direction(Gtk::TEXT_DIR_LTR);
+    entry_->set_alignment(ltrTextAlign(Gtk::Widget::get_default_direction()) == TextAlign::right ? 1.0f
+                                                                                                 : 0.0f);
   }
-  theme::applyTextRole(*input, theme::TextRole::bodyLarge);
-  theme::setCssClass(*input, theme::css::kTextPrimary);
+  entry_->signal_changed().connect([this] { onEdited(); });
+  entry_->signal_activate().connect([this] {
+    if (options_.onSubmitted) options_.onSubmitted(text());
+    if (options_.inputAction == InputAction::next) {
+      if (auto* top = dynamic_cast<Gtk::Window*>(get_toplevel())) top->child_focus(Gtk::DIR_TAB_FORWARD);
+    }
+  });
+  return entry_;
+}
+
+// A field of several lines: a text view at least as high as its minimum number of lines.
+Gtk::Widget* AppTextField::buildTextView() {
+  view_ = Gtk::make_managed<Gtk::TextView>();
+  view_->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  view_->set_input_purpose(purposeOf(keyboardType_));
+  view_->set_input_hints(hintsOf(options_));
+  view_->set_editable(!options_.readOnly);
+  view_->set_accepts_tab(false);
+  view_->set_top_margin(12);
+  view_->set_bottom_margin(12);
+  // The height of the minimum number of lines (at least one) of body text.
+  const int lines = std::max(1, options_.minLines.value_or(1));
+  view_->set_size_request(-1, lines * 24 + 24);
+  view_->get_buffer()->signal_changed().connect([this] { onEdited(); });
+  return view_;
+}
+
+// The input in its decoration: the label, the hint, the helper or error text and the prefix icon.
+void AppTextField::decorate(Gtk::Widget& input) {
+  theme::applyTextRole(input, theme::TextRole::bodyLarge);
+  theme::setCssClass(input, theme::css::kTextPrimary);
   Gtk::Widget* prefix = nullptr;
   if (options_.prefixIcon) {
     prefix = makeGlyph(*options_.prefixIcon, 20);
     theme::setCssClass(*prefix, theme::css::kTextSecondary);
   }
-  field_ = Gtk::make_managed<DecoratedField>(*input, AppInputDecoration{.label = options_.label,
-                                                                        .counterText = std::nullopt,
-                                                                        .error = options_.error,
-                                                                        .helper = options_.helper,
-                                                                        .hint = options_.hint,
-                                                                        .prefix = prefix,
-                                                                        .suffix = nullptr});
+  field_ = Gtk::make_managed<DecoratedField>(input, AppInputDecoration{.label = options_.label,
+                                                                       .counterText = std::nullopt,
+                                                                       .error = options_.error,
+                                                                       .helper = options_.helper,
+                                                                       .hint = options_.hint,
+                                                                       .prefix = prefix,
+                                                                       .suffix = nullptr});
   pack_start(*field_, Gtk::PACK_SHRINK);
+}
+
+// The button at the end of the field: the caller's own, the reveal of a password, or the clear button.
+void AppTextField::buildSuffix() {
   if (options_.suffixOverride) {
     field_->setSuffix(options_.suffixOverride);
   } else if (options_.password) {
@@ -172,20 +195,18 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
     });
     field_->setSuffix(clear_);
   }
-  if (options_.autofocus) {
-    // After the frame that shows the field: a page stack that reveals the page moves the focus into it
-    // (onwards from wherever it was) once the page is mapped, which would take the cursor past this field.
-    focusOnMap_ = input->signal_map().connect([this] {
-      focusOnMap_.disconnect();
-      focusOnMap_ = Glib::signal_idle().connect([this] {
-        if (editable().get_mapped()) editable().grab_focus();
-        return false;
-      });
+}
+
+void AppTextField::focusWhenShown(Gtk::Widget& input) {
+  // After the frame that shows the field: a page stack that reveals the page moves the focus into it
+  // (onwards from wherever it was) once the page is mapped, which would take the cursor past this field.
+  focusOnMap_ = input.signal_map().connect([this] {
+    focusOnMap_.disconnect();
+    focusOnMap_ = Glib::signal_idle().connect([this] {
+      if (editable().get_mapped()) editable().grab_focus();
+      return false;
     });
-  }
-  showText(controller_->text());
-  bindController();
-  setEnabled(options_.enabled);
+  });
 }
 
 AppTextField::~AppTextField() {

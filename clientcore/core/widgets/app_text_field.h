@@ -101,6 +101,12 @@ class AppTextField : public Gtk::Box {
   Gtk::Button* clearButton() { return clear_ && clear_->get_visible() ? clear_ : nullptr; }
 
  private:
+  // The constructor's parts: the input (an entry or a text view), its decoration and its suffix button.
+  Gtk::Widget* buildEntry();
+  Gtk::Widget* buildTextView();
+  void decorate(Gtk::Widget& input);
+  void buildSuffix();
+  void focusWhenShown(Gtk::Widget& input);
   void bindController();
   void onEdited();
   void showText(const std::string& text);

@@ -31,11 +31,15 @@
 #include "clientcore/features/billing/state/plan_tab_rules.h"
 #include "clientcore/features/billing/widgets/credit_pack_sheet.h"
 #include "clientcore/features/billing/widgets/credits_hero_view.h"
+#include "clientcore/features/billing/widgets/plan_change_sheet.h"
+#include "clientcore/features/billing/widgets/plan_tab_dialogs.h"
 #include "clientcore/features/billing/widgets/plan_tab_head.h"
 #include "clientcore/features/billing/widgets/plan_tab_parts.h"
 #include "clientcore/features/billing/widgets/plan_tab_plans.h"
+#include "clientcore/features/billing/widgets/provider_switch_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/http/uri_encoding.h"
 #include "engine/router/view/dialog_handle.h"
 
 namespace velmora::billing {
@@ -70,7 +74,8 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
                                             [this](const std::exception_ptr& error) {
                                               widgets::showApiErrorNotification(*this, *texts_, error);
                                             },
-                                        .changed = [] {}}) {
+                                        .changed = [] {}}),
+      changes_(ref_, texts_, changeSteps()) {
   widgets::setAutomationId(*this, "billing.plan_tab");
   set_can_focus(false);
   const AppLocalizations& t = *texts_;
@@ -315,20 +320,24 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
           .notice =
               [this, switching](BillingNoticeAction action, const std::optional<std::string>& link) {
                 if (action == BillingNoticeAction::resumeSwitch && switching) {
-                  engine::spawn(resumeProviderSwitch(*switching), alive_, "resume provider switch");
+                  engine::spawn(changes_.resumeProviderSwitch(*switching), alive_, "resume provider switch");
                 } else if (action == BillingNoticeAction::openInvoice) {
                   engine::spawn(openNoticeLink(link), alive_, "change invoice");
                 }
               },
           .undo =
               [this](const std::string& group, const ProfileSubscription& subscription) {
-                engine::spawn(undoPendingChange(group, subscription), alive_,
+                engine::spawn(changes_.undoPendingChange(group, subscription), alive_,
                               group == "bundle" ? "undo change" : "undo number change");
               },
-          .manageOverlapping = [this](const OverlappingPlan& plan) { manageOverlappingPlan(plan); },
+          // Neither store's subscription management opens on this desktop.
+          .manageOverlapping =
+              [this](const OverlappingPlan& plan) {
+                changes_.storeManagementUnavailable(plan.provider == BillingProvider::google);
+              },
           .cancelOverlapping =
               [this](const std::string& group, const OverlappingPlan& plan) {
-                engine::spawn(cancelOverlappingPlan(group, plan), alive_, "cancel overlapping plan");
+                engine::spawn(changes_.endOverlappingPlan(group, plan), alive_, "cancel overlapping plan");
               },
           .stripe = [this](bool resume) { engine::spawn(stripeAction(resume), alive_, "stripe"); }});
 }
@@ -348,11 +357,12 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
           .cadence = [this](bool yearly) { selectCadence(yearly); },
           .decide =
               [this](const std::string& planId, const PlanTileDecision& decision) {
-                engine::spawn(onPlanTileTap("bundle", planId, decision), alive_, "plan tile");
+                engine::spawn(changes_.tapPlanTile("bundle", planId, decision), alive_, "plan tile");
               },
           .choose =
               [this](const Bundle& plan, const std::optional<StripeIntroPrice>& introPrice) {
-                engine::spawn(selectBundle(plan, introPrice), alive_, "select plan");
+                engine::spawn(changes_.selectBundle(plan, introPrice, showYearly_ ? "yearly" : "monthly"),
+                              alive_, "select plan");
               },
           .rental = [this] { showPhoneRentalSheet(); },
           .retryCatalogue = [this] { container_.invalidate(bundlesProvider); },
@@ -495,75 +505,109 @@ engine::Task<void> PlanTabPage::openNoticeLink(std::optional<std::string> link) 
   if (!opened) notify(texts_->profileOpenLinkFailed());
 }
 
-engine::Task<bool> PlanTabPage::restoreNeedsSlot() {
-  if (!restoreTarget_) co_return true;
-  if (!restoreRunner_.idle()) co_return false;
+engine::Task<RestoreSlot> PlanTabPage::restoreSlot() {
+  if (!restoreTarget_) co_return RestoreSlot::noTarget;
+  if (!restoreRunner_.idle()) co_return RestoreSlot::busy;
   engine::Task<bool> checking =
       restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
-  co_return co_await std::move(checking);
-}
-
-engine::Task<bool> PlanTabPage::bundleChoosable(const Bundle& plan, std::string cadence) {
-  const AppLocalizations& t = *texts_;
-  const engine::AsyncValue<SubscriptionsData> value = ref_.read(subscriptionsProvider);
-  const SubscriptionsData* data = value.valueOrNull();
-  const ProfileSubscription* subscription = data ? data->entitled(SubscriptionsData::kBundle) : nullptr;
-  const bool paid = plan.monthlyPrice != 0;
-  if (paid && subscription && !subscription->manageable) {
-    notify(t.billingMobileManageElsewhere());
-    co_return false;
-  }
-  if (data && subscription) {
-    const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
-    const Bundle* current = catalogueEntry(bundles.valueOrNull(), subscription->planId);
-    if (!PlanChangePolicy::allows(PlanChangePolicy::restrictionFor(*data, false), subscription->billingPeriod,
-                                  current ? current->sortOrder : 0, plan, cadence)) {
-      notify(t.prepaidPlanNotAvailable());
-      co_return false;
-    }
-  }
-  if (!paid && subscription && subscription->platform != "stripe") {
-    // A plan billed by a store is cancelled in that store.
-    storeManagementUnavailable(subscription->platform == "google");
-    co_return false;
-  }
-  if (!paid && subscription && subscription->platform == "stripe") {
-    const std::optional<std::string> date = formatExpiresDate(subscription->expiresAt, locale_).has_value()
-                                                ? formatExpiresDate(subscription->expiresAt, locale_)
-                                                : formatExpiresDate(subscription->renewalDate, locale_);
-    const widgets::ModalContext context = modalContext();
-    widgets::ConfirmDialog dialog{
-        .title = t.billingCancelDialogTitle(),
-        .message = date ? t.billingCancelDialogBody(*date) : t.billingCancelDialogBodyNoDate(),
-        .confirmLabel = t.billingCancelSubscription(),
-        .destructive = true,
-        .cancelText = t.billingKeepSubscription()};
-    auto asking = widgets::showAppConfirmDialog(context, std::move(dialog));
-    const bool confirmed = co_await std::move(asking);
-    co_return confirmed;
-  }
-  co_return true;
-}
-
-engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice) {
-  // With a number to restore, a plan is bought only to make room for it.
-  engine::Task<bool> restoring = restoreNeedsSlot();
-  if (!co_await std::move(restoring)) co_return;
-  const std::string cadence = showYearly_ ? "yearly" : "monthly";
-  engine::Task<bool> choosable = bundleChoosable(plan, cadence);
-  if (!co_await std::move(choosable)) co_return;
-  showProgress();
-  engine::Task<PlanTabOutcome> buying = introPrice ? work().firstCheckout(*introPrice, texts_)
-                                                   : work().subscribe(plan.bundleId, cadence, texts_);
-  const PlanTabOutcome outcome = co_await std::move(buying);
-  hideProgress();
-  tell(outcome, texts_->profileScreenBundleChangeErrorPrefix());
+  co_return co_await std::move(checking) ? RestoreSlot::needed : RestoreSlot::notNeeded;
 }
 
 engine::Task<void> PlanTabPage::stripeAction(bool resume) {
   engine::Task<PlanTabOutcome> changing = work().changeStripePlan(resume, texts_);
   const PlanTabOutcome outcome = co_await std::move(changing);
   tell(outcome);
+}
+
+// --- Plan changes
+// -------------------------------------------------------------------------------------------
+
+PlanTabChangeSteps PlanTabPage::changeSteps() {
+  return PlanTabChangeSteps{
+      .changeSheet =
+          [this](PlanChangeSheetInput input) {
+            return showPlanChangeSheet(modalContext(), container_, std::move(input));
+          },
+      .switchSheet =
+          [this](ProviderSwitchInput input) {
+            return showProviderSwitchSheet(modalContext(), container_, std::move(input));
+          },
+      .confirmEndOverlapping =
+          [this](OverlappingPlan plan) {
+            return confirmEndOverlappingPlan(modalContext(), locale_, std::move(plan));
+          },
+      .offerNumbers =
+          [this](std::int64_t count) {
+            return offerNumberProvision(modalContext(), context_.router(), count);
+          },
+      .ownedElsewhere = [this] { return showOwnedElsewhereNotice(modalContext()); },
+      .confirmCancelPlan =
+          [this](std::optional<std::string> date) {
+            return confirmCancelPlan(modalContext(), std::move(date));
+          },
+      .notify = [this](const std::string& message) { notify(message); },
+      .tell = [this](const PlanTabOutcome& outcome,
+                     std::optional<std::string> prefix) { tell(outcome, std::move(prefix)); },
+      .showProgress = [this] { showProgress(); },
+      .hideProgress = [this] { hideProgress(); },
+      .restoreSlot = [this] { return restoreSlot(); }};
+}
+
+void PlanTabPage::showPhoneRentalSheet(bool recovery) {
+  recovery = recovery && restoreTarget_.has_value();
+  auto actions = [this, recovery](engine::DialogHandle handle) {
+    return NumberRentalSheet::Actions{
+        .choose =
+            [this, handle, recovery](const std::string& planId) {
+              engine::spawn(changes_.chooseRental(planId, recovery, rentalCloser(handle)), alive_, "rental");
+            },
+        .decide =
+            [this, handle, recovery](const std::string& planId, const PlanTileDecision& decision) {
+              engine::spawn(changes_.decideRental(planId, decision, recovery, rentalCloser(handle)), alive_,
+                            "rental tile");
+            },
+        .undo =
+            [this, handle](const std::string& group, const ProfileSubscription& subscription) {
+              engine::spawn(changes_.keepRentalPlan(group, subscription, rentalCloser(handle)), alive_,
+                            "rental keep plan");
+            },
+        .viewPlans = [this, handle] { viewRestorePlans(handle); }};
+  };
+  openNumberRentalSheet(modalContext(), ref_,
+                        recovery ? recoveryTitle() : texts_->profileProfilescreenPhoneNumberRental(),
+                        recovery, std::move(actions), alive_);
+}
+
+RentalSheetCloser PlanTabPage::rentalCloser(engine::DialogHandle sheet) {
+  return [sheet](std::function<void()> then) {
+    Glib::signal_idle().connect_once([sheet, then = std::move(then)] {
+      sheet.close();
+      if (then) then();
+    });
+  };
+}
+
+void PlanTabPage::viewRestorePlans(engine::DialogHandle sheet) {
+  if (!restoreTarget_) return;
+  const std::string location =
+      "/profile?" + engine::http::encodeQuery({{"tab", "1"},
+                                               {"restore_purchase_id", restoreTarget_->purchaseId},
+                                               {"restore_generation", restoreTarget_->generation}});
+  Glib::signal_idle().connect_once([this, sheet, token = alive_.weak(), location] {
+    sheet.close();
+    if (token.alive()) context_.router().go(location);
+  });
+}
+
+std::string PlanTabPage::recoveryTitle() {
+  // The number to restore, as the numbers list shows it.
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  if (const RegisteredNumbersData* loaded = numbers.valueOrNull(); loaded && restoreTarget_) {
+    for (const ProfileRegisteredNumber& number : loaded->registeredNumbers) {
+      if (number.purchaseId == restoreTarget_->purchaseId && !number.number.empty()) return number.number;
+    }
+  }
+  return texts_->profileProfilescreenPhoneNumberRental();
 }
 
 }  // namespace velmora::billing

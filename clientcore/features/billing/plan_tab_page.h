@@ -11,8 +11,8 @@
 // the plans (PlanTabPlans). Its own state is only what it shows (the cadence, the number the visit makes room
 // for); the purchases, the changes of the plan and their reloads are the notifier's work, which lands even
 // when the page went meanwhile, and whose busy flags the page draws. A location with "buy=credits" opens the
-// credits sheet once the page is shown. The plan changes and the number rental sheet are in
-// plan_tab_page_changes.cc.
+// credits sheet once the page is shown. What the plan changes and the number rental sheet's choices lead to
+// is decided by PlanTabChanges (state/plan_tab_changes.h); the page shows its sheets and dialogs.
 //
 // Everything runs on the UI loop; each step after an awaited call first checks that the page still stands
 // (its AliveToken), and the modal progress dialog keeps a second purchase from starting while one runs.
@@ -36,8 +36,8 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
+#include "clientcore/features/billing/state/plan_tab_changes.h"
 #include "clientcore/features/billing/state/plan_tab_notifier.h"
-#include "clientcore/features/billing/widgets/plan_change_sheet.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
@@ -99,47 +99,19 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> purchaseCreditPack(CreditPack pack);
   // Says what is unknown of a saved checkout that can never go on and discards it when the user agrees.
   engine::Task<void> recoverPackCheckout(std::string userId, std::string packId);
-  engine::Task<void> selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice);
-  // Whether the plan may be chosen now; says why not where it may not.
-  engine::Task<bool> bundleChoosable(const Bundle& plan, std::string cadence);
   engine::Task<void> openNoticeLink(std::optional<std::string> link);
   engine::Task<void> stripeAction(bool resume);
-  // With a number to restore: restores it again first; true only while it still needs a free slot.
-  engine::Task<bool> restoreNeedsSlot();
+  // With a number to restore: restores it again first, and says where it stands.
+  engine::Task<RestoreSlot> restoreSlot();
 
+  // What the plan changes show, for their flows (changes_).
+  PlanTabChangeSteps changeSteps();
   // In recovery mode for the restore target: the plans that make room for the number.
   void showPhoneRentalSheet(bool recovery = false);
-  engine::Task<void> chooseRental(engine::DialogHandle sheet, std::string planId, bool recovery);
-  engine::Task<void> decideRental(engine::DialogHandle sheet, std::string planId, PlanTileDecision decision,
-                                  bool recovery);
-  engine::Task<void> keepRentalPlan(engine::DialogHandle sheet, std::string group,
-                                    ProfileSubscription subscription);
+  // Closes the rental sheet once the press has ended, then runs what it is given.
+  RentalSheetCloser rentalCloser(engine::DialogHandle sheet);
   void viewRestorePlans(engine::DialogHandle sheet);
-  // Recovery: restores the number again first; true only when it still needs a free slot (the sheet closes
-  // otherwise).
-  engine::Task<bool> recoveryCheck(engine::DialogHandle sheet);
   std::string recoveryTitle();
-  engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
-  // Whether the number plan may be rented now; says why not where it may not.
-  bool rentalChoosable(const std::string& planId);
-  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision,
-                                   bool forRestore = false);
-  // What the plan change sheet of a tile starts from.
-  PlanChangeSheetInput changeInput(const std::string& group, const std::string& planId,
-                                   const PlanTileDecision& decision, const Bundle* entry);
-  engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
-                                            std::optional<std::string> targetName,
-                                            std::optional<BillingCadence> targetCadence = std::nullopt,
-                                            std::optional<std::string> listPrice = std::nullopt);
-  // Takes an interrupted move of the plan from a store to Stripe up again in the switch sheet.
-  engine::Task<void> resumeProviderSwitch(ProfileSubscription subscription);
-  engine::Task<void> offerNumberProvision(std::int64_t count);
-  void manageOverlappingPlan(const OverlappingPlan& plan);
-  engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
-  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription,
-                                       bool forRestore = false);
-  // Neither store's subscription management opens on this desktop: says so and reloads the plans.
-  void storeManagementUnavailable(bool google);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -171,6 +143,8 @@ class PlanTabPage : public Gtk::Box {
   engine::Subscription introPrices_;
   std::string introPricesUser_;
   engine::CoalescedIdle queuedRender_{[this] { render(); }};
+  // Before alive_: the page's coroutines, which may stand in the flows, end before the flows go.
+  PlanTabChanges changes_;
   engine::AliveToken alive_;
 };
 

@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/integrations/state/integration_account_writes.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/state/mcp_server_actions.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
@@ -62,7 +63,7 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
-      actions_(texts_, container, *this, context.router(), [this] { render(); }) {
+      actions_(texts_, container, *this, context.router()) {
   column().set_spacing(8);
   // Shown by render alone: an empty one would still take the column's spacing.
   before_.set_no_show_all(true);
@@ -79,6 +80,8 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
                       [this](const engine::AsyncValue<std::vector<MCPServer>>&) { render(); });
   engine::watchWidget(ref_, integrationAccountWritesProvider, GTK_WIDGET(gobj()),
                       [this](const IntegrationAccountWritesState&) { render(); });
+  engine::watchWidget(ref_, mcpServerActionsProvider, GTK_WIDGET(gobj()),
+                      [this](const McpServerActionsState&) { render(); });
   show_all();
 }
 
@@ -264,7 +267,8 @@ std::vector<IntegrationsScreen::AppLook> IntegrationsScreen::appLooks() const {
     for (const MCPServer& server : *list)
       looks.push_back({.key = "server:" + server.serverId,
                        .server = server,
-                       .refreshing = actions_.refreshing(server.serverId)});
+                       .refreshing = actions_.refreshing(server.serverId),
+                       .busy = actions_.busy(server.serverId)});
   }
   looks.push_back({.key = "add"});
   return looks;

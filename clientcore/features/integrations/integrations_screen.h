@@ -46,6 +46,7 @@ class IntegrationsScreen : public widgets::AppPage {
     std::string key;
     std::optional<MCPServer> server;
     bool refreshing = false;
+    bool busy = false;
     bool operator==(const AppLook&) const = default;
   };
   std::vector<AppLook> appLooks() const;

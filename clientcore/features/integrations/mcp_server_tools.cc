@@ -6,7 +6,6 @@
 #include <gtkmm/popover.h>
 
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -14,8 +13,8 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/integrations/state/mcp_connections.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/state/mcp_server_actions.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
 #include "clientcore/features/integrations/widgets/mcp_server_sheet.h"
@@ -82,18 +81,26 @@ McpServerStatus mcpServerStatus(const MCPServer& server, bool refreshing, const 
 
 McpServerActions::McpServerActions(std::shared_ptr<const AppLocalizations> texts,
                                    engine::ProviderContainer& container, Gtk::Widget& host,
-                                   engine::Router& router, std::function<void()> onRefreshingChanged)
-    : texts_(std::move(texts)),
-      container_(container),
-      host_(host),
-      router_(router),
-      onRefreshingChanged_(std::move(onRefreshingChanged)) {}
+                                   engine::Router& router)
+    : texts_(std::move(texts)), container_(container), host_(host), router_(router) {}
 
 void McpServerActions::run(McpServerAction action, MCPServer server) {
   engine::spawn(perform(action, std::move(server)), alive_, "mcp server action");
 }
 
 void McpServerActions::addServer() { engine::spawn(showSheet(std::nullopt), alive_, "mcp server sheet"); }
+
+bool McpServerActions::refreshing(const std::string& serverId) const {
+  return container_.read(mcpServerActionsProvider).refreshingTools(serverId);
+}
+
+bool McpServerActions::busy(const std::string& serverId) const {
+  return container_.read(mcpServerActionsProvider).busy(serverId);
+}
+
+McpServerActionsNotifier& McpServerActions::work() {
+  return container_.read(mcpServerActionsProvider.notifier());
+}
 
 void McpServerActions::snack(const std::string& text) { widgets::AppNotificationOverlay::show(host_, text); }
 
@@ -103,80 +110,59 @@ void McpServerActions::fail(const std::exception_ptr& error) {
 }
 
 engine::Task<void> McpServerActions::perform(McpServerAction action, MCPServer server) {
-  engine::Task<bool> acting = act(action, std::move(server));
-  const engine::JobOutcome<bool> acted = co_await engine::settle(std::move(acting));
-  if (acted.failed()) {
-    fail(acted.error());
-    co_return;
-  }
-  if (acted.value()) container_.invalidate(mcpServersProvider);
+  engine::Task<void> acting = act(action, std::move(server));
+  const engine::JobOutcome<void> acted = co_await engine::settle(std::move(acting));
+  if (acted.failed()) fail(acted.error());
 }
 
-engine::Task<bool> McpServerActions::act(McpServerAction action, MCPServer server) {
+engine::Task<void> McpServerActions::act(McpServerAction action, MCPServer server) {
   switch (action) {
     case McpServerAction::edit: {
       engine::Task<void> editing = showSheet(server);
       co_await std::move(editing);
-      co_return true;
+      break;
     }
     case McpServerAction::refreshTools: {
-      engine::Task<void> refreshing = refreshTools(server);
+      engine::Task<void> refreshing = refreshTools(server.serverId);
       co_await std::move(refreshing);
-      co_return false;
+      break;
     }
     case McpServerAction::signIn: {
       engine::Task<void> linking = linkOAuth(server.serverId);
       co_await std::move(linking);
-      co_return true;
+      break;
     }
     case McpServerAction::permissions: {
       engine::Task<void> editing = editPermissions(server);
       co_await std::move(editing);
-      co_return true;
+      break;
     }
     case McpServerAction::remove: {
-      const AppLocalizations& t = *texts_;
-      const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
-      widgets::ConfirmDialog dialog{.title = t.mcpServerDeleteConfirmTitle(),
-                                    .message = t.mcpServerDeleteConfirmBodyAll(),
-                                    .confirmLabel = t.mcpServerRemoveConfirm(),
-                                    .destructive = true};
-      engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
-      if (!co_await std::move(asking)) co_return false;
-      engine::Task<void> removing = removeMcpServer(container_, server.serverId);
+      engine::Task<void> removing = remove(server);
       co_await std::move(removing);
-      co_return true;
+      break;
     }
   }
-  co_return true;
 }
 
-engine::Task<void> McpServerActions::refreshTools(MCPServer server) {
-  const std::string id = server.serverId;
-  refreshing_.insert(id);
-  if (onRefreshingChanged_) onRefreshingChanged_();
-  engine::Task<std::optional<std::size_t>> discovering = discoverTools(id);
-  const engine::JobOutcome<std::optional<std::size_t>> count =
-      co_await engine::settle(std::move(discovering));
-  refreshing_.erase(id);
-  if (onRefreshingChanged_) onRefreshingChanged_();
-  if (count.failed()) {
-    fail(count.error());
-  } else if (count.value()) {
-    snack(texts_->mcpServerToolCount(static_cast<std::int64_t>(*count.value())));
-  }
+engine::Task<void> McpServerActions::remove(MCPServer server) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
+  widgets::ConfirmDialog dialog{.title = t.mcpServerDeleteConfirmTitle(),
+                                .message = t.mcpServerDeleteConfirmBodyAll(),
+                                .confirmLabel = t.mcpServerRemoveConfirm(),
+                                .destructive = true};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
+  if (!co_await std::move(asking)) co_return;
+  engine::Task<void> removing = work().remove(server.serverId);
+  co_await std::move(removing);
 }
 
-engine::Task<std::optional<std::size_t>> McpServerActions::discoverTools(std::string id) {
-  engine::Task<void> discovering = askMcpServerForTools(container_, id);
-  co_await std::move(discovering);
-  engine::Task<std::vector<MCPServer>> reading = container_.future(mcpServersProvider);
-  const std::vector<MCPServer> fresh = co_await std::move(reading);
-  std::optional<std::size_t> count;
-  for (const MCPServer& one : fresh) {
-    if (one.serverId == id) count = one.lastDiscoveredTools.size();
-  }
-  co_return count;
+engine::Task<void> McpServerActions::refreshTools(std::string serverId) {
+  // The tile shows the refresh from the notifier's state, which this screen watches.
+  engine::Task<std::optional<std::size_t>> discovering = work().refreshTools(std::move(serverId));
+  const std::optional<std::size_t> count = co_await std::move(discovering);
+  if (count) snack(texts_->mcpServerToolCount(static_cast<std::int64_t>(*count)));
 }
 
 engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
@@ -205,7 +191,7 @@ engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
       widgets::showAppBottomSheet<std::vector<std::string>>(context, std::move(content), std::move(sheet));
   const std::optional<std::vector<std::string>> chosen = co_await std::move(asking);
   if (!chosen) co_return;
-  engine::Task<void> saving = saveMcpServerScopes(container_, server.serverId, *chosen);
+  engine::Task<void> saving = work().saveScopes(server.serverId, *chosen);
   co_await std::move(saving);
   engine::Task<void> linking = linkOAuth(server.serverId);
   co_await std::move(linking);
@@ -213,19 +199,22 @@ engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
 
 engine::Task<void> McpServerActions::linkOAuth(std::string serverId) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  engine::Task<SignInStart> starting = startMcpServerSignIn(container_, serverId);
+  engine::Task<SignInStart> starting = work().startSignIn(serverId, texts);
   const SignInStart start = co_await std::move(starting);
-  if (start.url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
+  // The completion is the notifier's, so that a code handed over lands even when this screen goes meanwhile.
+  auto connected = std::make_shared<std::optional<bool>>();
   const widgets::ModalContext modal{router_.rootNavigator(), texts_, host_};
-  engine::Task<bool> authorizing =
-      authorizeIntegration(integrationHandoff(container_, modal), start.url, start.state);
+  IntegrationHandoff handoff = integrationHandoff(container_, modal);
+  handoff.complete = [&container = container_, serverId, connected](std::string state,
+                                                                    std::string code) -> engine::Task<void> {
+    engine::Task<bool> completing = container.read(mcpServerActionsProvider.notifier())
+                                        .completeSignIn(serverId, std::move(state), std::move(code));
+    *connected = co_await std::move(completing);
+  };
+  engine::Task<bool> authorizing = authorizeIntegration(std::move(handoff), start.url, start.state);
   const bool completed = co_await std::move(authorizing);
-  container_.invalidate(mcpServersProvider);
-  if (!completed) co_return;
-  engine::Task<MCPServer> reading = readMcpServer(container_, serverId);
-  const MCPServer server = co_await std::move(reading);
-  container_.invalidate(mcpServersProvider);
-  snack(server.oauthConnected() ? texts->mcpServerOAuthConnected() : texts->mcpServerOAuthNotYet());
+  if (!completed || !*connected) co_return;
+  snack(**connected ? texts->mcpServerOAuthConnected() : texts->mcpServerOAuthNotYet());
 }
 
 engine::Task<void> McpServerActions::showSheet(std::optional<MCPServer> edit) {
@@ -248,8 +237,7 @@ engine::Task<void> McpServerActions::saveServer(std::optional<MCPServer> edit, M
   std::optional<std::string> editedId;
   if (edit) editedId = edit->serverId;
   const bool signsIn = !edit && payload.authMode == "oauth_bearer";
-  engine::Task<std::optional<MCPServer>> saving =
-      saveMcpServer(container_, std::move(editedId), std::move(payload));
+  engine::Task<std::optional<MCPServer>> saving = work().save(std::move(editedId), std::move(payload));
   const std::optional<MCPServer> created = co_await std::move(saving);
   if (!signsIn || !created || created->serverId.empty()) co_return;
   engine::Task<void> linking = linkOAuth(created->serverId);
@@ -260,6 +248,7 @@ McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& ser
                              McpServerActions& actions)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
   const bool refreshing = actions.refreshing(server.serverId);
+  const bool busy = actions.busy(server.serverId);
   const McpServerStatus status = mcpServerStatus(server, refreshing, texts);
   auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   trailing->set_valign(Gtk::ALIGN_CENTER);
@@ -276,7 +265,7 @@ McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& ser
   more->set_tooltip_text(texts.commonMore());
   widgets::setAccessibleName(*more, texts.commonMore());
   widgets::setAutomationId(*more, "mcp.server.more." + server.serverId);
-  more->set_sensitive(!refreshing);
+  more->set_sensitive(!busy);
   auto* menu = Gtk::make_managed<Gtk::Popover>(*more);
   auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   items->set_margin_top(6);

@@ -2,13 +2,14 @@
 
 // The MCP servers on the integrations screen: McpServerTile, one server's row (health or tool count, the
 // "Reconnect" button of a server that must sign in, and the "More" menu of its actions), and
-// McpServerActions, what those actions do: edit (the server sheet), refresh tools, the OAuth sign-in through
-// the browser hand-off, the permission editor of a catalog server, and removal after a confirmation. Each
-// action ends by reloading mcpServersProvider; a failure is logged and shown as a snackbar with its public
-// text. The actions belong to the screen that shows the tiles: when it goes, a running action stops at its
-// next step.
+// McpServerActions, what those actions show: edit (the server sheet), refresh tools, the OAuth sign-in
+// through the browser hand-off, the permission editor of a catalog server, and removal after a confirmation.
+// What each sends is the work of McpServerActionsNotifier (state/mcp_server_actions.h), which lands and
+// reloads mcpServersProvider even when the screen, its sheet or its dialog went meanwhile; the screen watches
+// its state for the rows that are busy. A failure the screen still waits for is logged and shown as a
+// snackbar with its public text; the sheets and dialogs belong to the screen and end with it.
 //
-//   McpServerActions actions(texts, container, *this, router, [this] { render(); });
+//   McpServerActions actions(texts, container, *this, router);
 //   column.pack_start(*Gtk::make_managed<McpServerTile>(*texts, server, actions), Gtk::PACK_SHRINK);
 
 #include <gtkmm/box.h>
@@ -17,10 +18,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "clientcore/features/integrations/records/mcp_server.h"
+#include "clientcore/features/integrations/state/mcp_server_actions.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -43,28 +44,30 @@ McpServerStatus mcpServerStatus(const MCPServer& server, bool refreshing, const 
 class McpServerActions {
  public:
   McpServerActions(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
-                   Gtk::Widget& host, engine::Router& router, std::function<void()> onRefreshingChanged);
+                   Gtk::Widget& host, engine::Router& router);
 
   void run(McpServerAction action, MCPServer server);
   // The sheet of a new server.
   void addServer();
-  bool refreshing(const std::string& serverId) const { return refreshing_.contains(serverId); }
+  // From McpServerActionsNotifier's state: the server's tools are being discovered, or any action of the
+  // server is on its way.
+  bool refreshing(const std::string& serverId) const;
+  bool busy(const std::string& serverId) const;
 
   // The browser sign-in of a server, also after a new OAuth server was created.
   engine::Task<void> linkOAuth(std::string serverId);
 
  private:
-  // Runs one action and reports its failure; the list is read again after one that may have changed it.
+  // Runs one action and reports its failure.
   engine::Task<void> perform(McpServerAction action, MCPServer server);
-  // perform()'s action; true when the list is to be read again.
-  engine::Task<bool> act(McpServerAction action, MCPServer server);
-  engine::Task<void> refreshTools(MCPServer server);
-  // Asks the server for its tools and reads the list again; how many tools the server has now, if listed.
-  engine::Task<std::optional<std::size_t>> discoverTools(std::string id);
+  engine::Task<void> act(McpServerAction action, MCPServer server);
+  engine::Task<void> remove(MCPServer server);
+  engine::Task<void> refreshTools(std::string serverId);
   engine::Task<void> editPermissions(MCPServer server);
   engine::Task<void> showSheet(std::optional<MCPServer> edit);
   // Saves the sheet's server (and signs a new OAuth server in); showSheet() reports its failure.
   engine::Task<void> saveServer(std::optional<MCPServer> edit, McpServerPayload payload);
+  McpServerActionsNotifier& work();
   void fail(const std::exception_ptr& error);
   void snack(const std::string& text);
 
@@ -72,8 +75,6 @@ class McpServerActions {
   engine::ProviderContainer& container_;
   Gtk::Widget& host_;
   engine::Router& router_;
-  std::function<void()> onRefreshingChanged_;
-  std::set<std::string> refreshing_;
   engine::AliveToken alive_;
 };
 

@@ -14,16 +14,10 @@
 
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/features/billing/state/pending_undo_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::billing {
-
-enum class PendingUndo { release, keepCurrentPlan, storeManage };
-
-std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription,
-                                          PlanChangePlatform platform);
-// The scheduled change ends the plan: a cancellation, or a switch to exactly "free".
-bool isPendingCancellation(const ProfileSubscription& subscription);
 
 struct PendingChangeCardOptions {
   PlanChangePlatform platform = kDesktopPlanChangePlatform;

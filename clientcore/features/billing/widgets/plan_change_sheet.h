@@ -20,34 +20,13 @@
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/billing/state/plan_change_inputs.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::billing {
-
-// What the opener knows of the change.
-struct PlanChangeSheetInput {
-  // "bundle" for the plans, "phone_rental" for number rental.
-  std::string group = "bundle";
-  // The tile's decision; its option is the change.
-  PlanTileDecision decision;
-  std::string currentPlanName;
-  std::string targetPlanName;
-  std::optional<std::string> currentPlanId;
-  std::optional<BillingCadence> currentCadence;
-  std::optional<utils::UtcInstant> currentPeriodEnd;
-  // Number slots of the current plan; 0 when unknown.
-  std::int64_t currentNumberSlots = 0;
-  // Number slots of the target plan, when known.
-  std::optional<std::int64_t> targetNumberSlots;
-  std::optional<std::string> storeGroupId;
-  // The catalogue price text of the target, for the renewal line.
-  std::optional<std::string> listPrice;
-  // The current plan is a Stripe plan set not to renew.
-  bool currentPlanEnding = false;
-};
 
 // Opens the sheet for `input` and waits for its result; nothing when the user closed it without one.
 engine::Task<std::optional<PlanChangeFlowResult>> showPlanChangeSheet(const widgets::ModalContext& modal,

@@ -13,20 +13,13 @@
 
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
+#include "clientcore/features/billing/state/plan_change_inputs.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "clientcore/features/billing/state/provider_switch_rules.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::billing {
-
-struct ProviderSwitchInput {
-  std::string subscriptionId = "bundle";
-  ProviderSwitch required;
-  std::optional<BillingCadence> targetCadence;
-  std::optional<std::string> listPrice;
-  std::optional<std::string> targetPlanName;
-};
 
 engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(
     const widgets::ModalContext& modal, engine::ProviderContainer& container, ProviderSwitchInput input);

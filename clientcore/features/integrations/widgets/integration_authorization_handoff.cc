@@ -50,6 +50,12 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
   const widgets::ModalContext modal = handoff.modal;
   const std::shared_ptr<ApiClient> api = handoff.api;
   const std::shared_ptr<engine::platform::UrlLauncher> launcher = handoff.launcher;
+  std::function<engine::Task<void>(std::string, std::string)> complete = std::move(handoff.complete);
+  if (!complete) {
+    complete = [api](std::string returnedState, std::string code) {
+      return completeIntegrationOAuth(api, std::move(returnedState), std::move(code));
+    };
+  }
   IntegrationAuthorizationSteps steps{
       .returns = handoff.returns,
       .openInBrowser =
@@ -66,10 +72,7 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
                 },
                 std::move(options));
           },
-      .complete =
-          [api](std::string returnedState, std::string code) {
-            return completeIntegrationOAuth(api, std::move(returnedState), std::move(code));
-          }};
+      .complete = std::move(complete)};
   engine::Task<bool> flow =
       runIntegrationAuthorization(*texts, std::move(steps), std::move(authorizationUrl), std::move(state));
   co_return co_await std::move(flow);

@@ -12,6 +12,7 @@
 //   engine::Task<bool> authorizing = authorizeIntegration(integrationHandoff(container, modal), url, state);
 //   if (co_await std::move(authorizing)) refreshConnections();
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ struct IntegrationHandoff {
   // The registry of pending returns that the shell hands return links to.
   IntegrationReturn& returns;
   std::shared_ptr<engine::platform::UrlLauncher> launcher;
+  // Completes the sign-in with the returned code; by default completeIntegrationOAuth on `api`. A caller
+  // whose completion must land after the screen went hands over its state holder's.
+  std::function<engine::Task<void>(std::string state, std::string code)> complete;
 };
 
 // The hand-off from `modal`, with the process's API client, return registry and URL launcher.
