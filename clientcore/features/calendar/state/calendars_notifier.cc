@@ -113,6 +113,10 @@ engine::Task<void> CalendarsNotifier::showAll() {
 }
 
 engine::Task<void> CalendarsNotifier::setVisibleKeys(std::set<std::string> keys) {
+  return runOwnWork(applyVisibleKeys(std::move(keys)), "calendar visibility");
+}
+
+engine::Task<void> CalendarsNotifier::applyVisibleKeys(std::set<std::string> keys) {
   const std::vector<Calendar> before = state().calendars;
   std::vector<Calendar> after = before;
   std::vector<engine::Task<void>> requests;
@@ -141,6 +145,10 @@ void CalendarsNotifier::replace(const Calendar& calendar) {
 }
 
 engine::Task<void> CalendarsNotifier::updateColor(std::string name, Argb color) {
+  return runOwnWork(applyColor(std::move(name), color), "calendar colour");
+}
+
+engine::Task<void> CalendarsNotifier::applyColor(std::string name, Argb color) {
   const Calendar* found = byKey(normalizeCalendarName(name));
   if (!found) co_return;
   const Calendar old = *found;
@@ -157,6 +165,10 @@ engine::Task<void> CalendarsNotifier::updateColor(std::string name, Argb color) 
 }
 
 engine::Task<void> CalendarsNotifier::createCalendar(std::string name) {
+  return runOwnWork(addCalendar(std::move(name)), "calendar create");
+}
+
+engine::Task<void> CalendarsNotifier::addCalendar(std::string name) {
   engine::Task<Calendar> request = calendar::createCalendar(api_, std::move(name));
   const Calendar created = co_await std::move(request);
   if (byKey(created.key())) {
