@@ -40,7 +40,7 @@ bool isFinal(const std::string& status) {
 
 void merge(const SMSMessage& message, const nlohmann::json& receipt) {
   try {
-    const SMSMessage merged = message.withReceipt(receipt);
+    const SMSMessage merged = message.withReceipt(velmora::phone::SMSReceipt::fromJson(receipt));
     require(merged.conversationPhone == message.conversationPhone && merged.body == message.body &&
                 merged.requestId == message.requestId && merged.toPhone == message.toPhone,
             "a receipt keeps the message's thread, text and request");

@@ -326,6 +326,10 @@ engine::Task<http::HttpResponse> ApiClient::put(std::string path, nlohmann::json
   return client_->put(std::move(path), std::move(body));
 }
 
+engine::Task<http::HttpResponse> ApiClient::post(std::string path) { return client_->post(std::move(path)); }
+
+engine::Task<http::HttpResponse> ApiClient::put(std::string path) { return client_->put(std::move(path)); }
+
 engine::Task<http::HttpResponse> ApiClient::del(std::string path, http::QueryParameters query) {
   return client_->del(std::move(path), {}, {.query = std::move(query)});
 }

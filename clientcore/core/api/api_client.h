@@ -116,6 +116,9 @@ class ApiClient {
   engine::Task<engine::http::HttpResponse> get(std::string path, engine::http::QueryParameters query = {});
   engine::Task<engine::http::HttpResponse> post(std::string path, nlohmann::json body);
   engine::Task<engine::http::HttpResponse> put(std::string path, nlohmann::json body);
+  // A POST or PUT without a body: nothing follows the headers, and no Content-Type goes with them.
+  engine::Task<engine::http::HttpResponse> post(std::string path);
+  engine::Task<engine::http::HttpResponse> put(std::string path);
   engine::Task<engine::http::HttpResponse> del(std::string path, engine::http::QueryParameters query = {});
 
   // Job creation with a server-chosen job id: jobRequestOptions plus "X-Velmora-Job-Id-Mode: server".
@@ -139,8 +142,6 @@ class ApiClient {
                                                   std::string systemLocale);
   // "devices", "device_limit" and "active_count".
   engine::Task<nlohmann::json> listDevices();
-  // "has_space": whether another device may be added.
-  engine::Task<nlohmann::json> checkDeviceSpace();
   engine::Task<nlohmann::json> removeDevice(std::string deviceId);
   engine::Task<nlohmann::json> getDailyCodeStatus();
   // "status", "scheduled_for" and "requested_at" of a requested account deletion.
@@ -193,11 +194,6 @@ class ApiClient {
   // version-4 UUID without one); the caller passes the same id again when the user retries the question.
   engine::Task<nlohmann::json> askConversation(std::string conversationId, std::string question,
                                                std::optional<std::string> requestId = std::nullopt);
-  // One page of 20 of the usage history.
-  engine::Task<nlohmann::json> getHistory(std::optional<std::string> cursor = std::nullopt,
-                                          std::optional<std::string> type = std::nullopt);
-  // One page of 30 of the phone tab's recents.
-  engine::Task<nlohmann::json> getCallHistory(std::optional<std::string> cursor = std::nullopt);
   // The actor names of one kind ("actions", "events", ...); JsonTypeError unless the answer is an array of
   // texts.
   engine::Task<std::vector<std::string>> getActors(std::string kind);
@@ -205,16 +201,11 @@ class ApiClient {
   engine::Task<nlohmann::json> triggerRecording(std::string callId);
   engine::Task<nlohmann::json> pauseRecording(std::string callId);
   engine::Task<nlohmann::json> stopRecording(std::string callId);
-  // The credit rate of a call to `destination` (from `source` when given): the answer's number "credits";
-  // nothing when there is none and when the request fails in any way. It never throws, unless the awaiting
-  // chain itself was cancelled.
-  engine::Task<std::optional<double>> getRate(std::string destination,
-                                              std::optional<std::string> source = std::nullopt);
   // The receptionist's recording opt-outs ("entries"; empty when absent).
   engine::Task<nlohmann::json> listRecordingOptOuts();
   engine::Task<void> deleteRecordingOptOut(std::string entryId);
 
-  // --- Assistant, contacts and SMS --------------------------------------------------------------------
+  // --- Assistant and contacts (text messages: features/phone/api) -------------------------------------
   // The assistant's tool choice: the objects of "mcp_server_selections" (absent, null or an empty body: none;
   // other elements skipped). JsonTypeError for a body that is not an object or a member that is not a list.
   engine::Task<std::vector<MCPServerSelection>> getAssistantMcpTools();
@@ -233,31 +224,8 @@ class ApiClient {
                                              std::optional<std::string> phone);
   engine::Task<nlohmann::json> deleteContact(std::string contactId);
 
-  // The SMS threads.
-  engine::Task<nlohmann::json> getSMSConversations();
-  // One page (50 messages) of the thread with `peer`.
-  engine::Task<nlohmann::json> getSMSMessages(std::string peer,
-                                              std::optional<std::string> cursor = std::nullopt);
-  // Sends a text with `requestId` (or a new version-4 UUID) as "Idempotency-Key"; ArgumentError for an id
-  // that is not a valid key, before anything is sent.
-  engine::Task<nlohmann::json> sendSMS(std::string message, std::string from,
-                                       std::optional<std::string> requestId, std::string to);
-  // The price of a text. A 402 is an answer too: an object with a non-empty "code" is a refusal and returned
-  // as it is; anything else must be a current, consistent "sms" quote, else FormatError ("Unconfirmed SMS
-  // quote"; JsonTypeError for an "expires_at" that is not a text).
-  engine::Task<nlohmann::json> getSMSQuote(std::string from, std::string text, std::string to);
-  // The outcome of an earlier sendSMS by its request id.
-  engine::Task<nlohmann::json> getSMSRequestResult(std::string requestId);
-
-  // --- Actions, events and calendars (reminders and external calendars: features/calendar/api) --------
-  // A page of action items (200 at most; "items", "next_cursor"). Empty filters and cursors are not sent.
-  engine::Task<nlohmann::json> searchActions(std::optional<std::string> category,
-                                             std::optional<std::string> cursor, std::string dueDateFrom,
-                                             std::string dueDateTo);
-  // The same for events.
-  engine::Task<nlohmann::json> searchEvents(std::optional<std::string> category,
-                                            std::optional<std::string> cursor, std::string dateFrom,
-                                            std::string dateTo);
+  // --- Actions, events and calendars (the month search, the calendars' changes, reminders and external
+  // calendars: features/calendar/api) -----------------------------------------------------------------
   // One action or event; an answer that is not an object gives an empty object, never an error.
   engine::Task<nlohmann::json> getAction(std::string actionId);
   engine::Task<nlohmann::json> getEvent(std::string eventId);
@@ -265,11 +233,6 @@ class ApiClient {
   engine::Task<nlohmann::json> getCategories();
   // The user's calendars: the objects of the answer array, other elements dropped.
   engine::Task<nlohmann::json> getCalendars();
-  engine::Task<nlohmann::json> createCalendar(std::string name);
-  // A calendar is addressed by its name; "color" (hex text) and "visible" only when given.
-  engine::Task<nlohmann::json> updateCalendar(std::string name,
-                                              std::optional<std::string> color = std::nullopt,
-                                              std::optional<bool> visible = std::nullopt);
 
   // --- Jobs and job templates (a job's changes and the blocked numbers are features/jobs/api's) ------
   engine::Task<nlohmann::json> getJob(std::string jobId);
@@ -336,7 +299,6 @@ class ApiClient {
 
   // The user's registered numbers with their state.
   engine::Task<nlohmann::json> getRegisteredNumbers();
-  engine::Task<void> setPrimaryNumber(std::string phone);
   // The AI numbers the account rents.
   engine::Task<nlohmann::json> getAINumbers();
   // The countries where numbers can be rented.

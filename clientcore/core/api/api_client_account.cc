@@ -52,10 +52,6 @@ engine::Task<nlohmann::json> ApiClient::listDevices() {
   co_return object(co_await send("GET", "/me/devices"));
 }
 
-engine::Task<nlohmann::json> ApiClient::checkDeviceSpace() {
-  co_return object(co_await send("POST", "/me/devices/check-space"));
-}
-
 engine::Task<nlohmann::json> ApiClient::removeDevice(std::string deviceId) {
   co_return object(co_await send("DELETE", "/me/devices/" + segment(deviceId)));
 }

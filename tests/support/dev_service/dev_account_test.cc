@@ -35,8 +35,10 @@
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"
+#include "clientcore/features/devices/api/devices_requests.h"
 #include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/phone/api/phone_requests.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/records/sms_records.h"
 #include "clientcore/features/receptionist/api/receptionist_requests.h"
@@ -253,13 +255,12 @@ TEST_F(DevAccountTest, RemindersAreListedCreatedAndRemovedThroughTheirReader) {
 TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const utils::UtcInstant now = systemWallClock();
   // A history of a few pages, each read whole.
   std::optional<std::string> cursor;
   std::size_t calls = 0;
   int pages = 0;
   do {
-    const auto page = phone::callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
+    const auto page = runUntilDone(phone::getCallHistory(api, cursor, systemWallClock));
     calls += page.items.size();
     cursor = page.next;
     ++pages;
@@ -268,28 +269,30 @@ TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
   EXPECT_EQ(calls, 70u);
   // Threads with delivered, pending and failed texts.
   const std::vector<phone::SMSConversation> threads =
-      phone::smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
+      runUntilDone(phone::getSMSConversations(api, systemWallClock));
   ASSERT_EQ(threads.size(), 3u);
   std::set<std::string> statuses;
   for (const phone::SMSConversation& thread : threads) {
     for (const phone::SMSMessage& m :
-         phone::smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
+         runUntilDone(phone::getSMSMessages(api, thread.phone, std::nullopt, systemWallClock)).messages)
       statuses.insert(m.status);
   }
   EXPECT_TRUE(statuses.contains("delivered") && statuses.contains("pending") && statuses.contains("failed"));
   // A quote, then a send whose receipt merges into the local copy and settles when checked.
-  const nlohmann::json quote = runUntilDone(api->getSMSQuote("+13125550147", "Hello", "+13125550134"));
-  EXPECT_EQ(quote.at("estimated_credits"), 1);
+  const phone::SMSQuote quote =
+      runUntilDone(phone::getSMSQuote(api, "+13125550147", "Hello", "+13125550134"));
+  EXPECT_EQ(quote.credits, 1);
+  EXPECT_FALSE(quote.refusal);
   phone::SMSMessage local;
   local.messageId = "temp_r-1";
   local.toPhone = "+13125550134";
   local.requestId = utils::uuidV4();
   local.status = "sending";
-  const phone::SMSMessage sent =
-      local.withReceipt(runUntilDone(api->sendSMS("Hello", "+13125550147", local.requestId, "+13125550134")));
+  const phone::SMSMessage sent = local.withReceipt(
+      runUntilDone(phone::sendSMS(api, "Hello", "+13125550147", local.requestId, "+13125550134")));
   EXPECT_EQ(sent.status, "sent");
   const phone::SMSMessage settled =
-      sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
+      sent.withReceipt(runUntilDone(phone::getSMSRequestResult(api, *local.requestId)));
   EXPECT_EQ(settled.creditsCharged, 1);
 }
 
@@ -567,7 +570,7 @@ TEST_F(DevAccountTest, ADeviceBeyondThePlansLimitMayOnlyManageDevicesUntilOneIsR
     EXPECT_EQ(error.statusCode(), 403);
     EXPECT_EQ(error.response()->json().at("code"), "device_limit_exceeded");
   }
-  EXPECT_EQ(runUntilDone(api->checkDeviceSpace()).at("has_space"), false);
+  EXPECT_FALSE(runUntilDone(devices::checkDeviceSpace(api)).hasSpace);
   EXPECT_EQ(runUntilDone(api->listDevices()).at("active_count"), 3);
   try {
     runUntilDone(api->removeDevice(deviceId()));
@@ -576,7 +579,7 @@ TEST_F(DevAccountTest, ADeviceBeyondThePlansLimitMayOnlyManageDevicesUntilOneIsR
     EXPECT_EQ(error.response()->json().at("code"), "cannot_remove_current_device");
   }
   EXPECT_EQ(runUntilDone(api->removeDevice("laptop-3")).at("removed"), true);
-  EXPECT_EQ(runUntilDone(api->checkDeviceSpace()).at("has_space"), true);
+  EXPECT_TRUE(runUntilDone(devices::checkDeviceSpace(api)).hasSpace);
 
   const std::optional<AuthTokenResponse> renewed = runUntilDone(auth()->refreshSession());
   ASSERT_TRUE(renewed);

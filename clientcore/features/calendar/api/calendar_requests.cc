@@ -8,6 +8,7 @@
 #include "clientcore/core/api/wire_timestamp.h"
 #include "engine/http/uri_encoding.h"
 #include "engine/json/bounded_parse.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::calendar {
 namespace {
@@ -27,7 +28,80 @@ std::string eventPath(const std::string& id) {
   return "/me/events/" + engine::http::encodePathSegment(id);
 }
 
+void addFilled(engine::http::QueryParameters& query, const char* name,
+               const std::optional<std::string>& value) {
+  if (value && !value->empty()) query.emplace_back(name, *value);
+}
+
+// The filters under the search's names for its days, then the fixed page size, then the cursor.
+engine::http::QueryParameters searchQuery(const CalendarSearch& search, const char* fromName,
+                                          const char* toName) {
+  engine::http::QueryParameters query;
+  addFilled(query, "category", search.category);
+  addFilled(query, fromName, search.from);
+  addFilled(query, toName, search.to);
+  query.emplace_back("limit", "200");
+  addFilled(query, "cursor", search.cursor);
+  return query;
+}
+
+engine::Task<CalendarSearchPage> searchPage(std::shared_ptr<ApiClient> api, std::string path,
+                                            engine::http::QueryParameters query,
+                                            CalendarSearchPage::Kind kind, TimePoint now) {
+  engine::Task<engine::http::HttpResponse> request = api->get(std::move(path), std::move(query));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return CalendarSearchPage::fromJson(ApiClient::object(response), kind, now);
+}
+
 }  // namespace
+
+CalendarSearchPage CalendarSearchPage::fromJson(const nlohmann::json& answer, Kind kind, TimePoint now) {
+  const engine::JsonReader in(answer);
+  if (!in.isObject()) throw engine::JsonDecodeError("$", "expected an object");
+  CalendarSearchPage page;
+  if (const std::optional<engine::JsonReader> items = in.optional<engine::JsonReader>("items")) {
+    if (!items->isArray()) throw engine::JsonDecodeError(items->path(), "expected an array");
+    page.received = items->raw().size();
+    for (const nlohmann::json& one : items->raw()) {
+      if (!one.is_object()) continue;
+      page.items.push_back(kind == Kind::events ? CalendarItem::fromEventSearchResult(one, now)
+                                                : CalendarItem::fromActionSearchResult(one, now));
+    }
+  }
+  page.nextCursor = in.optional<std::string>("next_cursor");
+  return page;
+}
+
+engine::Task<CalendarSearchPage> searchEvents(std::shared_ptr<ApiClient> api, CalendarSearch search,
+                                              TimePoint now) {
+  return searchPage(std::move(api), "/me/events/search", searchQuery(search, "date_from", "date_to"),
+                    CalendarSearchPage::Kind::events, now);
+}
+
+engine::Task<CalendarSearchPage> searchActions(std::shared_ptr<ApiClient> api, CalendarSearch search,
+                                               TimePoint now) {
+  return searchPage(std::move(api), "/me/actions/search", searchQuery(search, "due_date_from", "due_date_to"),
+                    CalendarSearchPage::Kind::actions, now);
+}
+
+engine::Task<Calendar> createCalendar(std::shared_ptr<ApiClient> api, std::string name) {
+  nlohmann::json body = nlohmann::json::object();
+  body["name"] = std::move(name);
+  engine::Task<engine::http::HttpResponse> request = api->post("/me/calendars", std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return Calendar::fromJson(ApiClient::object(response));
+}
+
+engine::Task<void> updateCalendar(std::shared_ptr<ApiClient> api, std::string name,
+                                  std::optional<std::string> color, std::optional<bool> visible) {
+  nlohmann::json body = nlohmann::json::object();
+  if (color) body["color"] = std::move(*color);
+  if (visible) body["visible"] = *visible;
+  engine::Task<engine::http::HttpResponse> request =
+      api->send("PATCH", "/me/calendars/" + ApiClient::segment(name), std::move(body));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  (void)ApiClient::object(response);
+}
 
 nlohmann::json EventDraft::createBody() const {
   nlohmann::json body{{"title", title},

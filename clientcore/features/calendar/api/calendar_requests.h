@@ -1,12 +1,14 @@
 #pragma once
 
-// The event, action, reminder and external-calendar requests the calendar sends itself, on ApiClient's
-// generic operations (each id one percent-encoded path segment). An update sends every field the event sheet
+// The event, action, reminder, calendar and external-calendar requests the calendar sends itself, and the
+// month search of events and action items, on ApiClient's generic operations (each id or calendar name one
+// percent-encoded path segment). An update sends every field the event sheet
 // edits, so that clearing a description, a location, a meeting link or the last attendee reaches the service
 // as the empty value. Events reach the user's connected calendar unless they say otherwise: a new event and a
 // record without the sync flag count as synced, since sending false makes the service remove the event there.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,45 @@ struct EventDraft {
   nlohmann::json updateBody(const std::optional<std::string>& scope) const;
   static EventDraft of(const CalendarSource& event);
 };
+
+// The filters of one page of the month search: the calendar, the first and the last day ("2025-03-01") and
+// the page's cursor; an absent or empty one is not sent.
+struct CalendarSearch {
+  std::optional<std::string> category;
+  std::optional<std::string> cursor;
+  std::string from;
+  std::string to;
+};
+
+// One page of the month search. "items" absent or null is an empty page, another type fails the page with
+// JsonDecodeError, as does an object among them that does not read as its search's item
+// (CalendarItem::fromEventSearchResult, fromActionSearchResult; `now` stands in for a missing start);
+// elements that are no object are skipped. "next_cursor" must be a text or null.
+struct CalendarSearchPage {
+  std::vector<CalendarItem> items;
+  // How many elements "items" held, objects or not: what the paging counts as received.
+  std::size_t received = 0;
+  std::optional<std::string> nextCursor;
+
+  enum class Kind { events, actions };
+  static CalendarSearchPage fromJson(const nlohmann::json& answer, Kind kind, TimePoint now);
+};
+
+// GET "/me/events/search" with "category", "date_from", "date_to", "limit" (200) and "cursor", in that order;
+// GET "/me/actions/search" the same with "due_date_from" and "due_date_to". An answer that is no object
+// fails with JsonTypeError.
+engine::Task<CalendarSearchPage> searchEvents(std::shared_ptr<ApiClient> api, CalendarSearch search,
+                                              TimePoint now);
+engine::Task<CalendarSearchPage> searchActions(std::shared_ptr<ApiClient> api, CalendarSearch search,
+                                               TimePoint now);
+
+// The user's calendars. POST "/me/calendars" with {"name"}: the calendar the service made
+// (Calendar::fromJson). PATCH "/me/calendars/{name}" with "color" (hex text) and "visible" when given, an
+// empty object with neither; its answer is not read further. An answer that is no object fails with
+// JsonTypeError.
+engine::Task<Calendar> createCalendar(std::shared_ptr<ApiClient> api, std::string name);
+engine::Task<void> updateCalendar(std::shared_ptr<ApiClient> api, std::string name,
+                                  std::optional<std::string> color, std::optional<bool> visible);
 
 engine::Task<CalendarSource> createCalendarEvent(std::shared_ptr<ApiClient> api, EventDraft draft);
 engine::Task<void> updateCalendarEvent(std::shared_ptr<ApiClient> api, std::string id, EventDraft draft,

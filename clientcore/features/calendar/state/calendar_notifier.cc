@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -17,7 +18,6 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora::calendar {
 namespace {
@@ -37,14 +37,12 @@ struct LoadedMonth {
   std::size_t received = 0;
 };
 
-LoadedMonth placeInMonth(const std::vector<nlohmann::json>& events,
-                         const std::vector<nlohmann::json>& actions, i18n::LocalDate first, TimePoint now) {
+LoadedMonth placeInMonth(std::vector<CalendarItem> events, std::vector<CalendarItem> actions,
+                         i18n::LocalDate first) {
   LoadedMonth out;
   out.received = events.size() + actions.size();
-  std::vector<CalendarItem> items;
-  items.reserve(out.received);
-  for (const nlohmann::json& one : events) items.push_back(CalendarItem::fromEventSearchResult(one, now));
-  for (const nlohmann::json& one : actions) items.push_back(CalendarItem::fromActionSearchResult(one, now));
+  std::vector<CalendarItem> items = std::move(events);
+  items.insert(items.end(), std::make_move_iterator(actions.begin()), std::make_move_iterator(actions.end()));
   for (CalendarItem& item : items) {
     const i18n::LocalDate day = i18n::localDateOf(item.startTime);
     if (day.year != first.year || day.month != first.month) continue;
@@ -56,29 +54,23 @@ LoadedMonth placeInMonth(const std::vector<nlohmann::json>& events,
 
 }  // namespace
 
-engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
-                                                         std::optional<std::string> category,
-                                                         std::string from, std::string to) {
-  std::vector<nlohmann::json> results;
-  std::optional<std::string> cursor;
+engine::Task<std::vector<CalendarItem>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
+                                                       std::optional<std::string> category, std::string from,
+                                                       std::string to) {
+  std::vector<CalendarItem> results;
+  CalendarSearch search{.category = std::move(category), .cursor = std::nullopt, .from = from, .to = to};
   engine::PageGuard<std::string> guard(events ? "calendar month events" : "calendar month actions",
                                        kMonthSearchLimits);
   for (;;) {
-    engine::Task<nlohmann::json> request = events ? api->searchEvents(category, cursor, from, to)
-                                                  : api->searchActions(category, cursor, from, to);
-    const nlohmann::json page = co_await std::move(request);
-    const engine::JsonReader in(page);
-    if (!in.isObject()) throw engine::JsonDecodeError("$", "expected an object");
-    std::size_t received = 0;
-    if (const std::optional<engine::JsonReader> items = in.optional<engine::JsonReader>("items")) {
-      if (!items->isArray()) throw engine::JsonDecodeError(items->path(), "expected an array");
-      received = items->raw().size();
-      for (const nlohmann::json& one : items->raw()) {
-        if (one.is_object() && guard.room(results.size()) > 0) results.push_back(one);
-      }
+    const TimePoint now = std::chrono::system_clock::now();
+    engine::Task<CalendarSearchPage> request =
+        events ? searchEvents(api, search, now) : searchActions(api, search, now);
+    CalendarSearchPage page = co_await std::move(request);
+    for (CalendarItem& one : page.items) {
+      if (guard.room(results.size()) > 0) results.push_back(std::move(one));
     }
-    cursor = guard.next(received, results.size(), in.optional<std::string>("next_cursor"));
-    if (!cursor) break;
+    search.cursor = guard.next(page.received, results.size(), std::move(page.nextCursor));
+    if (!search.cursor) break;
   }
   co_return results;
 }
@@ -114,13 +106,13 @@ engine::Task<void> CalendarNotifier::loadMonth(TimePoint date, bool quiet) {
 
   if (!quiet) showMonthLoading(key, monthStart);
 
-  engine::Task<std::vector<nlohmann::json>> eventsLoop =
+  engine::Task<std::vector<CalendarItem>> eventsLoop =
       searchAllPages(api_, true, category, isoDay(first), isoDay(last));
-  engine::Task<std::vector<nlohmann::json>> actionsLoop =
+  engine::Task<std::vector<CalendarItem>> actionsLoop =
       searchAllPages(api_, false, category, isoDay(first), isoDay(last));
-  engine::Task<std::tuple<std::vector<nlohmann::json>, std::vector<nlohmann::json>>> both =
+  engine::Task<std::tuple<std::vector<CalendarItem>, std::vector<CalendarItem>>> both =
       engine::whenAll(std::move(eventsLoop), std::move(actionsLoop));
-  engine::JobOutcome<std::tuple<std::vector<nlohmann::json>, std::vector<nlohmann::json>>> outcome =
+  engine::JobOutcome<std::tuple<std::vector<CalendarItem>, std::vector<CalendarItem>>> outcome =
       co_await engine::settle(std::move(both));
 
   const auto endLoad = [this, &key, generation] {
@@ -135,7 +127,7 @@ engine::Task<void> CalendarNotifier::loadMonth(TimePoint date, bool quiet) {
   if (!outcome.failed()) {
     try {
       auto [events, actions] = outcome.take();
-      LoadedMonth loaded = placeInMonth(events, actions, first, std::chrono::system_clock::now());
+      LoadedMonth loaded = placeInMonth(std::move(events), std::move(actions), first);
       MonthCache cache = state().monthCache;
       auto entry = std::make_shared<CalendarMonthData>();
       entry->month = monthStart;

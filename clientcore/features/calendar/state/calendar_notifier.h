@@ -43,15 +43,15 @@ inline constexpr std::chrono::seconds kStaleAfter{60};
 inline constexpr std::chrono::seconds kSeriesDebounce{5};
 inline constexpr std::chrono::seconds kSeriesMaxWait{30};
 
-// Every page of one search, the objects of each "items" list in order. "items" absent or null is an empty
-// page, another type fails; "next_cursor" must be a text or null. The loop ends at a missing or empty
+// Every page of one search, the items of each page read in order (CalendarSearchPage: what fails a page
+// fails the search). The loop ends at a missing or empty
 // cursor, and early (one log line) at one the service sent before, at an empty page that still hands out a
 // cursor, after kMonthSearchLimits.pages pages and at kMonthSearchLimits.items objects, so that a service
 // that repeats itself or hands out new cursors without end cannot keep it going or fill memory.
 inline constexpr engine::PageLimits kMonthSearchLimits{.pages = 50, .items = 5000};
-engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
-                                                         std::optional<std::string> category,
-                                                         std::string from, std::string to);
+engine::Task<std::vector<CalendarItem>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
+                                                       std::optional<std::string> category, std::string from,
+                                                       std::string to);
 
 class CalendarNotifier : public engine::Notifier<CalendarState> {
  public:

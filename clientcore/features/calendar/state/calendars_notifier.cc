@@ -8,6 +8,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/calendar/api/calendar_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -112,18 +113,22 @@ engine::Task<void> CalendarsNotifier::showAll() {
 }
 
 engine::Task<void> CalendarsNotifier::setVisibleKeys(std::set<std::string> keys) {
+  return runOwnWork(applyVisibleKeys(std::move(keys)), "calendar visibility");
+}
+
+engine::Task<void> CalendarsNotifier::applyVisibleKeys(std::set<std::string> keys) {
   const std::vector<Calendar> before = state().calendars;
   std::vector<Calendar> after = before;
-  std::vector<engine::Task<nlohmann::json>> requests;
+  std::vector<engine::Task<void>> requests;
   for (std::size_t i = 0; i < after.size(); ++i) {
     after[i].visible = keys.contains(after[i].key());
     if (after[i].visible != before[i].visible)
-      requests.push_back(api_->updateCalendar(after[i].name, std::nullopt, after[i].visible));
+      requests.push_back(calendar::updateCalendar(api_, after[i].name, std::nullopt, after[i].visible));
   }
   if (requests.empty()) co_return;
   publish(std::move(after));
-  engine::Task<std::vector<nlohmann::json>> all = engine::whenAll(std::move(requests));
-  engine::JobOutcome<std::vector<nlohmann::json>> outcome = co_await engine::settle(std::move(all));
+  engine::Task<void> all = engine::whenAll(std::move(requests));
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(all));
   if (outcome.failed()) {
     publish(before);
     devWarn("set calendar visibility failed: " + engine::describeException(outcome.error()), kLogName);
@@ -140,14 +145,18 @@ void CalendarsNotifier::replace(const Calendar& calendar) {
 }
 
 engine::Task<void> CalendarsNotifier::updateColor(std::string name, Argb color) {
+  return runOwnWork(applyColor(std::move(name), color), "calendar colour");
+}
+
+engine::Task<void> CalendarsNotifier::applyColor(std::string name, Argb color) {
   const Calendar* found = byKey(normalizeCalendarName(name));
   if (!found) co_return;
   const Calendar old = *found;
   Calendar changed = old;
   changed.color = color;
   replace(changed);
-  engine::Task<nlohmann::json> request = api_->updateCalendar(old.name, colorToHex(color), std::nullopt);
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  engine::Task<void> request = calendar::updateCalendar(api_, old.name, colorToHex(color), std::nullopt);
+  engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   if (outcome.failed()) {
     replace(old);
     devWarn("updateColor failed for " + name + ": " + engine::describeException(outcome.error()), kLogName);
@@ -156,9 +165,12 @@ engine::Task<void> CalendarsNotifier::updateColor(std::string name, Argb color) 
 }
 
 engine::Task<void> CalendarsNotifier::createCalendar(std::string name) {
-  engine::Task<nlohmann::json> request = api_->createCalendar(std::move(name));
-  const nlohmann::json answer = co_await std::move(request);
-  const Calendar created = Calendar::fromJson(answer);
+  return runOwnWork(addCalendar(std::move(name)), "calendar create");
+}
+
+engine::Task<void> CalendarsNotifier::addCalendar(std::string name) {
+  engine::Task<Calendar> request = calendar::createCalendar(api_, std::move(name));
+  const Calendar created = co_await std::move(request);
   if (byKey(created.key())) {
     replace(created);
     co_return;

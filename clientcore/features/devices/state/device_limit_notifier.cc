@@ -11,14 +11,6 @@
 
 namespace velmora::devices {
 
-DeviceSpace DeviceSpace::fromJson(const nlohmann::json& json) {
-  DeviceSpace space;
-  if (!json.is_object()) return space;
-  const auto found = json.find("has_space");
-  space.hasSpace = found != json.end() && found->is_boolean() && found->get<bool>();
-  return space;
-}
-
 DeviceLimitNotifier::DeviceLimitNotifier(engine::Ref ref)
     : Notifier(std::move(ref), DeviceLimitState{}),
       api_(this->ref().read(apiClientProvider)),
@@ -49,9 +41,8 @@ engine::Task<std::optional<AuthTokenResponse>> DeviceLimitNotifier::removeOne(st
   engine::Task<void> removing = list_.remove(deviceId);
   co_await std::move(removing);
   try {
-    engine::Task<nlohmann::json> checking = api_->checkDeviceSpace();
-    const nlohmann::json answer = co_await std::move(checking);
-    const DeviceSpace space = DeviceSpace::fromJson(answer);
+    engine::Task<DeviceSpace> checking = checkDeviceSpace(api_);
+    const DeviceSpace space = co_await std::move(checking);
     if (space.hasSpace) {
       engine::Task<std::optional<AuthTokenResponse>> refreshing = auth_->refreshSession();
       std::optional<AuthTokenResponse> session = co_await std::move(refreshing);

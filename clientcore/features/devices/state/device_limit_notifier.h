@@ -14,19 +14,18 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "clientcore/core/auth/auth_token_response.h"
 #include "clientcore/core/providers/device_list_controller.h"
+#include "clientcore/features/devices/api/devices_requests.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
 namespace velmora {
-class ApiClient;
 class AuthService;
 }  // namespace velmora
 
@@ -40,15 +39,6 @@ struct DeviceLimitState {
   // The full session a removal gave this device, and how many removals did (the screen acts on a change).
   std::optional<AuthTokenResponse> fullAccess;
   std::uint64_t granted = 0;
-};
-
-// The answer of POST "/me/devices/check-space": whether the plan has room for this device now ("has_space"
-// true; anything else is no room).
-struct DeviceSpace {
-  bool hasSpace = false;
-
-  static DeviceSpace fromJson(const nlohmann::json& json);
-  bool operator==(const DeviceSpace&) const = default;
 };
 
 class DeviceLimitNotifier : public engine::Notifier<DeviceLimitState> {

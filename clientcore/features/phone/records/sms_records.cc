@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/json/json_number.h"
@@ -101,55 +102,61 @@ SMSSendOutcome SMSMessage::outcome() const {
   return SMSSendOutcome::unknown;
 }
 
-SMSMessage SMSMessage::withReceipt(const nlohmann::json& receipt) const {
-  if (!receipt.is_object()) throw FormatError("Invalid SMS receipt");
-  for (const char* key :
-       {"message_id", "reservation_id", "request_id", "from", "to", "billing_status", "code"}) {
-    const nlohmann::json* value = member(receipt, key);
-    if (value && !value->is_string()) throw FormatError(std::string(kInvalidReceipt) + key);
+SMSReceipt SMSReceipt::fromJson(const nlohmann::json& json) {
+  if (!json.is_object()) throw FormatError("Invalid SMS receipt");
+  SMSReceipt receipt;
+  receipt.messageId = optionalText(json, "message_id", kInvalidReceipt);
+  receipt.reservationId = optionalText(json, "reservation_id", kInvalidReceipt);
+  receipt.requestId = optionalText(json, "request_id", kInvalidReceipt);
+  receipt.from = optionalText(json, "from", kInvalidReceipt);
+  receipt.to = optionalText(json, "to", kInvalidReceipt);
+  receipt.billingStatus = optionalText(json, "billing_status", kInvalidReceipt);
+  (void)optionalText(json, "code", kInvalidReceipt);
+  if (const nlohmann::json* given = member(json, "status"); given && given->is_string())
+    receipt.status = given->get<std::string>();
+  const std::array<std::pair<const char*, std::optional<std::int64_t>*>, 3> amounts = {{
+      {"reserved_credits", &receipt.reservedCredits},
+      {"maximum_charge_credits", &receipt.maximumChargeCredits},
+      {"credits_charged", &receipt.creditsCharged},
+  }};
+  for (const auto& [key, amount] : amounts) {
+    if (!member(json, key)) continue;
+    *amount = credits(json, key);
+    if (!*amount) throw FormatError(std::string(kInvalidReceipt) + key);
   }
-  const std::optional<std::string> receiptRequest = optionalText(receipt, "request_id", kInvalidReceipt);
-  if (receiptRequest && receiptRequest != requestId) throw FormatError("SMS receipt request mismatch");
-  std::array<std::optional<std::int64_t>, 3> amounts;
-  const std::array<const char*, 3> amountKeys = {"reserved_credits", "maximum_charge_credits",
-                                                 "credits_charged"};
-  for (std::size_t i = 0; i < amountKeys.size(); ++i) {
-    if (!member(receipt, amountKeys[i])) continue;
-    amounts[i] = credits(receipt, amountKeys[i]);
-    if (!amounts[i]) throw FormatError(std::string(kInvalidReceipt) + amountKeys[i]);
-  }
-  const std::optional<std::string> id = optionalText(receipt, "message_id", kInvalidReceipt);
-  const std::optional<std::string> reservation = optionalText(receipt, "reservation_id", kInvalidReceipt);
-  const std::optional<std::string> to = optionalText(receipt, "to", kInvalidReceipt);
+  return receipt;
+}
+
+SMSMessage SMSMessage::withReceipt(const SMSReceipt& receipt) const {
+  if (receipt.requestId && receipt.requestId != requestId) throw FormatError("SMS receipt request mismatch");
+  const std::optional<std::string>& id = receipt.messageId;
+  const std::optional<std::string>& reservation = receipt.reservationId;
   if (id && id->empty()) throw FormatError("SMS receipt identity mismatch");
   if (id && !isTemporary() && *id != messageId) throw FormatError("SMS receipt identity mismatch");
   if (reservation && reservationId && *reservation != *reservationId)
     throw FormatError("SMS receipt identity mismatch");
-  if (to && smsPhoneDigits(*to) != smsPhoneDigits(toPhone))
+  if (receipt.to && smsPhoneDigits(*receipt.to) != smsPhoneDigits(toPhone))
     throw FormatError("SMS receipt identity mismatch");
-  if (reservation && (!receiptRequest || receiptRequest != requestId))
+  if (reservation && (!receipt.requestId || receipt.requestId != requestId))
     throw FormatError("Funded SMS receipt missing request identity");
 
   std::string status = sms_status::unknown;
-  if (const nlohmann::json* given = member(receipt, "status"); given && given->is_string()) {
-    const std::string value = given->get<std::string>();
-    if (value == sms_status::sent || value == sms_status::delivered || value == sms_status::failed ||
-        value == sms_status::unknown || value == sms_status::pending)
-      status = value;
-  }
+  if (const std::optional<std::string>& value = receipt.status;
+      value == sms_status::sent || value == sms_status::delivered || value == sms_status::failed ||
+      value == sms_status::unknown || value == sms_status::pending)
+    status = *value;
   if ((status == sms_status::sent || status == sms_status::delivered) && isTemporary() && !id)
     throw FormatError("SMS acceptance missing message identity");
 
-  const std::optional<std::string> billing =
-      optionalText(receipt, "billing_status", kInvalidReceipt).has_value()
-          ? optionalText(receipt, "billing_status", kInvalidReceipt)
-          : billingStatus;
-  const std::optional<std::int64_t> reserved = amounts[0] ? amounts[0] : reservedCredits;
-  const std::optional<std::int64_t> limit = amounts[1] ? amounts[1] : maximumChargeCredits;
+  const std::optional<std::string> billing = receipt.billingStatus ? receipt.billingStatus : billingStatus;
+  const std::optional<std::int64_t> reserved =
+      receipt.reservedCredits ? receipt.reservedCredits : reservedCredits;
+  const std::optional<std::int64_t> limit =
+      receipt.maximumChargeCredits ? receipt.maximumChargeCredits : maximumChargeCredits;
   if (maximumChargeCredits && limit != maximumChargeCredits)
     throw FormatError("Conflicting SMS charge limit");
   std::optional<std::int64_t> charge;
-  if (billing == "settled") charge = amounts[2] ? amounts[2] : creditsCharged;
+  if (billing == "settled") charge = receipt.creditsCharged ? receipt.creditsCharged : creditsCharged;
   if (charge) {
     const std::optional<std::int64_t> cap = limit ? limit : reserved;
     if (cap && *charge > *cap) throw FormatError("SMS charge exceeds authorization");
@@ -164,8 +171,7 @@ SMSMessage SMSMessage::withReceipt(const nlohmann::json& receipt) const {
 
   SMSMessage merged = *this;
   if (id) merged.messageId = *id;
-  if (const std::optional<std::string> from = optionalText(receipt, "from", kInvalidReceipt))
-    merged.fromPhone = *from;
+  if (receipt.from) merged.fromPhone = *receipt.from;
   if (reservation) merged.reservationId = reservation;
   merged.status = status;
   merged.billingStatus = billing;

@@ -5,10 +5,11 @@
 // type, or a time that does not parse, fails the record and with it the whole answer (FormatError); the
 // credit amounts never fail a record, a bad one only counts as absent.
 //
-// A send is bound to its request id, which the service repeats in every answer about it. withReceipt()
-// merges such an answer into the local copy and refuses one that names another message, contradicts a
-// final charge or charges past what was authorised; preferKnownReceipt() keeps the stronger of two copies of
-// one message, so that no later, weaker answer ("pending") undoes a known outcome ("delivered").
+// A send is bound to its request id, which the service repeats in every answer about it (an SMSReceipt).
+// withReceipt() merges such an answer into the local copy and refuses one that names another message,
+// contradicts a final charge or charges past what was authorised; preferKnownReceipt() keeps the stronger of
+// two copies of one message, so that no later, weaker answer ("pending") undoes a known outcome
+// ("delivered").
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -43,6 +44,27 @@ struct SMSQuote {
 
 // What became of a send, as the thread screen reports it.
 enum class SMSSendOutcome { sent, failed, unknown };
+
+// What the service says about one send: the answer of the send itself, of the check of its request, or the
+// body of an error answer that names the request. fromJson refuses a receipt that is no object
+// (FormatError "Invalid SMS receipt"), one whose ids, numbers, billing status or "code" are not texts, and
+// one whose credit amounts are not whole numbers of at least 0 ("Invalid SMS receipt <key>"); a null member
+// counts as absent, and a status that is not a text is no status (the outcome stays unknown).
+struct SMSReceipt {
+  std::optional<std::string> messageId;
+  std::optional<std::string> requestId;
+  std::optional<std::string> reservationId;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> status;
+  std::optional<std::string> billingStatus;
+  std::optional<std::int64_t> reservedCredits;
+  std::optional<std::int64_t> maximumChargeCredits;
+  std::optional<std::int64_t> creditsCharged;
+
+  static SMSReceipt fromJson(const nlohmann::json& json);
+  bool operator==(const SMSReceipt&) const = default;
+};
 
 struct SMSMessage {
   // A local send's id until the service names the message.
@@ -79,7 +101,7 @@ struct SMSMessage {
 
   // This message with the receipt `receipt` merged in; FormatError (with the reason) when the receipt is
   // not about this message or contradicts what is known of it.
-  SMSMessage withReceipt(const nlohmann::json& receipt) const;
+  SMSMessage withReceipt(const SMSReceipt& receipt) const;
   // The better of this (newer) copy and `held`, the copy already shown.
   SMSMessage preferKnownReceipt(const SMSMessage& held) const;
 

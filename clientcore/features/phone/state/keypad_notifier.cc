@@ -12,6 +12,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/ai_numbers_cache.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/phone/api/phone_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -44,7 +45,7 @@ engine::Task<void> KeypadNotifier::loadRate(std::string number, std::optional<st
   next.rateLoading = digits.size() >= kRateDigits;
   setState(next);
   if (!next.rateLoading) co_return;
-  engine::Task<std::optional<double>> asking = api_->getRate(std::move(digits), std::move(callerId));
+  engine::Task<std::optional<double>> asking = getRate(api_, std::move(digits), std::move(callerId));
   const std::optional<double> rate = co_await std::move(asking);
   if (!ticket.current()) co_return;
   next = state();
@@ -115,7 +116,7 @@ void KeypadNotifier::countSync(int change) {
 
 engine::Task<void> KeypadNotifier::syncPrimaryNumber(std::string number) {
   countSync(1);
-  engine::Task<void> sync = api_->setPrimaryNumber(std::move(number));
+  engine::Task<void> sync = setPrimaryNumber(api_, std::move(number));
   const engine::JobOutcome<void> synced = co_await engine::settle(std::move(sync));
   countSync(-1);
   if (synced.failed()) {

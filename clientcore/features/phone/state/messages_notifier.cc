@@ -8,6 +8,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/phone/api/phone_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -49,9 +50,19 @@ bool carriesReceipt(const nlohmann::json* body, const std::optional<std::string>
          message != body->end() && message->is_string();
 }
 
-SMSMessage mergedOr(const SMSMessage& message, const nlohmann::json& receipt) {
+// `message` with `receipt` merged in, or as it was when the receipt does not fit it.
+SMSMessage mergedOr(const SMSMessage& message, const SMSReceipt& receipt) {
   try {
     return message.withReceipt(receipt);
+  } catch (const std::exception&) {
+    return message;
+  }
+}
+
+// The same for the body of an error answer; one that does not read as a receipt changes nothing.
+SMSMessage mergedBodyOr(const SMSMessage& message, const nlohmann::json& body) {
+  try {
+    return message.withReceipt(SMSReceipt::fromJson(body));
   } catch (const std::exception&) {
     return message;
   }
@@ -74,23 +85,20 @@ engine::Task<void> MessagesNotifier::loadConversations() {
   loading.conversationsError = nullptr;
   setState(std::move(loading));
   devLog("Loading conversations", kLog);
-  engine::Task<nlohmann::json> request = api_->getSMSConversations();
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<std::vector<SMSConversation>> request =
+      getSMSConversations(api_, ref().read(wallClockProvider));
+  engine::JobOutcome<std::vector<SMSConversation>> answer = co_await engine::settle(std::move(request));
   MessagesState next = state();
   next.isLoading = false;
   ++next.conversationLoads;
-  std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
+  const std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
   if (!failure) {
-    try {
-      next.conversations = smsConversationsFromJson(answer.value(), now());
-      if (next.conversations.size() > kMaxConversations) {
-        devWarn("Kept the newest conversations only", kLog,
-                {{"count", next.conversations.size()}, {"kept", kMaxConversations}});
-        next.conversations.erase(next.conversations.begin() + static_cast<std::ptrdiff_t>(kMaxConversations),
-                                 next.conversations.end());
-      }
-    } catch (...) {
-      failure = std::current_exception();
+    next.conversations = answer.take();
+    if (next.conversations.size() > kMaxConversations) {
+      devWarn("Kept the newest conversations only", kLog,
+              {{"count", next.conversations.size()}, {"kept", kMaxConversations}});
+      next.conversations.erase(next.conversations.begin() + static_cast<std::ptrdiff_t>(kMaxConversations),
+                               next.conversations.end());
     }
   }
   if (failure) {
@@ -144,18 +152,13 @@ engine::Task<void> MessagesNotifier::loadMessages(std::string phone, bool loadMo
   const engine::LatestWins::Ticket ticket = threadLoads_.begin();
   devLog("Loading messages", kLog);
   std::optional<std::string> cursor = loadMore ? state().messagesCursor : std::nullopt;
-  engine::Task<nlohmann::json> request = api_->getSMSMessages(phone, std::move(cursor));
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<SMSMessagesPage> request =
+      getSMSMessages(api_, phone, std::move(cursor), ref().read(wallClockProvider));
+  engine::JobOutcome<SMSMessagesPage> answer = co_await engine::settle(std::move(request));
   if (!ticket.current() || state().selectedPhone != phone) co_return;
-  std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
+  const std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
   SMSMessagesPage page;
-  if (!failure) {
-    try {
-      page = smsMessagesPageFromJson(answer.value(), now());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
+  if (!failure) page = answer.take();
   MessagesState next = state();
   next.isLoadingMessages = false;
   if (failure) {
@@ -207,9 +210,8 @@ void MessagesNotifier::replaceMessage(const std::string& knownAs, const SMSMessa
 }
 
 engine::Task<SMSQuote> MessagesNotifier::quoteMessage(std::string from, std::string body, std::string phone) {
-  engine::Task<nlohmann::json> asking = api_->getSMSQuote(std::move(from), std::move(body), std::move(phone));
-  const nlohmann::json answer = co_await std::move(asking);
-  co_return SMSQuote::fromJson(answer);
+  engine::Task<SMSQuote> asking = getSMSQuote(api_, std::move(from), std::move(body), std::move(phone));
+  co_return co_await std::move(asking);
 }
 
 engine::Task<SMSSendOutcome> MessagesNotifier::sendMessage(std::string phone, std::string body,
@@ -232,15 +234,12 @@ engine::Task<SMSSendOutcome> MessagesNotifier::sendMessage(std::string phone, st
     setState(std::move(next));
   }
   devLog("Sending message", kLog);
-  engine::Task<nlohmann::json> request = api_->sendSMS(body, from, requestId, phone);
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<SMSReceipt> request = sendSMS(api_, body, from, requestId, phone);
+  const engine::JobOutcome<SMSReceipt> answer = co_await engine::settle(std::move(request));
   std::exception_ptr failure = answer.failed() ? answer.error() : nullptr;
   if (!failure) {
-    const nlohmann::json& receipt = answer.value();
-    const auto id = receipt.is_object() ? receipt.find("message_id") : receipt.end();
-    devLog("SMS submission response", kLog,
-           {.payload = {
-                {"messageId", id != receipt.end() && id->is_string() ? id->get<std::string>() : "null"}}});
+    const SMSReceipt& receipt = answer.value();
+    devLog("SMS submission response", kLog, {.payload = {{"messageId", receipt.messageId.value_or("null")}}});
     try {
       const SMSMessage merged = local.withReceipt(receipt);
       replaceMessage(local.messageId, merged);
@@ -252,21 +251,19 @@ engine::Task<SMSSendOutcome> MessagesNotifier::sendMessage(std::string phone, st
   }
   devLog("Error sending message", kLog,
          {.level = LogLevel::error, .error = engine::describeException(failure)});
-  nlohmann::json unknown = {{"status", sms_status::unknown}};
-  SMSMessage result = mergedOr(local, unknown);
+  SMSMessage result = mergedOr(local, SMSReceipt{.status = sms_status::unknown});
   std::optional<int> status;
   const nlohmann::json* answerBody = errorBody(failure, &status);
   if (isHttpError(failure)) {
     static const std::set<int> refused = {400, 401, 402, 403, 404, 413, 422};
     if (carriesReceipt(answerBody, local.requestId)) {
-      result = mergedOr(result, *answerBody);
+      result = mergedBodyOr(result, *answerBody);
     } else if ((status && refused.contains(*status)) ||
                isDefinitivePreAdmissionRefusal(
                    status, answerBody ? *answerBody : nlohmann::json(),
                    {PrepaidRefusalKind::insufficientCredits, PrepaidRefusalKind::fundsReserved,
                     PrepaidRefusalKind::pricingUnavailable})) {
-      nlohmann::json failed = {{"status", sms_status::failed}};
-      result = mergedOr(local, failed);
+      result = mergedOr(local, SMSReceipt{.status = sms_status::failed});
     }
   }
   replaceMessage(local.messageId, result);
@@ -282,24 +279,26 @@ engine::Task<void> MessagesNotifier::checkMessageStatus(SMSMessage message) {
   if (!message.requestId || message.requestId->empty()) co_return;
   const std::string requestId = *message.requestId;
   if (!checking_.insert(requestId).second) co_return;
-  engine::Task<nlohmann::json> request = api_->getSMSRequestResult(requestId);
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  engine::Task<SMSReceipt> request = getSMSRequestResult(api_, requestId);
+  const engine::JobOutcome<SMSReceipt> answer = co_await engine::settle(std::move(request));
   checking_.erase(requestId);
-  const nlohmann::json* receipt = nullptr;
-  if (!answer.failed()) {
-    const nlohmann::json& value = answer.value();
-    const auto id = value.is_object() ? value.find("request_id") : value.end();
-    if (id != value.end() && id->is_string() && id->get<std::string>() == requestId) receipt = &value;
-  } else if (const nlohmann::json* body = errorBody(answer.error());
-             carriesReceipt(body, message.requestId)) {
-    receipt = body;
-  }
-  if (!receipt) co_return;
-  const auto current =
-      std::find_if(state().messages.begin(), state().messages.end(),
-                   [&requestId](const SMSMessage& held) { return held.requestId == requestId; });
-  const SMSMessage& base = current != state().messages.end() ? *current : message;
   try {
+    // The answer about this request, or an error answer that still is its receipt; a refusal that is none
+    // leaves the message to a later check.
+    std::optional<SMSReceipt> receipt;
+    if (!answer.failed()) {
+      if (answer.value().requestId == requestId) receipt = answer.value();
+    } else if (const nlohmann::json* body = errorBody(answer.error());
+               carriesReceipt(body, message.requestId)) {
+      receipt = SMSReceipt::fromJson(*body);
+    } else if (!isHttpError(answer.error())) {
+      std::rethrow_exception(answer.error());
+    }
+    if (!receipt) co_return;
+    const auto current =
+        std::find_if(state().messages.begin(), state().messages.end(),
+                     [&requestId](const SMSMessage& held) { return held.requestId == requestId; });
+    const SMSMessage& base = current != state().messages.end() ? *current : message;
     const SMSMessage merged = base.withReceipt(*receipt);
     replaceMessage(base.messageId, merged);
   } catch (const std::exception& rejected) {

@@ -6,6 +6,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/features/phone/api/phone_requests.h"
 
 namespace velmora::phone {
 namespace {
@@ -14,14 +15,6 @@ namespace {
 // "call_ended" events (or a refresh that never comes) must not grow the list, and its copy per event,
 // without end; the service's history still has the older ones.
 constexpr std::size_t kMaxLiveRows = 100;
-
-engine::Task<engine::Page<CallHistoryItem, std::string>> loadPage(std::shared_ptr<ApiClient> api,
-                                                                  WallClock clock,
-                                                                  std::optional<std::string> cursor) {
-  engine::Task<nlohmann::json> request = api->getCallHistory(std::move(cursor));
-  const nlohmann::json answer = co_await std::move(request);
-  co_return callHistoryPageFromJson(answer, clock());
-}
 
 }  // namespace
 
@@ -57,7 +50,7 @@ RecentsNotifier::RecentsNotifier(engine::Ref ref)
       pages_(
           "recents",
           [this, clock = this->ref().read(wallClockProvider)](std::optional<std::string> cursor) {
-            return loadPage(api_, clock, std::move(cursor));
+            return getCallHistory(api_, std::move(cursor), clock);
           },
           [this](const engine::PagedListState<CallHistoryItem>& next) { publish(next); }) {
   pages_.setMerge(

@@ -6,6 +6,16 @@
 
 namespace velmora::profile {
 
+engine::Task<HistoryPage> getHistory(std::shared_ptr<ApiClient> api, std::optional<std::string> cursor,
+                                     std::optional<std::string> type) {
+  engine::http::QueryParameters query{{"limit", "20"}};
+  if (cursor) query.emplace_back("cursor", std::move(*cursor));
+  if (type) query.emplace_back("type", std::move(*type));
+  engine::Task<engine::http::HttpResponse> request = api->get("/me/history", std::move(query));
+  const engine::http::HttpResponse response = co_await std::move(request);
+  co_return readHistoryPage(ApiClient::object(response));
+}
+
 engine::Task<void> uploadAvatar(std::shared_ptr<ApiClient> api, std::string imagePath) {
   engine::Task<engine::http::HttpResponse> request =
       api->send("POST", "/me/profile/avatar", fileUploadForm(std::move(imagePath)));

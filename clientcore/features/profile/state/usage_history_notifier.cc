@@ -3,10 +3,9 @@
 #include <utility>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/features/profile/api/profile_requests.h"
 
 namespace velmora::profile {
-
-using nlohmann::json;
 
 HistoryNotifier::HistoryNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api)
     : Notifier(std::move(ref), HistoryState{}), api_(std::move(api)) {
@@ -20,10 +19,8 @@ HistoryNotifier::HistoryNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api
 void HistoryNotifier::makeList() {
   pages_ = std::make_unique<engine::PagedList<HistoryRow, std::string>>(
       "usage history",
-      [api = api_, type = state().type](std::optional<std::string> cursor) -> engine::Task<HistoryPage> {
-        engine::Task<json> request = api->getHistory(std::move(cursor), type);
-        const json body = co_await std::move(request);
-        co_return readHistoryPage(body);
+      [api = api_, type = state().type](std::optional<std::string> cursor) {
+        return getHistory(api, std::move(cursor), type);
       },
       [this](const engine::PagedListState<HistoryRow>& list) { publish(list); });
 }

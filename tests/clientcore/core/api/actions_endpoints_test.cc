@@ -1,4 +1,4 @@
-// The action, event and calendar operations of ApiClient against the fake service.
+// The action, event, category and calendar list operations of ApiClient against the fake service.
 
 #include <gtest/gtest.h>
 
@@ -18,38 +18,8 @@ class ActionsEndpointsTest : public EndpointTest {
 };
 
 TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
-  const json page{{"items", json::array({{{"id", "A-1"}}})}, {"next_cursor", "c2"}};
   const json calendar{{"name", "Work"}, {"color", "#ff0000"}};
   const std::vector<EndpointCase> rows{
-      {.name = "searchActions with every filter",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActions("follow up", "c1", "2025-01-01", "2025-01-31");
-       },
-       .method = "GET",
-       .route = "/me/actions/search",
-       .url =
-           "/me/actions/search?category=follow%20up&due_date_from=2025-01-01&due_date_to=2025-01-31&limit=200"
-           "&cursor=c1",
-       .reply = page,
-       .result = page},
-      {.name = "searchActions without filters sends the limit only",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActions(std::nullopt, "", "", "");
-       },
-       .method = "GET",
-       .route = "/me/actions/search",
-       .url = "/me/actions/search?limit=200",
-       .reply = page,
-       .result = page},
-      {.name = "searchEvents",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchEvents("", "c9", "2025-02-01", "");
-       },
-       .method = "GET",
-       .route = "/me/events/search",
-       .url = "/me/events/search?date_from=2025-02-01&limit=200&cursor=c9",
-       .reply = page,
-       .result = page},
       {.name = "getAction",
        .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getAction("A-1"); },
        .method = "GET",
@@ -99,32 +69,6 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/calendars",
        .reply = json::array({"text", 3, calendar, {{"name", "Home"}}}),
        .result = json::array({calendar, {{"name", "Home"}}})},
-      {.name = "createCalendar",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.createCalendar("Work"); },
-       .method = "POST",
-       .route = "/me/calendars",
-       .url = "/me/calendars",
-       .answer = replyJson(calendar, 201),
-       .body = json{{"name", "Work"}},
-       .result = calendar},
-      {.name = "updateCalendar addresses the calendar by its encoded name",
-       .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.updateCalendar("Team A/B", "#00ff00", false);
-       },
-       .method = "PATCH",
-       .route = "/me/calendars/Team A/B",
-       .url = "/me/calendars/Team%20A%2FB",
-       .reply = calendar,
-       .body = json{{"color", "#00ff00"}, {"visible", false}},
-       .result = calendar},
-      {.name = "updateCalendar with neither change sends an empty object",
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.updateCalendar("Work"); },
-       .method = "PATCH",
-       .route = "/me/calendars/Work",
-       .url = "/me/calendars/Work",
-       .reply = calendar,
-       .body = json::object(),
-       .result = calendar},
   };
   for (const EndpointCase& row : rows) expectCase(row);
 }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/api/client_version.h"
@@ -543,6 +544,33 @@ TEST_F(ApiClientCoreTest, TheGenericOperationsSendTheirBodiesAndQueries) {
   EXPECT_EQ(requests[3].method, "DELETE");
   EXPECT_EQ(requests[3].rawQuery, "force=true");
   EXPECT_TRUE(requests[3].body.empty());
+}
+
+// A POST or PUT without a body sends nothing after the headers, not a JSON null or an empty object; one with
+// a body names its type.
+TEST_F(ApiClientCoreTest, APostOrPutWithoutABodySendsNoBodyAndNoType) {
+  signIn();
+  for (const char* method : {"POST", "PUT"}) {
+    service.on(method, "/api/v1/me/items/:id", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"ok", true}});
+    });
+  }
+  runUntilDone(api->post("/me/items/5"));
+  runUntilDone(api->put("/me/items/6"));
+  runUntilDone(api->put("/me/items/7", nlohmann::json::object()));
+  const auto& requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const std::pair<const char*, const char*> bodiless[] = {{"POST", "/api/v1/me/items/5"},
+                                                          {"PUT", "/api/v1/me/items/6"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(bodiless[i].first);
+    EXPECT_EQ(requests[i].method, bodiless[i].first);
+    EXPECT_EQ(requests[i].path, bodiless[i].second);
+    EXPECT_EQ(requests[i].body, "");
+    EXPECT_FALSE(requests[i].headers.get("Content-Type").has_value());
+  }
+  EXPECT_EQ(requests[2].body, "{}");
+  EXPECT_EQ(requests[2].headers.get("Content-Type"), "application/json");
 }
 
 // Work that holds the client by itself (a task no provider owns) keeps the object, never the container it

@@ -95,34 +95,6 @@ TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnsw
        .body = json{{"question", "What did they promise?"}},
        .headers = {{"Idempotency-Key", "ask-7"}},
        .result = {{"answer", "A callback on Monday."}}},
-      {.name = "getHistory, first page",
-       .call = [](ApiClient& api) { return api.getHistory(); },
-       .method = "GET",
-       .route = "/me/history",
-       .url = "/me/history?limit=20",
-       .reply = page,
-       .result = page},
-      {.name = "getHistory with a cursor and a type",
-       .call = [](ApiClient& api) { return api.getHistory("n2", "sms"); },
-       .method = "GET",
-       .route = "/me/history",
-       .url = "/me/history?limit=20&cursor=n2&type=sms",
-       .reply = page,
-       .result = page},
-      {.name = "getCallHistory, first page",
-       .call = [](ApiClient& api) { return api.getCallHistory(); },
-       .method = "GET",
-       .route = "/me/call-history",
-       .url = "/me/call-history?limit=30",
-       .reply = page,
-       .result = page},
-      {.name = "getCallHistory with a cursor",
-       .call = [](ApiClient& api) { return api.getCallHistory("n2"); },
-       .method = "GET",
-       .route = "/me/call-history",
-       .url = "/me/call-history?limit=30&cursor=n2",
-       .reply = page,
-       .result = page},
       {.name = "getActors",
        .call = [](ApiClient& api) { return asJson(api.getActors("actions")); },
        .method = "GET",
@@ -202,93 +174,6 @@ TEST_F(ConversationsEndpointsTest, AskWithoutAnIdUsesAFreshKeyAndRefusesAnInvali
     EXPECT_STREQ(error.what(), "Invalid request ID");
   }
   EXPECT_EQ(service.requests().size(), 1u);
-}
-
-TEST_F(ConversationsEndpointsTest, GetRateGivesTheNumberOrNothingAndNeverFails) {
-  signIn();
-  struct Case {
-    std::string name;
-    std::optional<std::string> source;
-    std::string url;
-    int status;
-    json reply;
-    std::optional<std::string> text;  // a body that is not JSON, instead of `reply`
-    std::optional<double> rate;
-  };
-  const Case cases[] = {
-      {"a real number", std::nullopt, "/rate?destination=%2B4930123", 200, {{"credits", 0.5}}, {}, 0.5},
-      {"an integer, from a source",
-       "+1555",
-       "/rate?destination=%2B4930123&source=%2B1555",
-       200,
-       {{"credits", 2}},
-       {},
-       2.0},
-      {"a text that reads like a number",
-       std::nullopt,
-       "/rate?destination=%2B4930123",
-       200,
-       {{"credits", "0.5"}},
-       {},
-       std::nullopt},
-      {"no credits member",
-       std::nullopt,
-       "/rate?destination=%2B4930123",
-       200,
-       {{"rate", 1}},
-       {},
-       std::nullopt},
-      {"a null credits member",
-       std::nullopt,
-       "/rate?destination=%2B4930123",
-       200,
-       {{"credits", nullptr}},
-       {},
-       std::nullopt},
-      {"a body that is not an object",
-       std::nullopt,
-       "/rate?destination=%2B4930123",
-       200,
-       json::array({0.5}),
-       {},
-       std::nullopt},
-      {"an empty body", std::nullopt, "/rate?destination=%2B4930123", 200, nullptr, "", std::nullopt},
-      {"a body that is not JSON", std::nullopt, "/rate?destination=%2B4930123", 200, nullptr, "credits=0.5",
-       std::nullopt},
-      {"a server error with a number",
-       std::nullopt,
-       "/rate?destination=%2B4930123",
-       500,
-       {{"credits", 0.5}},
-       {},
-       std::nullopt},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    sent.clear();
-    service.onGet("/api/v1/rate", [&one](const RecordedRequest&, FakeReply& reply) {
-      if (one.text) {
-        reply.body(*one.text).status(one.status);
-      } else {
-        reply.json(one.reply, one.status);
-      }
-    });
-    std::optional<double> rate;
-    ASSERT_NO_THROW(rate = runUntilDone(api->getRate("+4930123", one.source)));
-    EXPECT_EQ(rate, one.rate);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.front().url(), apiUrl(one.url));
-  }
-}
-
-TEST_F(ConversationsEndpointsTest, GetRateWithoutATokenGivesNothing) {
-  service.onGet("/api/v1/rate", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"credits", 1}});
-  });
-  std::optional<double> rate = 1.0;
-  ASSERT_NO_THROW(rate = runUntilDone(api->getRate("+4930123")));
-  EXPECT_EQ(rate, std::nullopt);
-  EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(ConversationsEndpointsTest, ARecordingRefusalPassesOnWithTheServiceBody) {

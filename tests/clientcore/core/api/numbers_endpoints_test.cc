@@ -1,6 +1,5 @@
-// The registered numbers' list and primary number, the AI number and the rental country operations of
-// ApiClient against the fake service: what each one sends (method, the full URL with the phone number as one
-// encoded segment, query, body) and how it unwraps the answer.
+// The registered numbers' list, the AI number and the rental country operations of ApiClient against the
+// fake service: what each one sends (method, the full URL, query, body) and how it unwraps the answer.
 
 #include <gtest/gtest.h>
 
@@ -34,12 +33,6 @@ TEST_F(NumbersEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .url = "/me/numbers",
        .reply = numbers,
        .result = numbers},
-      {.name = "setPrimaryNumber encodes the plus sign and sends no body",
-       .call = [](ApiClient& a) { return noResult(a.setPrimaryNumber("+15551234567")); },
-       .method = "PUT",
-       .route = "/me/numbers/+15551234567/primary",
-       .url = "/me/numbers/%2B15551234567/primary",
-       .reply = ignored},
       {.name = "getAINumbers",
        .call = [](ApiClient& a) { return a.getAINumbers(); },
        .method = "GET",
@@ -56,18 +49,6 @@ TEST_F(NumbersEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .result = countries},
   };
   for (const EndpointCase& row : rows) expectCase(row);
-}
-
-// A lone ".." goes as "%2E%2E", and dots beside an encoded "/" stay inside their segment.
-TEST_F(NumbersEndpointsTest, ADotDotNumberLeavesTheClientAsData) {
-  signIn();
-  const SentUrlCase cases[] = {
-      {"making .. the primary number", [](ApiClient& a) { return noResult(a.setPrimaryNumber("..")); },
-       "/me/numbers/%2E%2E/primary"},
-      {"making ../add the primary number",
-       [](ApiClient& a) { return noResult(a.setPrimaryNumber("../add")); }, "/me/numbers/..%2Fadd/primary"},
-  };
-  for (const SentUrlCase& one : cases) expectSentAsData(one);
 }
 
 TEST_F(NumbersEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {

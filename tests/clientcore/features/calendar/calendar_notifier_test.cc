@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -374,11 +376,14 @@ class CalendarsTest : public CalendarStateTest {
     api.service.onPatch("/api/v1/me/calendars/:name",
                         [this](const RecordedRequest& request, FakeReply& reply) {
                           patches.push_back(request.params.at("name") + " " + request.json().dump());
+                          reply.delay(answerDelay);
                           if (request.params.at("name") == refused)
                             return void(reply.json({{"detail", "no"}}, 500));
                           reply.json(json::object());
                         });
-    api.service.onPost("/api/v1/me/calendars", [](const RecordedRequest& request, FakeReply& reply) {
+    api.service.onPost("/api/v1/me/calendars", [this](const RecordedRequest& request, FakeReply& reply) {
+      ++creations;
+      reply.delay(answerDelay);
       reply.json({{"name", request.json().value("name", "")}, {"color", "#00FF00"}, {"sort_order", 1}});
     });
   }
@@ -406,6 +411,8 @@ class CalendarsTest : public CalendarStateTest {
   bool listFails = false;
   std::string refused;
   std::vector<std::string> patches;
+  int creations = 0;
+  std::chrono::milliseconds answerDelay{0};
 
  private:
   std::optional<engine::Subscription> watching_;
@@ -429,6 +436,44 @@ TEST_F(CalendarsTest, VisibilityShowsOnlyOneThenAllAgain) {
   runUntilDone(calendars().showAll());
   runUntilDone(calendars().toggleVisibility("nobody"));
   EXPECT_TRUE(patches.empty());
+}
+
+// A change the calendars panel asked for, the panel closing while its request is on its way: a refused
+// visibility or colour still goes back, and a new calendar still joins the list, by the calendars themselves.
+TEST_F(CalendarsTest, ChangesLandAfterThePanelThatAskedHasGone) {
+  struct Case {
+    const char* name;
+    std::function<engine::Task<void>(CalendarsNotifier&)> change;
+    std::function<bool()> landed;
+  };
+  const auto colorOf = [this](const std::string& name) {
+    for (const Calendar& c : calendars().state().calendars) {
+      if (c.name == name) return std::optional<Argb>(c.color);
+    }
+    return std::optional<Argb>();
+  };
+  const Case cases[] = {
+      {"a visibility the service refuses", [](CalendarsNotifier& c) { return c.toggleVisibility("Work"); },
+       [this] { return visible().size() == 3; }},
+      {"a colour the service refuses",
+       [](CalendarsNotifier& c) { return c.updateColor("Birthdays", 0xFFFF0000); },
+       [&colorOf] { return colorOf("Birthdays") == kDefaultCalendarColor; }},
+      {"a new calendar", [](CalendarsNotifier& c) { return c.createCalendar("Aardvarks"); },
+       [&colorOf] { return colorOf("Aardvarks") == 0xFF00FF00u; }},
+  };
+  refused = "Birthdays";
+  answerDelay = 200ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t asked = patches.size() + static_cast<std::size_t>(creations);
+    auto panel = std::make_unique<engine::AliveToken>();
+    engine::spawn(c.change(calendars()), *panel, "the panel's change");
+    ASSERT_TRUE(
+        runMainLoopUntil([&] { return patches.size() + static_cast<std::size_t>(creations) > asked; }));
+    EXPECT_FALSE(c.landed()) << "the answer is still on its way";
+    panel.reset();
+    EXPECT_TRUE(runMainLoopUntil([&] { return c.landed(); }));
+  }
 }
 
 TEST_F(CalendarsTest, RefusedChangesGoBackWhole) {

@@ -1,6 +1,6 @@
-// The reminder and external-calendar requests only the calendar sends, against the fake service through the
-// real ApiClient: the method, the URL as it left the client and the body of each, and the records read from
-// the answer.
+// The month search, user calendar, reminder and external-calendar requests only the calendar sends, against
+// the fake service through the real ApiClient: the method, the URL as it left the client and the body of
+// each, and the records read from the answer.
 
 #include "clientcore/features/calendar/api/calendar_requests.h"
 
@@ -52,6 +52,22 @@ Task<json> externalIds(Task<std::vector<calendar::ExternalCalendar>> reading) {
   co_return ids;
 }
 
+const calendar::TimePoint kNow = system_clock::from_time_t(1'736'000'000);
+
+Task<json> searchPageOf(Task<calendar::CalendarSearchPage> reading) {
+  const calendar::CalendarSearchPage page = co_await std::move(reading);
+  json items = json::array();
+  for (const calendar::CalendarItem& one : page.items) items.push_back(one.kind + " " + one.id);
+  co_return json{{"items", items},
+                 {"received", page.received},
+                 {"next", page.nextCursor ? json(*page.nextCursor) : json()}};
+}
+
+Task<json> calendarOf(Task<calendar::Calendar> reading) {
+  const calendar::Calendar one = co_await std::move(reading);
+  co_return json{{"name", one.name}, {"color", calendar::colorToHex(one.color)}, {"visible", one.visible}};
+}
+
 json upcoming(const std::string& id, const std::string& at) {
   return {{"reminder_id", id}, {"meeting_name", "Standup"}, {"reminder_time", at}, {"status", "scheduled"}};
 }
@@ -60,6 +76,113 @@ class CalendarRequestsTest : public EndpointTest {
  protected:
   CalendarRequestsTest() { signIn(); }
 };
+
+TEST_F(CalendarRequestsTest, EachSearchAndCalendarRequestSendsItsRouteAndReadsItsRecords) {
+  const json event{{"event_id", "E-1"}, {"title", "Standup"}, {"start_time", "2025-01-05T10:00:00"}};
+  const json action{{"action_item_id", "A-1"}, {"due_date", "2025-01-06"}};
+  const json calendarJson{{"name", "Work"}, {"color", "#ff0000"}};
+  const json work{{"name", "Work"}, {"color", "#FF0000"}, {"visible", true}};
+  const EndpointCase rows[] = {
+      {.name = "searchActions with every filter",
+       .call =
+           [](ApiClient& api) {
+             return searchPageOf(calendar::searchActions(
+                 unowned(api),
+                 {.category = "follow up", .cursor = "c1", .from = "2025-01-01", .to = "2025-01-31"}, kNow));
+           },
+       .method = "GET",
+       .route = "/me/actions/search",
+       .url =
+           "/me/actions/search?category=follow%20up&due_date_from=2025-01-01&due_date_to=2025-01-31&limit=200"
+           "&cursor=c1",
+       .reply = {{"items", json::array({action, "not an object"})}, {"next_cursor", "c2"}},
+       .result = {{"items", {"action A-1"}}, {"received", 2}, {"next", "c2"}}},
+      {.name = "searchActions without filters sends the limit only",
+       .call =
+           [](ApiClient& api) {
+             return searchPageOf(calendar::searchActions(
+                 unowned(api), {.category = std::nullopt, .cursor = "", .from = "", .to = ""}, kNow));
+           },
+       .method = "GET",
+       .route = "/me/actions/search",
+       .url = "/me/actions/search?limit=200",
+       .reply = {{"items", nullptr}, {"next_cursor", nullptr}},
+       .result = {{"items", json::array()}, {"received", 0}, {"next", nullptr}}},
+      {.name = "searchEvents",
+       .call =
+           [](ApiClient& api) {
+             return searchPageOf(calendar::searchEvents(
+                 unowned(api), {.category = "", .cursor = "c9", .from = "2025-02-01", .to = ""}, kNow));
+           },
+       .method = "GET",
+       .route = "/me/events/search",
+       .url = "/me/events/search?date_from=2025-02-01&limit=200&cursor=c9",
+       .reply = {{"items", json::array({event})}},
+       .result = {{"items", {"event E-1"}}, {"received", 1}, {"next", nullptr}}},
+      {.name = "createCalendar",
+       .call = [](ApiClient& api) { return calendarOf(calendar::createCalendar(unowned(api), "Work")); },
+       .method = "POST",
+       .route = "/me/calendars",
+       .url = "/me/calendars",
+       .answer = replyJson(calendarJson, 201),
+       .body = json{{"name", "Work"}},
+       .result = work},
+      {.name = "updateCalendar addresses the calendar by its encoded name",
+       .call =
+           [](ApiClient& api) {
+             return noResult(calendar::updateCalendar(unowned(api), "Team A/B", "#00ff00", false));
+           },
+       .method = "PATCH",
+       .route = "/me/calendars/Team A/B",
+       .url = "/me/calendars/Team%20A%2FB",
+       .reply = calendarJson,
+       .body = json{{"color", "#00ff00"}, {"visible", false}}},
+      {.name = "updateCalendar with neither change sends an empty object",
+       .call =
+           [](ApiClient& api) {
+             return noResult(calendar::updateCalendar(unowned(api), "Work", std::nullopt, std::nullopt));
+           },
+       .method = "PATCH",
+       .route = "/me/calendars/Work",
+       .url = "/me/calendars/Work",
+       .reply = calendarJson,
+       .body = json::object()},
+  };
+  for (const EndpointCase& row : rows) expectCase(row);
+}
+
+// A search page or a calendar whose members do not read fails whole, with the path of what failed.
+TEST_F(CalendarRequestsTest, AnAnswerWhoseMembersDoNotReadFailsWithADecodeError) {
+  const EndpointCall events = [](ApiClient& api) {
+    return searchPageOf(
+        calendar::searchEvents(unowned(api), {.from = "2025-01-01", .to = "2025-01-31"}, kNow));
+  };
+  const EndpointCall actions = [](ApiClient& api) {
+    return searchPageOf(
+        calendar::searchActions(unowned(api), {.from = "2025-01-01", .to = "2025-01-31"}, kNow));
+  };
+  const EndpointCall created = [](ApiClient& api) {
+    return calendarOf(calendar::createCalendar(unowned(api), "Work"));
+  };
+  const WrongAnswerCase cases[] = {
+      {"items of another type", events, "GET", "/me/events/search", replyJson({{"items", "none"}}),
+       "$.items: expected an array"},
+      {"a cursor of another type", events, "GET", "/me/events/search",
+       replyJson({{"items", json::array()}, {"next_cursor", 3}}),
+       "$.next_cursor: expected a string, found a number"},
+      {"an event without its id", events, "GET", "/me/events/search",
+       replyJson({{"items", json::array({{{"title", "x"}}})}}), "$.event_id: missing"},
+      {"an action without its id", actions, "GET", "/me/actions/search",
+       replyJson({{"items", json::array({{{"due_date", "2025-01-06"}}})}}), "$.action_item_id: missing"},
+      {"an action whose title is a number", actions, "GET", "/me/actions/search",
+       replyJson({{"items", json::array({{{"action_item_id", "A-1"}, {"title", 4}}})}}),
+       "$.title: expected a string, found a number"},
+      {"a calendar whose visibility is a text", created, "POST", "/me/calendars",
+       replyJson({{"name", "Work"}, {"visible", "yes"}}),
+       "$.visible: expected true or false, found a string"},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<engine::JsonDecodeError>(one);
+}
 
 TEST_F(CalendarRequestsTest, EachReminderRequestSendsItsRouteAndReadsItsRecords) {
   const std::int64_t eightThirty = 1741595400;  // 2025-03-10T08:30:00Z
@@ -202,6 +325,17 @@ TEST_F(CalendarRequestsTest, EachExternalCalendarRequestSendsItsRouteAndReadsIts
 
 TEST_F(CalendarRequestsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   const WrongAnswerCase cases[] = {
+      {"a search answered with an array",
+       [](ApiClient& api) { return searchPageOf(calendar::searchEvents(unowned(api), {}, kNow)); }, "GET",
+       "/me/events/search", replyJson(json::array()), kNotAnObject},
+      {"a new calendar answered with a text",
+       [](ApiClient& api) { return calendarOf(calendar::createCalendar(unowned(api), "Work")); }, "POST",
+       "/me/calendars", replyJson("created"), kNotAnObject},
+      {"a calendar's change answered with an array",
+       [](ApiClient& api) {
+         return noResult(calendar::updateCalendar(unowned(api), "Work", std::nullopt, true));
+       },
+       "PATCH", "/me/calendars/Work", replyJson(json::array()), kNotAnObject},
       {"every reminder answered with an array",
        [](ApiClient& api) { return upcomingIds(calendar::getReminders(unowned(api))); }, "GET",
        "/me/reminders", replyJson(json::array()), kNotAnObject},

@@ -1,8 +1,7 @@
 // The device limit screen's notifier without a display, through the real API client and account service
 // against the fake service: a removal that leaves no room reloads the list and lands also after the screen
 // has gone, one confirmed meanwhile waits for its turn, a refused one keeps its failure and lets the next one
-// follow, a removal that frees room hands over the full session and stops there, and the reading of the
-// room answer.
+// follow, and a removal that frees room hands over the full session and stops there.
 
 #include "clientcore/features/devices/state/device_limit_notifier.h"
 
@@ -145,19 +144,6 @@ TEST_F(DeviceLimitNotifierTest, EachOutcomeCountsOnceAndARefusalLetsTheNextOneFo
     }
     wired.container.invalidate(deviceLimitProvider);
   }
-}
-
-TEST(DeviceSpaceTest, OnlyATrueHasSpaceIsRoom) {
-  const std::vector<std::pair<json, bool>> cases{
-      {{{"has_space", true}}, true},
-      {{{"has_space", false}}, false},
-      {{{"has_space", "true"}}, false},
-      {{{"has_space", 1}}, false},
-      {json::object(), false},
-      {json::array({true}), false},
-      {nullptr, false},
-  };
-  for (const auto& [body, room] : cases) EXPECT_EQ(DeviceSpace::fromJson(body).hasSpace, room) << body.dump();
 }
 
 }  // namespace

@@ -658,20 +658,23 @@ TEST(SMSReceipt, RefusesWhatContradictsTheMessage) {
   settled.billingStatus = "settled";
   settled.creditsCharged = 3;
   settled.maximumChargeCredits = 5;
-  EXPECT_THROW(
-      settled.withReceipt({{"billing_status", "settled"}, {"credits_charged", 4}, {"status", "delivered"}}),
-      FormatError);
-  EXPECT_EQ(
-      settled.withReceipt({{"billing_status", "settled"}, {"credits_charged", 3}, {"status", "delivered"}}),
-      settled);
-  EXPECT_THROW(settled.withReceipt({{"request_id", "r-2"}}), FormatError);
-  EXPECT_THROW(settled.withReceipt({{"to", "+16505550000"}}), FormatError);
+  EXPECT_THROW(settled.withReceipt(SMSReceipt::fromJson(
+                   {{"billing_status", "settled"}, {"credits_charged", 4}, {"status", "delivered"}})),
+               FormatError);
+  EXPECT_EQ(settled.withReceipt(SMSReceipt::fromJson(
+                {{"billing_status", "settled"}, {"credits_charged", 3}, {"status", "delivered"}})),
+            settled);
+  EXPECT_THROW(settled.withReceipt(SMSReceipt::fromJson({{"request_id", "r-2"}})), FormatError);
+  EXPECT_THROW(settled.withReceipt(SMSReceipt::fromJson({{"to", "+16505550000"}})), FormatError);
   SMSMessage open = settled;
   open.billingStatus.reset();
   open.creditsCharged.reset();
   open.maximumChargeCredits = 4;
-  EXPECT_THROW(open.withReceipt({{"billing_status", "settled"}, {"credits_charged", 5}}), FormatError);
-  EXPECT_EQ(open.withReceipt({{"to", "(415) 555-0134"}, {"status", "pending"}}).status, "delivered");
+  EXPECT_THROW(
+      open.withReceipt(SMSReceipt::fromJson({{"billing_status", "settled"}, {"credits_charged", 5}})),
+      FormatError);
+  EXPECT_EQ(open.withReceipt(SMSReceipt::fromJson({{"to", "(415) 555-0134"}, {"status", "pending"}})).status,
+            "delivered");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The profile's own writes against the fake service through the real ApiClient: the picture, the daily
-// security code and the custom password, what each sends and the answers refused.
+// The profile's own requests against the fake service through the real ApiClient: the usage history's pages,
+// the picture, the daily security code and the custom password, what each sends, what the history reads and
+// the answers refused.
 
 #include "clientcore/features/profile/api/profile_requests.h"
 
@@ -22,6 +23,64 @@ class ProfileRequestsTest : public EndpointTest {
  protected:
   ProfileRequestsTest() { signIn(); }
 };
+
+// The page as the rows compare it: the rows' keys and the next cursor.
+Task<json> historyOf(Task<profile::HistoryPage> reading) {
+  const profile::HistoryPage page = co_await std::move(reading);
+  json keys = json::array();
+  for (const profile::HistoryRow& row : page.items) keys.push_back(row.key);
+  co_return json{{"keys", keys}, {"next", page.next ? json(*page.next) : json()}};
+}
+
+TEST_F(ProfileRequestsTest, TheUsageHistoryAsksForItsPageAndReadsItsRows) {
+  const EndpointCase rows[] = {
+      {.name = "getHistory, first page",
+       .call =
+           [](ApiClient& api) {
+             return historyOf(profile::getHistory(unowned(api), std::nullopt, std::nullopt));
+           },
+       .method = "GET",
+       .route = "/me/history",
+       .url = "/me/history?limit=20",
+       .reply = {{"items", json::array({{{"sk", "e1"}}, {{"sk", "e2"}}})}, {"nextCursor", "n2"}},
+       .result = {{"keys", {"e1", "e2"}}, {"next", "n2"}}},
+      {.name = "getHistory with a cursor and a type",
+       .call = [](ApiClient& api) { return historyOf(profile::getHistory(unowned(api), "n2", "sms")); },
+       .method = "GET",
+       .route = "/me/history",
+       .url = "/me/history?limit=20&cursor=n2&type=sms",
+       .reply = {{"items", json::array()}, {"nextCursor", ""}},
+       .result = {{"keys", json::array()}, {"next", nullptr}}},
+      {.name = "getHistory sends a given empty type too",
+       .call = [](ApiClient& api) { return historyOf(profile::getHistory(unowned(api), std::nullopt, "")); },
+       .method = "GET",
+       .route = "/me/history",
+       .url = "/me/history?limit=20&type=",
+       .reply = {{"items", json::array()}, {"nextCursor", nullptr}},
+       .result = {{"keys", json::array()}, {"next", nullptr}}},
+  };
+  for (const EndpointCase& row : rows) expectCase(row);
+}
+
+// A page without its rows, with rows of another type or a cursor that is no text is refused whole.
+TEST_F(ProfileRequestsTest, AHistoryPageThatDoesNotReadIsRefused) {
+  const EndpointCall history = [](ApiClient& api) {
+    return historyOf(profile::getHistory(unowned(api), std::nullopt, std::nullopt));
+  };
+  const WrongAnswerCase cases[] = {
+      {"an array", history, "GET", "/me/history", replyJson(json::array()), kNotAnObject},
+      {"no items", history, "GET", "/me/history", replyJson({{"nextCursor", "n2"}}),
+       "The answer is not \"items\" as a list"},
+      {"items that are an object", history, "GET", "/me/history", replyJson({{"items", {{"sk", "e1"}}}}),
+       "The answer is not \"items\" as a list"},
+      {"a row that is a text", history, "GET", "/me/history", replyJson({{"items", {"e1"}}}),
+       "The answer is not history rows as objects"},
+      {"a cursor that is a number", history, "GET", "/me/history",
+       replyJson({{"items", json::array()}, {"nextCursor", 2}}),
+       "The answer is not \"nextCursor\" as a text or null"},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
+}
 
 TEST_F(ProfileRequestsTest, EachWriteSendsItsRouteAndBody) {
   const EndpointCase rows[] = {
