@@ -1,7 +1,7 @@
 // The operations of ApiClient that read the record of past and live calls: the conversations feed and its
 // search, one conversation with its live transcript and the ask-AI question, the usage history, the phone
-// tab's call history, the actor names used as filters, recording control of a live call, the credit rate of
-// a destination and the receptionist's recording opt-outs.
+// tab's call history, the actor names used as filters, recording control of a live call and the credit rate
+// of a destination.
 
 #include <utility>
 
@@ -133,14 +133,6 @@ engine::Task<std::optional<double>> ApiClient::getRate(std::string destination,
     if (chain.isCancelled()) throw;
   }
   co_return std::nullopt;
-}
-
-engine::Task<nlohmann::json> ApiClient::listRecordingOptOuts() {
-  co_return memberList(co_await send("GET", "/me/recording-optouts"), "entries");
-}
-
-engine::Task<void> ApiClient::deleteRecordingOptOut(std::string entryId) {
-  co_await send("DELETE", "/me/recording-optouts/" + segment(entryId));
 }
 
 }  // namespace velmora
