@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 
 namespace {

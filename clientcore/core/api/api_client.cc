@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "clientcore/core/api/client_version.h"
-#include "clientcore/core/api/job_request_options.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/http_timing_interceptor.h"
 #include "clientcore/core/apm/telemetry_api_path.h"
@@ -302,12 +301,6 @@ void ApiClient::close() {
 }
 
 engine::ProviderContainer& ApiClient::container() const { return *shared_->container; }
-
-http::HttpOptions ApiClient::serverJobIdOptions(std::string_view requestId) {
-  http::HttpOptions options = jobRequestOptions(requestId);
-  options.headers.set("X-Velmora-Job-Id-Mode", "server");
-  return options;
-}
 
 engine::Task<http::HttpResponse> ApiClient::send(std::string method, std::string path, http::RequestBody body,
                                                  http::HttpOptions options) {

@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "clientcore/core/api/api_session.h"
-#include "clientcore/core/models/billing_reservation_status.h"
 #include "clientcore/core/models/call_quote.h"
 #include "clientcore/core/models/change_attempt_status.h"
 #include "clientcore/core/models/change_options.h"
@@ -121,9 +120,6 @@ class ApiClient {
   engine::Task<engine::http::HttpResponse> put(std::string path);
   engine::Task<engine::http::HttpResponse> del(std::string path, engine::http::QueryParameters query = {});
 
-  // Job creation with a server-chosen job id: jobRequestOptions plus "X-Velmora-Job-Id-Mode: server".
-  static engine::http::HttpOptions serverJobIdOptions(std::string_view requestId);
-
   // --- Account, devices and security ------------------------------------------------------------------
 
   // The preference under which getProfile keeps the account's display name.
@@ -201,9 +197,6 @@ class ApiClient {
   engine::Task<nlohmann::json> triggerRecording(std::string callId);
   engine::Task<nlohmann::json> pauseRecording(std::string callId);
   engine::Task<nlohmann::json> stopRecording(std::string callId);
-  // The receptionist's recording opt-outs ("entries"; empty when absent).
-  engine::Task<nlohmann::json> listRecordingOptOuts();
-  engine::Task<void> deleteRecordingOptOut(std::string entryId);
 
   // --- Assistant and contacts (text messages: features/phone/api) -------------------------------------
   // The assistant's tool choice: the objects of "mcp_server_selections" (absent, null or an empty body: none;
@@ -234,22 +227,11 @@ class ApiClient {
   // The user's calendars: the objects of the answer array, other elements dropped.
   engine::Task<nlohmann::json> getCalendars();
 
-  // --- Jobs and job templates (a job's changes and the blocked numbers are features/jobs/api's) ------
+  // --- Jobs and job templates (the jobs feature's own requests are features/jobs/api's) ---------------
   engine::Task<nlohmann::json> getJob(std::string jobId);
-  // One page (50) of compact job rows ("jobs", or "Jobs"); "status" is sent whenever given, also empty.
-  engine::Task<nlohmann::json> listJobSummaries(std::optional<std::string> status = std::nullopt);
-  // Creates a job from the caller's map under serverJobIdOptions of its "request_id"; ArgumentError ("A
-  // stable UUIDv7 is required") before anything is sent when that member is missing or not such an id. The
-  // answer is the created job or the status of the creation request.
-  engine::Task<nlohmann::json> createJob(nlohmann::json job);
-  // The status of an earlier creation request, under the same options (the same ArgumentError).
-  engine::Task<nlohmann::json> getJobRequest(std::string requestId);
-  // One page (50) of templates ("templates").
-  engine::Task<nlohmann::json> listJobTemplates();
   engine::Task<nlohmann::json> getJobTemplate(std::string templateId);
   engine::Task<nlohmann::json> createJobTemplate(nlohmann::json jobTemplate);
   engine::Task<nlohmann::json> updateJobTemplate(std::string templateId, nlohmann::json jobTemplate);
-  engine::Task<void> deleteJobTemplate(std::string templateId);
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 
@@ -284,8 +266,6 @@ class ApiClient {
 
   // The object whose "agents" array lists the user's receptionist agents.
   engine::Task<nlohmann::json> listInboundAgents();
-  // The object whose "templates" array lists the templates; a given category is sent even when empty.
-  engine::Task<nlohmann::json> listInboundAgentTemplates(std::optional<std::string> category);
 
   // Every tool the user's MCP servers offer.
   engine::Task<nlohmann::json> getMcpTools();
@@ -330,22 +310,12 @@ class ApiClient {
   engine::Task<nlohmann::json> getSubscriptions();
   // The Stripe operations and the plan changes only billing sends are its own (features/billing/api).
 
-  // --- Billing reservations ---------------------------------------------------------------------------
-
-  // The verified status of a billing hold: delegates to BillingReservationApi::status (5 s time-outs, no
-  // cache, the caller's cancel token).
-  engine::Task<BillingReservationStatus> getBillingReservation(
-      BillingReservationTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
-
   // --- Call quotes ------------------------------------------------------------------------------------
 
   // The verified quote of a call target: delegates to CallQuoteApi::quote with the wall clock. Screens hold
   // it as a function value.
   engine::Task<CallQuote> getCallQuote(CallQuoteTarget target,
                                        std::optional<engine::CancelToken> cancel = std::nullopt);
-  // The activation quote of a receptionist agent, unvalidated: a copy of the object body, for 200 and 402
-  // alike (the screen reads "minimum_required_credits", "available_credits" and "code").
-  engine::Task<nlohmann::json> getReceptionistActivationQuote(std::string agentId);
 
   // --- Job budgets ------------------------------------------------------------------------------------
 

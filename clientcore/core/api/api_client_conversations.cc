@@ -1,7 +1,7 @@
 // The operations of ApiClient that read the record of past and live calls: the conversations feed and its
 // search, one conversation with its live transcript and the ask-AI question, the actor names used as
-// filters, recording control of a live call and the receptionist's recording opt-outs (the usage history is
-// the profile's own, the call history and the rates the phone tab's).
+// filters and recording control of a live call (the usage history is the profile's own, the call history
+// and the rates the phone tab's, the recording opt-outs the receptionist's).
 
 #include <utility>
 
@@ -98,14 +98,6 @@ engine::Task<nlohmann::json> ApiClient::pauseRecording(std::string callId) {
 
 engine::Task<nlohmann::json> ApiClient::stopRecording(std::string callId) {
   co_return object(co_await send("POST", "/call/record-stop", callSidBody(std::move(callId))));
-}
-
-engine::Task<nlohmann::json> ApiClient::listRecordingOptOuts() {
-  co_return memberList(co_await send("GET", "/me/recording-optouts"), "entries");
-}
-
-engine::Task<void> ApiClient::deleteRecordingOptOut(std::string entryId) {
-  co_await send("DELETE", "/me/recording-optouts/" + segment(entryId));
 }
 
 }  // namespace velmora

@@ -1,9 +1,8 @@
-// The endpoint operations of ApiClient for the list of receptionist agents and their templates, the keys of
-// the Google, Outlook and Notion integrations' settings, the MCP tools, and the lists of API keys and OAuth
-// grants (the integrations' own requests are the integrations feature's: features/integrations/api; one
-// receptionist's are the receptionist feature's: features/receptionist/api).
+// The endpoint operations of ApiClient for the list of receptionist agents, the keys of the Google, Outlook
+// and Notion integrations' settings, the MCP tools, and the lists of API keys and OAuth grants (the
+// integrations' own requests are the integrations feature's: features/integrations/api; the receptionists'
+// own, their templates among them, are the receptionist feature's: features/receptionist/api).
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,18 +12,10 @@
 
 namespace velmora {
 
-namespace http = engine::http;
-
-// --- Receptionist agents and templates ------------------------------------------------------------------
+// --- Receptionist agents --------------------------------------------------------------------------------
 
 engine::Task<nlohmann::json> ApiClient::listInboundAgents() {
   co_return object(co_await send("GET", "/me/inbound-agents"));
-}
-
-engine::Task<nlohmann::json> ApiClient::listInboundAgentTemplates(std::optional<std::string> category) {
-  http::HttpOptions options;
-  if (category) options.query.emplace_back("category", std::move(*category));
-  co_return object(co_await send("GET", "/me/inbound-agent-templates", {}, std::move(options)));
 }
 
 // --- Integrations -----------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the typed request wrappers of paid and provider-side operations share (CallQuoteApi,
-// BillingReservationApi, JobBudgetApi, ReceptionistResultApi, and the offer request of an incoming call's
-// budget): each reads one verified record, so its request must never be answered from a cache, must not
-// hang for the receive time-out of the client, and is cancelled with the caller's work.
+// What the typed request wrappers of paid and provider-side operations share (CallQuoteApi, JobBudgetApi,
+// ReceptionistResultApi, the offer request of an incoming call's budget, and the receptionist's reading of a
+// billing hold): each reads one verified record, so its request must never be answered from a cache, must
+// not hang for the receive time-out of the client, and is cancelled with the caller's work.
 //
 // A wrapper is made per call over ApiClient::httpClient() and may be a temporary that is gone before its
 // request runs, so its operation is no coroutine: it hands the client (by reference; the client outlives

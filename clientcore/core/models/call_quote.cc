@@ -164,110 +164,122 @@ bool CallQuote::isLiveComponent(std::string_view name) {
 }
 
 CallQuote CallQuote::fromJson(const nlohmann::json& json, const CallQuoteTarget& target, bool insufficient) {
-  using contract::has;
-  using contract::integerIn;
-  using contract::member;
   if (!json.is_object()) throw JsonTypeError("a JSON object");
-  const bool ok = !insufficient;
-
   CallQuote quote(target);
   quote.insufficient_ = insufficient;
+  const bool recordingBudgeted = quote.readAmounts(json);
+  const nlohmann::json* components = contract::member(json, "components");
+  check(components && components->is_array() && components->size() <= kMaxComponents, kInvalid);
+  check(!contract::has(json, "reservation_id") && !contract::has(json, "deadline"), kInvalid);
+  if (!insufficient) {
+    check(quote.maxDurationSeconds_ >= 1 && quote.sharedMaxDurationSeconds_ >= 1 &&
+              quote.estimatedCredits_ >= quote.minimumRequiredCredits_,
+          kInvalid);
+  }
+  const std::int64_t total = quote.readComponents(*components);
+  quote.checkFunding(recordingBudgeted, total);
+  if (quote.service_ == "job_call") quote.checkJobEstimate(json, total);
+  return quote;
+}
 
-  // Basic fields.
+bool CallQuote::readAmounts(const nlohmann::json& json) {
+  using contract::integerIn;
+  using contract::member;
   const std::optional<std::string> service = contract::text(member(json, "service"));
-  check(service && target.acceptsService(*service) &&
+  check(service && target_.acceptsService(*service) &&
             integerIn(member(json, "estimated_credits"), std::numeric_limits<std::int64_t>::min(),
                       std::numeric_limits<std::int64_t>::max()),
         kInvalid);
-  quote.service_ = *service;
-  const bool inApp = quote.service_ == "in_app_call";
-  quote.estimatedCredits_ = require(integerIn(member(json, "estimated_credits"), 0), kInvalid);
-  quote.minimumRequiredCredits_ = require(integerIn(member(json, "minimum_required_credits"), 0), kInvalid);
-  quote.maxDurationSeconds_ = require(integerIn(member(json, "max_duration_seconds"), 0), kInvalid);
-  quote.sharedMaxDurationSeconds_ = require(
+  service_ = *service;
+  const bool inApp = service_ == "in_app_call";
+  estimatedCredits_ = require(integerIn(member(json, "estimated_credits"), 0), kInvalid);
+  minimumRequiredCredits_ = require(integerIn(member(json, "minimum_required_credits"), 0), kInvalid);
+  maxDurationSeconds_ = require(integerIn(member(json, "max_duration_seconds"), 0), kInvalid);
+  sharedMaxDurationSeconds_ = require(
       integerIn(member(json, inApp ? "shared_max_duration_seconds" : "max_duration_seconds"), 0), kInvalid);
-  quote.finalizationCredits_ = require(integerIn(member(json, "finalization_credits"), 0), kInvalid);
-  const std::int64_t estimated = quote.estimatedCredits_;
-  const std::int64_t minimum = quote.minimumRequiredCredits_;
-  const std::int64_t maxDuration = quote.maxDurationSeconds_;
-  const std::int64_t shared = quote.sharedMaxDurationSeconds_;
-  const std::int64_t finalization = quote.finalizationCredits_;
-  check(maxDuration <= kMaxDurationSeconds && maxDuration >= shared, kInvalid);
+  finalizationCredits_ = require(integerIn(member(json, "finalization_credits"), 0), kInvalid);
+  check(maxDurationSeconds_ <= kMaxDurationSeconds && maxDurationSeconds_ >= sharedMaxDurationSeconds_,
+        kInvalid);
   check(isPriceVersion(member(json, "price_version")), kInvalid);
-  quote.expiresAt_ = require(contract::instant(member(json, "expires_at")), kInvalid);
+  expiresAt_ = require(contract::instant(member(json, "expires_at")), kInvalid);
   const nlohmann::json* budgeted = member(json, "recording_budgeted");
   check(!budgeted || budgeted->is_boolean(), kInvalid);
   const bool recordingBudgeted = isTrue(budgeted);
   if (const nlohmann::json* unavailable = member(json, "recording_unavailable")) {
     check(isQuoteTextValue(*unavailable) && !recordingBudgeted, kInvalid);
-    quote.recordingUnavailable_ = unavailable->get<std::string>();
+    recordingUnavailable_ = unavailable->get<std::string>();
   }
-  if (insufficient) {
+  if (insufficient_) {
     check(contract::text(member(json, "code")) == "insufficient_credits", kInvalid);
   } else {
-    check(!has(json, "code"), kInvalid);
+    check(!contract::has(json, "code"), kInvalid);
   }
-  const nlohmann::json* components = member(json, "components");
-  check(components && components->is_array() && components->size() <= kMaxComponents, kInvalid);
-  check(!has(json, "reservation_id") && !has(json, "deadline"), kInvalid);
-  if (ok) check(maxDuration >= 1 && shared >= 1 && estimated >= minimum, kInvalid);
+  return recordingBudgeted;
+}
 
-  // Components, with their total counted from the finalization credits.
-  std::int64_t total = finalization;
+std::int64_t CallQuote::readComponents(const nlohmann::json& components) {
+  using contract::member;
+  std::int64_t total = finalizationCredits_;
   std::set<std::string> names;
-  for (const nlohmann::json& entry : *components) {
+  for (const nlohmann::json& entry : components) {
     check(entry.is_object(), kInvalidComponent);
     const nlohmann::json* name = member(entry, "component");
     const nlohmann::json* priceVersion = member(entry, "price_version");
     check(name && isQuoteTextValue(*name) && priceVersion && isQuoteTextValue(*priceVersion),
           kInvalidComponent);
-    const std::int64_t credits = require(integerIn(member(entry, "credits"), 0), kInvalidComponent);
-    check(!has(entry, "branch"), kInvalidComponent);
+    const std::int64_t credits = require(contract::integerIn(member(entry, "credits"), 0), kInvalidComponent);
+    check(!contract::has(entry, "branch"), kInvalidComponent);
     check(names.insert(name->get<std::string>()).second, kInvalidComponent);
     check(credits <= contract::kMaxSafeInteger - total, kComponentOverflow);
     total += credits;
-    quote.components_.push_back(CallQuoteComponent(name->get<std::string>(), credits));
+    components_.push_back(CallQuoteComponent(name->get<std::string>(), credits));
   }
+  return total;
+}
 
+void CallQuote::checkFunding(bool recordingBudgeted, std::int64_t total) const {
+  const bool inApp = service_ == "in_app_call";
+  const std::int64_t estimated = estimatedCredits_;
+  const std::int64_t minimum = minimumRequiredCredits_;
   if (minimum == 0) {
-    check(inApp && estimated == 0 && finalization == 0 && !recordingBudgeted && quote.components_.empty(),
+    check(inApp && estimated == 0 && finalizationCredits_ == 0 && !recordingBudgeted && components_.empty(),
           kUnqualifiedFree);
   } else {
-    check(!quote.components_.empty() && finalization <= minimum && (!inApp || recordingBudgeted) &&
-              total <= (estimated == 0 ? minimum : estimated) && (!ok || estimated != 0),
+    check(!components_.empty() && finalizationCredits_ <= minimum && (!inApp || recordingBudgeted) &&
+              total <= (estimated == 0 ? minimum : estimated) && (insufficient_ || estimated != 0),
           kIncompletePaid);
   }
-  if (inApp && insufficient) check(shared == 0, kUnfundedShared);
+  if (inApp && insufficient_) check(sharedMaxDurationSeconds_ == 0, kUnfundedShared);
+}
 
-  if (quote.service_ == "job_call") {
-    const std::optional<utils::UtcInstant> updatedAt = contract::instant(member(json, "job_updated_at"));
-    check(updatedAt.has_value(), kMismatchedJobEstimate);
-    const utils::UtcInstant epoch{};
-    const nlohmann::json* draftFlag = member(json, "draft");
-    const std::optional<std::string> jobId = contract::text(member(json, "job_id"));
-    const std::optional<std::string> targetId = contract::text(member(json, "target_id"));
-    if (target.jobId()) {
-      check(!isTrue(draftFlag) && jobId == target.jobId() && targetId == target.targetId() &&
-                *updatedAt > epoch,
-            kMismatchedJobEstimate);
-    } else {
-      check(isTrue(draftFlag) && jobId == "" && targetId == "" && *updatedAt <= epoch,
-            kMismatchedJobEstimate);
-    }
-    check(isTrue(member(json, "estimate_only")) && isTrue(member(json, "requires_execution_reservation")),
+void CallQuote::checkJobEstimate(const nlohmann::json& json, std::int64_t total) const {
+  using contract::member;
+  const std::optional<utils::UtcInstant> updatedAt = contract::instant(member(json, "job_updated_at"));
+  check(updatedAt.has_value(), kMismatchedJobEstimate);
+  const utils::UtcInstant epoch{};
+  const nlohmann::json* draftFlag = member(json, "draft");
+  const std::optional<std::string> jobId = contract::text(member(json, "job_id"));
+  const std::optional<std::string> targetId = contract::text(member(json, "target_id"));
+  if (target_.jobId()) {
+    check(!isTrue(draftFlag) && jobId == target_.jobId() && targetId == target_.targetId() &&
+              *updatedAt > epoch,
           kMismatchedJobEstimate);
-    check(*updatedAt <= quote.expiresAt_, kMismatchedJobEstimate);
-    if (insufficient) check(estimated == 0 && maxDuration == 0, kMismatchedJobEstimate);
-    bool carrier = false;
-    bool live = false;
-    for (const CallQuoteComponent& component : quote.components_) {
-      carrier = carrier || component.component() == "carrier:primary";
-      live = live || isLiveComponent(component.component());
-    }
-    check(total == (insufficient ? minimum : estimated) && quote.components_.size() == 2 && carrier && live,
-          kMismatchedJobEstimate);
+  } else {
+    check(isTrue(draftFlag) && jobId == "" && targetId == "" && *updatedAt <= epoch, kMismatchedJobEstimate);
   }
-  return quote;
+  check(isTrue(member(json, "estimate_only")) && isTrue(member(json, "requires_execution_reservation")),
+        kMismatchedJobEstimate);
+  check(*updatedAt <= expiresAt_, kMismatchedJobEstimate);
+  if (insufficient_) check(estimatedCredits_ == 0 && maxDurationSeconds_ == 0, kMismatchedJobEstimate);
+  bool carrier = false;
+  bool live = false;
+  for (const CallQuoteComponent& component : components_) {
+    carrier = carrier || component.component() == "carrier:primary";
+    live = live || isLiveComponent(component.component());
+  }
+  check(total == (insufficient_ ? minimumRequiredCredits_ : estimatedCredits_) && components_.size() == 2 &&
+            carrier && live,
+        kMismatchedJobEstimate);
 }
 
 nlohmann::json CallQuote::toJson() const {

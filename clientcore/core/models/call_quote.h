@@ -152,6 +152,14 @@ class CallQuote {
  private:
   explicit CallQuote(CallQuoteTarget target) : target_(std::move(target)) {}
 
+  // The steps of fromJson, in order: the service and its amounts (whether the recording is budgeted), the
+  // components (their total counted from the finalization credits), what a free or a paid quote must hold,
+  // and the estimate of a job's call.
+  bool readAmounts(const nlohmann::json& json);
+  std::int64_t readComponents(const nlohmann::json& components);
+  void checkFunding(bool recordingBudgeted, std::int64_t total) const;
+  void checkJobEstimate(const nlohmann::json& json, std::int64_t total) const;
+
   CallQuoteTarget target_;
   std::string service_;
   std::int64_t estimatedCredits_ = 0;

@@ -143,7 +143,8 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   EXPECT_TRUE(agents[0].enabled && agents[0].hasNumber()) << "one answers calls on a demo number";
   EXPECT_FALSE(agents[1].enabled || agents[1].hasNumber());
   std::vector<std::string> categories;
-  const nlohmann::json templates = runUntilDone(api->listInboundAgentTemplates(std::nullopt));
+  // The demo's categories are in the answer only: the templates' record does not keep them.
+  const nlohmann::json templates = ApiClient::object(runUntilDone(api->get("/me/inbound-agent-templates")));
   for (const nlohmann::json& one : templates.at("templates")) {
     const std::string category = one.at("category").get<std::string>();
     if (std::find(categories.begin(), categories.end(), category) == categories.end())
@@ -173,8 +174,9 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
       runUntilDone(receptionist::updateInboundAgent(api, edited.agentId, edited));
   EXPECT_EQ(stored.greeting, edited.greeting);
   EXPECT_EQ(stored.outcomeWiring->webhookSecret, "whsec_demo_1f8e2a");
-  const nlohmann::json quote = runUntilDone(api->getReceptionistActivationQuote(edited.agentId));
-  EXPECT_EQ(quote.at("available_credits"), 1340);
+  const receptionist::ActivationQuote quote =
+      runUntilDone(receptionist::getReceptionistActivationQuote(api, edited.agentId));
+  EXPECT_EQ(quote.availableCredits, 1340);
   EXPECT_NE(runUntilDone(receptionist::regenerateInboundAgentWebhookSecret(api, edited.agentId)),
             "whsec_demo_1f8e2a");
 }

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -36,19 +38,19 @@ TEST_F(DevJobsTest, TheFirstAnswerIsLostAndTheRequestIdFindsTheOneJob) {
                      {"job_type", "single"},
                      {"targets", {{{"phone", "+14155550100"}, {"name", "Trattoria"}}}},
                      {"mission", {{"objective", "Book a table"}, {"tone", "friendly"}}}};
-  EXPECT_THROW(runUntilDone(api->createJob(body)), engine::http::HttpError);
-  const json found = runUntilDone(api->getJobRequest(kRequestId));
-  ASSERT_TRUE(found.contains("job_id"));
-  EXPECT_EQ(found["request_id"], kRequestId);
-  const json again = runUntilDone(api->createJob(body));
-  EXPECT_EQ(again["job_id"], found["job_id"]) << "one job per request id";
+  EXPECT_THROW(runUntilDone(jobs::createJob(api, body)), engine::http::HttpError);
+  const jobs::JobCreationReply found = runUntilDone(jobs::getJobRequest(api, kRequestId));
+  ASSERT_TRUE(found.jobId.has_value());
+  EXPECT_EQ(found.requestId, kRequestId);
+  const jobs::JobCreationReply again = runUntilDone(jobs::createJob(api, body));
+  EXPECT_EQ(again.jobId, found.jobId) << "one job per request id";
 
-  const json list = runUntilDone(api->listJobSummaries(std::nullopt));
-  ASSERT_FALSE(list["jobs"].empty());
-  EXPECT_EQ(list["jobs"][0]["job_id"], found["job_id"]);
-  EXPECT_EQ(list["jobs"][0]["objective"], "Book a table");
+  const std::vector<jobs::JobSummary> list = runUntilDone(jobs::listJobSummaries(api));
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0].jobId, found.jobId);
+  EXPECT_EQ(list[0].objective, "Book a table");
 
-  EXPECT_THROW(runUntilDone(api->getJobRequest("0190a0b2-7c3d-7e4f-8a5b-000000000000")),
+  EXPECT_THROW(runUntilDone(jobs::getJobRequest(api, "0190a0b2-7c3d-7e4f-8a5b-000000000000")),
                engine::http::HttpError);
 }
 

@@ -3,12 +3,38 @@
 #include <utility>
 
 #include "clientcore/core/api/answer_shapes.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/jobs/api/job_request_options.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::jobs {
 
 namespace {
 
+constexpr std::string_view kLog = "JobsList";
+constexpr int kPageSize = 50;
+
 std::string jobPath(const std::string& jobId) { return "/me/jobs/" + ApiClient::segment(jobId); }
+
+// The "request_id" of a job body as serverJobIdOptions checks it: a missing or non-text member is refused
+// like any other value that is not a stable id.
+std::string requestIdOf(const nlohmann::json& job) {
+  if (!job.is_object()) return {};
+  const auto found = job.find("request_id");
+  if (found == job.end()) return {};
+  return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& answer) {
+  const engine::JsonReader in(answer);
+  if (!in.isObject()) in.fail("expected an object");
+  std::vector<JobTemplate> out;
+  const std::optional<engine::JsonReader> list = in.optional<engine::JsonReader>("templates");
+  if (!list) return out;
+  if (!list->isArray()) list->fail("expected a list");
+  for (const engine::JsonReader& element : list->elements()) out.push_back(JobTemplate::fromJson(element));
+  return out;
+}
 
 std::string targetPath(const std::string& jobId, std::size_t position, const char* action) {
   return jobPath(jobId) + "/targets/" + std::to_string(position) + "/" + action;
@@ -18,6 +44,37 @@ std::string targetPath(const std::string& jobId, std::size_t position, const cha
 
 // Every request is started into a local before it is awaited: GCC 12 mishandles temporaries (string
 // literals taken as std::string, braced bodies) inside a co_await expression.
+
+std::vector<JobSummary> jobSummariesOf(const nlohmann::json& page) {
+  return readJobSummaryPage(page, [](const std::exception& e) {
+    devLog("Skipped an unreadable campaign row", kLog,
+           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
+  });
+}
+
+engine::Task<std::vector<JobSummary>> listJobSummaries(std::shared_ptr<ApiClient> api,
+                                                       std::optional<std::string> status) {
+  engine::http::HttpOptions options;
+  options.query.emplace_back("limit", std::to_string(kPageSize));
+  if (status) options.query.emplace_back("status", std::move(*status));
+  options.query.emplace_back("view", "summary");
+  engine::Task<engine::http::HttpResponse> sending = api->send("GET", "/me/jobs", {}, std::move(options));
+  co_return jobSummariesOf(ApiClient::object(co_await std::move(sending)));
+}
+
+engine::Task<JobCreationReply> createJob(std::shared_ptr<ApiClient> api, nlohmann::json job) {
+  engine::http::HttpOptions options = serverJobIdOptions(requestIdOf(job));
+  engine::Task<engine::http::HttpResponse> sending =
+      api->send("POST", "/me/jobs", std::move(job), std::move(options));
+  co_return JobCreationReply::fromJson(ApiClient::object(co_await std::move(sending)));
+}
+
+engine::Task<JobCreationReply> getJobRequest(std::shared_ptr<ApiClient> api, std::string requestId) {
+  engine::http::HttpOptions options = serverJobIdOptions(requestId);
+  engine::Task<engine::http::HttpResponse> sending =
+      api->send("GET", "/me/jobs/requests/" + ApiClient::segment(requestId), {}, std::move(options));
+  co_return JobCreationReply::fromJson(ApiClient::object(co_await std::move(sending)));
+}
 
 engine::Task<void> updateJob(std::shared_ptr<ApiClient> api, std::string jobId, UpdateJobRequest request) {
   engine::Task<engine::http::HttpResponse> sending = api->put(jobPath(jobId), request.toJson());
@@ -57,6 +114,20 @@ engine::Task<std::string> exportJobResults(std::shared_ptr<ApiClient> api, std::
       api->send("GET", jobPath(jobId) + "/export", {}, std::move(options));
   const engine::http::HttpResponse response = co_await std::move(sending);
   co_return response.text();
+}
+
+engine::Task<std::vector<JobTemplate>> listJobTemplates(std::shared_ptr<ApiClient> api) {
+  engine::http::HttpOptions options;
+  options.query.emplace_back("limit", std::to_string(kPageSize));
+  engine::Task<engine::http::HttpResponse> sending =
+      api->send("GET", "/me/job-templates", {}, std::move(options));
+  co_return jobTemplatesOf(ApiClient::object(co_await std::move(sending)));
+}
+
+engine::Task<void> deleteJobTemplate(std::shared_ptr<ApiClient> api, std::string templateId) {
+  engine::Task<engine::http::HttpResponse> sending =
+      api->send("DELETE", "/me/job-templates/" + ApiClient::segment(templateId));
+  co_await std::move(sending);
 }
 
 engine::Task<std::vector<DNCEntry>> getBlockedNumbers(std::shared_ptr<ApiClient> api) {

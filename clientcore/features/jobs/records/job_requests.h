@@ -7,8 +7,8 @@
 // written only when true. Times are whole Unix seconds.
 //
 //   CreateJobRequest request{.requestId = id, .jobType = "single", .targets = ..., .mission = ...};
-//   api.createJob(request.toJson());
-//   api.createJob(request.withIgnoreCallingWindow().toJson());   // after the calling-window confirmation
+//   co_await createJob(api, request.toJson());
+//   co_await createJob(api, request.withIgnoreCallingWindow().toJson());   // after the calling-window yes
 
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 #include "clientcore/core/calls/voip_service.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_creation_submission.h"
 #include "clientcore/features/jobs/state/job_quote_loader.h"
@@ -16,7 +17,6 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora::jobs {
 
@@ -35,8 +35,8 @@ void CreateJobNotifier::begin() {
   std::shared_ptr<AuthTokens> tokens = ref().read(authTokensProvider);
   flow_ = JobSubmissionFlow::make(
       ref().read(jobSubmissionStoreProvider), [tokens] { return tokens->getUserId(); },
-      [api](std::string id) { return api->getJobRequest(std::move(id)); },
-      [api](nlohmann::json body) { return api->createJob(std::move(body)); });
+      [api](std::string id) { return getJobRequest(api, std::move(id)); },
+      [api](nlohmann::json body) { return createJob(api, std::move(body)); });
   flow_->setOnChange([this] { followFlow(); });
   followFlow();
 }
@@ -67,17 +67,17 @@ engine::Task<std::optional<CreatedJob>> CreateJobNotifier::launch(CreateJobDraft
                                                                   Confirm confirm) {
   std::shared_ptr<JobSubmissionFlow> flow = flow_;
   nlohmann::json body = buildJobRequest(draft, flow->requestId(), profileName).toJson();
-  engine::Task<std::optional<nlohmann::json>> launching = flow->launch(std::move(body), std::move(confirm));
-  const std::optional<nlohmann::json> reply = co_await std::move(launching);
+  engine::Task<std::optional<JobCreationReply>> launching = flow->launch(std::move(body), std::move(confirm));
+  const std::optional<JobCreationReply> reply = co_await std::move(launching);
   co_return created(reply);
 }
 
 engine::Task<std::optional<CreatedJob>> CreateJobNotifier::recover(
     bool resend, Confirm confirm, std::function<engine::Task<bool>()> consent) {
   std::shared_ptr<JobSubmissionFlow> flow = flow_;
-  engine::Task<std::optional<nlohmann::json>> recovering =
+  engine::Task<std::optional<JobCreationReply>> recovering =
       flow->recover(resend, std::move(confirm), std::move(consent));
-  const std::optional<nlohmann::json> reply = co_await std::move(recovering);
+  const std::optional<JobCreationReply> reply = co_await std::move(recovering);
   co_return created(reply);
 }
 
@@ -87,19 +87,14 @@ engine::Task<void> CreateJobNotifier::discard() {
   co_await std::move(discarding);
 }
 
-std::optional<CreatedJob> CreateJobNotifier::created(const std::optional<nlohmann::json>& reply) {
+std::optional<CreatedJob> CreateJobNotifier::created(const std::optional<JobCreationReply>& reply) {
   if (!reply) return std::nullopt;
   // The new task shows in the activity feed and the category views as well as in the jobs list.
   engine::spawn(ref().read(actionsFeedProvider.notifier()).refresh(), "actions feed refresh");
   engine::spawn(ref().read(categorizedActionsProvider.notifier()).refresh(), "categorized actions refresh");
   JobsListNotifier& jobs = ref().read(jobsListProvider.notifier());
-  if (reply->is_object() && (reply->contains("targets") || reply->contains("total_targets"))) {
-    try {
-      jobs.upsert(JobSummary::fromJson(engine::JsonReader(*reply)));
-    } catch (...) {
-      // A reply that does not read as a row only waits for the refresh below.
-    }
-  }
+  // A reply that does not read as a row only waits for the refresh below.
+  if (reply->row) jobs.upsert(*reply->row);
   engine::spawn(
       [](JobsListNotifier* list) -> engine::Task<void> {
         engine::Task<void> refreshing = list->refresh();
@@ -107,7 +102,7 @@ std::optional<CreatedJob> CreateJobNotifier::created(const std::optional<nlohman
         static_cast<void>(refreshed);
       }(&jobs),
       "jobs refresh after create");
-  return CreatedJob{.jobId = JobCreationSubmission::jobIdOf(*reply)};
+  return CreatedJob{.jobId = reply->jobId};
 }
 
 engine::Task<std::optional<JobTemplate>> CreateJobNotifier::saveTemplate(JobTemplate made, bool update) {

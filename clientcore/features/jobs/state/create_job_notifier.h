@@ -89,7 +89,7 @@ class CreateJobNotifier : public engine::Notifier<CreateJobState> {
   CallQuoteLoader quoteLoader();
 
  private:
-  std::optional<CreatedJob> created(const std::optional<nlohmann::json>& reply);
+  std::optional<CreatedJob> created(const std::optional<JobCreationReply>& reply);
   engine::Task<std::optional<JobTemplate>> save(JobTemplate made, bool update);
   engine::Task<void> placeTestCall(CreateJobDraft draft, std::optional<std::string> profileName);
   void setFlag(bool CreateJobState::*which, bool value);

@@ -100,13 +100,6 @@ std::shared_ptr<JobCreationSubmission> JobCreationSubmission::restore(
   return out;
 }
 
-std::optional<std::string> JobCreationSubmission::jobIdOf(const json& reply) {
-  const json* id = memberOf(reply, "job_id");
-  if (!id) id = memberOf(reply, "JobId");
-  if (!id || !id->is_string() || id->get<std::string>().empty()) return std::nullopt;
-  return id->get<std::string>();
-}
-
 bool JobCreationSubmission::definitivelyRejected(const std::exception_ptr& failure) {
   if (CallingWindowPrompt::tryParse(failure)) return true;
   const std::optional<int> status = statusOf(failure, nullptr);
@@ -129,15 +122,8 @@ bool JobCreationSubmission::sameDefinition(const json& a, const json& b) {
   return withoutCallingWindowFlag(a) == withoutCallingWindowFlag(b);
 }
 
-void JobCreationSubmission::validateResult(const json& reply) const {
-  const std::optional<std::string> jobId = jobIdOf(reply);
-  const json* echoed = memberOf(reply, "request_id");
-  if (!echoed) echoed = memberOf(reply, "RequestId");
-  const bool echoedEmpty = !echoed || (echoed->is_string() && echoed->get<std::string>().empty());
-  const bool verified =
-      jobId &&
-      (echoedEmpty ? *jobId == requestId_ : echoed->is_string() && echoed->get<std::string>() == requestId_);
-  if (!verified) throw StateError("Job response identity could not be verified.");
+void JobCreationSubmission::validateResult(const JobCreationReply& reply) const {
+  if (!reply.names(requestId_)) throw StateError("Job response identity could not be verified.");
 }
 
 engine::Task<void> JobCreationSubmission::clearPending() {
@@ -149,14 +135,14 @@ engine::Task<void> JobCreationSubmission::clearPending() {
   lastBody_.reset();
 }
 
-engine::Task<std::optional<json>> JobCreationSubmission::lookupSaved(const Lookup& lookup) {
-  engine::Task<json> asking = lookup(requestId_);
-  engine::JobOutcome<json> answer = co_await engine::settle(std::move(asking));
+engine::Task<std::optional<JobCreationReply>> JobCreationSubmission::lookupSaved(const Lookup& lookup) {
+  engine::Task<JobCreationReply> asking = lookup(requestId_);
+  engine::JobOutcome<JobCreationReply> answer = co_await engine::settle(std::move(asking));
   if (answer.failed()) {
     if (isRequestNotFound(answer.error())) co_return std::nullopt;
     std::rethrow_exception(answer.error());
   }
-  json reply = answer.take();
+  JobCreationReply reply = answer.take();
   validateResult(reply);
   engine::Task<void> clearing = clearPending();
   co_await std::move(clearing);
@@ -173,7 +159,7 @@ engine::Task<std::string> JobCreationSubmission::journalUser() {
   co_return *userId_;
 }
 
-engine::Task<json> JobCreationSubmission::submit(json body, Lookup lookup, Send send) {
+engine::Task<JobCreationReply> JobCreationSubmission::submit(json body, Lookup lookup, Send send) {
   if (busy_) throw StateError(kBusy);
   const std::shared_ptr<JobCreationSubmission> self = shared_from_this();
   BusyScope scope(busy_);
@@ -188,8 +174,8 @@ engine::Task<json> JobCreationSubmission::submit(json body, Lookup lookup, Send 
 
   bool resumed = false;
   if (lastBody_) {
-    engine::Task<std::optional<json>> looking = lookupSaved(lookup);
-    std::optional<json> known = co_await std::move(looking);
+    engine::Task<std::optional<JobCreationReply>> looking = lookupSaved(lookup);
+    std::optional<JobCreationReply> known = co_await std::move(looking);
     if (known) co_return std::move(*known);
     if (body != *lastBody_)
       throw StateError(
@@ -210,16 +196,16 @@ engine::Task<json> JobCreationSubmission::submit(json body, Lookup lookup, Send 
   pending_ = stored ? std::move(*stored) : std::move(fresh);
   if (stored) {
     if (!resumed) {
-      engine::Task<std::optional<json>> looking = lookupSaved(lookup);
-      std::optional<json> known = co_await std::move(looking);
+      engine::Task<std::optional<JobCreationReply>> looking = lookupSaved(lookup);
+      std::optional<JobCreationReply> known = co_await std::move(looking);
       if (known) co_return std::move(*known);
     }
   }
   engine::Task<PendingJobSubmission> starting = store_->start(*pending_);
   pending_ = co_await std::move(starting);
 
-  engine::Task<json> sending = send(body);
-  engine::JobOutcome<json> sent = co_await engine::settle(std::move(sending));
+  engine::Task<JobCreationReply> sending = send(body);
+  engine::JobOutcome<JobCreationReply> sent = co_await engine::settle(std::move(sending));
   if (sent.failed()) {
     const std::exception_ptr failure = sent.error();
     if (definitivelyRejected(failure) && pending_) {
@@ -231,19 +217,19 @@ engine::Task<json> JobCreationSubmission::submit(json body, Lookup lookup, Send 
     }
     std::rethrow_exception(failure);
   }
-  json reply = sent.take();
+  JobCreationReply reply = sent.take();
   validateResult(reply);
   engine::Task<void> clearing = clearPending();
   co_await std::move(clearing);
   co_return reply;
 }
 
-engine::Task<std::optional<json>> JobCreationSubmission::recover(Lookup lookup) {
+engine::Task<std::optional<JobCreationReply>> JobCreationSubmission::recover(Lookup lookup) {
   if (busy_) throw StateError(kBusy);
   if (!pending_) co_return std::nullopt;
   const std::shared_ptr<JobCreationSubmission> self = shared_from_this();
   BusyScope scope(busy_);
-  engine::Task<std::optional<json>> looking = lookupSaved(lookup);
+  engine::Task<std::optional<JobCreationReply>> looking = lookupSaved(lookup);
   co_return co_await std::move(looking);
 }
 

@@ -7,11 +7,11 @@
 // one job draft of the wizard, or is restored from the journal after a restart.
 //
 //   auto submission = JobCreationSubmission::make(store, userIdSource);
-//   nlohmann::json reply = co_await submission->submit(body, lookup, send);   // lookup: getJobRequest
-//   std::optional<std::string> jobId = JobCreationSubmission::jobIdOf(reply);
+//   JobCreationReply reply = co_await submission->submit(body, lookup, send);   // lookup: getJobRequest
+//   std::optional<std::string> jobId = reply.jobId;
 //   ...after a restart:
 //   auto again = JobCreationSubmission::restore(*co_await store->read(userId), store, userIdSource);
-//   std::optional<nlohmann::json> found = co_await again->recover(lookup);   // none: never received
+//   std::optional<JobCreationReply> found = co_await again->recover(lookup);   // none: never received
 //
 // The rules, briefly:
 //  - submit and recover are single flight: a second call while one runs fails at once (StateError).
@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/features/jobs/records/job_creation_reply.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "engine/async/task.h"
 
@@ -36,8 +37,8 @@ namespace velmora::jobs {
 
 class JobCreationSubmission : public std::enable_shared_from_this<JobCreationSubmission> {
  public:
-  using Lookup = std::function<engine::Task<nlohmann::json>(std::string requestId)>;
-  using Send = std::function<engine::Task<nlohmann::json>(nlohmann::json body)>;
+  using Lookup = std::function<engine::Task<JobCreationReply>(std::string requestId)>;
+  using Send = std::function<engine::Task<JobCreationReply>(nlohmann::json body)>;
   using UserIdSource = std::function<engine::Task<std::optional<std::string>>()>;
 
   // A new request id (UUIDv7) unless one is given.
@@ -55,13 +56,11 @@ class JobCreationSubmission : public std::enable_shared_from_this<JobCreationSub
   bool busy() const { return busy_; }
 
   // The verified answer: the created job, or the status of the request that created it.
-  engine::Task<nlohmann::json> submit(nlohmann::json body, Lookup lookup, Send send);
+  engine::Task<JobCreationReply> submit(nlohmann::json body, Lookup lookup, Send send);
   // Whether the service received the journaled request: its verified answer, or none (also when nothing is
   // journaled, without asking).
-  engine::Task<std::optional<nlohmann::json>> recover(Lookup lookup);
+  engine::Task<std::optional<JobCreationReply>> recover(Lookup lookup);
 
-  // "job_id" (else "JobId") when it is a non-empty text.
-  static std::optional<std::string> jobIdOf(const nlohmann::json& reply);
   // Whether a failure of send is the service's definitive refusal of the request.
   static bool definitivelyRejected(const std::exception_ptr& failure);
   // Two bodies that differ at most in scheduling.ignore_calling_window.
@@ -71,8 +70,8 @@ class JobCreationSubmission : public std::enable_shared_from_this<JobCreationSub
   JobCreationSubmission(std::shared_ptr<JobSubmissionStore> store, UserIdSource userId,
                         std::string requestId);
 
-  engine::Task<std::optional<nlohmann::json>> lookupSaved(const Lookup& lookup);
-  void validateResult(const nlohmann::json& reply) const;
+  engine::Task<std::optional<JobCreationReply>> lookupSaved(const Lookup& lookup);
+  void validateResult(const JobCreationReply& reply) const;
   engine::Task<void> clearPending();
   engine::Task<std::string> journalUser();
 

@@ -25,10 +25,10 @@ FailureKind kindOf(const std::exception_ptr& failure, std::optional<PendingJobSu
 
 // The request function of the calling-window confirmation: the body as it is, or with the user's consent
 // to call outside the recipient's calling hours.
-std::function<engine::Task<nlohmann::json>(bool)> sender(std::shared_ptr<JobCreationSubmission> submission,
-                                                         nlohmann::json body,
-                                                         JobCreationSubmission::Lookup lookup,
-                                                         JobCreationSubmission::Send send) {
+std::function<engine::Task<JobCreationReply>(bool)> sender(std::shared_ptr<JobCreationSubmission> submission,
+                                                           nlohmann::json body,
+                                                           JobCreationSubmission::Lookup lookup,
+                                                           JobCreationSubmission::Send send) {
   return [submission = std::move(submission), body = std::move(body), lookup = std::move(lookup),
           send = std::move(send)](bool ignoreCallingWindow) {
     nlohmann::json copy = body;
@@ -115,14 +115,15 @@ engine::Task<void> JobSubmissionFlow::loadPending() {
   update(std::move(next));
 }
 
-engine::Task<std::optional<nlohmann::json>> JobSubmissionFlow::launch(nlohmann::json body, Confirm confirm) {
+engine::Task<std::optional<JobCreationReply>> JobSubmissionFlow::launch(nlohmann::json body,
+                                                                        Confirm confirm) {
   auto self = shared_from_this();
   JobSubmissionFlowState next = state_;
   next.submitting = true;
   update(next);
-  engine::Task<std::optional<nlohmann::json>> sending = runWithCallingWindowConfirm<nlohmann::json>(
+  engine::Task<std::optional<JobCreationReply>> sending = runWithCallingWindowConfirm<JobCreationReply>(
       std::move(confirm), sender(submission_, std::move(body), lookup_, send_));
-  engine::JobOutcome<std::optional<nlohmann::json>> sent = co_await engine::settle(std::move(sending));
+  engine::JobOutcome<std::optional<JobCreationReply>> sent = co_await engine::settle(std::move(sending));
   if (!sent.failed()) {
     next = state_;
     next.submitting = false;
@@ -150,7 +151,7 @@ engine::Task<std::optional<nlohmann::json>> JobSubmissionFlow::launch(nlohmann::
   std::rethrow_exception(sent.error());
 }
 
-engine::Task<std::optional<nlohmann::json>> JobSubmissionFlow::recover(
+engine::Task<std::optional<JobCreationReply>> JobSubmissionFlow::recover(
     bool resend, Confirm confirm, std::function<engine::Task<bool>()> consent) {
   auto self = shared_from_this();
   if (state_.recovering || !state_.pending) co_return std::nullopt;
@@ -158,11 +159,12 @@ engine::Task<std::optional<nlohmann::json>> JobSubmissionFlow::recover(
   next.recovering = true;
   next.error = nullptr;
   update(next);
-  std::optional<nlohmann::json> reply;
+  std::optional<JobCreationReply> reply;
   std::exception_ptr failure;
   if (!resend) {
-    engine::Task<std::optional<nlohmann::json>> checking = submission_->recover(lookup_);
-    engine::JobOutcome<std::optional<nlohmann::json>> checked = co_await engine::settle(std::move(checking));
+    engine::Task<std::optional<JobCreationReply>> checking = submission_->recover(lookup_);
+    engine::JobOutcome<std::optional<JobCreationReply>> checked =
+        co_await engine::settle(std::move(checking));
     if (checked.failed()) {
       failure = checked.error();
     } else {
@@ -180,9 +182,9 @@ engine::Task<std::optional<nlohmann::json>> JobSubmissionFlow::recover(
       agreed = co_await std::move(asking);
     }
     if (agreed && state_.pending) {
-      engine::Task<std::optional<nlohmann::json>> sending = runWithCallingWindowConfirm<nlohmann::json>(
+      engine::Task<std::optional<JobCreationReply>> sending = runWithCallingWindowConfirm<JobCreationReply>(
           std::move(confirm), sender(submission_, state_.pending->body(), lookup_, send_));
-      engine::JobOutcome<std::optional<nlohmann::json>> sent = co_await engine::settle(std::move(sending));
+      engine::JobOutcome<std::optional<JobCreationReply>> sent = co_await engine::settle(std::move(sending));
       if (sent.failed()) {
         failure = sent.error();
       } else {

@@ -10,7 +10,7 @@
 //
 //   auto flow = JobSubmissionFlow::make(store, userId, lookup, send);
 //   co_await flow->loadPending();                        // state().recoveryRequired() -> the panel
-//   std::optional<nlohmann::json> created = co_await flow->launch(request.toJson(), confirm);
+//   std::optional<JobCreationReply> created = co_await flow->launch(request.toJson(), confirm);
 //   created = co_await flow->recover(/*resend=*/false, confirm);   // none: not received (notReceived)
 
 #include <exception>
@@ -65,11 +65,11 @@ class JobSubmissionFlow : public std::enable_shared_from_this<JobSubmissionFlow>
   // Sends the body (its "request_id" must be requestId()). The verified reply; none when the user declined
   // the calling-window question or when a journaled request moved the flow into recovery. Failures other
   // than the journal's are thrown.
-  engine::Task<std::optional<nlohmann::json>> launch(nlohmann::json body, Confirm confirm);
+  engine::Task<std::optional<JobCreationReply>> launch(nlohmann::json body, Confirm confirm);
   // The panel's check (resend false) and retry (resend true) of the journaled request: the verified reply,
   // or none (not received, declined, or failed into the state's error). `consent` is asked before a resend.
-  engine::Task<std::optional<nlohmann::json>> recover(bool resend, Confirm confirm,
-                                                      std::function<engine::Task<bool>()> consent = {});
+  engine::Task<std::optional<JobCreationReply>> recover(bool resend, Confirm confirm,
+                                                        std::function<engine::Task<bool>()> consent = {});
   // Deletes whatever the account's journal holds, when the state is discardable; then a fresh request id.
   engine::Task<void> discard();
 

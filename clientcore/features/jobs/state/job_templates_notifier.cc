@@ -7,6 +7,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "engine/async/errors.h"
 #include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
@@ -37,39 +38,19 @@ std::optional<JobTemplate> JobTemplatesState::byId(const std::string& templateId
   return std::nullopt;
 }
 
-std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& reply) {
-  const engine::JsonReader in(reply);
-  if (!in.isObject()) in.fail("expected an object");
-  std::vector<JobTemplate> out;
-  const std::optional<engine::JsonReader> list = in.optional<engine::JsonReader>("templates");
-  if (!list) return out;
-  if (!list->isArray()) list->fail("expected a list");
-  for (const engine::JsonReader& element : list->elements()) out.push_back(JobTemplate::fromJson(element));
-  return out;
-}
-
 JobTemplatesNotifier::JobTemplatesNotifier(engine::Ref ref)
     : Notifier(std::move(ref), JobTemplatesState{}), api_(this->ref().watch(apiClientProvider)) {}
 
 engine::Task<void> JobTemplatesNotifier::refresh() {
   setState(JobTemplatesState{.templates = state().templates, .isLoading = true, .error = nullptr});
-  engine::Task<nlohmann::json> request = api_->listJobTemplates();
-  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
-  std::exception_ptr failure = outcome.failed() ? outcome.error() : nullptr;
-  std::vector<JobTemplate> templates;
-  if (!failure) {
-    try {
-      templates = jobTemplatesOf(outcome.take());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (failure) {
-    devWarn("Job templates load error: " + engine::describeException(failure), kLogName);
-    setState(JobTemplatesState{.templates = state().templates, .isLoading = false, .error = failure});
+  engine::Task<std::vector<JobTemplate>> request = listJobTemplates(api_);
+  engine::JobOutcome<std::vector<JobTemplate>> outcome = co_await engine::settle(std::move(request));
+  if (outcome.failed()) {
+    devWarn("Job templates load error: " + engine::describeException(outcome.error()), kLogName);
+    setState(JobTemplatesState{.templates = state().templates, .isLoading = false, .error = outcome.error()});
     co_return;
   }
-  setState(JobTemplatesState{.templates = std::move(templates), .isLoading = false, .error = nullptr});
+  setState(JobTemplatesState{.templates = outcome.take(), .isLoading = false, .error = nullptr});
 }
 
 engine::Task<JobTemplate> JobTemplatesNotifier::create(JobTemplate jobTemplate) {
@@ -111,7 +92,7 @@ engine::Task<JobTemplate> JobTemplatesNotifier::updated(std::string templateId, 
 }
 
 engine::Task<void> JobTemplatesNotifier::removed(std::string templateId) {
-  engine::Task<void> request = api_->deleteJobTemplate(templateId);
+  engine::Task<void> request = deleteJobTemplate(api_, templateId);
   co_await std::move(request);
   JobTemplatesState next = state();
   std::erase_if(next.templates, [&](const JobTemplate& one) { return one.templateId == templateId; });

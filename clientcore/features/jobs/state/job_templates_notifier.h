@@ -48,10 +48,6 @@ struct JobTemplatesState {
   bool operator==(const JobTemplatesState&) const = default;
 };
 
-// The templates of a list reply: its "templates" array (absent or null: none), each read by JobTemplate's
-// reader; another type, or a template that does not read, fails.
-std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& reply);
-
 class JobTemplatesNotifier : public engine::Notifier<JobTemplatesState> {
  public:
   static constexpr const char* kLogName = "JobTemplates";

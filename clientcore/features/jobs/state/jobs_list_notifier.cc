@@ -8,6 +8,7 @@
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/wakeup.h"
@@ -71,19 +72,6 @@ JobsListEntry JobsListState::operator[](const JobFilter& filter) const {
     if (key == filter) return entry;
   }
   return {};
-}
-
-std::vector<JobSummary> jobSummariesOf(const nlohmann::json& page) {
-  return readJobSummaryPage(page, [](const std::exception& e) {
-    devLog("Skipped an unreadable campaign row", kLog,
-           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
-  });
-}
-
-engine::Task<std::vector<JobSummary>> fetchJobSummaries(std::shared_ptr<ApiClient> api, JobFilter filter) {
-  engine::Task<nlohmann::json> fetching = api->listJobSummaries(std::move(filter));
-  const nlohmann::json page = co_await std::move(fetching);
-  co_return jobSummariesOf(page);
 }
 
 JobsListNotifier::JobsListNotifier(engine::Ref ref, Fetch fetch)
@@ -327,7 +315,7 @@ const engine::NotifierProvider<JobsListNotifier> jobsListProvider{
     "jobsListProvider", [](engine::Ref& ref) {
       std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
       return std::make_unique<JobsListNotifier>(
-          ref, [api](JobFilter filter) { return fetchJobSummaries(api, std::move(filter)); });
+          ref, [api](JobFilter filter) { return listJobSummaries(api, std::move(filter)); });
     }};
 
 void registerJobsResets(UserScopedResets& resets) {

@@ -72,12 +72,6 @@ struct JobsListState {
   bool operator==(const JobsListState&) const = default;
 };
 
-// One page of summaries of a filter (GET /me/jobs?limit=50&view=summary[&status=...]): the "jobs" list
-// (else "Jobs"; neither is an empty page, another type fails the load); elements that are not objects are
-// skipped, rows that do not read are logged and dropped.
-engine::Task<std::vector<JobSummary>> fetchJobSummaries(std::shared_ptr<ApiClient> api, JobFilter filter);
-std::vector<JobSummary> jobSummariesOf(const nlohmann::json& page);
-
 class JobsListNotifier : public engine::Notifier<JobsListState> {
  public:
   using Fetch = std::function<engine::Task<std::vector<JobSummary>>(JobFilter filter)>;

@@ -83,4 +83,62 @@ engine::Task<InboundAgent> cloneInboundAgentTemplate(std::shared_ptr<ApiClient> 
   co_return agentOf(co_await std::move(sending));
 }
 
+engine::Task<ActivationQuote> getReceptionistActivationQuote(std::shared_ptr<ApiClient> api,
+                                                             std::string agentId) {
+  http::HttpOptions options;
+  options.validateStatus = [](int status) { return status == 200 || status == 402; };
+  engine::Task<http::HttpResponse> sending =
+      api->send("GET", agentPath(agentId) + "/activation-quote", {}, std::move(options));
+  co_return ActivationQuote::fromJson(ApiClient::object(co_await std::move(sending)));
+}
+
+engine::Task<std::vector<InboundAgentTemplate>> listInboundAgentTemplates(
+    std::shared_ptr<ApiClient> api, std::optional<std::string> category) {
+  http::HttpOptions options;
+  if (category) options.query.emplace_back("category", std::move(*category));
+  engine::Task<http::HttpResponse> sending =
+      api->send("GET", "/me/inbound-agent-templates", {}, std::move(options));
+  co_return inboundAgentTemplatesOf(ApiClient::object(co_await std::move(sending)));
+}
+
+engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared_ptr<ApiClient> api) {
+  engine::Task<http::HttpResponse> sending = api->send("GET", "/me/recording-optouts");
+  const nlohmann::json entries = ApiClient::memberList(co_await std::move(sending), "entries");
+  const engine::JsonReader list(entries, "$.entries");
+  std::vector<RecordingOptOutEntry> out;
+  for (const engine::JsonReader& row : list.elements()) {
+    if (!row.isObject()) row.fail("expected an object");
+    out.push_back(RecordingOptOutEntry::fromJson(row));
+  }
+  co_return out;
+}
+
+engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone) {
+  engine::Task<http::HttpResponse> sending =
+      api->send("DELETE", "/me/recording-optouts/" + ApiClient::segment(phone));
+  co_await std::move(sending);
+}
+
+std::vector<engine::JsonReader> objectRowsOf(const engine::JsonReader& body, std::string_view name) {
+  if (!body.isObject())
+    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(body.raw()));
+  const std::optional<engine::JsonReader> list = body.optional<engine::JsonReader>(name);
+  if (!list) return {};
+  if (!list->isArray())
+    list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
+  std::vector<engine::JsonReader> rows = list->elements();
+  for (const engine::JsonReader& row : rows) {
+    if (!row.isObject())
+      row.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(row.raw()));
+  }
+  return rows;
+}
+
+std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body) {
+  std::vector<InboundAgentTemplate> templates;
+  for (const engine::JsonReader& row : objectRowsOf(engine::JsonReader(body), "templates"))
+    templates.push_back(InboundAgentTemplate::fromJson(row));
+  return templates;
+}
+
 }  // namespace velmora::receptionist

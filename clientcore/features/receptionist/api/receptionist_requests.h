@@ -2,16 +2,25 @@
 
 // The requests only the receptionist feature sends, on ApiClient's generic operations, each answer read into
 // its record: one receptionist read, written, switched, deleted, given a new webhook secret, made from a
-// template. Each identifier in a path is one percent-encoded segment. The list of receptionists stays an
-// operation of ApiClient (the Build tab reads it too), and so does the list of templates for now.
+// template, and the price of switching it on; the templates to make one from; the callers who asked not to
+// be recorded. Each identifier in a path is one percent-encoded segment. The list of receptionists stays an
+// operation of ApiClient (the Build tab reads it too); the reading of a billing hold is
+// billing_reservation_request.h's.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/features/receptionist/records/activation_quote.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
+#include "clientcore/features/receptionist/records/inbound_agent_template.h"
+#include "clientcore/features/receptionist/records/recording_opt_out.h"
 #include "engine/async/task.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::receptionist {
 
@@ -37,5 +46,29 @@ engine::Task<std::string> regenerateInboundAgentWebhookSecret(std::shared_ptr<Ap
 // receptionist.
 engine::Task<InboundAgent> cloneInboundAgentTemplate(std::shared_ptr<ApiClient> api, std::string templateId,
                                                      std::string businessName, std::string didPhoneE164);
+// GET "/me/inbound-agents/{id}/activation-quote": a 402 (credits short) is a quote too. The answer must be
+// an object (JsonTypeError) with both counts (ActivationQuote::fromJson); no cache rule, the client's
+// time-outs.
+engine::Task<ActivationQuote> getReceptionistActivationQuote(std::shared_ptr<ApiClient> api,
+                                                             std::string agentId);
+
+// GET "/me/inbound-agent-templates", with "category" whenever one is given (also empty): the templates
+// (inboundAgentTemplatesOf).
+engine::Task<std::vector<InboundAgentTemplate>> listInboundAgentTemplates(
+    std::shared_ptr<ApiClient> api, std::optional<std::string> category = std::nullopt);
+
+// GET "/me/recording-optouts": the callers of "entries" (absent or null: none). An answer that is not an
+// object or an "entries" that is not a list is a JsonTypeError; an element that is not an object, or an
+// entry that does not read (RecordingOptOutEntry::fromJson), fails the whole list.
+engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared_ptr<ApiClient> api);
+// DELETE "/me/recording-optouts/{phone}"; the answer is not read.
+engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone);
+
+// The readers of the list answers. The object elements of the list member `name` of `body`: a list or null
+// (empty); a body that is not an object, another value or an element that is not an object fails with
+// engine::JsonDecodeError.
+std::vector<engine::JsonReader> objectRowsOf(const engine::JsonReader& body, std::string_view name);
+// The templates of the list answer's "templates" (objectRowsOf); a template that does not read fails.
+std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body);
 
 }  // namespace velmora::receptionist

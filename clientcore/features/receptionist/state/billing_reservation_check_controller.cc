@@ -1,8 +1,8 @@
 #include "clientcore/features/receptionist/state/billing_reservation_check_controller.h"
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/features/receptionist/api/billing_reservation_request.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::receptionist {
@@ -10,7 +10,7 @@ namespace velmora::receptionist {
 BillingReservationLoader billingReservationLoader(engine::Ref& ref) {
   std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
   return [api](BillingReservationTarget target, engine::CancelToken cancel) {
-    return api->getBillingReservation(std::move(target), std::move(cancel));
+    return getBillingReservation(api, std::move(target), std::move(cancel));
   };
 }
 

@@ -39,14 +39,6 @@ bool callersInvalid(const std::vector<std::string>& callers) {
                      [](const std::string& n) { return !isExactCallerNumber(n); });
 }
 
-std::optional<double> quoteNumber(const nlohmann::json& quote, const char* key) {
-  const auto found = quote.find(key);
-  if (found == quote.end() || !found->is_number()) return std::nullopt;
-  const double value = found->get<double>();
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 bool looksLikePhone(std::string_view text) {
@@ -274,19 +266,13 @@ engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalization
       next.agent = std::move(stored);
       markPristine(next);
       setState(std::move(next));
-      engine::Task<nlohmann::json> quoting = api->getReceptionistActivationQuote(id);
-      const nlohmann::json quote = co_await std::move(quoting);
-      const std::optional<double> minimum = quoteNumber(quote, "minimum_required_credits");
-      const std::optional<double> available = quoteNumber(quote, "available_credits");
-      if (!minimum || !available) throw FormatError("Unconfirmed activation quote");
-      const std::string code =
-          quote.value("code", nlohmann::json()).is_string() ? quote["code"].get<std::string>() : "";
-      if (*available < *minimum || code == "insufficient_credits" || code == "funds_reserved") {
+      engine::Task<ActivationQuote> quoting = getReceptionistActivationQuote(api, id);
+      const ActivationQuote quote = co_await std::move(quoting);
+      if (quote.lacksCredits()) {
         if (prompts.openPlanSetup) co_await prompts.openPlanSetup();
         outcome = EditorOutcome::stopped;
       } else {
-        // Rounded up: the dialog never asks for less than the service needs.
-        const auto credits = static_cast<std::int64_t>(std::ceil(std::max(*minimum, 0.0)));
+        const std::int64_t credits = quote.creditsToConfirm();
         const bool confirmed =
             prompts.confirmActivation ? co_await prompts.confirmActivation(credits) : false;
         outcome = confirmed ? EditorOutcome::done : EditorOutcome::stopped;

@@ -8,34 +8,12 @@
 #include "clientcore/features/receptionist/state/inbound_agent_editor.h"
 
 namespace velmora::receptionist {
-namespace {
-
-// The object elements of a list member; a list that is absent or null is empty, any other value or element
-// fails the load.
-std::vector<engine::JsonReader> strictRows(const engine::JsonReader& body, std::string_view name) {
-  if (!body.isObject())
-    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(body.raw()));
-  const std::optional<engine::JsonReader> list = body.optional<engine::JsonReader>(name);
-  if (!list) return {};
-  if (!list->isArray())
-    list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
-  return list->elements();
-}
-
-}  // namespace
 
 std::vector<InboundAgent> inboundAgentsOf(const nlohmann::json& body) {
   std::vector<InboundAgent> agents;
-  for (const engine::JsonReader& row : strictRows(engine::JsonReader(body), "agents"))
+  for (const engine::JsonReader& row : objectRowsOf(engine::JsonReader(body), "agents"))
     agents.push_back(InboundAgent::fromJson(row));
   return agents;
-}
-
-std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body) {
-  std::vector<InboundAgentTemplate> templates;
-  for (const engine::JsonReader& row : strictRows(engine::JsonReader(body), "templates"))
-    templates.push_back(InboundAgentTemplate::fromJson(row));
-  return templates;
 }
 
 namespace detail {
@@ -63,25 +41,15 @@ engine::Task<std::optional<InboundAgent>> loadInboundAgentByDID(engine::Ref& ref
 
 engine::Task<std::vector<RecordingOptOutEntry>> loadRecordingOptOuts(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<nlohmann::json> fetching = api->listRecordingOptOuts();
-  const nlohmann::json entries = co_await std::move(fetching);
-  const engine::JsonReader list(entries, "$.entries");
-  std::vector<RecordingOptOutEntry> out;
-  if (list.isNull()) co_return out;
-  if (!list.isArray()) list.fail("expected a list");
-  for (const engine::JsonReader& row : list.elements()) {
-    if (!row.isObject()) row.fail("expected an object");
-    out.push_back(RecordingOptOutEntry::fromJson(row));
-  }
-  co_return out;
+  engine::Task<std::vector<RecordingOptOutEntry>> fetching = listRecordingOptOuts(api);
+  co_return co_await std::move(fetching);
 }
 
 engine::Task<std::vector<InboundAgentTemplate>> loadInboundAgentTemplates(
     engine::Ref& ref, const std::optional<std::string>& category) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  engine::Task<nlohmann::json> fetching = api->listInboundAgentTemplates(category);
-  const nlohmann::json body = co_await std::move(fetching);
-  co_return inboundAgentTemplatesOf(body);
+  engine::Task<std::vector<InboundAgentTemplate>> fetching = listInboundAgentTemplates(api, category);
+  co_return co_await std::move(fetching);
 }
 
 }  // namespace detail

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/features/receptionist/api/receptionist_requests.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/features/receptionist/records/recording_opt_out.h"
@@ -36,9 +37,8 @@ engine::Task<std::vector<InboundAgentTemplate>> loadInboundAgentTemplates(
     engine::Ref& ref, const std::optional<std::string>& category);
 }  // namespace detail
 
-// The records of a list member `name` of `body`: a list or null (empty), every element an object.
+// The receptionists of the list answer's "agents" (objectRowsOf).
 std::vector<InboundAgent> inboundAgentsOf(const nlohmann::json& body);
-std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body);
 
 inline const engine::FutureProvider<std::vector<InboundAgent>> inboundAgentsProvider{
     "inboundAgentsProvider", detail::loadInboundAgents};

@@ -51,7 +51,7 @@ engine::Task<bool> ReceptionistWritesNotifier::removeOptOut(std::string phone) {
 
 engine::Task<void> ReceptionistWritesNotifier::sendRemoveOptOut(std::string phone) {
   mark(&ReceptionistWritesState::removingOptOuts, phone, true);
-  engine::Task<void> removing = ref().read(apiClientProvider)->deleteRecordingOptOut(phone);
+  engine::Task<void> removing = deleteRecordingOptOut(ref().read(apiClientProvider), phone);
   const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
   mark(&ReceptionistWritesState::removingOptOuts, phone, false);
   if (removed.failed()) std::rethrow_exception(removed.error());

@@ -26,7 +26,7 @@ namespace velmora::receptionist {
 
 class BillingReservationCheck : public Gtk::Box {
  public:
-  // Without a loader the check asks ApiClient::getBillingReservation of the container.
+  // Without a loader the check asks the service through the container's client (billingReservationLoader).
   BillingReservationCheck(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
                           BillingReservationCheckConfig config, BillingReservationLoader loader = {});
 

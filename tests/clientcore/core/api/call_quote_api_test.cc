@@ -202,33 +202,5 @@ TEST_F(CallQuoteApiTest, theRequestRunsAfterItsWrapperIsGone) {
   EXPECT_EQ(runUntilDone(std::move(gone.task)).estimatedCredits(), 120);
 }
 
-TEST_F(CallQuoteApiTest, theActivationQuoteIsTheBodyAsItCame) {
-  service.onGet("/api/v1/me/inbound-agents/:agent/activation-quote", [](const RecordedRequest& request,
-                                                                        FakeReply& reply) {
-    if (request.params.at("agent") == "short") {
-      reply.json(
-          {{"minimum_required_credits", 50}, {"available_credits", 10}, {"code", "insufficient_credits"}},
-          402);
-    } else if (request.params.at("agent") == "broken") {
-      reply.json({{"error", "down"}}, 503);
-    } else if (request.params.at("agent") == "list") {
-      reply.json(json::array());
-    } else {
-      reply.json({{"minimum_required_credits", 50}, {"available_credits", 80.5}});
-    }
-  });
-  EXPECT_EQ(runUntilDone(api->getReceptionistActivationQuote("agent-1")),
-            json({{"minimum_required_credits", 50}, {"available_credits", 80.5}}));
-  EXPECT_EQ(runUntilDone(api->getReceptionistActivationQuote("short")).at("code"), "insufficient_credits");
-  EXPECT_THROW((void)runUntilDone(api->getReceptionistActivationQuote("broken")), http::HttpError);
-  EXPECT_THROW((void)runUntilDone(api->getReceptionistActivationQuote("list")), JsonTypeError);
-  EXPECT_EQ(service.requests().front().headers.get("Cache-Control"), std::nullopt);
-  EXPECT_FALSE(sent.front().receiveTimeout == 5000ms);
-
-  // The fake service sees paths decoded and has no route for this one; the URL that left is what counts.
-  EXPECT_ANY_THROW((void)runUntilDone(api->getReceptionistActivationQuote("a/b?c")));
-  EXPECT_EQ(sent.back().url(), service.baseUrl() + "/api/v1/me/inbound-agents/a%2Fb%3Fc/activation-quote");
-}
-
 }  // namespace
 }  // namespace velmora::testing

@@ -126,25 +126,6 @@ TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnsw
        .reply = {{"stopped", true}},
        .body = json{{"callSid", "CA-1"}},
        .result = {{"stopped", true}}},
-      {.name = "listRecordingOptOuts",
-       .call = [](ApiClient& api) { return api.listRecordingOptOuts(); },
-       .method = "GET",
-       .route = "/me/recording-optouts",
-       .url = "/me/recording-optouts",
-       .reply = {{"entries", {{{"id", "o1"}, {"number", "+4930123"}}}}},
-       .result = {{{"id", "o1"}, {"number", "+4930123"}}}},
-      {.name = "listRecordingOptOuts without entries is empty",
-       .call = [](ApiClient& api) { return api.listRecordingOptOuts(); },
-       .method = "GET",
-       .route = "/me/recording-optouts",
-       .url = "/me/recording-optouts",
-       .reply = {{"total", 0}},
-       .result = json::array()},
-      {.name = "deleteRecordingOptOut keeps a hostile id inside its segment",
-       .call = [](ApiClient& api) { return noResult(api.deleteRecordingOptOut("+49 30/1?x")); },
-       .method = "DELETE",
-       .route = "/me/recording-optouts/+49 30/1?x",
-       .url = "/me/recording-optouts/%2B49%2030%2F1%3Fx"},
   };
   for (const EndpointCase& one : cases) expectCase(one);
 }
@@ -198,11 +179,6 @@ TEST_F(ConversationsEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError)
        replyJson({{"actors", {"Ann"}}}), kNotAnArray},
       {"list: an element that is not a text", [](ApiClient& api) { return asJson(api.getActors("events")); },
        "GET", "/me/actors", replyJson({"Ann", 7}), "The answer is not a JSON array of texts"},
-      {"member list: an array body", [](ApiClient& api) { return api.listRecordingOptOuts(); }, "GET",
-       "/me/recording-optouts", replyJson(json::array({{{"id", "o1"}}})), kNotAnObject},
-      {"member list: a member that is not an array",
-       [](ApiClient& api) { return api.listRecordingOptOuts(); }, "GET", "/me/recording-optouts",
-       replyJson({{"entries", {{"id", "o1"}}}}), kNotAnArray},
   };
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }

@@ -1,8 +1,8 @@
 // The receptionist list, MCP tool, API key and OAuth grant list operations of ApiClient against the fake
 // service: what each one sends (method, the full URL with its encoded segments, query, body) and how it
-// unwraps the answer (one receptionist's requests are tested with the receptionist feature:
-// receptionist_requests_test.cc; the integrations' own with the integrations feature:
-// integrations_requests_test.cc and mcp_requests_test.cc).
+// unwraps the answer (the receptionists' own requests are tested with the receptionist feature:
+// receptionist_requests_test.cc and receptionist_lists_test.cc; the integrations' own with the integrations
+// feature: integrations_requests_test.cc and mcp_requests_test.cc).
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 namespace velmora::testing {
 namespace {
 
-using engine::http::QueryParameters;
 using nlohmann::json;
 
 class ReceptionistEndpointsTest : public EndpointTest {};
@@ -28,13 +27,12 @@ const json kAgent{{"id", "a1"}, {"name", "Front desk"}};
 TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   signIn();
   const json agents{{"agents", json::array({kAgent})}};
-  const json templates{{"templates", json::array({{{"id", "t1"}}})}};
   const json tools{{"tools", json::array({{{"name", "search"}}})}};
   const json keys{{"keys", json::array({{{"id", "k1"}}})}};
   const json grants{{"grants", json::array({{{"client_id", "c1"}}})}};
 
   const std::vector<EndpointCase> rows{
-      // Receptionist agents and templates.
+      // Receptionist agents.
       {.name = "listInboundAgents",
        .call = [](ApiClient& a) { return a.listInboundAgents(); },
        .method = "GET",
@@ -42,29 +40,6 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .url = "/me/inbound-agents",
        .reply = agents,
        .result = agents},
-      {.name = "listInboundAgentTemplates without a category",
-       .call = [](ApiClient& a) { return a.listInboundAgentTemplates(std::nullopt); },
-       .method = "GET",
-       .route = "/me/inbound-agent-templates",
-       .url = "/me/inbound-agent-templates",
-       .reply = templates,
-       .result = templates},
-      {.name = "listInboundAgentTemplates sends an empty category",
-       .call = [](ApiClient& a) { return a.listInboundAgentTemplates(""); },
-       .method = "GET",
-       .route = "/me/inbound-agent-templates",
-       .url = "/me/inbound-agent-templates?category=",
-       .query = QueryParameters{{"category", ""}},
-       .reply = templates,
-       .result = templates},
-      {.name = "listInboundAgentTemplates with a category",
-       .call = [](ApiClient& a) { return a.listInboundAgentTemplates("dental & care"); },
-       .method = "GET",
-       .route = "/me/inbound-agent-templates",
-       .url = "/me/inbound-agent-templates?category=dental%20%26%20care",
-       .query = QueryParameters{{"category", "dental & care"}},
-       .reply = templates,
-       .result = templates},
       {.name = "getMcpTools",
        .call = [](ApiClient& a) { return a.getMcpTools(); },
        .method = "GET",

@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/greeting_request_identity.h"
-#include "clientcore/core/api/job_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/utils/uuid.h"
 
@@ -49,30 +47,6 @@ TEST(FundedRequestOptions, RefusesKeysOutsideTheAlphabetAndLength) {
       EXPECT_EQ(error.value(), key);
     }
   }
-}
-
-TEST(JobRequestOptions, TakeOnlyALowerCaseVersion7Uuid) {
-  const std::string id = utils::uuidV7();
-  EXPECT_TRUE(isJobRequestId(id)) << id;
-  EXPECT_EQ(jobRequestOptions(id).headers.get("Idempotency-Key"), id);
-
-  std::string upper = id;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::string badVariant = id;
-  badVariant[19] = 'c';
-  for (const std::string& refused : {upper, utils::uuidV4(), badVariant, std::string("not-a-uuid")}) {
-    try {
-      jobRequestOptions(refused);
-      ADD_FAILURE() << "accepted " << refused;
-    } catch (const ArgumentError& error) {
-      EXPECT_STREQ(error.what(), "A stable UUIDv7 is required");
-      EXPECT_EQ(error.name(), "request_id");
-    }
-  }
-
-  const engine::http::HttpOptions server = ApiClient::serverJobIdOptions(id);
-  EXPECT_EQ(headerNames(server), (std::vector<std::string>{"Idempotency-Key", "X-Velmora-Job-Id-Mode"}));
-  EXPECT_EQ(server.headers.get("X-Velmora-Job-Id-Mode"), "server");
 }
 
 TEST(UuidV7, IsCanonicalAndOrderedByTime) {

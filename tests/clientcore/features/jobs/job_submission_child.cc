@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/jobs/api/job_request_options.h"
 #include "clientcore/features/jobs/state/job_creation_submission.h"
 #include "engine/http/http_client.h"
 #include "engine/json/bounded_parse.h"
@@ -30,20 +30,20 @@ namespace {
 // Long enough that only the test's kill ends the wait.
 constexpr std::chrono::minutes kAnswerWait{10};
 
-engine::Task<nlohmann::json> postJob(engine::http::HttpClient& client, nlohmann::json body) {
-  engine::http::HttpOptions options = ApiClient::serverJobIdOptions(body.at("request_id").get<std::string>());
+engine::Task<JobCreationReply> postJob(engine::http::HttpClient& client, nlohmann::json body) {
+  engine::http::HttpOptions options = serverJobIdOptions(body.at("request_id").get<std::string>());
   engine::Task<engine::http::HttpResponse> posting =
       client.post("/me/jobs", std::move(body), std::move(options));
   const engine::http::HttpResponse response = co_await std::move(posting);
-  co_return response.json();
+  co_return JobCreationReply::fromJson(response.json());
 }
 
-engine::Task<nlohmann::json> getJobRequest(engine::http::HttpClient& client, std::string requestId) {
-  engine::http::HttpOptions options = ApiClient::serverJobIdOptions(requestId);
+engine::Task<JobCreationReply> getJobRequest(engine::http::HttpClient& client, std::string requestId) {
+  engine::http::HttpOptions options = serverJobIdOptions(requestId);
   engine::Task<engine::http::HttpResponse> getting =
       client.get("/me/jobs/requests/" + requestId, std::move(options));
   const engine::http::HttpResponse response = co_await std::move(getting);
-  co_return response.json();
+  co_return JobCreationReply::fromJson(response.json());
 }
 
 int run(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/sha256.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
@@ -61,8 +62,8 @@ class JobSubmissionFlowTest : public ApiClientTest {
   std::shared_ptr<JobSubmissionFlow> flow(std::optional<std::string> user = std::string(kUser)) {
     auto made = JobSubmissionFlow::make(
         store, [user]() -> engine::Task<std::optional<std::string>> { co_return user; },
-        [client = api](std::string id) { return client->getJobRequest(std::move(id)); },
-        [client = api](json body) { return client->createJob(std::move(body)); });
+        [client = api](std::string id) { return getJobRequest(client, std::move(id)); },
+        [client = api](json body) { return createJob(client, std::move(body)); });
     made->setOnChange([this] { ++changes; });
     return made;
   }
@@ -123,9 +124,9 @@ TEST_F(JobSubmissionFlowTest, ALaunchCreatesTheJobOnceAndLeavesNoEntry) {
   auto one = flow();
   runUntilDone(one->loadPending());
   const std::string id = one->requestId();
-  const std::optional<json> reply = runUntilDone(one->launch(jobBody(id), confirm(true)));
+  const std::optional<JobCreationReply> reply = runUntilDone(one->launch(jobBody(id), confirm(true)));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(JobCreationSubmission::jobIdOf(*reply), "job_new");
+  EXPECT_EQ(reply->jobId, "job_new");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0]["request_id"], id);
   EXPECT_FALSE(one->state().submitting);
@@ -173,7 +174,7 @@ TEST_F(JobSubmissionFlowTest, ADifferentJournaledRequestIsAdoptedInsteadOfSendin
   // Retry: declined consent sends nothing; accepted sends the original body under its own id.
   runUntilDone(one->recover(true, confirm(true), []() -> engine::Task<bool> { co_return false; }));
   EXPECT_TRUE(posted.empty());
-  const std::optional<json> reply = runUntilDone(one->recover(true, confirm(true)));
+  const std::optional<JobCreationReply> reply = runUntilDone(one->recover(true, confirm(true)));
   ASSERT_TRUE(reply);
   ASSERT_FALSE(posted.empty());
   EXPECT_EQ(posted.back()["mission"]["objective"], "Older");
@@ -187,9 +188,9 @@ TEST_F(JobSubmissionFlowTest, AStatusCheckFindsAReceivedRequest) {
   lookupReply = {{{"job_id", "job_found"}, {"request_id", kOtherRequestId}}, 200};
   auto one = flow();
   runUntilDone(one->loadPending());
-  const std::optional<json> reply = runUntilDone(one->recover(false, confirm(true)));
+  const std::optional<JobCreationReply> reply = runUntilDone(one->recover(false, confirm(true)));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(JobCreationSubmission::jobIdOf(*reply), "job_found");
+  EXPECT_EQ(reply->jobId, "job_found");
   EXPECT_FALSE(one->state().recoveryRequired());
   EXPECT_TRUE(posted.empty());
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/state/job_creation_submission.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/child_process.h"
@@ -136,14 +137,14 @@ TEST_P(JobSubmissionRestartTest, TheJobIsCreatedOnceAcrossACrash) {
   const auto user = []() -> engine::Task<std::optional<std::string>> { co_return std::string(kUser); };
   auto restored = jobs::JobCreationSubmission::restore(*journaled, store, user);
   const jobs::JobCreationSubmission::Lookup lookup = [client = api](std::string id) {
-    return client->getJobRequest(std::move(id));
+    return jobs::getJobRequest(client, std::move(id));
   };
   const jobs::JobCreationSubmission::Send send = [client = api](json request) {
-    return client->createJob(std::move(request));
+    return jobs::createJob(client, std::move(request));
   };
-  const json reply = runUntilDone(restored->submit(journaled->body(), lookup, send));
+  const jobs::JobCreationReply reply = runUntilDone(restored->submit(journaled->body(), lookup, send));
 
-  EXPECT_EQ(jobs::JobCreationSubmission::jobIdOf(reply), "job_1");
+  EXPECT_EQ(reply.jobId, "job_1");
   EXPECT_EQ(jobsCreated, 1);
   EXPECT_EQ(posts(), 1u) << "the request was sent twice or never";
   EXPECT_EQ(methods(), GetParam().requests);

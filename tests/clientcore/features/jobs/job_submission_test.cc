@@ -15,6 +15,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/sha256.h"
+#include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/jobs/state/calling_window_prompt.h"
 #include "clientcore/features/jobs/state/job_creation_submission.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
@@ -258,12 +259,12 @@ class JobCreationTest : public ApiClientTest {
     return JobCreationSubmission::make(store, user, std::move(id));
   }
   JobCreationSubmission::Lookup lookup() {
-    return [client = api](std::string id) { return client->getJobRequest(std::move(id)); };
+    return [client = api](std::string id) { return getJobRequest(client, std::move(id)); };
   }
   JobCreationSubmission::Send send() {
-    return [client = api](json body) { return client->createJob(std::move(body)); };
+    return [client = api](json body) { return createJob(client, std::move(body)); };
   }
-  json submit(JobCreationSubmission& one, json body = jobBody()) {
+  JobCreationReply submit(JobCreationSubmission& one, json body = jobBody()) {
     return runUntilDone(one.submit(std::move(body), lookup(), send()));
   }
   std::optional<PendingJobSubmission> journaled() { return runUntilDone(store->read(kUser)); }
@@ -299,8 +300,8 @@ class JobCreationTest : public ApiClientTest {
 
 TEST_F(JobCreationTest, ACreatedJobIsSentOnceUnderItsRequestIdAndLeavesNoEntry) {
   auto one = submission();
-  const json reply = submit(*one);
-  EXPECT_EQ(JobCreationSubmission::jobIdOf(reply), "job_1");
+  const JobCreationReply reply = submit(*one);
+  EXPECT_EQ(reply.jobId, "job_1");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0], jobBody());
   EXPECT_EQ(keys, std::vector<std::string>{kRequestId});
@@ -333,7 +334,7 @@ TEST_F(JobCreationTest, TheReplyIdentityMatrix) {
     postReplies = {{row.reply, 200}};
     auto one = submission();
     if (row.accepted) {
-      EXPECT_EQ(submit(*one), row.reply);
+      EXPECT_EQ(submit(*one), JobCreationReply::fromJson(row.reply));
       EXPECT_FALSE(journaled().has_value());
     } else {
       EXPECT_THROW(submit(*one), StateError);
@@ -400,8 +401,8 @@ TEST_F(JobCreationTest, AnUnresolvedRequestIsLookedUpBeforeItIsSentAgain) {
   EXPECT_EQ(statusOf(failureOf(*one)), 503);
 
   // Never received: the same body goes again under the same key.
-  const json reply = submit(*one);
-  EXPECT_EQ(JobCreationSubmission::jobIdOf(reply), "job_1");
+  const JobCreationReply reply = submit(*one);
+  EXPECT_EQ(reply.jobId, "job_1");
   EXPECT_EQ(lookedUp, std::vector<std::string>{kRequestId});
   EXPECT_EQ(posted.size(), 2u);
   EXPECT_EQ(keys, (std::vector<std::string>{kRequestId, kRequestId, kRequestId}));
@@ -413,7 +414,9 @@ TEST_F(JobCreationTest, AReceivedRequestIsAnsweredByTheLookUp) {
   auto one = submission();
   failureOf(*one);
   lookupReply = {created(), 200};
-  EXPECT_EQ(submit(*one), created());
+  const JobCreationReply reply = submit(*one);
+  EXPECT_EQ(reply.jobId, "job_1");
+  EXPECT_EQ(reply.requestId, kRequestId);
   EXPECT_EQ(posted.size(), 1u) << "never sent twice";
   EXPECT_FALSE(journaled().has_value());
 }
@@ -477,7 +480,9 @@ TEST_F(JobCreationTest, RecoverWithoutAnEntryAsksNothing) {
   failureOf(*one);
   EXPECT_FALSE(runUntilDone(one->recover(lookup())).has_value()) << "never received";
   lookupReply = {created(), 200};
-  EXPECT_EQ(runUntilDone(one->recover(lookup())), created());
+  const std::optional<JobCreationReply> found = runUntilDone(one->recover(lookup()));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->jobId, "job_1");
   EXPECT_FALSE(journaled().has_value());
 }
 
@@ -485,7 +490,7 @@ TEST_F(JobCreationTest, OneOperationAtATime) {
   auto one = submission();
   postReplies = {{created(), 200}};
   bool done = false;
-  const auto finish = [](engine::Task<json> task, bool& flag) -> engine::Task<void> {
+  const auto finish = [](engine::Task<JobCreationReply> task, bool& flag) -> engine::Task<void> {
     co_await std::move(task);
     flag = true;
   };

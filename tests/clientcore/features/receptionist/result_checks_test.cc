@@ -8,6 +8,7 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/receptionist/api/billing_reservation_request.h"
 #include "clientcore/features/receptionist/state/billing_reservation_check_controller.h"
 #include "clientcore/features/receptionist/state/receptionist_result_check_controller.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -49,7 +50,7 @@ class BillingReservationCheckTest : public ApiClientTest {
     return std::make_unique<BillingReservationCheckController>(
         std::move(config),
         [api = api](BillingReservationTarget target, engine::CancelToken cancel) {
-          return api->getBillingReservation(std::move(target), std::move(cancel));
+          return getBillingReservation(api, std::move(target), std::move(cancel));
         },
         presence, [] {});
   }
@@ -164,7 +165,9 @@ TEST_F(BillingReservationCheckTest, ARequestInFlightIsDroppedBySignOutAndByANewH
             bool& flag;
             ~Ended() { flag = true; }
           } mark{ended};
-          co_return co_await api->getBillingReservation(std::move(target), std::move(cancel));
+          engine::Task<BillingReservationStatus> reading =
+              getBillingReservation(api, std::move(target), std::move(cancel));
+          co_return co_await std::move(reading);
         },
         presence, [] {});
     state->check();

@@ -1,4 +1,7 @@
-#include "clientcore/core/api/billing_reservation_api.h"
+// The receptionist's reading of a billing hold against the fake service: the request's options, the answers
+// it refuses, its time-out and cancellation, and that it holds what it needs once started.
+
+#include "clientcore/features/receptionist/api/billing_reservation_request.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +29,15 @@ nlohmann::json activeCall() {
       "price_version":"pv-2025-01","deadline":"2025-01-01T10:05:00Z"})");
 }
 
-class BillingReservationApiTest : public ApiClientTest {
+class BillingReservationRequestTest : public ApiClientTest {
  protected:
-  BillingReservationApiTest() { signIn(); }
+  BillingReservationRequestTest() { signIn(); }
   const BillingReservationTarget target{kId, "call_1", 100, "pstn_outbound"};
 };
 
-TEST_F(BillingReservationApiTest, readsTheVerifiedStatusWithoutCacheWithinFiveSeconds) {
+TEST_F(BillingReservationRequestTest, readsTheVerifiedStatusWithoutCacheWithinFiveSeconds) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.json(activeCall()); });
-  const BillingReservationStatus status = runUntilDone(api->getBillingReservation(target));
+  const BillingReservationStatus status = runUntilDone(receptionist::getBillingReservation(api, target));
   EXPECT_EQ(status, BillingReservationStatus::fromJson(activeCall(), target));
 
   ASSERT_EQ(service.requests().size(), 1u);
@@ -47,7 +50,7 @@ TEST_F(BillingReservationApiTest, readsTheVerifiedStatusWithoutCacheWithinFiveSe
   EXPECT_EQ(sent[0].receiveTimeout, 5000ms);
 }
 
-TEST_F(BillingReservationApiTest, refusesAnswersWithoutAVerifiedStatus) {
+TEST_F(BillingReservationRequestTest, refusesAnswersWithoutAVerifiedStatus) {
   struct Case {
     const char* name;
     std::function<void(FakeReply&)> answer;
@@ -85,29 +88,33 @@ TEST_F(BillingReservationApiTest, refusesAnswersWithoutAVerifiedStatus) {
   };
   for (const Case& c : cases) {
     service.onGet(kPath, [&](const RecordedRequest&, FakeReply& reply) { c.answer(reply); });
-    EXPECT_EQ(outcomeOf(api->getBillingReservation(target),
+    EXPECT_EQ(outcomeOf(receptionist::getBillingReservation(api, target),
                         [](const BillingReservationStatus&) { return std::string("accepted"); }),
               c.message)
         << c.name;
   }
 }
 
-TEST_F(BillingReservationApiTest, givesUpAfterFiveSecondsWithoutAnAnswer) {
+TEST_F(BillingReservationRequestTest, givesUpAfterFiveSecondsWithoutAnAnswer) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json(activeCall()); });
-  expectGivesUpAfter(5s, service, api->getBillingReservation(target));
+  expectGivesUpAfter(5s, service, receptionist::getBillingReservation(api, target));
 }
 
-TEST_F(BillingReservationApiTest, theCallersTokenCancelsTheRequest) {
+TEST_F(BillingReservationRequestTest, theCallersTokenCancelsTheRequest) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json(activeCall()); });
   engine::CancelToken cancel;
-  expectCancelledByItsToken(service, cancel, BillingReservationApi(api->httpClient()).status(target, cancel));
+  expectCancelledByItsToken(service, cancel, receptionist::getBillingReservation(api, target, cancel));
 }
 
-TEST_F(BillingReservationApiTest, theRequestRunsAfterItsWrapperIsGone) {
+// The caller's handle of the client and its target may both be gone before the request runs.
+TEST_F(BillingReservationRequestTest, theRequestRunsAfterItsCallerLetGoOfItsArguments) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.json(activeCall()); });
-  auto gone = callOnAGoneWrapper(BillingReservationApi(api->httpClient()),
-                                 [&](BillingReservationApi& wrapper) { return wrapper.status(target); });
-  EXPECT_EQ(runUntilDone(std::move(gone.task)), BillingReservationStatus::fromJson(activeCall(), target));
+  engine::Task<BillingReservationStatus> task = [this] {
+    std::shared_ptr<ApiClient> handle = api;
+    BillingReservationTarget copy = target;
+    return receptionist::getBillingReservation(std::move(handle), std::move(copy));
+  }();
+  EXPECT_EQ(runUntilDone(std::move(task)), BillingReservationStatus::fromJson(activeCall(), target));
 }
 
 }  // namespace

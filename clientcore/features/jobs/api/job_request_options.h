@@ -7,7 +7,7 @@
 
 #include "engine/http/http_options.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 // True for the 36-character lower-case form with version 7 and the RFC 4122 variant.
 bool isJobRequestId(std::string_view requestId);
@@ -16,4 +16,7 @@ bool isJobRequestId(std::string_view requestId);
 // "A stable UUIDv7 is required") for anything else (an upper-case or version-4 UUID).
 engine::http::HttpOptions jobRequestOptions(std::string_view requestId);
 
-}  // namespace velmora
+// Job creation with a server-chosen job id: jobRequestOptions plus "X-Velmora-Job-Id-Mode: server".
+engine::http::HttpOptions serverJobIdOptions(std::string_view requestId);
+
+}  // namespace velmora::jobs

@@ -1,4 +1,4 @@
-#include "clientcore/core/api/job_request_options.h"
+#include "clientcore/features/jobs/api/job_request_options.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/utils/uuid.h"
 
-namespace velmora {
+namespace velmora::jobs {
 
 bool isJobRequestId(std::string_view requestId) { return utils::isCanonicalUuidV7(requestId); }
 
@@ -19,4 +19,10 @@ engine::http::HttpOptions jobRequestOptions(std::string_view requestId) {
   return options;
 }
 
-}  // namespace velmora
+engine::http::HttpOptions serverJobIdOptions(std::string_view requestId) {
+  engine::http::HttpOptions options = jobRequestOptions(requestId);
+  options.headers.set("X-Velmora-Job-Id-Mode", "server");
+  return options;
+}
+
+}  // namespace velmora::jobs
