@@ -1,19 +1,14 @@
-// The assistant's tool choice, the server-side contacts, text messages with their price quote, and the
-// assistant chat, whose operations hand each call to a ChatApi of their own.
+// The assistant's tool choice, the server-side contacts, and text messages with their price quote.
 
 #include <chrono>
 #include <cstdint>
 #include <utility>
 
-#include "clientcore/core/api/answer_shapes.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/assistant_tool_choice.h"
-#include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/wire_timestamp.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {
@@ -172,30 +167,6 @@ engine::Task<nlohmann::json> ApiClient::getSMSQuote(std::string from, std::strin
 engine::Task<nlohmann::json> ApiClient::getSMSRequestResult(std::string requestId) {
   const http::HttpResponse response = co_await send("GET", "/me/sms/requests/" + segment(requestId));
   co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::chat(std::string message, std::optional<std::string> chatId,
-                                             std::optional<std::string> requestId) {
-  const std::shared_ptr<engine::platform::LocalTimeZone> zones = container().read(localTimeZoneProvider);
-  std::optional<std::string> timeZone = co_await getLocalIANATimezone(zones.get());
-  ChatApi api(*client_);
-  co_return co_await api.send(std::move(message), std::move(chatId), std::move(requestId),
-                              std::move(timeZone));
-}
-
-engine::Task<ChatTurnsPage> ApiClient::getChatTurns(std::string chatId, std::optional<std::string> cursor) {
-  ChatApi api(*client_);
-  co_return co_await api.turns(std::move(chatId), std::move(cursor));
-}
-
-engine::Task<std::optional<std::string>> ApiClient::getLatestChatId() {
-  ChatApi api(*client_);
-  co_return co_await api.latestChatId();
-}
-
-engine::Task<void> ApiClient::deleteChat(std::string chatId) {
-  ChatApi api(*client_);
-  co_await api.del(std::move(chatId));
 }
 
 }  // namespace velmora

@@ -81,6 +81,9 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     const auto found = findAllOf<conversations::chat::AiChatScreen>(frame_.window());
     return found.empty() ? nullptr : found.front();
   }
+  conversations::chat::AiChatState chatState() {
+    return wired.container.read(conversations::chat::aiChatProvider);
+  }
   void typeText(const std::string& text) {
     for (const char c : text) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
   }
@@ -131,9 +134,9 @@ TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone)
   for (int i = 0; i < 12 && !onRetry(); ++i) key(GDK_KEY_Tab, GDK_SHIFT_MASK);
   ASSERT_TRUE(onRetry());
   key(GDK_KEY_Return);
-  waitFor([&] { return sent.size() == 2 && !screen()->controller().state().isReplying; });
+  waitFor([&] { return sent.size() == 2 && !chatState().isReplying; });
   EXPECT_EQ(byName("aiChat.retry"), nullptr);
-  EXPECT_FALSE(screen()->controller().state().messages.back().isError);
+  EXPECT_FALSE(chatState().messages.back().isError);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].json().value("message", ""), "Buy milk");
   EXPECT_NE(sent[0].headers.get("Idempotency-Key"), sent[1].headers.get("Idempotency-Key"))
@@ -164,7 +167,7 @@ TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
   settle();
   screen()->composer().controller().setText("Call the dentist");
   screen()->sendComposer();
-  waitFor([&] { return sent.size() == 1 && !screen()->controller().state().isReplying; });
+  waitFor([&] { return sent.size() == 1 && !chatState().isReplying; });
   waitFor([&] {
     Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
     return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
