@@ -11,6 +11,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,8 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     });
     service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
       sent.push_back(request);
+      // The answer that is still on its way when the user leaves the chat.
+      if (slowReply) reply.delay(std::chrono::milliseconds(300));
       if (failNext) {
         failNext = false;
         return void(reply.json({{"code", "insufficient_credits"}}, 402));
@@ -103,6 +106,7 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   json chats = json::array({{{"chat_id", "chat-1"}}});
   std::vector<RecordedRequest> sent;
   bool failNext = false;
+  bool slowReply = false;
   bool aiText = true;
 };
 
@@ -172,6 +176,28 @@ TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
     Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
     return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
   });
+}
+
+// A reply still on its way when the user leaves the chat lands in it: the next visit shows it at once.
+TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  slowReply = true;
+  screen()->composer().controller().setText("Call the dentist");
+  screen()->sendComposer();
+  ASSERT_TRUE(chatState().isReplying);
+  router->go("/dashboard");
+  waitFor([&] { return screen() == nullptr; });
+  ASSERT_TRUE(chatState().isReplying) << "the reply is still on its way";
+  waitFor([&] { return !chatState().isReplying; });
+
+  router->go("/chat");
+  waitFor([&] { return screen() != nullptr; });
+  EXPECT_EQ(byName("aiChat.restoring"), nullptr) << "the chat held is shown at once";
+  EXPECT_TRUE(showsText("Call the dentist"));
+  ASSERT_FALSE(chatState().messages.empty());
+  EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");
+  EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {
