@@ -76,7 +76,8 @@ bool AiChatNotifier::canSend(const std::string& text) {
 bool AiChatNotifier::canRetry() { return state().retryMessage && !state().busy() && available(); }
 
 void AiChatNotifier::open() {
-  if (!restored_) restore();
+  // A chat begun after a failed restore is the newest one already: restoring it would double its rows.
+  if (!restored_ && state().messages.empty()) restore();
 }
 
 void AiChatNotifier::restore() {

@@ -2,9 +2,9 @@
 
 // AiChatNotifier (aiChatProvider): the assistant chat of the signed-in account: the rows of the chat shown
 // (oldest first), the chat's id and the cursor of its older turns, and the flags that serialise the user's
-// actions. It restores the newest chat once (and again after a failed restore), pages back into older turns,
-// sends a message with a new request id and retries it with the same id only when the failure says the first
-// attempt may have reached the service, and deletes the chat.
+// actions. It restores the newest chat once (and at the next open after a failed one), pages back into older
+// turns, sends a message with a new request id and retries it with the same id only when the failure says the
+// first attempt may have reached the service, and deletes the chat.
 //
 //   AiChatNotifier& chat = ref.read(aiChatProvider.notifier());
 //   chat.open();                                  // the newest chat, unless it is held already
@@ -82,7 +82,8 @@ class AiChatNotifier : public engine::Notifier<AiChatState> {
   // Retry of the last error row is possible now.
   bool canRetry();
 
-  // Restores the newest chat unless one was restored already or a restore runs.
+  // Restores the newest chat unless one was restored already, a restore runs, or the chat has rows (one
+  // begun after a failed restore).
   void open();
   // Fetches the newest chat and its latest turns (again), unless a restore runs.
   void restore();

@@ -47,6 +47,7 @@ class AiChat : public ::testing::Test {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
       ++restores;
+      if (restoreFails) return void(reply.json({{"code", "oops"}}, 500));
       reply.json({{"chats", chats}});
     });
     service.onGet("/api/v1/me/billing/wallet", [this](const RecordedRequest&, FakeReply& reply) {
@@ -117,6 +118,7 @@ class AiChat : public ::testing::Test {
   std::vector<std::string> deleted;
   bool available = true;
   int restores = 0;
+  bool restoreFails = false;
   int subscriptionLoads = 0;
   int deleteStatus = 200;
 };
@@ -348,6 +350,28 @@ TEST_F(AiChat, ADeleteThatLandsAfterTheScreenWentEmptiesTheChat) {
 
   chat().open();
   EXPECT_EQ(restores, 1) << "the emptied chat is not restored again";
+}
+
+TEST_F(AiChat, AChatBegunAfterAFailedRestoreIsNotRestoredOverAtTheNextVisit) {
+  restoreFails = true;
+  AiChatNotifier& chat = open();
+  ASSERT_TRUE(chat.state().restoreError);
+  restoreFails = false;
+  ASSERT_TRUE(chat.send("Q"));
+  waitReply();
+  chat.open();
+  EXPECT_EQ(restores, 1);
+  EXPECT_EQ(rows(), "U:Q|A:Re: Q");
+
+  // Without rows the next visit tries the restore again.
+  restoreFails = true;
+  AiChatNotifier& again = open();
+  ASSERT_TRUE(again.state().restoreError);
+  restoreFails = false;
+  again.open();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+  EXPECT_EQ(restores, 3);
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!");
 }
 
 TEST_F(AiChat, TheChatGoesWithTheUsersData) {
