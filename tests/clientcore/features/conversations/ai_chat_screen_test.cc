@@ -66,6 +66,10 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
       sent.push_back(request);
       // The answer that is still on its way when the user leaves the chat.
       if (slowReply) reply.delay(std::chrono::milliseconds(300));
+      if (tooLongNext) {
+        tooLongNext = false;
+        return void(reply.json({{"code", "MESSAGE_TOO_LONG"}, {"max_characters", 10}}, 400));
+      }
       if (failNext) {
         failNext = false;
         return void(reply.json({{"code", "insufficient_credits"}}, 402));
@@ -107,6 +111,7 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   std::vector<RecordedRequest> sent;
   bool failNext = false;
   bool slowReply = false;
+  bool tooLongNext = false;
   bool aiText = true;
 };
 
@@ -198,6 +203,22 @@ TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
   ASSERT_FALSE(chatState().messages.empty());
   EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// A message the service refuses as too long goes back into the empty composer, with the limit beside it.
+TEST_F(AiChatScreens, AMessageRefusedAsTooLongReturnsToTheComposer) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  tooLongNext = true;
+  screen()->composer().controller().setText("Plan the whole week");
+  screen()->sendComposer();
+  EXPECT_EQ(screen()->composer().text(), "") << "the composer empties on send";
+  waitFor([&] { return !chatState().isReplying; });
+  EXPECT_EQ(screen()->composer().text(), "Plan the whole week");
+  EXPECT_TRUE(showsText(texts->aiTextTooLong(10)));
+  EXPECT_EQ(byName("aiChat.retry"), nullptr);
+  for (const conversations::chat::ChatMessage& row : chatState().messages)
+    EXPECT_NE(row.text, "Plan the whole week") << "the bubble goes";
 }
 
 TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {
