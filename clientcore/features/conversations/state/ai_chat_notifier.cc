@@ -76,8 +76,16 @@ bool AiChatNotifier::canSend(const std::string& text) {
 bool AiChatNotifier::canRetry() { return state().retryMessage && !state().busy() && available(); }
 
 void AiChatNotifier::open() {
-  // A chat begun after a failed restore is the newest one already: restoring it would double its rows.
-  if (!restored_ && state().messages.empty()) restore();
+  // Work of an earlier visit that is still on its way lands in the chat it was started in, which this visit
+  // shows as it is.
+  const AiChatState& now = state();
+  if (restoreRunning_ || now.isReplying || now.isClearing || now.isLoadingOlder) return;
+  // Otherwise every visit shows the service's newest chat, as it is now (another device may have written to
+  // it): the rows are fetched anew, never appended to those held.
+  AiChatState fresh;
+  fresh.refusals = now.refusals;
+  setState(std::move(fresh));
+  restore();
 }
 
 void AiChatNotifier::restore() {
@@ -110,7 +118,6 @@ engine::Task<void> AiChatNotifier::restoreFlow() {
     setState(std::move(next));
     co_return;
   }
-  restored_ = true;
   if (auto found = outcome.take()) {
     next.chatId = found->first;
     next.olderCursor = found->second.nextCursor;

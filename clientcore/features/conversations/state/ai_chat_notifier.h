@@ -2,12 +2,13 @@
 
 // AiChatNotifier (aiChatProvider): the assistant chat of the signed-in account: the rows of the chat shown
 // (oldest first), the chat's id and the cursor of its older turns, and the flags that serialise the user's
-// actions. It restores the newest chat once (and at the next open after a failed one), pages back into older
-// turns, sends a message with a new request id and retries it with the same id only when the failure says the
-// first attempt may have reached the service, and deletes the chat.
+// actions. Each open restores the service's newest chat anew, unless work of an earlier visit (a reply, a
+// delete, a restore, older turns) is still on its way, which then lands in what the visit shows; it pages
+// back into older turns, sends a message with a new request id and retries it with the same id only when the
+// failure says the first attempt may have reached the service, and deletes the chat.
 //
 //   AiChatNotifier& chat = ref.read(aiChatProvider.notifier());
-//   chat.open();                                  // the newest chat, unless it is held already
+//   chat.open();                                  // the newest chat, unless earlier work is still on its way
 //   if (chat.send(composer.text())) composer.clear();
 //
 // Its requests are its own work: a reply, a page of older turns or a delete that lands after the chat screen
@@ -82,8 +83,8 @@ class AiChatNotifier : public engine::Notifier<AiChatState> {
   // Retry of the last error row is possible now.
   bool canRetry();
 
-  // Restores the newest chat unless one was restored already, a restore runs, or the chat has rows (one
-  // begun after a failed restore).
+  // A visit of the chat: restores the newest chat anew (the rows held are dropped), unless a reply, a delete,
+  // a restore or a page of older turns is still on its way, whose chat the visit then shows as it is.
   void open();
   // Fetches the newest chat and its latest turns (again), unless a restore runs.
   void restore();
@@ -110,7 +111,6 @@ class AiChatNotifier : public engine::Notifier<AiChatState> {
 
   std::shared_ptr<ApiClient> api_;
   bool restoreRunning_ = false;
-  bool restored_ = false;
 };
 
 inline const engine::NotifierProvider<AiChatNotifier> aiChatProvider{

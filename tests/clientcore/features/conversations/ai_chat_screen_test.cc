@@ -65,7 +65,7 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
       sent.push_back(request);
       // The answer that is still on its way when the user leaves the chat.
-      if (slowReply) reply.delay(std::chrono::milliseconds(300));
+      if (slowReply) reply.delay(std::chrono::milliseconds(2000));
       if (tooLongNext) {
         tooLongNext = false;
         return void(reply.json({{"code", "MESSAGE_TOO_LONG"}, {"max_characters", 10}}, 400));
@@ -194,12 +194,13 @@ TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
   router->go("/dashboard");
   waitFor([&] { return screen() == nullptr; });
   ASSERT_TRUE(chatState().isReplying) << "the reply is still on its way";
-  waitFor([&] { return !chatState().isReplying; });
 
+  // Back while the reply is on its way: the chat shows as it stands, and the reply lands in it.
   router->go("/chat");
   waitFor([&] { return screen() != nullptr; });
   EXPECT_EQ(byName("aiChat.restoring"), nullptr) << "the chat held is shown at once";
   EXPECT_TRUE(showsText("Call the dentist"));
+  waitFor([&] { return !chatState().isReplying; });
   ASSERT_FALSE(chatState().messages.empty());
   EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");
   EXPECT_EQ(sent.size(), 1u);

@@ -314,9 +314,9 @@ TEST_F(AiChat, AReplyThatLandsAfterTheScreenWentIsInTheChatTheNextScreenShows) {
   ASSERT_TRUE(chat().send("Plan my day"));
   ASSERT_TRUE(state().isReplying);
   screen.go();
-  waitReply();
-  EXPECT_EQ(sent.size(), 1u);
 
+  // The next screen comes while the reply is still on its way: it shows the chat as it stands and the reply
+  // lands in it, without a restore over it.
   std::vector<std::string> shown;
   const engine::Subscription next = wired.container.listen(
       aiChatProvider,
@@ -325,10 +325,14 @@ TEST_F(AiChat, AReplyThatLandsAfterTheScreenWentIsInTheChatTheNextScreenShows) {
       },
       true);
   chat().open();
-  EXPECT_EQ(shown, std::vector<std::string>{"Re: Plan my day"}) << "the new screen starts with the reply";
-  EXPECT_EQ(rows(), "U:Hi|A:Hello!|U:Plan my day|A:Re: Plan my day");
   EXPECT_FALSE(state().isRestoring);
-  EXPECT_EQ(restores, 1) << "a chat held is not restored again";
+  waitReply();
+  EXPECT_EQ(sent.size(), 1u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "Plan my day") << "the new screen starts with the chat as it stands";
+  EXPECT_TRUE(runMainLoopUntil([&] { return shown.back() == "Re: Plan my day"; })) << "and hears the reply";
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!|U:Plan my day|A:Re: Plan my day");
+  EXPECT_EQ(restores, 1) << "a visit while the reply is on its way restores nothing";
 }
 
 TEST_F(AiChat, ADeleteThatLandsAfterTheScreenWentEmptiesTheChat) {
@@ -342,33 +346,36 @@ TEST_F(AiChat, ADeleteThatLandsAfterTheScreenWentEmptiesTheChat) {
   engine::spawn(confirmClear(&chat(), &heard), *screen.alive, "clear the chat");
   ASSERT_TRUE(state().isClearing);
   screen.go();
+  chat().open();
+  EXPECT_EQ(restores, 1) << "a visit while the delete is on its way restores nothing";
   ASSERT_TRUE(runMainLoopUntil([&] { return !state().isClearing; }));
   EXPECT_EQ(deleted, std::vector<std::string>{"chat-1"});
   EXPECT_EQ(rows(), "");
   EXPECT_FALSE(state().chatId);
   EXPECT_FALSE(heard) << "the screen that asked is gone";
-
-  chat().open();
-  EXPECT_EQ(restores, 1) << "the emptied chat is not restored again";
 }
 
-TEST_F(AiChat, AChatBegunAfterAFailedRestoreIsNotRestoredOverAtTheNextVisit) {
+// With nothing on its way, every visit shows the service's newest chat as it is now: the rows are fetched
+// anew, never added to those held (a chat begun after a failed restore is not doubled).
+TEST_F(AiChat, EveryVisitWithNothingOnItsWayShowsTheServicesNewestChat) {
   restoreFails = true;
   AiChatNotifier& chat = open();
   ASSERT_TRUE(chat.state().restoreError);
   restoreFails = false;
   ASSERT_TRUE(chat.send("Q"));
   waitReply();
-  chat.open();
-  EXPECT_EQ(restores, 1);
   EXPECT_EQ(rows(), "U:Q|A:Re: Q");
 
-  // Without rows the next visit tries the restore again.
-  restoreFails = true;
-  AiChatNotifier& again = open();
-  ASSERT_TRUE(again.state().restoreError);
-  restoreFails = false;
-  again.open();
+  chat.open();
+  EXPECT_TRUE(state().isRestoring);
+  EXPECT_FALSE(state().restoreError);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+  EXPECT_EQ(restores, 2);
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!") << "the service's chat, not the rows held before";
+  EXPECT_EQ(state().chatId, "chat-1");
+  EXPECT_EQ(state().olderCursor, "older");
+
+  chat.open();
   ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
   EXPECT_EQ(restores, 3);
   EXPECT_EQ(rows(), "U:Hi|A:Hello!");
