@@ -45,7 +45,6 @@
 #include "clientcore/core/models/change_preview.h"
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
-#include "clientcore/core/models/chat_turn.h"
 #include "clientcore/core/models/job_budget.h"
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/models/number_keep_result.h"
@@ -163,28 +162,6 @@ class ApiClient {
 
   // --- Conversations, history and calls ---------------------------------------------------------------
 
-  // The filters of one conversations feed page; only the given ones are sent (a given empty text too).
-  struct ConversationsPage {
-    std::optional<std::string> actor;
-    std::optional<std::string> cursor;
-    std::optional<std::string> type;
-  };
-  // The filters of a conversation search; absent and empty ones are left out.
-  struct ConversationSearch {
-    std::optional<std::string> actor;
-    std::optional<std::string> dateFrom;
-    std::optional<std::string> dateTo;
-    std::optional<std::string> query;
-    std::optional<std::string> sentiment;
-    std::optional<std::string> topic;
-    std::optional<std::string> type;
-    std::optional<std::string> cursor;
-  };
-
-  // One page of 20 of the conversations feed.
-  engine::Task<nlohmann::json> getConversations(ConversationsPage page = {});
-  // One page of 20 search results.
-  engine::Task<nlohmann::json> searchConversations(ConversationSearch search = {});
   engine::Task<nlohmann::json> getConversation(std::string conversationId);
   // A paid AI answer to `question` about the conversation, under `requestId` as "Idempotency-Key" (a new
   // version-4 UUID without one); the caller passes the same id again when the user retries the question.
@@ -283,19 +260,6 @@ class ApiClient {
   engine::Task<nlohmann::json> getAINumbers();
   // The countries where numbers can be rented.
   engine::Task<nlohmann::json> getNumberCountries();
-
-  // --- Assistant chat -------------------------------------------------------------------------------
-  // Each of these makes a ChatApi around httpClient() for the one call.
-  // Sends one message with the local IANA time zone (when the desktop names one) and `requestId` as
-  // "Idempotency-Key" (a new version-4 UUID without one); the answer object carries the reply and "chat_id".
-  engine::Task<nlohmann::json> chat(std::string message, std::optional<std::string> chatId,
-                                    std::optional<std::string> requestId);
-  // A page of the chat's turns from `cursor` on (empty pages skipped, at most five requests).
-  engine::Task<ChatTurnsPage> getChatTurns(std::string chatId,
-                                           std::optional<std::string> cursor = std::nullopt);
-  // The id of the user's most recent chat; nullopt when there is none within five pages.
-  engine::Task<std::optional<std::string>> getLatestChatId();
-  engine::Task<void> deleteChat(std::string chatId);
 
   // --- Billing and Stripe -----------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The assistant's tool choice, the server-side contacts, and the assistant chat, whose operations hand each
-// call to a ChatApi of their own (text messages are the phone tab's own: features/phone/api).
+// The assistant's tool choice and the server-side contacts (the assistant chat is the conversations
+// feature's own: features/conversations/api, text messages the phone tab's: features/phone/api).
 
 #include <chrono>
 #include <utility>
@@ -7,10 +7,7 @@
 #include "clientcore/core/api/answer_shapes.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/assistant_tool_choice.h"
-#include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/api/wire_timestamp.h"
-#include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/utils/platform_utils.h"
 
 namespace velmora {
 
@@ -73,30 +70,6 @@ engine::Task<nlohmann::json> ApiClient::updateContact(std::string contactId, std
 engine::Task<nlohmann::json> ApiClient::deleteContact(std::string contactId) {
   const http::HttpResponse response = co_await send("DELETE", "/me/contacts/" + segment(contactId));
   co_return object(response);
-}
-
-engine::Task<nlohmann::json> ApiClient::chat(std::string message, std::optional<std::string> chatId,
-                                             std::optional<std::string> requestId) {
-  const std::shared_ptr<engine::platform::LocalTimeZone> zones = container().read(localTimeZoneProvider);
-  std::optional<std::string> timeZone = co_await getLocalIANATimezone(zones.get());
-  ChatApi api(*client_);
-  co_return co_await api.send(std::move(message), std::move(chatId), std::move(requestId),
-                              std::move(timeZone));
-}
-
-engine::Task<ChatTurnsPage> ApiClient::getChatTurns(std::string chatId, std::optional<std::string> cursor) {
-  ChatApi api(*client_);
-  co_return co_await api.turns(std::move(chatId), std::move(cursor));
-}
-
-engine::Task<std::optional<std::string>> ApiClient::getLatestChatId() {
-  ChatApi api(*client_);
-  co_return co_await api.latestChatId();
-}
-
-engine::Task<void> ApiClient::deleteChat(std::string chatId) {
-  ChatApi api(*client_);
-  co_await api.del(std::move(chatId));
 }
 
 }  // namespace velmora

@@ -1,7 +1,7 @@
-// The operations of ApiClient that read the record of past and live calls: the conversations feed and its
-// search, one conversation with its live transcript and the ask-AI question, the actor names used as
-// filters and recording control of a live call (the usage history is the profile's own, the call history
-// and the rates the phone tab's, the recording opt-outs the receptionist's).
+// The operations of ApiClient that read the record of past and live calls: one conversation with its live
+// transcript and the ask-AI question, the actor names used as filters and recording control of a live call
+// (the feed and its search are the conversations feature's own, the usage history the profile's, the call
+// history and the rates the phone tab's, the recording opt-outs the receptionist's).
 
 #include <utility>
 
@@ -14,18 +14,6 @@ namespace velmora {
 namespace http = engine::http;
 
 namespace {
-
-constexpr std::string_view kFeedPageSize = "20";
-
-// Adds the parameter when the value is given.
-void addGiven(http::QueryParameters& query, std::string name, const std::optional<std::string>& value) {
-  if (value) query.emplace_back(std::move(name), *value);
-}
-
-// Adds the parameter when the value is given and not empty.
-void addFilled(http::QueryParameters& query, std::string name, const std::optional<std::string>& value) {
-  if (value && !value->empty()) query.emplace_back(std::move(name), *value);
-}
 
 http::HttpOptions withQuery(http::QueryParameters query) {
   http::HttpOptions options;
@@ -41,28 +29,6 @@ std::string conversationPath(const std::string& conversationId) {
 }
 
 }  // namespace
-
-engine::Task<nlohmann::json> ApiClient::getConversations(ConversationsPage page) {
-  http::QueryParameters query{{"limit", std::string(kFeedPageSize)}};
-  addGiven(query, "cursor", page.cursor);
-  addGiven(query, "type", page.type);
-  addGiven(query, "actor", page.actor);
-  co_return object(co_await send("GET", "/me/conversations", {}, withQuery(std::move(query))));
-}
-
-engine::Task<nlohmann::json> ApiClient::searchConversations(ConversationSearch search) {
-  http::QueryParameters query;
-  addFilled(query, "q", search.query);
-  addFilled(query, "type", search.type);
-  addFilled(query, "actor", search.actor);
-  addFilled(query, "topic", search.topic);
-  addFilled(query, "sentiment", search.sentiment);
-  addFilled(query, "date_from", search.dateFrom);
-  addFilled(query, "date_to", search.dateTo);
-  query.emplace_back("limit", std::string(kFeedPageSize));
-  addFilled(query, "cursor", search.cursor);
-  co_return object(co_await send("GET", "/me/conversations/search", {}, withQuery(std::move(query))));
-}
 
 engine::Task<nlohmann::json> ApiClient::getConversation(std::string conversationId) {
   co_return object(co_await send("GET", conversationPath(conversationId)));

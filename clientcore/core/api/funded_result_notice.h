@@ -16,4 +16,13 @@ namespace velmora {
 
 std::optional<std::string> fundedResultNotice(const nlohmann::json& result, const AppLocalizations& catalog);
 
+// What the note is made of, for a result already read into a record.
+struct FundedResultMarks {
+  bool fromReservation = false;    // "reservation_id" is a text
+  bool partial = false;            // "partial" is true
+  bool accountingPending = false;  // "billing_status" is "pending"
+};
+std::optional<std::string> fundedResultNotice(const FundedResultMarks& marks,
+                                              const AppLocalizations& catalog);
+
 }  // namespace velmora

@@ -35,7 +35,6 @@ AskAiChatPanel::AskAiChatPanel(std::shared_ptr<const AppLocalizations> texts,
       texts_(std::move(texts)),
       container_(container),
       config_(std::move(config)) {
-  const AppLocalizations& t = *texts_;
   setAutomationId(*this, "askAi.panel");
   controller_ = std::make_unique<AskAiController>(
       container_.read(apiClientProvider), texts_,
@@ -49,27 +48,44 @@ AskAiChatPanel::AskAiChatPanel(std::shared_ptr<const AppLocalizations> texts,
                        updateInput();
                      },
                  .scrollToBottom = [this] { scrollToBottom(); }});
-  if (config_.showHeader) {
-    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    header->set_size_request(-1, 48);
-    auto* title = chatText(t.dashboardAskaichatpanelAskAi(), theme::TextRole::titleMedium);
-    title->set_valign(Gtk::ALIGN_CENTER);
-    markHeading(*title);
-    header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    if (config_.onHide) {
-      auto* hide = Gtk::make_managed<Gtk::Button>();
-      hide->add(*makeGlyph(Glyph::sidebarSimple, 20));
-      hide->get_style_context()->add_class(std::string(theme::css::kIconButton));
-      hide->set_tooltip_text(t.askAiHidePanel());
-      setAccessibleName(*hide, t.askAiHidePanel());
-      setAutomationId(*hide, "askAi.hide");
-      hide->signal_clicked().connect([this] { config_.onHide(); });
-      header->pack_start(*hide, Gtk::PACK_SHRINK);
-    }
-    pack_start(*header, Gtk::PACK_SHRINK);
-  }
+  buildHeader();
   pack_start(exchange_, Gtk::PACK_EXPAND_WIDGET);
+  buildInput();
+  controller_->setConversation(config_.conversationId, config_.isLive);
+  show_all();
+  if (config_.autofocus) {
+    Glib::signal_timeout().connect_once(
+        [this, alive = alive_.lifetime()] {
+          if (!alive.expired() && field_->is_sensitive()) field_->editable().grab_focus();
+        },
+        350);
+  }
+}
 
+void AskAiChatPanel::buildHeader() {
+  if (!config_.showHeader) return;
+  const AppLocalizations& t = *texts_;
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  header->set_size_request(-1, 48);
+  auto* title = chatText(t.dashboardAskaichatpanelAskAi(), theme::TextRole::titleMedium);
+  title->set_valign(Gtk::ALIGN_CENTER);
+  markHeading(*title);
+  header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
+  if (config_.onHide) {
+    auto* hide = Gtk::make_managed<Gtk::Button>();
+    hide->add(*makeGlyph(Glyph::sidebarSimple, 20));
+    hide->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    hide->set_tooltip_text(t.askAiHidePanel());
+    setAccessibleName(*hide, t.askAiHidePanel());
+    setAutomationId(*hide, "askAi.hide");
+    hide->signal_clicked().connect([this] { config_.onHide(); });
+    header->pack_start(*hide, Gtk::PACK_SHRINK);
+  }
+  pack_start(*header, Gtk::PACK_SHRINK);
+}
+
+void AskAiChatPanel::buildInput() {
+  const AppLocalizations& t = *texts_;
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   card->get_style_context()->add_class(std::string(theme::css::kCard));
   setWidgetCss(*card, "padding: 6px;");
@@ -109,16 +125,6 @@ AskAiChatPanel::AskAiChatPanel(std::shared_ptr<const AppLocalizations> texts,
   setAutomationId(counter_, "askAi.counter");
   input->pack_start(counter_, Gtk::PACK_SHRINK);
   pack_start(*input, Gtk::PACK_SHRINK);
-
-  controller_->setConversation(config_.conversationId, config_.isLive);
-  show_all();
-  if (config_.autofocus) {
-    Glib::signal_timeout().connect_once(
-        [this, alive = alive_.lifetime()] {
-          if (!alive.expired() && field_->is_sensitive()) field_->editable().grab_focus();
-        },
-        350);
-  }
 }
 
 AskAiChatPanel::~AskAiChatPanel() = default;

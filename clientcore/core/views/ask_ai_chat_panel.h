@@ -52,6 +52,10 @@ class AskAiChatPanel : public Gtk::Box {
   void send();
 
  private:
+  // The title row, with the hide button when the panel can be hidden.
+  void buildHeader();
+  // The question field (Enter sends, Shift+Enter starts a new line), the send button and the counter.
+  void buildInput();
   void render();
   void renderExchange();
   Gtk::Widget* rowView(std::size_t index);

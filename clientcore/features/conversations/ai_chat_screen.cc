@@ -61,23 +61,6 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
       ref_(container) {
   widgets::setAutomationId(*this, "aiChat");
   get_style_context()->add_class(std::string(theme::css::kPageBackground));
-  controller_ = std::make_unique<AiChatController>(
-      container_, texts_,
-      AiChatHooks{
-          .available = [this] { return available(); },
-          .onChanged = [this] { render(); },
-          .composerText = [this] { return field_->text(); },
-          .returnToComposer =
-              [this](const std::string& text) {
-                field_->controller().setText(text);
-                field_->editable().grab_focus();
-                updateComposer();
-              },
-          .onPaidReply = [this] { container_.invalidate(subscriptionsProvider); },
-          .notifyError =
-              [this](const std::string& text) { widgets::AppNotificationOverlay::show(*this, text, true); },
-          .scrollToNewest = [this] { scrollToNewest(); }});
-
   header_.set_margin_start(8);
   header_.set_margin_end(8);
   header_.set_margin_top(8);
@@ -86,10 +69,12 @@ AiChatScreen::AiChatScreen(std::shared_ptr<const AppLocalizations> texts, RouteC
   column_.pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   buildComposer();
   buildBottom();
+  engine::watchWidget(ref_, aiChatProvider, GTK_WIDGET(gobj()),
+                      [this](const AiChatState& state) { onChat(state); });
   engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
                       [this](const ServiceAvailability&) { render(); });
   show_all();
-  controller_->restore();
+  chat().open();
   // A wide window puts the caret into the composer; a compact one leaves the keyboard closed.
   Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
     if (alive.expired()) return;
@@ -155,6 +140,23 @@ bool AiChatScreen::available() const {
   return container_.read(serviceAvailabilityProvider).isAvailable(kAiText);
 }
 
+AiChatNotifier& AiChatScreen::chat() { return ref_.read(aiChatProvider.notifier()); }
+
+void AiChatScreen::onChat(const AiChatState& state) {
+  const bool replyMoved = watching_ && state.isReplying != shown_.isReplying;
+  const bool refused = watching_ && state.refusals != shown_.refusals && state.refusedText;
+  if (!shown_.messages.empty() && state.messages.empty()) promptsShown_ = false;
+  shown_ = state;
+  watching_ = true;
+  render();
+  if (refused && field_->text().empty()) {
+    field_->controller().setText(*state.refusedText);
+    field_->editable().grab_focus();
+    updateComposer();
+  }
+  if (replyMoved) scrollToNewest();
+}
+
 void AiChatScreen::render() {
   renderHeader();
   renderBody();
@@ -174,7 +176,7 @@ void AiChatScreen::renderHeader() {
   title->set_valign(Gtk::ALIGN_CENTER);
   widgets::markHeading(*title);
   header_.pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  const AiChatState& state = controller_->state();
+  const AiChatState& state = shown_;
   if (!state.messages.empty()) {
     auto* clear = iconButton(widgets::Glyph::trash, t.chatClearChatAction(), "aiChat.clear");
     clear->set_sensitive(!state.busy());
@@ -186,7 +188,7 @@ void AiChatScreen::renderHeader() {
 
 void AiChatScreen::renderBody() {
   const AppLocalizations& t = *texts_;
-  const AiChatState& state = controller_->state();
+  const AiChatState& state = shown_;
   double keptScroll = -1;
   if (scroller_) keptScroll = scroller_->get_vadjustment()->get_value();
   scroller_ = nullptr;
@@ -204,7 +206,7 @@ void AiChatScreen::renderBody() {
     view = messageList();
   } else if (state.restoreError) {
     view = Gtk::make_managed<widgets::RecoveryErrorView>(
-        state.restoreError, [this] { controller_->restore(); }, t,
+        state.restoreError, [this] { chat().restore(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.aiChatLoadFailed(),
                                       .padding = widgets::Insets::all(24)});
     view->set_valign(Gtk::ALIGN_CENTER);
@@ -232,8 +234,8 @@ Gtk::Widget* AiChatScreen::emptyState() {
   heading->set_xalign(0.5);
   widgets::markHeading(*heading);
   box->pack_start(*heading, Gtk::PACK_SHRINK);
-  if (open) controller_->markPromptsShown();
-  if (open || controller_->state().promptsShown) {
+  if (open) promptsShown_ = true;
+  if (promptsShown_) {
     const std::string prompts[] = {t.aiChatPromptCreateTaskTomorrow(), t.aiChatPromptSearchMyEmails(),
                                    t.aiChatPromptWhatMeetingsToday(), t.aiChatPromptAddEventAt3pm()};
     int index = 0;
@@ -261,7 +263,7 @@ Gtk::Widget* AiChatScreen::emptyState() {
 
 Gtk::Widget* AiChatScreen::messageList() {
   const AppLocalizations& t = *texts_;
-  const AiChatState& state = controller_->state();
+  const AiChatState& state = shown_;
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -282,7 +284,8 @@ Gtk::Widget* AiChatScreen::messageList() {
       earlier->get_style_context()->add_class(std::string(theme::css::kTextButton));
       earlier->set_halign(Gtk::ALIGN_CENTER);
       widgets::setAutomationId(*earlier, "aiChat.showEarlier");
-      earlier->signal_clicked().connect([this] { controller_->showEarlier(); });
+      earlier->signal_clicked().connect(
+          [this] { engine::spawn(loadEarlier(), alive_, "older AI chat turns"); });
       rows->pack_start(*earlier, Gtk::PACK_SHRINK);
     }
   }
@@ -346,10 +349,10 @@ Gtk::Widget* AiChatScreen::rowView(const ChatMessage& message, bool last) {
           action(t.prepaidAddCredits(), "aiChat.addCredits",
                  [this] { context_.router().push(routes::profileTab(1) + "&buy=credits"); });
         if (message.canRetry) {
-          Gtk::Button* retry = action(t.commonRetry(), "aiChat.retry", [this] { controller_->retry(); });
+          Gtk::Button* retry = action(t.commonRetry(), "aiChat.retry", [this] { chat().retry(); });
           retry->set_image(*widgets::makeGlyph(widgets::Glyph::arrowClockwise, 16));
           retry->set_always_show_image(true);
-          retry->set_sensitive(controller_->canRetry());
+          retry->set_sensitive(chat().canRetry());
         }
       }
       if (!actions->get_children().empty()) column->pack_start(*actions, Gtk::PACK_SHRINK);
@@ -394,7 +397,7 @@ void AiChatScreen::renderBottom() {
 
 void AiChatScreen::updateComposer() {
   const std::string text = field_->text();
-  sendButton_->set_sensitive(controller_->canSend(text));
+  sendButton_->set_sensitive(chat().canSend(text));
   const i18n::FormatScope scope{.locale = i18n::parseLocaleTag(texts_->localeName()),
                                 .catalog = texts_.get()};
   const std::optional<AiTextCounter> counter = aiTextCounter(scope, chatInputLength(text));
@@ -403,7 +406,7 @@ void AiChatScreen::updateComposer() {
 }
 
 void AiChatScreen::sendComposer() {
-  if (controller_->send(field_->text())) field_->controller().clear();
+  if (chat().send(field_->text())) field_->controller().clear();
 }
 
 void AiChatScreen::scrollToNewest() { widgets::scrollChatToNewest(alive_, scroller_); }
@@ -416,9 +419,15 @@ void AiChatScreen::openLink(const std::string& url) {
   engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url), alive_, "chat link");
 }
 
+engine::Task<void> AiChatScreen::loadEarlier() {
+  engine::Task<bool> loading = chat().showEarlier();
+  if (!co_await std::move(loading))
+    widgets::AppNotificationOverlay::show(*this, texts_->aiChatEarlierLoadFailed(), true);
+}
+
 engine::Task<void> AiChatScreen::confirmClear() {
   const AppLocalizations& t = *texts_;
-  if (controller_->state().busy()) co_return;
+  if (shown_.busy()) co_return;
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(
       modal, widgets::ConfirmDialog{.title = t.chatAichatscreenClearChat(),
@@ -426,7 +435,9 @@ engine::Task<void> AiChatScreen::confirmClear() {
                                     .confirmLabel = t.chatClearChatAction(),
                                     .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  controller_->clear();
+  engine::Task<bool> clearing = chat().clear();
+  if (!co_await std::move(clearing))
+    widgets::AppNotificationOverlay::show(*this, t.aiChatClearFailed(), true);
 }
 
 void AiChatScreen::goBack() { BackNavigation::popOrGo(context_, routes::buildCapability("ai_assistant")); }

@@ -4,8 +4,9 @@
 // turns on request), sends what the user writes and renders the replies as Markdown with their notes on
 // paid work; a failed reply is an error row with its actions (Retry, "Add credits", "View plans"). The header
 // clears the chat after a confirmation. While the service's AI text work is unavailable the composer gives
-// way to a notice. The state is AiChatController's (state/ai_chat_controller.h); nothing is kept between
-// visits.
+// way to a notice. The chat and its requests are AiChatNotifier's (state/ai_chat_notifier.h): the screen
+// watches it and forwards input, so a reply or a delete still on its way when the screen goes lands in the
+// chat the next visit shows.
 //
 // Keyboard: Enter in the composer sends, Shift+Enter starts a new line; every action is a button.
 
@@ -18,7 +19,7 @@
 #include <string>
 
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/conversations/state/ai_chat_controller.h"
+#include "clientcore/features/conversations/state/ai_chat_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -36,7 +37,6 @@ class AiChatScreen : public Gtk::Box {
                engine::ProviderContainer& container);
   ~AiChatScreen() override;
 
-  AiChatController& controller() { return *controller_; }
   widgets::AppTextField& composer() { return *field_; }
   // What the Send button does.
   void sendComposer();
@@ -47,6 +47,10 @@ class AiChatScreen : public Gtk::Box {
   // Below the list: the composer, the counter of characters and the notice of a chat not available.
   void buildBottom();
   bool available() const;
+  AiChatNotifier& chat();
+  // A new state of the chat: drawn, a refused text taken back into an empty composer, the list moved to its
+  // newest row when a reply starts or ends.
+  void onChat(const AiChatState& state);
   void render();
   void renderHeader();
   void renderBody();
@@ -58,6 +62,7 @@ class AiChatScreen : public Gtk::Box {
   void scrollToNewest();
   void copyReply(const std::string& text);
   void openLink(const std::string& url);
+  engine::Task<void> loadEarlier();
   engine::Task<void> confirmClear();
   void goBack();
 
@@ -76,7 +81,12 @@ class AiChatScreen : public Gtk::Box {
   Gtk::Label counter_;
   Gtk::Box unavailable_{Gtk::ORIENTATION_VERTICAL, 0};
   int composerHeight_ = 0;
-  std::unique_ptr<AiChatController> controller_;
+  // The state drawn; whether one was drawn yet.
+  AiChatState shown_;
+  bool watching_ = false;
+  // The starter prompts were shown while the chat was available: they stay, disabled, when it is lost, until
+  // the chat is emptied.
+  bool promptsShown_ = false;
   engine::AliveToken alive_;
 };
 

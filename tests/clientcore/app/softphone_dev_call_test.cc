@@ -16,6 +16,7 @@
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/events/sse_service_provider.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
@@ -114,10 +115,10 @@ TEST_F(SoftphoneDevCallTest, TheQuickActionsCallTheAIWhoseTonePlaysUntilTheFarEn
     const std::optional<nlohmann::json> row = filed(feed.state().items());
     return row && row->contains("TranscriptSummary");
   })) << "the feed never heard that the call's conversation was completed";
-  engine::Task<nlohmann::json> firstPage = api->getConversations({});
-  const nlohmann::json page = runUntilDone(std::move(firstPage));
-  const std::optional<nlohmann::json> listed = filed(page.at("items"));
-  ASSERT_TRUE(listed) << page.dump();
+  engine::Task<conversations::FeedPage> firstPage = conversations::getConversations(api);
+  const conversations::FeedPage page = runUntilDone(std::move(firstPage));
+  const std::optional<nlohmann::json> listed = filed(page.items);
+  ASSERT_TRUE(listed) << nlohmann::json(page.items).dump();
   EXPECT_EQ(listed->value("CallSid", ""), "dev-call-1");
   EXPECT_EQ(listed->value("conversation_type", ""), "ai_talk");
   EXPECT_EQ(listed->value("DurationSeconds", 0), testing::DevCalls::kCallLength.count());

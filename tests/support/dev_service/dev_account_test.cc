@@ -34,6 +34,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/conversations/api/chat_requests.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/devices/api/devices_requests.h"
 #include "clientcore/features/integrations/api/integrations_requests.h"
@@ -625,18 +626,20 @@ TEST_F(DevAccountTest, TheAddressBookReachesTheContactsCacheThroughTheContactSyn
 TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecording) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const nlohmann::json first = runUntilDone(api->getConversations());
-  ASSERT_EQ(first.at("items").size(), 5u);
-  const nlohmann::json rest =
-      runUntilDone(api->getConversations({.cursor = first.at("nextCursor").get<std::string>()}));
-  EXPECT_EQ(rest.at("items").size(), 2u);
-  EXPECT_TRUE(rest.at("nextCursor").is_null());
+  const conversations::FeedPage first = runUntilDone(conversations::getConversations(api));
+  ASSERT_EQ(first.items.size(), 5u);
+  ASSERT_TRUE(first.next);
+  const conversations::FeedPage rest =
+      runUntilDone(conversations::getConversations(api, {.cursor = first.next}));
+  EXPECT_EQ(rest.items.size(), 2u);
+  EXPECT_FALSE(rest.next);
   std::set<std::string> kinds;
   for (const auto* page : {&first, &rest})
-    for (const auto& one : page->at("items")) kinds.insert(one.at("conversation_type").get<std::string>());
+    for (const auto& one : page->items) kinds.insert(one.at("conversation_type").get<std::string>());
   EXPECT_EQ(kinds.size(), 7u) << "one conversation of every kind";
-  const nlohmann::json voicemails = runUntilDone(api->getConversations({.type = "voice_mail"}));
-  EXPECT_EQ(voicemails.at("items").size(), 1u);
+  const conversations::FeedPage voicemails =
+      runUntilDone(conversations::getConversations(api, {.type = "voice_mail"}));
+  EXPECT_EQ(voicemails.items.size(), 1u);
 
   const nlohmann::json booked = runUntilDone(api->getConversation("cv-demo-receptionist"));
   EXPECT_EQ(booked.at("outcome"), "appointment_booked");
@@ -648,9 +651,10 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
       api->httpClient().get("/me/conversations/cv-demo-receptionist/recording", std::move(download)));
   EXPECT_EQ(wav.statusCode, 200);
 
-  const nlohmann::json hits = runUntilDone(api->searchConversations({.query = "haircut"}));
-  ASSERT_EQ(hits.at("items").size(), 1u);
-  EXPECT_EQ(hits.at("items")[0].at("conversation_id"), "cv-demo-receptionist");
+  const conversations::ConversationSearchPage hits =
+      runUntilDone(conversations::searchConversations(api, {.query = "haircut"}));
+  ASSERT_EQ(hits.hits.size(), 1u);
+  EXPECT_EQ(hits.hits[0].conversationId, "cv-demo-receptionist");
   const nlohmann::json answer =
       runUntilDone(api->askConversation("cv-demo-receptionist", "What was booked?", std::nullopt));
   EXPECT_TRUE(answer.at("answer").get<std::string>().starts_with("**Haircut booked"));
@@ -659,7 +663,7 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
   const nlohmann::json voicemail = runUntilDone(
       api->getConversation(testing::dev_conversations::voicemailReceived().data.at("conversation_id")));
   EXPECT_EQ(voicemail.at("conversation_type"), "voice_mail");
-  EXPECT_EQ(runUntilDone(api->getConversations()).at("items")[0].at("ConversationId"),
+  EXPECT_EQ(runUntilDone(conversations::getConversations(api)).items.at(0).at("ConversationId"),
             voicemail.at("ConversationId"));
   runUntilDone(conversations::deleteConversation(api, "cv-demo-assistant"));
   EXPECT_THROW(runUntilDone(api->getConversation("cv-demo-assistant")), HttpError);
@@ -668,25 +672,29 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
 TEST_F(DevAccountTest, TheAssistantChatPagesBackAnswersInMarkdownAndRepeatsARetriedReply) {
   DevAccount account(service, settings());
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
-  const std::optional<std::string> latest = runUntilDone(api->getLatestChatId());
+  const std::optional<std::string> latest = runUntilDone(conversations::getLatestChatId(api));
   ASSERT_EQ(latest, "chat-demo");
-  const ChatTurnsPage newest = runUntilDone(api->getChatTurns(*latest));
+  const ChatTurnsPage newest = runUntilDone(conversations::getChatTurns(api, *latest));
   ASSERT_EQ(newest.turns.size(), 2u);
   ASSERT_TRUE(newest.nextCursor);
-  const ChatTurnsPage older = runUntilDone(api->getChatTurns(*latest, newest.nextCursor));
+  const ChatTurnsPage older = runUntilDone(conversations::getChatTurns(api, *latest, newest.nextCursor));
   EXPECT_EQ(older.turns.size(), 2u);
   EXPECT_FALSE(older.nextCursor);
 
   const std::string key = "7f0c8a52-2b1e-4c3d-9a4f-1e2d3c4b5a69";
-  const nlohmann::json reply = runUntilDone(api->chat("What meetings do I have today?", *latest, key));
-  EXPECT_NE(reply.at("message").get<std::string>().find("**two meetings**"), std::string::npos);
-  EXPECT_EQ(reply.at("chat_id"), "chat-demo");
-  EXPECT_EQ(runUntilDone(api->chat("What meetings do I have today?", *latest, key)), reply)
+  const std::string question = "What meetings do I have today?";
+  const conversations::ChatReply reply =
+      runUntilDone(conversations::sendChatMessage(api, question, *latest, key));
+  EXPECT_NE(reply.message.find("**two meetings**"), std::string::npos);
+  EXPECT_EQ(reply.chatId, "chat-demo");
+  EXPECT_EQ(runUntilDone(conversations::sendChatMessage(api, question, *latest, key)), reply)
       << "a repeat of the request id gets the same answer";
-  const nlohmann::json fresh = runUntilDone(api->chat("Add milk", std::nullopt, std::nullopt));
-  EXPECT_EQ(runUntilDone(api->getLatestChatId()), fresh.at("chat_id").get<std::string>());
-  runUntilDone(api->deleteChat("chat-demo"));
-  EXPECT_THROW(runUntilDone(api->getChatTurns("chat-demo")), HttpError);
+  const conversations::ChatReply fresh =
+      runUntilDone(conversations::sendChatMessage(api, "Add milk", std::nullopt, std::nullopt));
+  ASSERT_TRUE(fresh.chatId);
+  EXPECT_EQ(runUntilDone(conversations::getLatestChatId(api)), *fresh.chatId);
+  runUntilDone(conversations::deleteChat(api, "chat-demo"));
+  EXPECT_THROW(runUntilDone(conversations::getChatTurns(api, "chat-demo")), HttpError);
 }
 
 TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {

@@ -5,6 +5,20 @@
 namespace velmora::conversations {
 namespace {
 
+namespace http = engine::http;
+
+constexpr std::string_view kPageSize = "20";
+
+// Adds the parameter when the value is given.
+void addGiven(http::QueryParameters& query, std::string name, const std::optional<std::string>& value) {
+  if (value) query.emplace_back(std::move(name), *value);
+}
+
+// Adds the parameter when the value is given and not empty.
+void addFilled(http::QueryParameters& query, std::string name, const std::optional<std::string>& value) {
+  if (value && !value->empty()) query.emplace_back(std::move(name), *value);
+}
+
 std::string conversationPath(const std::string& conversationId) {
   return "/me/conversations/" + ApiClient::segment(conversationId);
 }
@@ -13,6 +27,33 @@ std::string conversationPath(const std::string& conversationId) {
 
 // Every request is started into a local before it is awaited: GCC 12 mishandles temporaries inside a
 // co_await expression.
+
+engine::Task<FeedPage> getConversations(std::shared_ptr<ApiClient> api, FeedPageQuery page) {
+  http::QueryParameters query{{"limit", std::string(kPageSize)}};
+  addGiven(query, "cursor", page.cursor);
+  addGiven(query, "type", page.type);
+  addGiven(query, "actor", page.actor);
+  engine::Task<http::HttpResponse> asking = api->get("/me/conversations", std::move(query));
+  const http::HttpResponse response = co_await std::move(asking);
+  co_return readFeedPage(ApiClient::object(response));
+}
+
+engine::Task<ConversationSearchPage> searchConversations(std::shared_ptr<ApiClient> api,
+                                                         ConversationSearchQuery search) {
+  http::QueryParameters query;
+  addFilled(query, "q", search.query);
+  addFilled(query, "type", search.type);
+  addFilled(query, "actor", search.actor);
+  addFilled(query, "topic", search.topic);
+  addFilled(query, "sentiment", search.sentiment);
+  addFilled(query, "date_from", search.dateFrom);
+  addFilled(query, "date_to", search.dateTo);
+  query.emplace_back("limit", std::string(kPageSize));
+  addFilled(query, "cursor", search.cursor);
+  engine::Task<http::HttpResponse> asking = api->get("/me/conversations/search", std::move(query));
+  const http::HttpResponse response = co_await std::move(asking);
+  co_return ConversationSearchPage::fromJson(ApiClient::object(response));
+}
 
 engine::Task<LiveTranscript> getLiveTranscript(std::shared_ptr<ApiClient> api, std::string conversationId,
                                                std::int64_t since) {

@@ -28,25 +28,6 @@ std::string filterValue(const json& record, std::string_view key) { return textO
 
 }  // namespace
 
-FeedPage readFeedPage(const json& body) {
-  if (!body.is_object()) throw JsonTypeError("a conversations page object");
-  const auto items = body.find("items");
-  if (items == body.end() || !items->is_array()) throw JsonTypeError("\"items\" as a list");
-  FeedPage page;
-  page.items.reserve(items->size());
-  for (const json& item : *items) {
-    if (!item.is_object()) throw JsonTypeError("conversation records as objects");
-    page.items.push_back(item);
-  }
-  const auto next = body.find("nextCursor");
-  if (next != body.end() && !next->is_null()) {
-    if (!next->is_string()) throw JsonTypeError("\"nextCursor\" as a text or null");
-    // An empty cursor ends the feed as a missing one does.
-    if (!next->get_ref<const std::string&>().empty()) page.next = next->get<std::string>();
-  }
-  return page;
-}
-
 void insertByDate(std::vector<json>& rows, json record) {
   const std::optional<utils::UtcInstant> at = conversationCreatedAt(record);
   if (!at) {
@@ -74,9 +55,9 @@ void ConversationsNotifier::makeList() {
       "conversations",
       [this, api = api_, type = state().typeFilter,
        actor = state().actorFilter](std::optional<std::string> cursor) -> engine::Task<FeedPage> {
-        engine::Task<json> request = api->getConversations({.actor = actor, .cursor = cursor, .type = type});
-        const json body = co_await std::move(request);
-        co_return readFeedPage(body);
+        engine::Task<FeedPage> request =
+            getConversations(api, {.actor = actor, .cursor = std::move(cursor), .type = type});
+        co_return co_await std::move(request);
       },
       [this](const engine::PagedListState<json>& list) { publish(list); });
   pages_->setMerge(

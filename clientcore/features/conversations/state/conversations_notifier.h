@@ -33,18 +33,16 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/records/conversation_feed.h"
 #include "engine/async/task.h"
 #include "engine/async/wakeup.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
-#include "engine/state/page.h"
 #include "engine/state/paged_list.h"
 #include "engine/state/paged_list_state.h"
 #include "engine/state/state_provider.h"
 
 namespace velmora::conversations {
-
-using FeedPage = engine::Page<nlohmann::json, std::string>;
 
 struct ConversationsState {
   engine::PagedListState<nlohmann::json> list;
@@ -61,9 +59,6 @@ struct ConversationsState {
   std::exception_ptr error() const { return list.firstPageError ? list.firstPageError : list.nextPageError; }
   bool operator==(const ConversationsState&) const = default;
 };
-
-// Reads one page of the feed's answer (see above).
-FeedPage readFeedPage(const nlohmann::json& body);
 
 class ConversationsNotifier : public engine::Notifier<ConversationsState> {
  public:

@@ -4,45 +4,18 @@
 #include <cstdio>
 #include <utility>
 
-#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora::conversations {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 
 constexpr std::string_view kLogger = "ConversationsSearch";
-
-struct SearchPage {
-  std::vector<ConversationSearchResult> hits;
-  std::optional<std::string> next;
-  std::int64_t totalHits = 0;
-};
-
-SearchPage readSearchPage(const json& body) {
-  const engine::JsonReader in(body);
-  SearchPage page;
-  if (const auto items = body.find("items"); items != body.end() && !items->is_null()) {
-    if (!items->is_array()) throw JsonTypeError("\"items\" as a list");
-    for (const json& hit : *items) page.hits.push_back(ConversationSearchResult::fromJson(hit));
-  }
-  page.next = in.optional<std::string>("next_cursor");
-  page.totalHits = in.optionalOr<std::int64_t>("total_hits", 0);
-  return page;
-}
-
-engine::Task<SearchPage> fetchSearchPage(std::shared_ptr<ApiClient> api,
-                                         ApiClient::ConversationSearch search) {
-  engine::Task<json> request = api->searchConversations(std::move(search));
-  const json body = co_await std::move(request);
-  co_return readSearchPage(body);
-}
 
 // year-MM-dd of a date-time as written, without a change of zone.
 std::optional<std::string> dayOf(const std::string& text) {
@@ -51,35 +24,6 @@ std::optional<std::string> dayOf(const std::string& text) {
 }
 
 }  // namespace
-
-ConversationSearchResult ConversationSearchResult::fromJson(const json& hit) {
-  if (!hit.is_object()) throw JsonTypeError("search hits as objects");
-  const engine::JsonReader in(hit);
-  ConversationSearchResult result;
-  result.conversationId = in.required<std::string>("conversation_id");
-  result.title = in.optional<std::string>("title");
-  result.summary = in.optional<std::string>("summary");
-  result.type = in.optional<std::string>("type");
-  result.actor = in.optional<std::string>("actor");
-  const std::string created = in.required<std::string>("created_at");
-  const std::optional<utils::UtcInstant> at = utils::parseDateTime(created);
-  if (!at) throw FormatError("\"created_at\" is no date-time");
-  result.createdAt = *at;
-  (void)in.optional<std::vector<std::string>>("topics");
-  (void)in.optional<std::string>("sentiment");
-  (void)in.optional<std::int64_t>("duration_seconds");
-  (void)in.optional<double>("score");
-  return result;
-}
-
-json ConversationSearchResult::toConversationRecord() const {
-  return {{"ConversationId", conversationId},
-          {"Title", title ? json(*title) : json()},
-          {"TranscriptSummary", summary ? json(*summary) : json()},
-          {"conversation_type", type ? json(*type) : json()},
-          {"Actor", actor ? json(*actor) : json()},
-          {"CreatedAt", utils::formatUtcInstant(createdAt)}};
-}
 
 ConversationsSearchNotifier::ConversationsSearchNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api)
     : Notifier(std::move(ref), ConversationsSearchState{}), api_(std::move(api)), debounce_(300ms) {}
@@ -117,9 +61,8 @@ void ConversationsSearchNotifier::clearAllFilters() {
   }
 }
 
-ApiClient::ConversationSearch ConversationsSearchNotifier::parameters(
-    std::optional<std::string> cursor) const {
-  ApiClient::ConversationSearch search;
+ConversationSearchQuery ConversationsSearchNotifier::parameters(std::optional<std::string> cursor) const {
+  ConversationSearchQuery search;
   if (!state().fullTextQuery.empty()) search.query = state().fullTextQuery;
   for (const ConversationFilterCondition& condition : state().filters) {
     switch (condition.field) {
@@ -172,8 +115,8 @@ engine::Task<void> ConversationsSearchNotifier::search() {
     next.error = nullptr;
     setState(std::move(next));
   }
-  engine::Task<SearchPage> fetching = fetchSearchPage(api_, parameters(std::nullopt));
-  engine::JobOutcome<SearchPage> answer = co_await engine::settle(std::move(fetching));
+  engine::Task<ConversationSearchPage> fetching = searchConversations(api_, parameters(std::nullopt));
+  engine::JobOutcome<ConversationSearchPage> answer = co_await engine::settle(std::move(fetching));
   if (!ticket.current()) co_return;
   ConversationsSearchState next = state();
   next.isLoading = false;
@@ -185,7 +128,7 @@ engine::Task<void> ConversationsSearchNotifier::search() {
     next.error = answer.error();
     next.nextCursor.reset();
   } else {
-    SearchPage page = answer.take();
+    ConversationSearchPage page = answer.take();
     const std::size_t received = page.hits.size();
     pages_.restart();
     next.results.clear();
@@ -207,8 +150,8 @@ engine::Task<void> ConversationsSearchNotifier::loadMore() {
     next.isLoadingMore = true;
     setState(std::move(next));
   }
-  engine::Task<SearchPage> fetching = fetchSearchPage(api_, parameters(state().nextCursor));
-  engine::JobOutcome<SearchPage> answer = co_await engine::settle(std::move(fetching));
+  engine::Task<ConversationSearchPage> fetching = searchConversations(api_, parameters(state().nextCursor));
+  engine::JobOutcome<ConversationSearchPage> answer = co_await engine::settle(std::move(fetching));
   if (!ticket.current()) co_return;
   ConversationsSearchState next = state();
   next.isLoading = false;
@@ -218,7 +161,7 @@ engine::Task<void> ConversationsSearchNotifier::loadMore() {
            {.level = LogLevel::error, .error = engine::describeException(answer.error())});
     next.error = answer.error();
   } else {
-    SearchPage page = answer.take();
+    ConversationSearchPage page = answer.take();
     const std::size_t received = page.hits.size();
     pages_.keep(next.results, std::move(page.hits));
     next.nextCursor = pages_.next(received, next.results.size(), std::move(page.next));

@@ -20,13 +20,13 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/features/conversations/api/conversations_requests.h"
+#include "clientcore/features/conversations/records/conversation_search_hits.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/debouncer.h"
 #include "engine/async/latest_wins.h"
@@ -45,21 +45,6 @@ struct ConversationFilterCondition {
   std::string value;
   std::optional<std::string> secondValue;
   bool operator==(const ConversationFilterCondition&) const = default;
-};
-
-struct ConversationSearchResult {
-  std::string conversationId;
-  std::optional<std::string> title;
-  std::optional<std::string> summary;
-  std::optional<std::string> type;
-  std::optional<std::string> actor;
-  utils::UtcInstant createdAt;
-
-  // Throws on a hit that does not read.
-  static ConversationSearchResult fromJson(const nlohmann::json& hit);
-  // The record the feed's row shows for the hit.
-  nlohmann::json toConversationRecord() const;
-  bool operator==(const ConversationSearchResult&) const = default;
 };
 
 struct ConversationsSearchState {
@@ -96,7 +81,7 @@ class ConversationsSearchNotifier : public engine::Notifier<ConversationsSearchS
   engine::Task<void> loadMore();
 
  private:
-  ApiClient::ConversationSearch parameters(std::optional<std::string> cursor) const;
+  ConversationSearchQuery parameters(std::optional<std::string> cursor) const;
 
   std::shared_ptr<ApiClient> api_;
   engine::LatestWins searches_;

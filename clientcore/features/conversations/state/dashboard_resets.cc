@@ -1,5 +1,6 @@
 #include "clientcore/features/conversations/state/dashboard_resets.h"
 
+#include "clientcore/features/conversations/state/ai_chat_notifier.h"
 #include "clientcore/features/conversations/state/conversation_actions_notifier.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/features/conversations/state/conversation_live_events.h"
@@ -9,8 +10,9 @@
 namespace velmora::conversations {
 
 void registerConversationResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::numbersAndFeeds, {conversationsProvider, conversationDetailProvider,
-                                              conversationActionsProvider, openedConversationsProvider});
+  resets.add(UserScopeSlot::numbersAndFeeds,
+             {conversationsProvider, conversationDetailProvider, conversationActionsProvider,
+              openedConversationsProvider, chat::aiChatProvider});
   resets.add(UserScopeSlot::conversationsSearch, {conversationsSearchProvider});
   resets.add(UserScopeSlot::selectedConversation, {selectedConversationProvider});
 }

@@ -20,58 +20,6 @@ TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnsw
   signIn();
   const json page = {{"items", json::array({{{"id", "c-1"}}})}, {"next_cursor", "n2"}};
   const EndpointCase cases[] = {
-      {.name = "getConversations, first page",
-       .call = [](ApiClient& api) { return api.getConversations(); },
-       .method = "GET",
-       .route = "/me/conversations",
-       .url = "/me/conversations?limit=20",
-       .reply = page,
-       .result = page},
-      {.name = "getConversations sends each given filter, an empty one too",
-       .call =
-           [](ApiClient& api) {
-             return api.getConversations({.actor = "Ann & Bob", .cursor = "c+1/2", .type = ""});
-           },
-       .method = "GET",
-       .route = "/me/conversations",
-       .url = "/me/conversations?limit=20&cursor=c%2B1%2F2&type=&actor=Ann%20%26%20Bob",
-       .reply = page,
-       .result = page},
-      {.name = "searchConversations sends every filter in its order",
-       .call =
-           [](ApiClient& api) {
-             return api.searchConversations({.actor = "Ann",
-                                             .dateFrom = "2026-01-01",
-                                             .dateTo = "2026-01-31",
-                                             .query = "invoice?",
-                                             .sentiment = "positive",
-                                             .topic = "billing",
-                                             .type = "inbound_call",
-                                             .cursor = "n2"});
-           },
-       .method = "GET",
-       .route = "/me/conversations/search",
-       .url = "/me/conversations/search?q=invoice%3F&type=inbound_call&actor=Ann&topic=billing"
-              "&sentiment=positive&date_from=2026-01-01&date_to=2026-01-31&limit=20&cursor=n2",
-       .reply = page,
-       .result = page},
-      {.name = "searchConversations with every filter empty sends only the limit",
-       .call =
-           [](ApiClient& api) {
-             return api.searchConversations({.actor = "",
-                                             .dateFrom = "",
-                                             .dateTo = "",
-                                             .query = "",
-                                             .sentiment = "",
-                                             .topic = "",
-                                             .type = "",
-                                             .cursor = ""});
-           },
-       .method = "GET",
-       .route = "/me/conversations/search",
-       .url = "/me/conversations/search?limit=20",
-       .reply = page,
-       .result = page},
       {.name = "getConversation",
        .call = [](ApiClient& api) { return api.getConversation("c-1"); },
        .method = "GET",
@@ -173,8 +121,8 @@ TEST_F(ConversationsEndpointsTest, ARecordingRefusalPassesOnWithTheServiceBody) 
 TEST_F(ConversationsEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
   const WrongAnswerCase cases[] = {
-      {"object: an array", [](ApiClient& api) { return api.getConversations(); }, "GET", "/me/conversations",
-       replyJson(json::array()), kNotAnObject},
+      {"object: an array", [](ApiClient& api) { return api.getConversation("c-1"); }, "GET",
+       "/me/conversations/c-1", replyJson(json::array()), kNotAnObject},
       {"list: an object", [](ApiClient& api) { return asJson(api.getActors("events")); }, "GET", "/me/actors",
        replyJson({{"actors", {"Ann"}}}), kNotAnArray},
       {"list: an element that is not a text", [](ApiClient& api) { return asJson(api.getActors("events")); },

@@ -11,6 +11,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,12 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     });
     service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
       sent.push_back(request);
+      // The answer that is still on its way when the user leaves the chat.
+      if (slowReply) reply.delay(std::chrono::milliseconds(2000));
+      if (tooLongNext) {
+        tooLongNext = false;
+        return void(reply.json({{"code", "MESSAGE_TOO_LONG"}, {"max_characters", 10}}, 400));
+      }
       if (failNext) {
         failNext = false;
         return void(reply.json({{"code", "insufficient_credits"}}, 402));
@@ -80,6 +87,9 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   conversations::chat::AiChatScreen* screen() {
     const auto found = findAllOf<conversations::chat::AiChatScreen>(frame_.window());
     return found.empty() ? nullptr : found.front();
+  }
+  conversations::chat::AiChatState chatState() {
+    return wired.container.read(conversations::chat::aiChatProvider);
   }
   void typeText(const std::string& text) {
     for (const char c : text) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
@@ -100,6 +110,8 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   json chats = json::array({{{"chat_id", "chat-1"}}});
   std::vector<RecordedRequest> sent;
   bool failNext = false;
+  bool slowReply = false;
+  bool tooLongNext = false;
   bool aiText = true;
 };
 
@@ -131,9 +143,9 @@ TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone)
   for (int i = 0; i < 12 && !onRetry(); ++i) key(GDK_KEY_Tab, GDK_SHIFT_MASK);
   ASSERT_TRUE(onRetry());
   key(GDK_KEY_Return);
-  waitFor([&] { return sent.size() == 2 && !screen()->controller().state().isReplying; });
+  waitFor([&] { return sent.size() == 2 && !chatState().isReplying; });
   EXPECT_EQ(byName("aiChat.retry"), nullptr);
-  EXPECT_FALSE(screen()->controller().state().messages.back().isError);
+  EXPECT_FALSE(chatState().messages.back().isError);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].json().value("message", ""), "Buy milk");
   EXPECT_NE(sent[0].headers.get("Idempotency-Key"), sent[1].headers.get("Idempotency-Key"))
@@ -164,11 +176,50 @@ TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
   settle();
   screen()->composer().controller().setText("Call the dentist");
   screen()->sendComposer();
-  waitFor([&] { return sent.size() == 1 && !screen()->controller().state().isReplying; });
+  waitFor([&] { return sent.size() == 1 && !chatState().isReplying; });
   waitFor([&] {
     Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
     return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
   });
+}
+
+// A reply still on its way when the user leaves the chat lands in it: the next visit shows it at once.
+TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  slowReply = true;
+  screen()->composer().controller().setText("Call the dentist");
+  screen()->sendComposer();
+  ASSERT_TRUE(chatState().isReplying);
+  router->go("/dashboard");
+  waitFor([&] { return screen() == nullptr; });
+  ASSERT_TRUE(chatState().isReplying) << "the reply is still on its way";
+
+  // Back while the reply is on its way: the chat shows as it stands, and the reply lands in it.
+  router->go("/chat");
+  waitFor([&] { return screen() != nullptr; });
+  EXPECT_EQ(byName("aiChat.restoring"), nullptr) << "the chat held is shown at once";
+  EXPECT_TRUE(showsText("Call the dentist"));
+  waitFor([&] { return !chatState().isReplying; });
+  ASSERT_FALSE(chatState().messages.empty());
+  EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");
+  EXPECT_EQ(sent.size(), 1u);
+}
+
+// A message the service refuses as too long goes back into the empty composer, with the limit beside it.
+TEST_F(AiChatScreens, AMessageRefusedAsTooLongReturnsToTheComposer) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  tooLongNext = true;
+  screen()->composer().controller().setText("Plan the whole week");
+  screen()->sendComposer();
+  EXPECT_EQ(screen()->composer().text(), "") << "the composer empties on send";
+  waitFor([&] { return !chatState().isReplying; });
+  EXPECT_EQ(screen()->composer().text(), "Plan the whole week");
+  EXPECT_TRUE(showsText(texts->aiTextTooLong(10)));
+  EXPECT_EQ(byName("aiChat.retry"), nullptr);
+  for (const conversations::chat::ChatMessage& row : chatState().messages)
+    EXPECT_NE(row.text, "Plan the whole week") << "the bubble goes";
 }
 
 TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {

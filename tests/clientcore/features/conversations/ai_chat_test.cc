@@ -1,18 +1,25 @@
 // The assistant chat's state against the fake service: restoring the newest chat and paging back, sending
 // with a new request id and retrying with the same one only where the first attempt may have reached the
-// service, every kind of failed reply as its row, and clearing.
+// service, every kind of failed reply as its row, clearing, the reply and the delete that land after the
+// screen went, and the reset at sign-in.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/conversations/state/ai_chat_controller.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/features/conversations/state/ai_chat_notifier.h"
+#include "clientcore/features/conversations/state/dashboard_resets.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
+#include "engine/async/subscription.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
@@ -20,7 +27,9 @@
 namespace velmora::testing {
 namespace {
 
-using conversations::chat::AiChatController;
+using conversations::chat::AiChatNotifier;
+using conversations::chat::aiChatProvider;
+using conversations::chat::AiChatState;
 using conversations::chat::ChatMessage;
 using nlohmann::json;
 
@@ -37,7 +46,16 @@ class AiChat : public ::testing::Test {
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"}))}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
+      ++restores;
+      if (restoreFails) return void(reply.json({{"code", "oops"}}, 500));
       reply.json({{"chats", chats}});
+    });
+    service.onGet("/api/v1/me/billing/wallet", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"available_credits", 5}, {"service_availability", {{"ai_text", available}}}});
+    });
+    service.onGet("/api/v1/me/subscriptions", [this](const RecordedRequest&, FakeReply& reply) {
+      ++subscriptionLoads;
+      reply.json(json::object());
     });
     service.onGet("/api/v1/me/chats/:id", [this](const RecordedRequest& request, FakeReply& reply) {
       std::string cursor;
@@ -58,25 +76,26 @@ class AiChat : public ::testing::Test {
     });
   }
 
-  AiChatController& open() {
-    controller = std::make_unique<AiChatController>(
-        wired.container.read(apiClientProvider), texts,
-        conversations::chat::AiChatHooks{
-            .available = [this] { return available; },
-            .composerText = [this] { return composer; },
-            .returnToComposer = [this](const std::string& text) { composer = text; },
-            .onPaidReply = [this] { ++paid; },
-            .notifyError = [this](const std::string& text) { notices.push_back(text); }});
-    controller->restore();
-    EXPECT_TRUE(runMainLoopUntil([&] { return !controller->state().isRestoring; }));
-    return *controller;
+  AiChatNotifier& chat() { return wired.container.read(aiChatProvider.notifier()); }
+  const AiChatState& state() { return chat().state(); }
+  // A chat made anew and restored.
+  AiChatNotifier& open() {
+    wired.container.invalidate(aiChatProvider);
+    chat().open();
+    EXPECT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+    return chat();
   }
   void waitReply() {
-    ASSERT_TRUE(runMainLoopUntil([&] { return !controller->state().isReplying; }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !state().isReplying; }));
   }
-  std::string rows() const {
+  void setAvailable(bool now) {
+    available = now;
+    wired.container.invalidate(walletServiceAvailabilityProvider);
+    ASSERT_TRUE(runMainLoopUntil([&] { return chat().available() == now; }));
+  }
+  std::string rows() {
     std::string text;
-    for (const ChatMessage& row : controller->state().messages)
+    for (const ChatMessage& row : state().messages)
       text += std::string(text.empty() ? "" : "|") +
               (row.isUser    ? "U:"
                : row.isError ? "E:"
@@ -84,13 +103,12 @@ class AiChat : public ::testing::Test {
               row.text;
     return text;
   }
-  const ChatMessage& last() const { return controller->state().messages.back(); }
+  const ChatMessage& last() { return state().messages.back(); }
   std::string key(std::size_t i) const { return sent.at(i).headers.get("Idempotency-Key").value_or(""); }
 
   FakeService service;
   std::shared_ptr<const AppLocalizations> texts;
   AuthTestContainer wired;
-  std::unique_ptr<AiChatController> controller;
   json chats = json::array({{{"chat_id", "chat-1"}}});
   std::function<void(const RecordedRequest&, FakeReply&)> answer = [](const RecordedRequest& request,
                                                                       FakeReply& reply) {
@@ -98,20 +116,22 @@ class AiChat : public ::testing::Test {
   };
   std::vector<RecordedRequest> sent;
   std::vector<std::string> deleted;
-  std::vector<std::string> notices;
-  std::string composer;
   bool available = true;
-  int paid = 0;
+  int restores = 0;
+  bool restoreFails = false;
+  int subscriptionLoads = 0;
   int deleteStatus = 200;
 };
 
 TEST_F(AiChat, RestoresTheNewestChatPagesBackAndSendsIntoIt) {
-  AiChatController& chat = open();
+  AiChatNotifier& chat = open();
   EXPECT_EQ(rows(), "U:Hi|A:Hello!");
   EXPECT_EQ(chat.state().chatId, "chat-1");
-  chat.showEarlier();
-  chat.showEarlier();  // one page at a time
-  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isLoadingOlder; }));
+  engine::Task<bool> older = chat.showEarlier();
+  engine::Task<bool> again = chat.showEarlier();  // one page at a time
+  EXPECT_TRUE(runUntilDone(std::move(again)));
+  EXPECT_TRUE(runUntilDone(std::move(older)));
+  EXPECT_EQ(restores, 1);
   EXPECT_EQ(rows(), "U:First|A:Welcome|U:Hi|A:Hello!");
   EXPECT_FALSE(chat.state().olderCursor) << "the last page";
 
@@ -126,13 +146,13 @@ TEST_F(AiChat, RestoresTheNewestChatPagesBackAndSendsIntoIt) {
   EXPECT_EQ(key(0).size(), 36u);
   EXPECT_EQ(rows(), "U:First|A:Welcome|U:Hi|A:Hello!|U:Plan my day|A:Re: Plan my day");
 
-  available = false;
+  setAvailable(false);
   EXPECT_FALSE(chat.send("hello")) << "not while the chat is unavailable";
 }
 
 TEST_F(AiChat, AFreshAccountStartsANewChat) {
   chats = json::array();
-  AiChatController& chat = open();
+  AiChatNotifier& chat = open();
   EXPECT_EQ(rows(), "");
   EXPECT_FALSE(chat.state().chatId);
   answer = [](const RecordedRequest&, FakeReply& reply) {
@@ -141,11 +161,17 @@ TEST_F(AiChat, AFreshAccountStartsANewChat) {
                 {"reservation_id", "r1"},
                 {"billing_status", "pending"}});
   };
+  // The balances, as the screens that show them watch them.
+  const engine::Subscription balances = wired.container.listen(
+      subscriptionsProvider, [](const auto&, const auto&) {}, true);
+  ASSERT_TRUE(runMainLoopUntil([&] { return subscriptionLoads > 0; }));
+  const int loads = subscriptionLoads;
   ASSERT_TRUE(chat.send("Add a task"));
   waitReply();
   EXPECT_FALSE(sent[0].json().contains("chat_id"));
   EXPECT_EQ(chat.state().chatId, "chat-9");
-  EXPECT_EQ(paid, 1) << "a paid reply refreshes the balances";
+  EXPECT_TRUE(runMainLoopUntil([&] { return subscriptionLoads > loads; }))
+      << "a paid reply refreshes the balances";
   EXPECT_EQ(last().fundingNotice, texts->prepaidAccountingPending());
 }
 
@@ -185,7 +211,7 @@ TEST_F(AiChat, FailedRepliesBecomeRowsWithTheirActions) {
     chats = json::array();
     sent.clear();
     answer = [&](const RecordedRequest&, FakeReply& reply) { c.reply(reply); };
-    AiChatController& chat = open();
+    AiChatNotifier& chat = open();
     ASSERT_TRUE(chat.send("Q"));
     waitReply();
     EXPECT_EQ(rows(), c.rows);
@@ -208,7 +234,7 @@ TEST_F(AiChat, FailedRepliesBecomeRowsWithTheirActions) {
 }
 
 TEST_F(AiChat, AVanishedChatAndATooLongTextAndTheLimit) {
-  AiChatController& chat = open();
+  AiChatNotifier& chat = open();
   answer = [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "CHAT_NOT_FOUND"}}, 404); };
   ASSERT_TRUE(chat.send("Q"));
   waitReply();
@@ -227,7 +253,8 @@ TEST_F(AiChat, AVanishedChatAndATooLongTextAndTheLimit) {
   ASSERT_TRUE(chat.send("Long"));
   waitReply();
   EXPECT_EQ(rows(), "U:Q|A:OK|E:" + texts->aiTextTooLong(2000)) << "the bubble goes";
-  EXPECT_EQ(composer, "Long") << "the text returns to the empty composer";
+  EXPECT_EQ(chat.state().refusedText, "Long") << "the text is offered back to the composer";
+  EXPECT_EQ(chat.state().refusals, 1u);
   EXPECT_FALSE(last().canRetry);
   EXPECT_FALSE(chat.canRetry());
 
@@ -249,15 +276,13 @@ TEST_F(AiChat, AVanishedChatAndATooLongTextAndTheLimit) {
 }
 
 TEST_F(AiChat, ClearingDeletesTheChatAndKeepsTheRowsWhenItFails) {
-  AiChatController& chat = open();
+  AiChatNotifier& chat = open();
   deleteStatus = 500;
-  chat.clear();
-  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isClearing; }));
+  EXPECT_FALSE(runUntilDone(chat.clear())) << "the screen says the clearing failed";
+  EXPECT_FALSE(chat.state().isClearing);
   EXPECT_EQ(rows(), "U:Hi|A:Hello!");
-  EXPECT_EQ(notices, std::vector<std::string>{texts->aiChatClearFailed()});
   deleteStatus = 200;
-  chat.clear();
-  ASSERT_TRUE(runMainLoopUntil([&] { return !chat.state().isClearing; }));
+  EXPECT_TRUE(runUntilDone(chat.clear()));
   EXPECT_EQ(deleted, (std::vector<std::string>{"chat-1", "chat-1"}));
   EXPECT_EQ(rows(), "");
   EXPECT_FALSE(chat.state().chatId);
@@ -266,9 +291,105 @@ TEST_F(AiChat, ClearingDeletesTheChatAndKeepsTheRowsWhenItFails) {
   answer = [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 500); };
   ASSERT_TRUE(chat.send("Q"));
   waitReply();
-  chat.clear();
+  EXPECT_TRUE(runUntilDone(chat.clear()));
   EXPECT_EQ(rows(), "");
   EXPECT_EQ(deleted.size(), 2u);
+}
+
+// The chat screen's hold on the chat: the state it watches, and its own coroutine that awaits an operation.
+struct ScreenHandle {
+  std::optional<engine::Subscription> watching;
+  std::optional<engine::AliveToken> alive{std::in_place};
+  void go() {
+    watching.reset();
+    alive.reset();
+  }
+};
+
+TEST_F(AiChat, AReplyThatLandsAfterTheScreenWentIsInTheChatTheNextScreenShows) {
+  open();
+  ScreenHandle screen;
+  screen.watching = wired.container.listen(
+      aiChatProvider, [](const auto&, const AiChatState&) {}, true);
+  ASSERT_TRUE(chat().send("Plan my day"));
+  ASSERT_TRUE(state().isReplying);
+  screen.go();
+
+  // The next screen comes while the reply is still on its way: it shows the chat as it stands and the reply
+  // lands in it, without a restore over it.
+  std::vector<std::string> shown;
+  const engine::Subscription next = wired.container.listen(
+      aiChatProvider,
+      [&](const auto&, const AiChatState& now) {
+        if (!now.messages.empty()) shown.push_back(now.messages.back().text);
+      },
+      true);
+  chat().open();
+  EXPECT_FALSE(state().isRestoring);
+  waitReply();
+  EXPECT_EQ(sent.size(), 1u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "Plan my day") << "the new screen starts with the chat as it stands";
+  EXPECT_TRUE(runMainLoopUntil([&] { return shown.back() == "Re: Plan my day"; })) << "and hears the reply";
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!|U:Plan my day|A:Re: Plan my day");
+  EXPECT_EQ(restores, 1) << "a visit while the reply is on its way restores nothing";
+}
+
+TEST_F(AiChat, ADeleteThatLandsAfterTheScreenWentEmptiesTheChat) {
+  open();
+  ScreenHandle screen;
+  bool heard = false;
+  const auto confirmClear = [](AiChatNotifier* chat, bool* heard) -> engine::Task<void> {
+    engine::Task<bool> clearing = chat->clear();
+    *heard = co_await std::move(clearing);
+  };
+  engine::spawn(confirmClear(&chat(), &heard), *screen.alive, "clear the chat");
+  ASSERT_TRUE(state().isClearing);
+  screen.go();
+  chat().open();
+  EXPECT_EQ(restores, 1) << "a visit while the delete is on its way restores nothing";
+  ASSERT_TRUE(runMainLoopUntil([&] { return !state().isClearing; }));
+  EXPECT_EQ(deleted, std::vector<std::string>{"chat-1"});
+  EXPECT_EQ(rows(), "");
+  EXPECT_FALSE(state().chatId);
+  EXPECT_FALSE(heard) << "the screen that asked is gone";
+}
+
+// With nothing on its way, every visit shows the service's newest chat as it is now: the rows are fetched
+// anew, never added to those held (a chat begun after a failed restore is not doubled).
+TEST_F(AiChat, EveryVisitWithNothingOnItsWayShowsTheServicesNewestChat) {
+  restoreFails = true;
+  AiChatNotifier& chat = open();
+  ASSERT_TRUE(chat.state().restoreError);
+  restoreFails = false;
+  ASSERT_TRUE(chat.send("Q"));
+  waitReply();
+  EXPECT_EQ(rows(), "U:Q|A:Re: Q");
+
+  chat.open();
+  EXPECT_TRUE(state().isRestoring);
+  EXPECT_FALSE(state().restoreError);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+  EXPECT_EQ(restores, 2);
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!") << "the service's chat, not the rows held before";
+  EXPECT_EQ(state().chatId, "chat-1");
+  EXPECT_EQ(state().olderCursor, "older");
+
+  chat.open();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+  EXPECT_EQ(restores, 3);
+  EXPECT_EQ(rows(), "U:Hi|A:Hello!");
+}
+
+TEST_F(AiChat, TheChatGoesWithTheUsersData) {
+  open();
+  ASSERT_EQ(rows(), "U:Hi|A:Hello!");
+  UserScopedResets resets;
+  conversations::registerConversationResets(resets);
+  resets.run(wired.container);
+  EXPECT_TRUE(state().messages.empty());
+  EXPECT_FALSE(state().chatId);
+  EXPECT_TRUE(state().isRestoring) << "the next account's chat is restored anew";
 }
 
 TEST(AiChatRows, TurnsBecomeRowsTurnByTurn) {

@@ -1,6 +1,7 @@
 // The requests only the conversations feature sends, against the fake service through the real ApiClient:
-// the method and the URL of each as it left the client, and the record it reads from the answer (the live
-// turns of a running call as the detail's buffer takes them).
+// the method and the URL of each as it left the client, and the record it reads from the answer (a page of
+// the feed, a page of the search, the live turns of a running call as the detail's buffer takes them), and
+// answers of another shape.
 
 #include "clientcore/features/conversations/api/conversations_requests.h"
 
@@ -32,7 +33,158 @@ engine::Task<json> liveJson(engine::Task<conversations::LiveTranscript> reading)
                  {"latest", live.latestSeq ? json(*live.latestSeq) : json()}};
 }
 
+// A page of the feed as the test compares it.
+engine::Task<json> feedJson(engine::Task<conversations::FeedPage> reading) {
+  const conversations::FeedPage page = co_await std::move(reading);
+  co_return json{{"items", page.items}, {"next", page.next ? json(*page.next) : json()}};
+}
+
+// A page of the search as the test compares it: each hit's id and title.
+engine::Task<json> searchJson(engine::Task<conversations::ConversationSearchPage> reading) {
+  const conversations::ConversationSearchPage page = co_await std::move(reading);
+  json hits = json::array();
+  for (const conversations::ConversationSearchResult& hit : page.hits)
+    hits.push_back({{"id", hit.conversationId}, {"title", hit.title ? json(*hit.title) : json()}});
+  co_return json{{"hits", hits}, {"next", page.next ? json(*page.next) : json()}, {"total", page.totalHits}};
+}
+
+engine::Task<json> feed(ApiClient& api, conversations::FeedPageQuery query = {}) {
+  return feedJson(conversations::getConversations(unowned(api), std::move(query)));
+}
+
+engine::Task<json> search(ApiClient& api, conversations::ConversationSearchQuery query = {}) {
+  return searchJson(conversations::searchConversations(unowned(api), std::move(query)));
+}
+
 class ConversationsRequestsTest : public EndpointTest {};
+
+TEST_F(ConversationsRequestsTest, TheFeedAndTheSearchSendTheirFiltersAndReadTheirPages) {
+  signIn();
+  const json record = {{"ConversationId", "c-1"}, {"Title", "Dentist"}};
+  const json page = {{"items", json::array({record})}, {"nextCursor", "n2"}};
+  const json read = {{"items", json::array({record})}, {"next", "n2"}};
+  const json hits = {{"items", json::array({{{"conversation_id", "c-1"},
+                                             {"title", "Dentist"},
+                                             {"created_at", "2026-01-05T10:00:00Z"},
+                                             {"topics", {"health"}},
+                                             {"score", 0.5}}})},
+                     {"next_cursor", "n3"},
+                     {"total_hits", 41}};
+  const json found = {
+      {"hits", json::array({{{"id", "c-1"}, {"title", "Dentist"}}})}, {"next", "n3"}, {"total", 41}};
+  const EndpointCase cases[] = {
+      {.name = "getConversations, first page",
+       .call = [](ApiClient& api) { return feed(api); },
+       .method = "GET",
+       .route = "/me/conversations",
+       .url = "/me/conversations?limit=20",
+       .reply = page,
+       .result = read},
+      {.name = "getConversations sends each given filter, an empty one too",
+       .call =
+           [](ApiClient& api) { return feed(api, {.actor = "Ann & Bob", .cursor = "c+1/2", .type = ""}); },
+       .method = "GET",
+       .route = "/me/conversations",
+       .url = "/me/conversations?limit=20&cursor=c%2B1%2F2&type=&actor=Ann%20%26%20Bob",
+       .reply = page,
+       .result = read},
+      {.name = "the last page of the feed: an empty cursor, and no items",
+       .call = [](ApiClient& api) { return feed(api); },
+       .method = "GET",
+       .route = "/me/conversations",
+       .url = "/me/conversations?limit=20",
+       .reply = {{"items", json::array()}, {"nextCursor", ""}},
+       .result = {{"items", json::array()}, {"next", nullptr}}},
+      {.name = "searchConversations sends every filter in its order",
+       .call =
+           [](ApiClient& api) {
+             return search(api, {.actor = "Ann",
+                                 .dateFrom = "2026-01-01",
+                                 .dateTo = "2026-01-31",
+                                 .query = "invoice?",
+                                 .sentiment = "positive",
+                                 .topic = "billing",
+                                 .type = "inbound_call",
+                                 .cursor = "n2"});
+           },
+       .method = "GET",
+       .route = "/me/conversations/search",
+       .url = "/me/conversations/search?q=invoice%3F&type=inbound_call&actor=Ann&topic=billing"
+              "&sentiment=positive&date_from=2026-01-01&date_to=2026-01-31&limit=20&cursor=n2",
+       .reply = hits,
+       .result = found},
+      {.name = "searchConversations with every filter empty sends only the limit",
+       .call =
+           [](ApiClient& api) {
+             return search(api, {.actor = "",
+                                 .dateFrom = "",
+                                 .dateTo = "",
+                                 .query = "",
+                                 .sentiment = "",
+                                 .topic = "",
+                                 .type = "",
+                                 .cursor = ""});
+           },
+       .method = "GET",
+       .route = "/me/conversations/search",
+       .url = "/me/conversations/search?limit=20",
+       .reply = hits,
+       .result = found},
+      {.name = "a search without hits",
+       .call = [](ApiClient& api) { return search(api, {.query = "x"}); },
+       .method = "GET",
+       .route = "/me/conversations/search",
+       .url = "/me/conversations/search?q=x&limit=20",
+       .reply = {{"items", nullptr}},
+       .result = {{"hits", json::array()}, {"next", nullptr}, {"total", 0}}},
+  };
+  for (const EndpointCase& one : cases) expectCase(one);
+}
+
+TEST_F(ConversationsRequestsTest, PagesOfAnotherShapeFail) {
+  signIn();
+  const json hit = {{"conversation_id", "c-1"}, {"created_at", "2026-01-05T10:00:00Z"}};
+  const auto withHit = [&hit](const char* key, json value) {
+    json changed = hit;
+    changed[key] = std::move(value);
+    return json{{"items", json::array({changed})}};
+  };
+  struct Case {
+    const char* what;
+    bool search;
+    json reply;
+  } const cases[] = {
+      {"a feed answer that is no object", false, json::array()},
+      {"a feed page without items", false, {{"nextCursor", "n2"}}},
+      {"feed items that are no list", false, {{"items", {{"ConversationId", "c-1"}}}}},
+      {"a feed record that is no object", false, {{"items", {"c-1"}}}},
+      {"a feed cursor that is a number", false, {{"items", json::array()}, {"nextCursor", 2}}},
+      {"a search answer that is no object", true, json::array()},
+      {"search items that are no list", true, {{"items", "c-1"}}},
+      {"a hit that is no object", true, {{"items", {7}}}},
+      {"a hit without its id", true, {{"items", {{{"created_at", "2026-01-05T10:00:00Z"}}}}}},
+      {"a hit whose time is no date-time", true, withHit("created_at", "tomorrow")},
+      {"a hit whose title is a number", true, withHit("title", 3)},
+      {"a hit whose topics are a text", true, withHit("topics", "health")},
+      {"a search cursor that is a number", true, {{"items", json::array()}, {"next_cursor", 3}}},
+      {"a total that is a text", true, {{"items", json::array()}, {"total_hits", "many"}}},
+  };
+  for (const Case& c : cases) {
+    const std::exception_ptr failure =
+        c.search
+            ? failureOf("GET", "/me/conversations/search", replyJson(c.reply),
+                        conversations::searchConversations(api, {.query = "x"}))
+            : failureOf("GET", "/me/conversations", replyJson(c.reply), conversations::getConversations(api));
+    EXPECT_NE(failure, nullptr) << c.what;
+  }
+  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/conversations", replyJson(json::array()),
+                                               conversations::getConversations(api))),
+            kNotAnObject);
+  EXPECT_EQ(messageIf<FormatError>(failureOf("GET", "/me/conversations/search",
+                                             replyJson(withHit("created_at", "tomorrow")),
+                                             conversations::searchConversations(api, {.query = "x"}))),
+            "\"created_at\" is no date-time");
+}
 
 TEST_F(ConversationsRequestsTest, EachRequestSendsItsRouteAndReadsItsRecord) {
   signIn();
