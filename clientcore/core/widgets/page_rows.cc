@@ -54,7 +54,7 @@ void PageRows::watchScroller() {
   // Scrolling leaves the container's allocation as it is, so the rows are laid out here and now.
   const auto follow = [this] {
     if (inLayout_) return;
-    if (get_mapped() && width_ >= 0) {
+    if (canLayOut()) {
       layout();
     } else {
       queue_allocate();
@@ -66,6 +66,8 @@ void PageRows::watchScroller() {
 
 void PageRows::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
   Gtk::Container::on_hierarchy_changed(previousTopLevel);
+  // Taken out or put in elsewhere: the allocation GTK left is no place to lay the rows out in.
+  allocated_ = false;
   watchScroller();
   queue_allocate();
 }
@@ -263,6 +265,7 @@ void PageRows::reportHeight() {
 
 void PageRows::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  allocated_ = true;
   inAllocation_ = true;
   layout();
   inAllocation_ = false;
@@ -390,7 +393,7 @@ Gtk::Widget* PageRows::scrollToRow(std::size_t index) {
       adjustment->set_upper(std::max(adjustment->get_upper(), value + page));
       adjustment->set_value(value);
       inLayout_ = false;
-      if (get_mapped() && width_ >= 0) layout();
+      if (canLayOut()) layout();
     }
   }
   reportHeight();

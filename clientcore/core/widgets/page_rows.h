@@ -90,6 +90,8 @@ class PageRows : public Gtk::Container {
   };
   std::optional<Visible> visible() const;
   void watchScroller();
+  // A layout of the rows' own, outside GTK's allocation, has an allocation to lay out in.
+  bool canLayOut() const { return get_mapped() && width_ >= 0 && allocated_; }
   void layout();
   // The parts of a layout. The view where it will settle: while the page is still taller than the rows, not
   // past their end.
@@ -135,13 +137,15 @@ class PageRows : public Gtk::Container {
   int reported_ = 0;
   bool inLayout_ = false;
   bool inAllocation_ = false;
+  // GTK allocated the rows where they stand now (not since they were put in elsewhere).
+  bool allocated_ = false;
   sigc::connection resize_;
   Gtk::Widget* scroller_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection valueChanged_;
   sigc::connection adjustmentChanged_;
   // A layout after a change, also when GTK drops the allocation it queues (lazy_row_store.h).
-  LayoutRequest layoutRequest_{*this, [this] { return get_mapped() && width_ >= 0; }, [this] { layout(); }};
+  LayoutRequest layoutRequest_{*this, [this] { return canLayOut(); }, [this] { layout(); }};
 };
 
 }  // namespace velmora::widgets
