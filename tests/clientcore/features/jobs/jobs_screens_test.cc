@@ -144,6 +144,10 @@ class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, publ
     adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
     settle();
   }
+  // Scrolls the detail page to its recipients, whose rows are built as the page's view comes near them.
+  void showRecipients() {
+    if (byName("jobs.detail.recipients")) scrollTo("jobs.detail.recipients");
+  }
   Gtk::Widget& frame() { return frame_.window(); }
 
   std::vector<std::pair<std::string, json>> sent;
@@ -311,7 +315,10 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   activate();
   ASSERT_TRUE(tabTo("jobs.detail.recipients.filter.failed"));
   key(GDK_KEY_Return);
-  waitFor([&] { return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0");
+  });
   EXPECT_EQ(detail()->targetFilter(), "failed");
   EXPECT_EQ(focusName(), "jobs.detail.recipients.filter.failed") << "the focus stays on the chosen chip";
   // The failed recipient keeps its place in the job's list: its retry names position 1.
@@ -329,7 +336,10 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   EXPECT_EQ(byName("jobs.detail.target.3"), nullptr);
 
   clickName("jobs.detail.recipients.filter.pending");
-  waitFor([&] { return byName("jobs.detail.target.2") && byName("jobs.detail.target.4"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.2") && byName("jobs.detail.target.4");
+  });
   EXPECT_EQ(byName("jobs.detail.target.0"), nullptr);
   EXPECT_EQ(byName("jobs.detail.target.1"), nullptr);
 }
@@ -346,7 +356,10 @@ TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
   auto* none = dynamic_cast<widgets::EmptyState*>(byName("jobs.detail.recipients.none"));
   ASSERT_TRUE(none && none->secondaryAction());
   none->secondaryAction()->clicked();
-  waitFor([&] { return byName("jobs.detail.target.0") && byName("jobs.detail.target.2"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.0") && byName("jobs.detail.target.2");
+  });
   EXPECT_EQ(detail()->targetFilter(), "all");
   auto* all = dynamic_cast<widgets::AppChip*>(byName("jobs.detail.recipients.filter.all"));
   ASSERT_NE(all, nullptr);
@@ -542,7 +555,10 @@ TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMissio
 
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   open("/job/job_demo_running");
-  waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.1") != nullptr;
+  });
   clickName("jobs.detail.target.1");
   waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsAttemptsTitle()));
@@ -584,6 +600,7 @@ TEST_F(JobsScreensTest, AResultShowsItsAnalysisTranscriptAndAttemptsAsTheService
   EXPECT_NE(byName("jobs.detail.aggregated.confirmed"), nullptr) << "the collected yes/no key";
   pictures("detail-overview", "jobs.detail.overview");
 
+  showRecipients();
   clickName("jobs.detail.target.0");
   waitFor([&] { return byName("jobs.detail.analysis") != nullptr; });
   std::vector<std::string> analysis;
@@ -648,7 +665,10 @@ TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
   wired.container.read(sessionPresenceProvider)->set(true);
   waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
   open("/job/job_demo_running");
-  waitFor([&] { return byName("jobs.detail.target.2") != nullptr; });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.2") != nullptr;
+  });
   clickName("jobs.detail.target.2");
   waitFor([&] { return byName("jobs.budget.t3") != nullptr; });
   clock.advance(std::chrono::seconds(0));
