@@ -64,6 +64,7 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   lists_ = std::make_unique<ActionsListViews>(texts_, container_, ref_, *rows_, hooks_);
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  widgets::setAutomationId(scroll_, "actions.list");
   split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
       scroll_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
   pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);

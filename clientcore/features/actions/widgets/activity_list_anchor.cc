@@ -70,6 +70,7 @@ void ActivityListAnchor::hold() {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(scroll_.gobj()));
   if (!clock) return;
   holding_ = true;
+  framesLeft_ = 2;
   if (clock_ != clock) {
     if (clock_) {
       if (afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
@@ -86,7 +87,13 @@ void ActivityListAnchor::hold() {
 
 void ActivityListAnchor::afterFrame() {
   if (!holding_) return;
-  holding_ = false;
+  // Rows built by the frame that measured them give their sections their heights on the next one: the list
+  // is anchored after each of the two, from the same hold.
+  holding_ = framesLeft_ > 1;
+  if (holding_) {
+    --framesLeft_;
+    if (clock_) gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  }
   const Glib::RefPtr<Gtk::Adjustment> adjustment = scroll_.get_vadjustment();
   const double scroll = adjustment->get_value();
   const std::optional<double> target = anchoredScroll(
@@ -98,7 +105,7 @@ void ActivityListAnchor::afterFrame() {
         return now ? std::optional<double>(now->top) : std::nullopt;
       },
       heldScroll_, scroll, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size());
-  held_.clear();
+  if (!holding_) held_.clear();
   if (!target) return;
   correction_ += *target - scroll;
   adjustment->set_value(*target);
