@@ -269,7 +269,7 @@ std::string ActionRows::sectionKey(const std::string& key, const std::vector<Car
   for (const CardRow& row : rows) {
     const auto found = sections_.find(key + rowKey(row));
     if (found == sections_.end() || found->second->used) continue;
-    std::unique_ptr<Section> section = std::move(found->second);
+    std::shared_ptr<Section> section = std::move(found->second);
     sections_.erase(found);
     sections_.emplace(named, std::move(section));
     break;
@@ -281,7 +281,7 @@ void ActionRows::groupedCards(Gtk::Box& into, const std::string& key, const Acti
                               const std::vector<TimelineEntry>& entries, bool showCategory,
                               std::optional<std::string> headerActor, bool showContact) {
   std::vector<CardRow> next = cardRows(look, entries, showCategory, headerActor, showContact);
-  std::unique_ptr<Section>& kept = sections_[sectionKey(key, next)];
+  std::shared_ptr<Section>& kept = sections_[sectionKey(key, next)];
   if (kept && kept->used) {
     // A key shown twice in one build: the second section lives with its list only.
     auto section = std::make_shared<Section>(Section{.shown = std::move(next), .gap = into.get_spacing()});
@@ -292,11 +292,13 @@ void ActionRows::groupedCards(Gtk::Box& into, const std::string& key, const Acti
     return;
   }
   if (!kept) {
-    kept = std::make_unique<Section>();
-    Section* section = kept.get();
-    section->rows = Gtk::make_managed<widgets::PageRows>(
-        [this, section](std::size_t index) { return cardRow(*section, index); });
-    g_object_ref(section->rows->gobj());
+    kept = std::make_shared<Section>();
+    const std::weak_ptr<Section> section = kept;
+    kept->rows = Gtk::make_managed<widgets::PageRows>([this, section](std::size_t index) -> Gtk::Widget* {
+      const std::shared_ptr<Section> shown = section.lock();
+      return shown ? cardRow(*shown, index) : nullptr;
+    });
+    g_object_ref(kept->rows->gobj());
   }
   const widgets::RowChanges changes = widgets::rowChanges(kept->shown, next, rowKey);
   kept->shown = std::move(next);

@@ -173,7 +173,8 @@ class ActionRows {
   engine::RootNavigator& navigator_;
   const ActionsListHooks& hooks_;
   std::map<std::string, KeptTile> keptTiles_;
-  std::map<std::string, std::unique_ptr<Section>> sections_;
+  // A section's rows build from it while it is kept (their builder holds it weakly).
+  std::map<std::string, std::shared_ptr<Section>> sections_;
 };
 
 }  // namespace velmora::actions
