@@ -12,6 +12,8 @@
 #include <gtkmm/button.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -385,6 +387,53 @@ TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
   EXPECT_NE(dynamic_cast<jobs::JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
   EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
   pictures("detail-loading");
+}
+
+// A task of many recipients builds the rows the page's view comes near, not a row per recipient; scrolled to
+// its end, the rows of its start are gone again.
+TEST_F(JobsScreensTest, ALongRecipientListBuildsOnlyTheRowsNearTheView) {
+  json targets = json::array();
+  for (int i = 0; i < 300; ++i) {
+    const std::string digits = std::to_string(1000 + i);
+    targets.push_back({{"target_id", "t-long-" + std::to_string(i)},
+                       {"name", "Recipient " + std::to_string(i)},
+                       {"phone", "+1415555" + digits},
+                       {"status", "completed"}});
+  }
+  const std::int64_t created = std::time(nullptr) - 86400;
+  const json job{{"job_id", "job_long"},
+                 {"job_type", "parallel_batch"},
+                 {"status", "completed"},
+                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
+                 {"targets", targets},
+                 {"caller_id", "+14155550142"},
+                 {"created_at", created},
+                 {"updated_at", created}};
+  service.onGet("/api/v1/me/jobs/job_long",
+                [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
+  open("/job/job_long");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  showRecipients();
+  const auto built = [&] {
+    return findAll(frame(),
+                   [](Gtk::Widget& w) {
+                     const std::string name = w.get_name();
+                     return name.starts_with("jobs.detail.target.") &&
+                            name.find('.', 19) == std::string::npos;
+                   })
+        .size();
+  };
+  EXPECT_NE(byName("jobs.detail.target.0"), nullptr);
+  EXPECT_LT(built(), 40u) << "only the rows near the view";
+  // Down to the end of the page, as far as its extent grows with the rows measured on the way.
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = detail()->scroller().get_vadjustment();
+  for (int step = 0; step < 400 && !byName("jobs.detail.target.299"); ++step) {
+    adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() / 2);
+    settle();
+  }
+  EXPECT_NE(byName("jobs.detail.target.299"), nullptr) << "the last row, once the page is scrolled to it";
+  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr) << "the first rows went once far from view";
+  EXPECT_LT(built(), 40u);
 }
 
 TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {
