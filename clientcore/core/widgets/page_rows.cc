@@ -64,6 +64,10 @@ void PageRows::watchScroller() {
   adjustmentChanged_ = adjustment_->signal_changed().connect(follow);
 }
 
+bool PageRows::canLayOutAlone() const {
+  return canLayOut() && std::abs(get_allocated_height() - std::ceil(total())) < 1;
+}
+
 void PageRows::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
   Gtk::Container::on_hierarchy_changed(previousTopLevel);
   // Taken out or put in elsewhere: the allocation GTK left is no place to lay the rows out in.

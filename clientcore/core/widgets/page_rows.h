@@ -92,6 +92,9 @@ class PageRows : public Gtk::Container {
   void watchScroller();
   // A layout of the rows' own, outside GTK's allocation, has an allocation to lay out in.
   bool canLayOut() const { return get_mapped() && width_ >= 0 && allocated_; }
+  // The same, and GTK's allocation is of the rows' height: a change of height has a resize of its own under
+  // way, which GTK does not drop.
+  bool canLayOutAlone() const;
   void layout();
   // The parts of a layout. The view where it will settle: while the page is still taller than the rows, not
   // past their end.
@@ -145,7 +148,7 @@ class PageRows : public Gtk::Container {
   sigc::connection valueChanged_;
   sigc::connection adjustmentChanged_;
   // A layout after a change, also when GTK drops the allocation it queues (lazy_row_store.h).
-  LayoutRequest layoutRequest_{*this, [this] { return canLayOut(); }, [this] { layout(); }};
+  LayoutRequest layoutRequest_{*this, [this] { return canLayOutAlone(); }, [this] { layout(); }};
 };
 
 }  // namespace velmora::widgets
