@@ -31,7 +31,6 @@ LazyRows::LazyRows(RowBuilder builder)
 
 LazyRows::~LazyRows() {
   ahead_.disconnect();
-  relayout_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
@@ -320,23 +319,10 @@ void LazyRows::resolveReload() {
   heightsChanged();
 }
 
-void LazyRows::requestLayout() {
-  queue_allocate();
-  requestedAt_ = layouts_;
-  if (relayout_.connected()) return;
-  relayout_ = Glib::signal_idle().connect(
-      [this] {
-        // Laid out since the latest request: nothing was dropped.
-        if (layouts_ == requestedAt_ && get_mapped() && laidOut_) layout();
-        return false;
-      },
-      G_PRIORITY_LOW);
-}
-
 void LazyRows::layout() {
   if (inLayout_ || !vadjustment_) return;
   inLayout_ = true;
-  ++layouts_;
+  layoutRequest_.laidOut();
   // Heights carried over a reload were measured at this width, so they are restored before a new width
   // clears them.
   resolveReload();
@@ -354,26 +340,49 @@ void LazyRows::layout() {
   }
   width_ = width;
   page_ = page;
+  const bool rows = !replacement_;
+  const double start = rows ? layoutRows(page) : (layoutReplacement(page), 0.0);
+  laidOut_ = page > 0;
+  inLayout_ = false;
+  if (rows && laidOut_ && get_mapped()) scheduleBuildAhead(start, page);
+}
 
-  if (replacement_) {
-    anchor_.reset();
-    while (!built_.empty()) destroyRow(built_.begin()->first);
-    if (footer_) footer_->set_child_visible(false);
-    int minimum = 0, natural = 0;
-    replacement_->get_preferred_height_for_width(width_, minimum, natural);
-    const double height = std::max<double>(natural, page - padding_.top - padding_.bottom);
-    const double total = padding_.top + height + padding_.bottom;
-    const double value = std::clamp(vadjustment_->get_value(), 0.0, std::max(0.0, total - page));
-    vadjustment_->configure(value, 0, total, kDefaultRowHeight / 2, page * 0.9, page);
-    place(*replacement_, padding_.top - value, height);
-    laidOut_ = page > 0;
-    inLayout_ = false;
-    return;
+void LazyRows::layoutReplacement(int page) {
+  anchor_.reset();
+  while (!built_.empty()) destroyRow(built_.begin()->first);
+  if (footer_) footer_->set_child_visible(false);
+  int minimum = 0, natural = 0;
+  replacement_->get_preferred_height_for_width(width_, minimum, natural);
+  const double height = std::max<double>(natural, page - padding_.top - padding_.bottom);
+  const double total = padding_.top + height + padding_.bottom;
+  const double value = std::clamp(vadjustment_->get_value(), 0.0, std::max(0.0, total - page));
+  vadjustment_->configure(value, 0, total, kDefaultRowHeight / 2, page * 0.9, page);
+  place(*replacement_, padding_.top - value, height);
+}
+
+LazyRows::ViewAnchor LazyRows::anchorAt(double start, std::size_t entries) {
+  // After a keyed reload or a change, the row that was at the view's start; otherwise the row there now. The
+  // view may start in the padding before the first row.
+  ViewAnchor out{.row = 0,
+                 .top = static_cast<double>(reverse_ ? padding_.bottom : padding_.top),
+                 .into = 0,
+                 .start = start};
+  if (anchor_ && anchor_->first < entries) {
+    out.row = anchor_->first;
+    out.top = offsetOf(out.row);
+    out.into = anchor_->second;
+    out.start = std::max(0.0, out.top + out.into);
+  } else {
+    while (out.row < entries && out.top + heightOf(out.row) <= start) out.top += heightOf(out.row++);
+    out.into = start - out.top;
   }
+  anchor_.reset();
+  return out;
+}
 
+double LazyRows::layoutRows(int page) {
   const std::size_t count = heights_.size();
-  const bool footer = footer_ && footerPresent_;
-  const std::size_t entries = count + (footer ? 1 : 0);
+  const std::size_t entries = count + (footer_ && footerPresent_ ? 1 : 0);
   const double overscan = overscanFor(page);
   auto measure = [&](std::size_t index) -> double {
     if (index >= count) return heightOf(index);
@@ -384,36 +393,26 @@ void LazyRows::layout() {
 
   // Where the view starts, measured from the list's start (the top; the bottom when reversed).
   double total = contentHeight();
-  double start = reverse_ ? fromBottom_ : vadjustment_->get_value();
-  start = std::clamp(start, 0.0, std::max(0.0, total - page));
-
-  // The row at the view's start keeps its place while rows around it are measured (after a keyed reload,
-  // the row that was there). The view may start in the padding before the first row.
-  std::size_t anchor = 0;
-  double anchorTop = reverse_ ? padding_.bottom : padding_.top;
-  double intoAnchor = 0;
-  if (anchor_ && anchor_->first < entries) {
-    anchor = anchor_->first;
-    anchorTop = offsetOf(anchor);
-    intoAnchor = anchor_->second;
-    start = std::max(0.0, anchorTop + intoAnchor);
-  } else {
-    while (anchor < entries && anchorTop + heightOf(anchor) <= start) anchorTop += heightOf(anchor++);
-    intoAnchor = start - anchorTop;
-  }
-  anchor_.reset();
-
-  double edge = anchorTop;
-  for (std::size_t i = anchor; i < entries && edge < start + page + overscan; ++i) edge += measure(i);
-  edge = anchorTop;
-  for (std::size_t i = anchor; i-- > 0 && edge > start - overscan;) edge -= measure(i);
+  const double wanted =
+      std::clamp(reverse_ ? fromBottom_ : vadjustment_->get_value(), 0.0, std::max(0.0, total - page));
+  // The row at the view's start keeps its place while the rows around it are measured.
+  const ViewAnchor anchor = anchorAt(wanted, entries);
+  double edge = anchor.top;
+  for (std::size_t i = anchor.row; i < entries && edge < anchor.start + page + overscan; ++i)
+    edge += measure(i);
+  edge = anchor.top;
+  for (std::size_t i = anchor.row; i-- > 0 && edge > anchor.start - overscan;) edge -= measure(i);
 
   total = contentHeight();
-  start = std::clamp(offsetOf(anchor) + intoAnchor, 0.0, std::max(0.0, total - page));
+  const double start = std::clamp(offsetOf(anchor.row) + anchor.into, 0.0, std::max(0.0, total - page));
   if (reverse_) fromBottom_ = start;
-
   dropFarRows(start, page, overscan);
+  placeRows(start, total, page);
+  return start;
+}
 
+void LazyRows::placeRows(double start, double total, int page) {
+  const std::size_t count = heights_.size();
   const double value = reverse_ ? std::max(0.0, total - page - start) : start;
   // A reversed list shorter than the view sits at the bottom of it.
   const double slack = reverse_ ? std::max(0.0, page - total) : 0;
@@ -425,7 +424,7 @@ void LazyRows::layout() {
     place(*row, visualTop(offsetOf(index), height), height);
   }
   if (footer_) {
-    if (footer) {
+    if (footerPresent_) {
       const double height = heightOf(count);
       place(*footer_, visualTop(offsetOf(count), height), height);
     } else {
@@ -433,9 +432,6 @@ void LazyRows::layout() {
     }
   }
   vadjustment_->configure(value, 0, std::max<double>(total, page), kDefaultRowHeight / 2, page * 0.9, page);
-  laidOut_ = page > 0;
-  inLayout_ = false;
-  if (laidOut_ && get_mapped()) scheduleBuildAhead(start, page);
 }
 
 void LazyRows::dropFarRows(double start, double page, double overscan) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "clientcore/core/widgets/insets.h"
+#include "clientcore/core/widgets/lazy_row_store.h"
 #include "clientcore/core/widgets/row_changes.h"
 
 namespace velmora::widgets {
@@ -109,12 +110,24 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
 
  private:
   void watchAdjustment();
-  // queue_allocate(), and a layout of its own at the next low-priority idle when none came by then: GTK
-  // drops an allocation queued after a size allocation that built rows (the rows' own resize requests leave
-  // the flags on the way to the window set), and a change would then wait for the next scroll, its rows in
-  // view unbuilt.
-  void requestLayout();
+  // A layout after a change, also when GTK drops the allocation it queues (lazy_row_store.h).
+  void requestLayout() { layoutRequest_.request(); }
   void layout();
+  // The parts of a layout: the replacement alone, or the rows measured around the one at the view's start
+  // (returns where the view starts, from the list's start).
+  void layoutReplacement(int page);
+  double layoutRows(int page);
+  // The row a layout measures from: the row at the view's start `start` (or, once, the one a reload or a
+  // change left there), its top and how far into it the view starts. `entries` counts the footer as a row.
+  struct ViewAnchor {
+    std::size_t row = 0;
+    double top = 0;
+    double into = 0;
+    double start = 0;
+  };
+  ViewAnchor anchorAt(double start, std::size_t entries);
+  // Places the rows built and the footer for a view starting at `start` of content `total` high.
+  void placeRows(double start, double total, int page);
   double estimate() const;
   double heightOf(std::size_t index) const;
   double offsetOf(std::size_t index) const;  // from the content's start, padding included
@@ -179,10 +192,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   sigc::connection adjustmentChanged_;
   sigc::connection valueChanged_;
   sigc::connection ahead_;
-  sigc::connection relayout_;
-  // Counts layouts, and the count at the latest requestLayout(), so that its fallback knows whether one came.
-  std::uint64_t layouts_ = 0;
-  std::uint64_t requestedAt_ = 0;
+  LayoutRequest layoutRequest_{*this, [this] { return get_mapped() && laidOut_; }, [this] { layout(); }};
 };
 
 }  // namespace velmora::widgets

@@ -59,39 +59,23 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
     startInto = at->second;
   }
   anchor_.reset();
-  std::vector<int> heights(from.size(), -1);
   std::vector<std::string> keys(rowKey_ ? from.size() : 0);
-  std::map<std::size_t, Gtk::Widget*> built;
-  std::vector<bool> taken(heights_.size(), false);
   // The old row at the view's start, or failing that the first old row after it that a new row continues.
   std::optional<std::size_t> anchored;
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    if (!from[i] || *from[i] >= heights_.size() || taken[*from[i]]) continue;
-    const std::size_t old = *from[i];
-    taken[old] = true;
-    heights[i] = heights_[old];
-    if (rowKey_) keys[i] = std::move(keys_[old]);
-    if (const auto row = built_.find(old); row != built_.end()) {
-      built.emplace(i, row->second);
-      built_.erase(row);
-    }
-    if (keepsStart && old >= startRow && (!anchored || old < *from[*anchored])) anchored = i;
-  }
+  RemappedRows rows = remapRows(from, heights_, built_, [&](std::size_t row, std::size_t old) {
+    if (rowKey_) keys[row] = std::move(keys_[old]);
+    if (keepsStart && old >= startRow && (!anchored || old < *from[*anchored])) anchored = row;
+  });
   if (keepsStart && anchored) {
     const std::size_t old = *from[*anchored];
     anchor_.emplace(*anchored, startInto + offsetOf(startRow) - offsetOf(old));
   }
   while (!built_.empty()) destroyRow(built_.begin()->first);
-  built_ = std::move(built);
-  heights_ = std::move(heights);
+  built_ = std::move(rows.built);
+  heights_ = std::move(rows.heights);
   keys_ = std::move(keys);
-  measuredSum_ = 0;
-  measuredCount_ = 0;
-  for (const int height : heights_) {
-    if (height < 0) continue;
-    measuredSum_ += height;
-    ++measuredCount_;
-  }
+  measuredSum_ = rows.measuredSum;
+  measuredCount_ = rows.measuredCount;
   heightsChanged();
   requestLayout();
 }

@@ -54,7 +54,7 @@ void PageRows::watchScroller() {
   // Scrolling leaves the container's allocation as it is, so the rows are laid out here and now.
   const auto follow = [this] {
     if (inLayout_) return;
-    if (get_mapped() && width_ >= 0) {
+    if (canLayOut()) {
       layout();
     } else {
       queue_allocate();
@@ -64,8 +64,14 @@ void PageRows::watchScroller() {
   adjustmentChanged_ = adjustment_->signal_changed().connect(follow);
 }
 
+bool PageRows::canLayOutAlone() const {
+  return canLayOut() && std::abs(get_allocated_height() - std::ceil(total())) < 1;
+}
+
 void PageRows::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
   Gtk::Container::on_hierarchy_changed(previousTopLevel);
+  // Taken out or put in elsewhere: the allocation GTK left is no place to lay the rows out in.
+  allocated_ = false;
   watchScroller();
   queue_allocate();
 }
@@ -147,42 +153,25 @@ void PageRows::setCount(std::size_t count) {
   heights_.resize(count, -1);
   heightsChanged();
   reportHeight();
-  queue_allocate();
+  layoutRequest_.request();
 }
 
 void PageRows::rowChanged(std::size_t index) {
   // The old height stands until the new row is measured, so nothing below it moves in the meantime.
   destroyRow(index);
-  queue_allocate();
+  layoutRequest_.request();
 }
 
 void PageRows::remap(const std::vector<std::optional<std::size_t>>& from) {
-  std::vector<int> heights(from.size(), -1);
-  std::map<std::size_t, Gtk::Widget*> built;
-  std::vector<bool> taken(heights_.size(), false);
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    if (!from[i] || *from[i] >= heights_.size() || taken[*from[i]]) continue;
-    taken[*from[i]] = true;
-    heights[i] = heights_[*from[i]];
-    const auto row = built_.find(*from[i]);
-    if (row != built_.end()) {
-      built.emplace(i, row->second);
-      built_.erase(row);
-    }
-  }
+  RemappedRows rows = remapRows(from, heights_, built_);
   while (!built_.empty()) destroyRow(built_.begin()->first);
-  built_ = std::move(built);
-  heights_ = std::move(heights);
-  measuredSum_ = 0;
-  measuredCount_ = 0;
-  for (const int height : heights_) {
-    if (height < 0) continue;
-    measuredSum_ += height;
-    ++measuredCount_;
-  }
+  built_ = std::move(rows.built);
+  heights_ = std::move(rows.heights);
+  measuredSum_ = rows.measuredSum;
+  measuredCount_ = rows.measuredCount;
   heightsChanged();
   reportHeight();
-  queue_allocate();
+  layoutRequest_.request();
 }
 
 void PageRows::apply(const RowChanges& changes) {
@@ -201,7 +190,7 @@ void PageRows::reload() {
   measuredCount_ = 0;
   heightsChanged();
   reportHeight();
-  queue_allocate();
+  layoutRequest_.request();
 }
 
 Gtk::Widget* PageRows::rowWidget(std::size_t index) const {
@@ -280,6 +269,7 @@ void PageRows::reportHeight() {
 
 void PageRows::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  allocated_ = true;
   inAllocation_ = true;
   layout();
   inAllocation_ = false;
@@ -289,6 +279,7 @@ void PageRows::layout() {
   if (inLayout_) return;
   watchScroller();
   inLayout_ = true;
+  layoutRequest_.laidOut();
   const Gtk::Allocation allocation = get_allocation();
   if (allocation.get_width() != width_) {
     // Row heights follow the width: every row is measured again when it is next laid out.
@@ -298,66 +289,83 @@ void PageRows::layout() {
     measuredCount_ = 0;
     heightsChanged();
   }
-  const std::size_t count = heights_.size();
-  std::optional<Visible> view = visible();
-  if (view) {
-    // Rows measured shorter than their estimates leave the page taller than the rows until it lays out
-    // again; a view past the rows' end then is where the page's shrinking will put it.
-    const double stale = get_allocated_height() - total();
-    const double past = view->bottom - total();
-    if (stale > 0 && past > 0) {
-      const double shift = std::min(stale, past);
-      view->top -= shift;
-      view->bottom -= shift;
-    }
+  const std::optional<Visible> view = settledView();
+  const Measured measured = measureAroundView(view);
+  const double moved = heights_.empty() ? 0 : offsetOf(measured.anchor) - measured.anchorTop;
+  if (view && !heights_.empty()) dropFarRows(view->top + moved, measured.page, measured.overscan);
+  placeRows(allocation);
+  if (view && view->top > 0 && std::abs(moved) >= 0.5) {
+    const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
+    // The page grows by as much once it lays out with the new height; the position may run ahead of it.
+    adjustment->set_upper(std::max(adjustment->get_upper(), adjustment->get_upper() + moved));
+    adjustment->set_value(adjustment->get_value() + moved);
   }
+  inLayout_ = false;
+  reportHeight();
+}
+
+std::optional<PageRows::Visible> PageRows::settledView() const {
+  std::optional<Visible> view = visible();
+  if (!view) return view;
+  // Rows measured shorter than their estimates leave the page taller than the rows until it lays out again;
+  // a view past the rows' end then is where the page's shrinking will put it.
+  const double stale = get_allocated_height() - total();
+  const double past = view->bottom - total();
+  if (stale > 0 && past > 0) {
+    const double shift = std::min(stale, past);
+    view->top -= shift;
+    view->bottom -= shift;
+  }
+  return view;
+}
+
+PageRows::Measured PageRows::measureAroundView(const std::optional<Visible>& view) {
   // The row at the view's top (the first row while the view starts above the rows) keeps its place on screen
   // while the rows around it are measured: rows are measured from it down to the view's end and up to its
   // start, each with an overscan, and the scroll position follows what the measuring moved it by.
-  std::size_t anchor = 0;
-  double anchorTop = 0;
+  const std::size_t count = heights_.size();
+  Measured out;
   double into = 0;  // where the view starts, from the anchor's top
-  double page = std::numeric_limits<double>::infinity();
-  double overscan = 0;
   if (view && count > 0) {
-    page = view->bottom - view->top;
-    overscan = overscanFor(page);
+    out.page = view->bottom - view->top;
+    out.overscan = overscanFor(out.page);
     if (view->top > 0) {
       offsetOf(0);
       const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + count, view->top);
-      anchor = after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
+      out.anchor = after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
     }
-    anchorTop = offsetOf(anchor);
-    into = view->top - anchorTop;
+    out.anchorTop = offsetOf(out.anchor);
+    into = view->top - out.anchorTop;
   }
-  if (count > 0) {
-    double edge = 0;
-    for (std::size_t i = anchor; i < count && edge < into + page + overscan; ++i)
-      edge += measure(i) + spacing_;
-    edge = 0;
-    for (std::size_t i = anchor; i-- > 0 && edge > into - overscan;) edge -= measure(i) + spacing_;
-  }
-  const double moved = count > 0 ? offsetOf(anchor) - anchorTop : 0;
+  if (count == 0) return out;
+  double edge = 0;
+  for (std::size_t i = out.anchor; i < count && edge < into + out.page + out.overscan; ++i)
+    edge += measure(i) + spacing_;
+  edge = 0;
+  for (std::size_t i = out.anchor; i-- > 0 && edge > into - out.overscan;) edge -= measure(i) + spacing_;
+  return out;
+}
 
+void PageRows::dropFarRows(double top, double page, double overscan) {
   // Rows far out of view go; the focused one stays. While the page has not yet laid out at the rows' height
   // (it follows on the next frame) the view's place is not final, and nothing goes.
-  const bool settled = std::abs(get_allocated_height() - std::ceil(total())) < 1;
-  if (view && count > 0 && settled) {
-    const double top = view->top + moved;
-    // Kept within two pages either side: a view that settles after a live row moves back and forth by about
-    // a page, and its rows stay.
-    const double keep = std::max(2 * overscan, 2 * page);
-    const double keepFrom = top - keep;
-    const double keepTo = top + page + keep;
-    Gtk::Widget* focused = get_focus_child();
-    for (auto it = built_.begin(); it != built_.end();) {
-      const double rowTop = offsetOf(it->first);
-      const bool far = rowTop + heightOf(it->first) < keepFrom || rowTop > keepTo;
-      const auto next = std::next(it);
-      if (far && it->second != focused) destroyRow(it->first);
-      it = next;
-    }
+  if (std::abs(get_allocated_height() - std::ceil(total())) >= 1) return;
+  // Kept within two pages either side: a view that settles after a live row moves back and forth by about a
+  // page, and its rows stay.
+  const double keep = std::max(2 * overscan, 2 * page);
+  const double keepFrom = top - keep;
+  const double keepTo = top + page + keep;
+  Gtk::Widget* focused = get_focus_child();
+  for (auto it = built_.begin(); it != built_.end();) {
+    const double rowTop = offsetOf(it->first);
+    const bool far = rowTop + heightOf(it->first) < keepFrom || rowTop > keepTo;
+    const auto next = std::next(it);
+    if (far && it->second != focused) destroyRow(it->first);
+    it = next;
   }
+}
+
+void PageRows::placeRows(const Gtk::Allocation& allocation) {
   for (const auto& [index, row] : built_) {
     // A row kept out of the range (the focused one) may never have been measured at this width.
     if (heights_[index] < 0) measure(index);
@@ -367,16 +375,6 @@ void PageRows::layout() {
                           static_cast<int>(std::lround(heightOf(index))));
     row->size_allocate(place);
   }
-  if (view && view->top > 0 && std::abs(moved) >= 0.5) {
-    {
-      const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
-      // The page grows by as much once it lays out with the new height; the position may run ahead of it.
-      adjustment->set_upper(std::max(adjustment->get_upper(), adjustment->get_upper() + moved));
-      adjustment->set_value(adjustment->get_value() + moved);
-    }
-  }
-  inLayout_ = false;
-  reportHeight();
 }
 
 Gtk::Widget* PageRows::scrollToRow(std::size_t index) {
@@ -399,7 +397,7 @@ Gtk::Widget* PageRows::scrollToRow(std::size_t index) {
       adjustment->set_upper(std::max(adjustment->get_upper(), value + page));
       adjustment->set_value(value);
       inLayout_ = false;
-      if (get_mapped() && width_ >= 0) layout();
+      if (canLayOut()) layout();
     }
   }
   reportHeight();

@@ -21,10 +21,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "clientcore/core/widgets/lazy_row_store.h"
 #include "clientcore/core/widgets/row_changes.h"
 
 namespace velmora::widgets {
@@ -88,7 +90,27 @@ class PageRows : public Gtk::Container {
   };
   std::optional<Visible> visible() const;
   void watchScroller();
+  // A layout of the rows' own, outside GTK's allocation, has an allocation to lay out in.
+  bool canLayOut() const { return get_mapped() && width_ >= 0 && allocated_; }
+  // The same, and GTK's allocation is of the rows' height: a change of height has a resize of its own under
+  // way, which GTK does not drop.
+  bool canLayOutAlone() const;
   void layout();
+  // The parts of a layout. The view where it will settle: while the page is still taller than the rows, not
+  // past their end.
+  std::optional<Visible> settledView() const;
+  // The row at the view's top, where it began before the rows around the view were measured, and the view's
+  // height and overscan (every row is measured outside a scrolled window).
+  struct Measured {
+    std::size_t anchor = 0;
+    double anchorTop = 0;
+    double page = std::numeric_limits<double>::infinity();
+    double overscan = 0;
+  };
+  Measured measureAroundView(const std::optional<Visible>& view);
+  // Destroys the rows far from a view of `page` starting at `top`, once the page has the rows' height.
+  void dropFarRows(double top, double page, double overscan);
+  void placeRows(const Gtk::Allocation& allocation);
   double estimate() const;
   double heightOf(std::size_t index) const;
   double offsetOf(std::size_t index) const;
@@ -118,11 +140,15 @@ class PageRows : public Gtk::Container {
   int reported_ = 0;
   bool inLayout_ = false;
   bool inAllocation_ = false;
+  // GTK allocated the rows where they stand now (not since they were put in elsewhere).
+  bool allocated_ = false;
   sigc::connection resize_;
   Gtk::Widget* scroller_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection valueChanged_;
   sigc::connection adjustmentChanged_;
+  // A layout after a change, also when GTK drops the allocation it queues (lazy_row_store.h).
+  LayoutRequest layoutRequest_{*this, [this] { return canLayOutAlone(); }, [this] { layout(); }};
 };
 
 }  // namespace velmora::widgets

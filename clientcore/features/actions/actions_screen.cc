@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/viewport.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   lists_ = std::make_unique<ActionsListViews>(texts_, container_, ref_, *rows_, hooks_);
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  widgets::setAutomationId(scroll_, "actions.list");
   split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
       scroll_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
   pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
@@ -184,16 +186,28 @@ void ActionsScreen::render() {
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actionsSearchProvider).hasFilters()) listAnchor_.hold();
   rows_->beginBuild(dragging_);
-  // The list that holds the dragged row stays alive, out of sight, until the drag ends.
-  if (Gtk::Widget* old = scroll_.get_child(); old && !(dragging_ && drag_.hold()))
-    gtk_widget_destroy(old->gobj());
+  // The new list goes into the viewport the old one leaves, so that the scroll position stands while the new
+  // list is laid out: its rows are built where the reader is. The list that holds the dragged row stays
+  // alive, out of sight and with its viewport, until the drag ends.
+  auto* viewport = dynamic_cast<Gtk::Viewport*>(scroll_.get_child());
+  if (Gtk::Widget* old = viewport ? viewport->get_child() : scroll_.get_child()) {
+    if (dragging_ && drag_.hold()) {
+      viewport = nullptr;
+    } else {
+      gtk_widget_destroy(old->gobj());
+    }
+  }
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
   padded->set_margin_end(16);
   // The quick-actions button floats over this tab: the last row stays clear of it and of a compact bar.
   widgets::keepClearOfBottomBar(*padded, 96, true);
   padded->pack_start(*lists_->build(look()), Gtk::PACK_SHRINK);
-  scroll_.add(*padded);
+  if (viewport) {
+    viewport->add(*padded);
+  } else {
+    scroll_.add(*padded);
+  }
   scroll_.show_all();
   scroll_.get_vadjustment()->set_value(offset);
   rows_->endBuild();

@@ -140,6 +140,7 @@ void JobDetailScreen::render() {
   if (isEditing_) {
     if (!editFormShown_) {
       editFormShown_ = true;
+      recipients_.detach();
       clearColumn();
       widgets::clear(footer());
       renderEditContent(*s.job);
@@ -148,6 +149,8 @@ void JobDetailScreen::render() {
     return;
   }
   updateHeader();
+  // The recipients' rows stay for the next render.
+  recipients_.detach();
   clearColumn();
   Gtk::Box& box = column();
   if (s.isLoading) {
@@ -201,9 +204,8 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
             JobRecipientsOptions{
                 .filter = targetFilter_,
                 .expanded = expanded_,
-                .toggle = [this](std::size_t i) { toggleTarget(i); },
                 .selectFilter = [this](std::string filter) { selectTargetFilter(std::move(filter)); },
-                .detail = [this, &job](std::size_t i) { return targetDetail(job, i); }}),
+                .rows = recipients_}),
         Gtk::PACK_SHRINK);
   if (!batch) {
     if (Gtk::Widget* shown = makeSingleCallOverview(t, job)) box.pack_start(*shown, Gtk::PACK_SHRINK);
@@ -262,11 +264,18 @@ void JobDetailScreen::toggleTarget(std::size_t position) {
   Glib::signal_idle().connect_once(sigc::track_obj(
       [this, position] {
         render();
+        recipients_.reveal(position);
         if (Gtk::Widget* row =
                 widgets::findByAutomationId(*this, "jobs.detail.target." + std::to_string(position)))
           row->grab_focus();
       },
       *this));
+}
+
+Gtk::Widget* JobDetailScreen::shownTargetDetail(std::size_t position) {
+  const std::optional<JobResponse>& job = notifier().state().job;
+  if (!job || position >= job->targets.size()) return Gtk::make_managed<Gtk::Box>();
+  return targetDetail(*job, position);
 }
 
 Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t position) {
@@ -530,153 +539,6 @@ void JobDetailScreen::back() {
     return;
   }
   leave();
-}
-
-void JobDetailScreen::enterEditMode() {
-  const JobDetailState& s = notifier().state();
-  if (!s.job || s.job->isTerminal()) return;
-  draft_ = JobEditDraft::from(*s.job);
-  objective_->setText(draft_.objective);
-  context_->setText(draft_.context);
-  targetNameControllers_.clear();
-  for (const JobTarget& target : s.job->targets)
-    targetNameControllers_[target.targetId] =
-        std::make_shared<widgets::TextController>(target.name.value_or(""));
-  isEditing_ = true;
-  isDirty_ = false;
-  isSaving_ = false;
-  editFormShown_ = false;
-  notifier().setEditing(true);
-  updateEditHeader();
-  render();
-}
-
-void JobDetailScreen::updateEditHeader() {
-  const AppLocalizations& t = *texts_;
-  // A back button of the page's own, so that Escape and Alt+Left ask before edits are dropped too.
-  editClose_ = Gtk::make_managed<widgets::AppBackButton>(
-      t, widgets::AppBackButtonOptions{.onPressed = [this] { requestExitEdit(); },
-                                       .icon = widgets::Glyph::close,
-                                       .tooltip = t.commonCancel()});
-  widgets::setAutomationId(*editClose_, "jobs.detail.edit.close");
-  editSave_ = Gtk::make_managed<widgets::BusyButton>(t.jobDetailScreenSave(), theme::css::kFilledButton);
-  widgets::setAutomationId(*editSave_, "jobs.detail.edit.save");
-  editSave_->signal_clicked().connect([this] { saveEdit(); });
-  setCustomHeader(t.jobsJobDetailEditJob(), editClose_, {editSave_});
-  markDirty();
-}
-
-void JobDetailScreen::markDirty() {
-  // Called with isDirty_ already set by a change; also refreshes the header's buttons.
-  if (!editSave_ || !editClose_) return;
-  editSave_->setBusy(isSaving_);
-  editSave_->setLabelText(isSaving_ ? texts_->jobDetailScreenSaving() : texts_->jobDetailScreenSave());
-  editSave_->set_sensitive(isDirty_ && !isSaving_);
-  editClose_->set_sensitive(!isSaving_);
-}
-
-void JobDetailScreen::renderEditContent(const JobResponse& job) {
-  editForm_ =
-      Gtk::make_managed<JobEditForm>(texts_, job, draft_,
-                                     JobEditFormOptions{.objective = objective_,
-                                                        .context = context_,
-                                                        .targetNames = targetNameControllers_,
-                                                        .onChanged =
-                                                            [this] {
-                                                              isDirty_ = true;
-                                                              markDirty();
-                                                            },
-                                                        .pickSchedule = [this] { pickScheduleDateTime(); }});
-  column().pack_start(*editForm_, Gtk::PACK_SHRINK);
-}
-
-void JobDetailScreen::pickScheduleDateTime() {
-  run(
-      [](JobDetailScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<std::optional<utils::UtcInstant>> picking =
-            pickCallTime(modal, t.jobsCreateJobScheduleCall(), self->draft_.scheduledAt);
-        const std::optional<utils::UtcInstant> chosen = co_await std::move(picking);
-        if (!self->isEditing_) co_return;
-        if (chosen) {
-          self->draft_.scheduledAt = *chosen;
-          self->isDirty_ = true;
-          self->markDirty();
-        }
-        // A dismissed picker changes nothing: the selector shows what is set.
-        if (self->editForm_) self->editForm_->showScheduleTime();
-      }(this),
-      "job edit start time");
-}
-
-void JobDetailScreen::requestExitEdit() {
-  if (isSaving_) return;
-  if (!isDirty_) {
-    cancelEdit();
-    return;
-  }
-  run(
-      [](JobDetailScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking =
-            widgets::showAppConfirmDialog(modal, {.title = t.commonDiscardChangesTitle(),
-                                                  .message = t.jobsDiscardEditsBody(),
-                                                  .confirmLabel = t.commonDiscard(),
-                                                  .destructive = true,
-                                                  .cancelText = t.commonKeepEditing()});
-        if (co_await std::move(asking)) self->cancelEdit();
-      }(this),
-      "job edit discard");
-}
-
-void JobDetailScreen::cancelEdit() {
-  isEditing_ = false;
-  isDirty_ = false;
-  editFormShown_ = false;
-  editSave_ = nullptr;
-  editClose_ = nullptr;
-  editForm_ = nullptr;
-  notifier().setEditing(false);
-  render();
-}
-
-void JobDetailScreen::saveEdit() {
-  const JobDetailState& s = notifier().state();
-  if (!s.job || isSaving_) return;
-  isSaving_ = true;
-  markDirty();
-  run(
-      [](JobDetailScreen* self, UpdateJobRequest request) -> engine::Task<void> {
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        // Outside the recipients' calling hours the service asks first; the user may call anyway.
-        const std::function<engine::Task<bool>(const CallingWindowPrompt&)> confirm =
-            [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {
-              return confirmCallOutsideHours(modal, texts, prompt);
-            };
-        const std::function<engine::Task<bool>(bool)> send = [self,
-                                                              request](bool ignore) -> engine::Task<bool> {
-          engine::Task<void> sending =
-              self->notifier().saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
-          co_await std::move(sending);
-          co_return true;
-        };
-        engine::Task<std::optional<bool>> saving = runWithCallingWindowConfirm<bool>(confirm, send);
-        engine::JobOutcome<std::optional<bool>> done = co_await engine::settle(std::move(saving));
-        self->isSaving_ = false;
-        if (done.failed()) {
-          self->markDirty();
-          self->notifyFailure(done.error());
-          co_return;
-        }
-        if (!done.value()) {
-          self->markDirty();
-          co_return;
-        }
-        self->cancelEdit();
-      }(this, jobUpdateRequest(*s.job, draft_)),
-      "job edit save");
 }
 
 }  // namespace velmora::jobs

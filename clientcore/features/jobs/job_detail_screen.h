@@ -21,6 +21,7 @@
 #include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_budget.h"
+#include "clientcore/features/jobs/widgets/job_recipient_rows.h"
 #include "clientcore/features/jobs/widgets/job_target_budget_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -62,6 +63,8 @@ class JobDetailScreen : public widgets::AppPage {
   void renderContent(const JobResponse& job);
   void renderFooter();
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
+  // The detail of the recipient at `position` of the job shown now.
+  Gtk::Widget* shownTargetDetail(std::size_t position);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
   void run(engine::Task<void> task, std::string name);
   void act(std::string action);
@@ -110,6 +113,11 @@ class JobDetailScreen : public widgets::AppPage {
   Gtk::Button* editClose_ = nullptr;
   JobEditForm* editForm_ = nullptr;
   engine::AliveToken alive_;
+  // The recipients' rows, built as the page's view comes near them and kept across renders; the last member,
+  // so that the rows go before what their details use.
+  JobRecipientRows recipients_{
+      texts_, JobRecipientRowsOptions{.toggle = [this](std::size_t i) { toggleTarget(i); },
+                                      .detail = [this](std::size_t i) { return shownTargetDetail(i); }}};
 };
 
 }  // namespace velmora::jobs

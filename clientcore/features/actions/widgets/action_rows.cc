@@ -34,31 +34,64 @@ void ActionRows::beginBuild(bool dragging) {
   if (dragging) {
     // The dragged row must stay in the list that is held until the drag ends: nothing moves during a drag.
     dropKeptTiles();
-  } else {
-    unparentKeptTiles();
+    return;
+  }
+  unparentKeptTiles();
+  for (auto& [key, section] : sections_) {
+    section->used = false;
+    if (Gtk::Container* parent = section->rows->get_parent()) parent->remove(*section->rows);
   }
 }
 
-void ActionRows::endBuild() { dropUnusedTiles(); }
+void ActionRows::endBuild() {
+  dropUnusedTiles();
+  dropSections(true);
+}
+
+void ActionRows::dropSections(bool unusedOnly) {
+  for (auto it = sections_.begin(); it != sections_.end();) {
+    if (unusedOnly && it->second->used) {
+      ++it;
+      continue;
+    }
+    GtkWidget* rows = GTK_WIDGET(it->second->rows->gobj());
+    // A section still in a list goes with that list; one waiting unparented goes now.
+    if (!gtk_widget_get_parent(rows)) gtk_widget_destroy(rows);
+    g_object_unref(rows);
+    it = sections_.erase(it);
+  }
+}
+
+ActionRows::TileLook ActionRows::lookOf(const ActionsListLook& look, const ActionResponse& item,
+                                        bool showCategory, bool showContact) const {
+  const std::string& id = item.id;
+  const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
+  return TileLook{.item = item,
+                  .selectMode = look.selectMode,
+                  .selected = look.isSelected(id),
+                  .dragging = look.dragging,
+                  .selectedCount = look.selected.size(),
+                  .showCategory = showCategory,
+                  .showContact = showContact,
+                  .showCompleted = look.isCompleting(id),
+                  .isActive = shown && shown->id == id && look.wide,
+                  .contactsGeneration = look.contactsGeneration};
+}
 
 Gtk::Widget* ActionRows::tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
                               bool showContact) {
-  const std::string& id = item.id;
-  const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
-  TileLook tileLook{.item = item,
-                    .selectMode = look.selectMode,
-                    .selected = look.isSelected(id),
-                    .dragging = look.dragging,
-                    .selectedCount = look.selected.size(),
-                    .showCategory = showCategory,
-                    .showContact = showContact,
-                    .showCompleted = look.isCompleting(id),
-                    .isActive = shown && shown->id == id && look.wide,
-                    .contactsGeneration = look.contactsGeneration};
+  TileLook tileLook = lookOf(look, item, showCategory, showContact);
+  const std::string id = item.id;
   if (Gtk::Widget* kept = keptTile(id, tileLook)) return kept;
+  Gtk::Widget* built = newTile(tileLook);
+  return &keepTile(id, std::move(tileLook), *built);
+}
+
+Gtk::Widget* ActionRows::newTile(const TileLook& look) {
+  const ActionResponse& item = look.item;
   // A call task has its own card; it asks before it deletes.
-  Gtk::Widget* built = item.isJob() && !look.selectMode ? jobTile(item) : itemTile(item, tileLook);
-  return &keepTile(id, std::move(tileLook), anchor_.wrap(*built, "item-" + id));
+  Gtk::Widget* built = item.isJob() && !look.selectMode ? jobTile(item) : itemTile(item, look);
+  return &anchor_.wrap(*built, "item-" + item.id);
 }
 
 Gtk::Widget* ActionRows::jobTile(const ActionResponse& item) {
@@ -152,6 +185,7 @@ void ActionRows::dropUnusedTiles() {
 }
 
 void ActionRows::dropKeptTiles() {
+  dropSections(false);
   for (auto& [id, kept] : keptTiles_) {
     // A tile still in a list goes with that list; one waiting unparented goes now.
     if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
@@ -175,31 +209,103 @@ Gtk::Widget* ActionRows::seriesTile(const RecurringEventGroup& group, bool showC
                                          bool fromHeader) { hooks.remove(item, fromHeader); }});
 }
 
-void ActionRows::groupedCards(Gtk::Box& into, const ActionsListLook& look,
-                              const std::vector<TimelineEntry>& entries, bool showCategory,
-                              std::optional<std::string> headerActor, bool showContact) {
-  std::vector<Gtk::Widget*> pending;
-  const auto flush = [&] {
-    if (pending.empty()) return;
-    auto* card = Gtk::make_managed<widgets::AppGroupedCard>(pending, 60);
-    into.pack_start(*card, Gtk::PACK_SHRINK);
-    pending.clear();
-  };
+std::vector<ActionRows::CardRow> ActionRows::cardRows(const ActionsListLook& look,
+                                                      const std::vector<TimelineEntry>& entries,
+                                                      bool showCategory,
+                                                      const std::optional<std::string>& headerActor,
+                                                      bool showContact) const {
   const auto contactShown = [&](const std::optional<std::string>& actor) {
     if (!showContact) return false;
     if (!headerActor || isPersonalActor(headerActor)) return true;
     return actor != headerActor;
   };
+  const ExpansionState& expansion = ref_.read(expansionStateProvider);
+  std::vector<CardRow> rows;
+  rows.reserve(entries.size());
+  // Where the card of the rows not yet placed begins.
+  std::size_t cardStart = 0;
+  const auto endCard = [&] {
+    for (std::size_t i = cardStart; i < rows.size(); ++i) {
+      rows[i].place = widgets::groupedPlace(i - cardStart, rows.size() - cardStart);
+      rows[i].gapAbove = i == cardStart && cardStart > 0;
+    }
+    cardStart = rows.size();
+  };
   for (const TimelineEntry& entry : entries) {
     if (const auto* group = std::get_if<RecurringEventGroup>(&entry)) {
-      pending.push_back(seriesTile(*group, contactShown(group->firstInstance.actor)));
+      rows.push_back(CardRow{.look = TileLook{.showContact = contactShown(group->firstInstance.actor)},
+                             .series = *group,
+                             .seriesExpanded = expansion.isSeriesExpanded(group->seriesId)});
     } else {
       const ActionResponse& item = std::get<ActionResponse>(entry);
-      pending.push_back(tile(look, item, showCategory, contactShown(item.actor)));
-      if (item.isJob()) flush();
+      rows.push_back(CardRow{.look = lookOf(look, item, showCategory, contactShown(item.actor))});
+      // A call task ends its card.
+      if (item.isJob()) endCard();
     }
   }
-  flush();
+  endCard();
+  return rows;
+}
+
+Gtk::Widget* ActionRows::cardRow(const Section& section, std::size_t index) {
+  if (index >= section.shown.size()) return nullptr;
+  const CardRow& row = section.shown[index];
+  Gtk::Widget* tile = row.series ? seriesTile(*row.series, row.look.showContact) : newTile(row.look);
+  auto* card = Gtk::make_managed<widgets::GroupedCardRow>(*tile, row.place, 60);
+  if (row.gapAbove) card->set_margin_top(section.gap);
+  return card;
+}
+
+std::string ActionRows::rowKey(const CardRow& row) {
+  return row.series ? "series-" + row.series->seriesId : "item-" + row.look.item.id;
+}
+
+std::string ActionRows::sectionKey(const std::string& key, const std::vector<CardRow>& rows) {
+  if (!key.starts_with("run:") || rows.empty()) return key;
+  // A run is named by its first row. Rows that came at its head leave it the section that began at one of
+  // its later rows, taken over under the new name.
+  const std::string named = key + rowKey(rows.front());
+  if (sections_.contains(named)) return named;
+  for (const CardRow& row : rows) {
+    const auto found = sections_.find(key + rowKey(row));
+    if (found == sections_.end() || found->second->used) continue;
+    std::shared_ptr<Section> section = std::move(found->second);
+    sections_.erase(found);
+    sections_.emplace(named, std::move(section));
+    break;
+  }
+  return named;
+}
+
+void ActionRows::groupedCards(Gtk::Box& into, const std::string& key, const ActionsListLook& look,
+                              const std::vector<TimelineEntry>& entries, bool showCategory,
+                              std::optional<std::string> headerActor, bool showContact) {
+  std::vector<CardRow> next = cardRows(look, entries, showCategory, headerActor, showContact);
+  std::shared_ptr<Section>& kept = sections_[sectionKey(key, next)];
+  if (kept && kept->used) {
+    // A key shown twice in one build: the second section lives with its list only.
+    auto section = std::make_shared<Section>(Section{.shown = std::move(next), .gap = into.get_spacing()});
+    auto* rows = Gtk::make_managed<widgets::PageRows>(
+        [this, section](std::size_t index) { return cardRow(*section, index); });
+    rows->setCount(section->shown.size());
+    into.pack_start(*rows, Gtk::PACK_SHRINK);
+    return;
+  }
+  if (!kept) {
+    kept = std::make_shared<Section>();
+    const std::weak_ptr<Section> section = kept;
+    kept->rows = Gtk::make_managed<widgets::PageRows>([this, section](std::size_t index) -> Gtk::Widget* {
+      const std::shared_ptr<Section> shown = section.lock();
+      return shown ? cardRow(*shown, index) : nullptr;
+    });
+    g_object_ref(kept->rows->gobj());
+  }
+  const widgets::RowChanges changes = widgets::rowChanges(kept->shown, next, rowKey);
+  kept->shown = std::move(next);
+  kept->gap = into.get_spacing();
+  kept->used = true;
+  kept->rows->apply(changes);
+  into.pack_start(*kept->rows, Gtk::PACK_SHRINK);
 }
 
 }  // namespace velmora::actions

@@ -4,11 +4,14 @@
 // ActionItemTile (a call task, outside selection mode, its own JobTile); a recurring series is a series tile.
 // Every choice on a row goes to the screen through ActionsListHooks.
 //
-// Tiles are kept from one build to the next, by item id: a tile whose item and look are what the next build
-// asks for moves into the new list instead of being built again, so a page that arrives builds only its own
-// tiles. Each kept tile holds a reference of ours; tiles that a build does not use again are destroyed after
-// it. Before a build, beginBuild() takes the kept tiles out of the list about to be destroyed (during a drag
-// it drops them instead: the dragged row stays in the list held until the drag ends); after it, endBuild().
+// A run of rows in grouped cards is one section, built as the scrolled view comes near its rows
+// (widgets::PageRows), so that a long list builds only the tiles the reader can reach. Sections are kept from
+// one build to the next by their key: the next build moves a section into its new list and tells it what
+// changed, so that the rows whose item and look stayed keep their tiles and a page that arrives builds only
+// the tiles it shows. Single tiles (the search's hits) are kept by item id in the same way. Before a build,
+// beginBuild() takes the kept sections and tiles out of the list about to be destroyed (during a drag it lets
+// go of them instead: the dragged row stays in the list held until the drag ends); after it, endBuild()
+// destroys what the build did not use again.
 
 #include <gdkmm/dragcontext.h>
 #include <gtkmm/box.h>
@@ -24,6 +27,8 @@
 
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/actions/state/actions_view_mode.h"
 #include "clientcore/features/actions/state/recurring_grouper.h"
 #include "clientcore/features/actions/widgets/activity_list_anchor.h"
@@ -89,17 +94,19 @@ class ActionRows {
 
   void beginBuild(bool dragging);
   void endBuild();
-  // Destroys every kept tile that no list holds.
+  // Lets go of every kept section and tile, destroying those that no list holds.
   void dropKeptTiles();
 
   // The row of `item`: kept from the last build when its look is the same.
   Gtk::Widget* tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
                     bool showContact);
   Gtk::Widget* seriesTile(const RecurringEventGroup& group, bool showContact);
-  // `entries` as rows in grouped cards (a job ends its card), into `into`. Beneath a call's header whose
-  // actor is `headerActor`, rows of that same actor leave their contact out.
-  void groupedCards(Gtk::Box& into, const ActionsListLook& look, const std::vector<TimelineEntry>& entries,
-                    bool showCategory, std::optional<std::string> headerActor, bool showContact = true);
+  // `entries` as rows in grouped cards (a job ends its card), into `into`: the section `key` (one key per
+  // section of a build; a key "run:<call>:" names a run of the timeline, by its first row). Beneath a call's
+  // header whose actor is `headerActor`, rows of that same actor leave their contact out.
+  void groupedCards(Gtk::Box& into, const std::string& key, const ActionsListLook& look,
+                    const std::vector<TimelineEntry>& entries, bool showCategory,
+                    std::optional<std::string> headerActor, bool showContact = true);
 
  private:
   struct TileLook {
@@ -120,9 +127,38 @@ class ActionRows {
     GtkWidget* widget = nullptr;
     bool used = false;
   };
+  // One row of a section: an item with its tile's look, or a series; its place in its card, and whether a
+  // gap (the section's) stands above it, between two cards.
+  struct CardRow {
+    TileLook look;
+    std::optional<RecurringEventGroup> series;
+    bool seriesExpanded = false;
+    widgets::GroupedPlace place = widgets::GroupedPlace::only;
+    bool gapAbove = false;
+    bool operator==(const CardRow&) const = default;
+  };
+  struct Section {
+    widgets::PageRows* rows = nullptr;  // managed, with a reference of ours
+    std::vector<CardRow> shown;
+    int gap = 0;
+    bool used = false;
+  };
 
+  TileLook lookOf(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
+                  bool showContact) const;
+  std::vector<CardRow> cardRows(const ActionsListLook& look, const std::vector<TimelineEntry>& entries,
+                                bool showCategory, const std::optional<std::string>& headerActor,
+                                bool showContact) const;
+  // The section's row `index` on its card.
+  Gtk::Widget* cardRow(const Section& section, std::size_t index);
+  // A new tile for `look`'s item.
+  Gtk::Widget* newTile(const TileLook& look);
   Gtk::Widget* jobTile(const ActionResponse& item);
   Gtk::Widget* itemTile(const ActionResponse& item, const TileLook& look);
+  void dropSections(bool unusedOnly);
+  static std::string rowKey(const CardRow& row);
+  // The name of the kept section for `rows` under `key`.
+  std::string sectionKey(const std::string& key, const std::vector<CardRow>& rows);
   Gtk::Widget* keptTile(const std::string& id, const TileLook& look);
   Gtk::Widget& keepTile(const std::string& id, TileLook look, Gtk::Widget& tile);
   // Takes the kept tiles out of the list about to be destroyed; they wait, unparented, for the next build.
@@ -137,6 +173,8 @@ class ActionRows {
   engine::RootNavigator& navigator_;
   const ActionsListHooks& hooks_;
   std::map<std::string, KeptTile> keptTiles_;
+  // A section's rows build from it while it is kept (their builder holds it weakly).
+  std::map<std::string, std::shared_ptr<Section>> sections_;
 };
 
 }  // namespace velmora::actions

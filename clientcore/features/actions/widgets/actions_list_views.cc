@@ -129,8 +129,13 @@ void ActionsListViews::foldedRows(Gtk::Box& column, const ActionsListLook& look,
                                   const std::vector<ActionResponse>& items, const std::string& title,
                                   bool expanded, std::function<void()> toggle, const std::string& id,
                                   bool showCategory, bool showContact, bool gapBefore) {
-  auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  rows_.groupedCards(*rows, look, entriesOf(items), showCategory, std::nullopt, showContact);
+  // Folded away, the rows are not built at all.
+  Gtk::Box* rows = nullptr;
+  if (expanded) {
+    rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    rows_.groupedCards(*rows, "folded." + id, look, entriesOf(items), showCategory, std::nullopt,
+                       showContact);
+  }
   if (gapBefore) column.pack_start(*listGap(16), Gtk::PACK_SHRINK);
   column.pack_start(*makeFoldedSection(title, expanded, items.size(), std::move(toggle), rows, id),
                     Gtk::PACK_SHRINK);
@@ -191,7 +196,7 @@ void ActionsListViews::callRuns(Gtk::Box& column, const ActionsListLook& look,
                                       ? std::get<RecurringEventGroup>(run.front()).firstInstance
                                       : std::get<ActionResponse>(run.front());
     column.pack_start(*makeCallHeader(*texts_, first, hooks_.openConversation), Gtk::PACK_SHRINK);
-    rows_.groupedCards(column, look, run, true, first.actor);
+    rows_.groupedCards(column, "run:" + keyOf(run.front()) + ":", look, run, true, first.actor);
     start = end;
   }
 }
@@ -238,12 +243,12 @@ Gtk::Widget* ActionsListViews::filteredSections(const ActionsListLook& look) {
   const bool showCategory = !filter.category, showContact = !filter.actor;
   if (!lists.futureEvents.empty()) {
     column->pack_start(*sectionTitle(t.dashboardActionsscreenUpcomingSection()), Gtk::PACK_SHRINK);
-    rows_.groupedCards(*column, look, RecurringGrouper::createMixedTimeline(lists.futureEvents), showCategory,
-                       std::nullopt, showContact);
+    rows_.groupedCards(*column, "upcoming", look, RecurringGrouper::createMixedTimeline(lists.futureEvents),
+                       showCategory, std::nullopt, showContact);
   }
   if (!todo.empty()) {
     column->pack_start(*sectionTitle(t.dashboardActionsscreenToDo()), Gtk::PACK_SHRINK);
-    rows_.groupedCards(*column, look, entriesOf(todo), showCategory, std::nullopt, showContact);
+    rows_.groupedCards(*column, "todo", look, entriesOf(todo), showCategory, std::nullopt, showContact);
   }
   engine::ProviderContainer& container = container_;
   if (!lists.pastEvents.empty())
@@ -319,7 +324,8 @@ void ActionsListViews::categoryBlock(Gtk::Box& column, const ActionsListLook& lo
   column.pack_start(*categoryHeader(look, category), Gtk::PACK_SHRINK);
   std::vector<TimelineEntry> openBlock = RecurringGrouper::createMixedTimeline(upcoming);
   openBlock.insert(openBlock.end(), open.begin(), open.end());
-  if (!openBlock.empty()) rows_.groupedCards(column, look, openBlock, false, std::nullopt);
+  if (!openBlock.empty())
+    rows_.groupedCards(column, "category." + category, look, openBlock, false, std::nullopt);
   engine::ProviderContainer& container = container_;
   for (const auto& [kind, folded] :
        {std::pair{std::string("past_"), past}, std::pair{std::string("completed_"), done}}) {
@@ -344,7 +350,7 @@ Gtk::Widget* ActionsListViews::jobs(const ActionsListLook& look) {
     return state;
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->pack_start(*listGap(8), Gtk::PACK_SHRINK);
-  rows_.groupedCards(*column, look, shown, false, std::nullopt);
+  rows_.groupedCards(*column, "jobs", look, shown, false, std::nullopt);
   return column;
 }
 

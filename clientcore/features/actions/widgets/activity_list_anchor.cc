@@ -1,8 +1,10 @@
 #include "clientcore/features/actions/widgets/activity_list_anchor.h"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,7 +60,8 @@ std::optional<AnchorRow> ActivityListAnchor::measure(const std::string& key, Gtk
 }
 
 void ActivityListAnchor::hold() {
-  if (holding_) return;
+  // A hold not yet anchored stays; one waiting only to anchor again gives way to the new one.
+  if (holding_ && framesLeft_ > 1) return;
   const Glib::RefPtr<Gtk::Adjustment> adjustment = scroll_.get_vadjustment();
   std::vector<AnchorRow> rows;
   for (const auto& [key, row] : rows_) {
@@ -70,6 +73,7 @@ void ActivityListAnchor::hold() {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(scroll_.gobj()));
   if (!clock) return;
   holding_ = true;
+  framesLeft_ = 2;
   if (clock_ != clock) {
     if (clock_) {
       if (afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
@@ -86,9 +90,24 @@ void ActivityListAnchor::hold() {
 
 void ActivityListAnchor::afterFrame() {
   if (!holding_) return;
-  holding_ = false;
   const Glib::RefPtr<Gtk::Adjustment> adjustment = scroll_.get_vadjustment();
   const double scroll = adjustment->get_value();
+  // Rows built by the frame that measured them give their sections their heights on the next one: the list
+  // is anchored after each of the two, from the same hold, unless it was scrolled in between.
+  const bool second = framesLeft_ < 2;
+  holding_ = framesLeft_ > 1;
+  if (holding_) {
+    --framesLeft_;
+    // Asked for once this frame is over: asked for during its own after-paint, it would be this frame's.
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (alive && holding_ && clock_)
+        gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    });
+  }
+  if (second && std::abs(scroll - anchoredAt_) >= 0.5) {
+    held_.clear();
+    return;
+  }
   const std::optional<double> target = anchoredScroll(
       held_,
       [this](const std::string& key) -> std::optional<double> {
@@ -98,7 +117,8 @@ void ActivityListAnchor::afterFrame() {
         return now ? std::optional<double>(now->top) : std::nullopt;
       },
       heldScroll_, scroll, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size());
-  held_.clear();
+  if (!holding_) held_.clear();
+  anchoredAt_ = target.value_or(scroll);
   if (!target) return;
   correction_ += *target - scroll;
   adjustment->set_value(*target);

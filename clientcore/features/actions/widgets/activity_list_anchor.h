@@ -4,7 +4,9 @@
 // it (live items at the head, a page, an item that moves). Before the list is rebuilt its owner calls hold();
 // the anchor notes where the visible wrapped rows are and, once the next frame has laid the new rows out,
 // scrolls by exactly the distance the first of those rows (by key) moved from where the list stood at the
-// hold. It also adds up its own scrolling, so that a scroll listener can tell it from the user's.
+// hold (and once more after the frame that follows, when rows built lazily have settled their heights,
+// unless the list was scrolled meanwhile). It also adds up its own scrolling, so that a scroll listener can
+// tell it from the user's.
 //
 //   anchor_.wrap(*row, "item-" + item.id);   // each row of the list, one key each
 //   anchor_.hold();                          // before the rows are replaced
@@ -47,6 +49,9 @@ class ActivityListAnchor {
   std::vector<AnchorRow> held_;
   double heldScroll_ = 0;
   bool holding_ = false;
+  // The frames the hold still anchors the list after, and where the first of them left it.
+  int framesLeft_ = 0;
+  double anchoredAt_ = 0;
   double correction_ = 0;
   gulong afterPaint_ = 0;
   GdkFrameClock* clock_ = nullptr;  // a reference of our own

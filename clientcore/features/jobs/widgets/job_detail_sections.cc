@@ -16,7 +16,6 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
-#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/empty_state.h"
@@ -39,12 +38,6 @@ Gtk::Widget* outsideHoursBadge(const AppLocalizations& t) {
       widgets::AppStatusBadgeOptions{.label = t.jobsScheduleOutsideHoursBadge(),
                                      .color = widgets::ThemeColor::role(&theme::AppColors::warning),
                                      .icon = widgets::Glyph::clock});
-}
-
-std::string targetStatusLabel(const AppLocalizations& t, const JobTarget& target) {
-  if (target.isPending()) return t.jobStatusQueued();
-  if (target.isSkipped()) return t.jobDispositionNotCalled();
-  return jobStatusLabel(t, target.status);
 }
 
 Gtk::Widget* targetFilterChips(const AppLocalizations& t, const JobResponse& job,
@@ -364,41 +357,11 @@ Gtk::Widget* makeJobRecipients(const AppLocalizations& t, const JobResponse& job
         .onSecondaryAction = [select = options.selectFilter] { select(std::string(target_filter::all)); }});
     widgets::setAutomationId(*none, "jobs.detail.recipients.none");
     column->pack_start(*none, Gtk::PACK_SHRINK);
+    options.rows.show(job, shown, options.expanded);
     return column;
   }
-  std::vector<Gtk::Widget*> rows;
-  for (const std::size_t i : shown) {
-    const JobTarget& target = job.targets[i];
-    const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
-    const std::string title = target.name && !target.name->empty() ? *target.name : number;
-    std::string subtitle = targetStatusLabel(t, target);
-    if (target.result && target.result->outcome && !target.result->outcome->empty())
-      subtitle += " · " + humanizeJobOutcome(t, *target.result->outcome);
-    if (target.name && !target.name->empty()) subtitle += " · " + number;
-    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    const bool open = options.expanded.count(i) > 0;
-    auto* caret = widgets::makeGlyph(open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
-    auto* tile = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{.icon = widgets::Glyph::user,
-                                       .title = title,
-                                       .subtitle = subtitle,
-                                       .trailing = caret,
-                                       .onTap = [toggle = options.toggle, i] { toggle(i); }});
-    tile->target().setExpanded(open);
-    widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(i));
-    holder->pack_start(*tile, Gtk::PACK_SHRINK);
-    if (open) {
-      Gtk::Widget* detail = options.detail(i);
-      detail->set_margin_start(16);
-      detail->set_margin_end(16);
-      detail->set_margin_bottom(12);
-      holder->pack_start(*detail, Gtk::PACK_SHRINK);
-    }
-    rows.push_back(holder);
-  }
-  auto* group = Gtk::make_managed<widgets::AppGroupedCard>(rows);
-  widgets::setAutomationId(*group, "jobs.detail.recipients");
-  column->pack_start(*group, Gtk::PACK_SHRINK);
+  options.rows.show(job, shown, options.expanded);
+  column->pack_start(options.rows.rows(), Gtk::PACK_SHRINK);
   return column;
 }
 

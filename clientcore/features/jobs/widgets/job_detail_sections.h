@@ -21,6 +21,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/jobs/state/job_results.h"
+#include "clientcore/features/jobs/widgets/job_recipient_rows.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::jobs {
@@ -40,14 +41,12 @@ Gtk::Widget* makeJobTargetResults(const AppLocalizations& t, const JobTarget& ta
                                   std::function<void(const std::string& url)> openLink);
 
 // The recipients section: the filter chips from a few recipients on, and a row per recipient the filter
-// keeps, in the job's order, with the detail of the open ones.
+// keeps, in the job's order, with the detail of the open ones (`rows`, kept by the page across its renders).
 struct JobRecipientsOptions {
   const std::string& filter;
   const std::set<std::size_t>& expanded;
-  std::function<void(std::size_t position)> toggle;
   std::function<void(std::string filter)> selectFilter;
-  // The detail of the open recipient at `position`.
-  std::function<Gtk::Widget*(std::size_t position)> detail;
+  JobRecipientRows& rows;
 };
 Gtk::Widget* makeJobRecipients(const AppLocalizations& t, const JobResponse& job,
                                const JobRecipientsOptions& options);

@@ -1,7 +1,7 @@
 // PageRows in a real window, as one section of a longer scrolling page: the rows in and near view are built
 // and laid out one under the other at their measured heights, rows far away are destroyed, the focused row
 // stays, Tab and the arrows reach rows not built yet, widths measure the rows again, and the owner's changes
-// keep the rows they do not touch.
+// keep the rows they do not touch and are laid out even when GTK drops the allocation they queued.
 
 #include "clientcore/core/widgets/page_rows.h"
 
@@ -241,6 +241,33 @@ TEST_F(PageRowsTest, ChangesKeepTheRowsTheyDoNotTouch) {
   EXPECT_NE(rows_.rowWidget(1), nullptr);
   for (std::size_t i = 1; i < 6; ++i)
     EXPECT_GT(rows_.rowWidget(i)->get_allocation().get_y(), rows_.rowWidget(i - 1)->get_allocation().get_y());
+}
+
+// A change made as the rows' own allocation ends queues an allocation that GTK drops (its flags are cleared
+// behind it): the rows lay the change out by themselves all the same, without waiting for a scroll.
+TEST_F(PageRowsTest, AChangeWhoseAllocationGTKDropsIsLaidOutAllTheSame) {
+  rows_.setCount(20);
+  frame_.settle();
+  Gtk::Widget* before = rows_.rowWidget(1);
+  ASSERT_NE(before, nullptr);
+  // Kept alive, so that no new row can take its address.
+  g_object_ref(before->gobj());
+  bool changed = false;
+  sigc::connection change = rows_.signal_size_allocate().connect(
+      [&](Gtk::Allocation&) {
+        if (changed) return;
+        changed = true;
+        rows_.rowChanged(1);
+      },
+      true);
+  // An allocation of the rows alone: nothing else moves, nor the page's extent.
+  rows_.queue_allocate();
+  frame_.settle();
+  change.disconnect();
+  ASSERT_TRUE(changed);
+  EXPECT_NE(rows_.rowWidget(1), nullptr) << "the changed row in view is built again";
+  EXPECT_NE(rows_.rowWidget(1), before);
+  g_object_unref(before->gobj());
 }
 
 // Rows of wrapping text: their heights follow the width.

@@ -106,6 +106,26 @@ class ActionsScreenTest : public ::testing::Test, public testing::SignedInScreen
     settle();
   }
   static Gtk::Widget* byNameIn(Gtk::Widget& root, const std::string& name) { return findByName(root, name); }
+  // The widget named `name`, with the list scrolled so that it stands at the top of the view: the lists build
+  // their rows as the view comes near them, so the list is scrolled down from its start until it appears.
+  Gtk::Widget* scrolledTo(const std::string& name) {
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(byName("actions.list"));
+    if (!scroll) return nullptr;
+    const Glib::RefPtr<Gtk::Adjustment> view = scroll->get_vadjustment();
+    const auto end = [&] { return view->get_upper() - view->get_page_size(); };
+    for (double at = 0;; at += view->get_page_size() / 2) {
+      if (Gtk::Widget* found = byNameIn(*scroll, name)) {
+        int x = 0, y = 0;
+        found->translate_coordinates(*scroll, 0, 0, x, y);
+        view->set_value(std::clamp(view->get_value() + y, 0.0, end()));
+        settle();
+        return byNameIn(*scroll, name);
+      }
+      if (at > end()) return nullptr;
+      view->set_value(at);
+      settle();
+    }
+  }
   actions::ActionsScreen& screen() {
     auto* found = dynamic_cast<actions::ActionsScreen*>(byName("actions.screen"));
     EXPECT_NE(found, nullptr);
@@ -144,6 +164,7 @@ TEST_F(ActionsScreenTest, theTimelineGroupsItemsByCallAndFoldsThePast) {
   EXPECT_FALSE(showsText("Email Priya the signed contract")) << "completed actions are folded away";
   ASSERT_NE(byName("actions.section.completed"), nullptr);
   clickName("actions.section.completed");
+  ASSERT_NE(scrolledTo("actions.section.completed"), nullptr);
   waitFor([&] { return showsText("Email Priya the signed contract"); });
   clickName("actions.section.completed");
   pictures("timeline");
@@ -198,7 +219,7 @@ TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
   Gtk::Widget* header = byName("actions.category.Work");
   ASSERT_NE(header, nullptr);
   EXPECT_NE(gtk_drag_dest_get_target_list(header->gobj()), nullptr) << "the header takes dropped rows";
-  Gtk::Widget* row = byName("actions.item.ac-02-demo");
+  Gtk::Widget* row = scrolledTo("actions.item.ac-02-demo");
   ASSERT_NE(row, nullptr);
   EXPECT_NE(gtk_drag_source_get_target_list(row->gobj()), nullptr) << "rows can be dragged in selection mode";
   screen().toggleSelected("ac-04-demo");
@@ -256,7 +277,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
   waitFor([&] { return showsText("2 selected"); });
 
   // The image: the row on its card, the badge at the top-start corner, the count at the top-end one.
-  Gtk::Widget* row = byName("actions.item.ac-01-demo");
+  Gtk::Widget* row = scrolledTo("actions.item.ac-01-demo");
   ASSERT_NE(row, nullptr);
   for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
     frame_.setPalette(mode);
@@ -324,7 +345,7 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
   gtk_drag_cancel(drag);
   EXPECT_FALSE(screen().dragging());
   EXPECT_FALSE(screen().autoScrolling());
-  waitFor([&] { return byName("actions.item.ac-02-demo") != nullptr; }, "the rows back");
+  waitFor([&] { return scrolledTo("actions.item.ac-02-demo") != nullptr; }, "the rows back");
   waitFor([&] { return screen().heldDuringDrag() == nullptr; }, "the dragged row let go");
   // The drag's own bookkeeping may still hold the row for a moment.
   if (source) g_object_remove_weak_pointer(G_OBJECT(source), &source);
@@ -576,12 +597,51 @@ TEST_F(ActionsScreenTest, aChangeBuildsOnlyTheTilesItTouches) {
   ASSERT_TRUE(renamed);
   renamed->title = "Renew the parking permit before Friday";
   feed.upsertItem(*renamed);
-  waitFor([&] { return showsText("Renew the parking permit before Friday"); }, "the edited item");
+  // The live item pushed the edited one down, out of the rows built near the view.
+  waitFor(
+      [&] {
+        return scrolledTo("actions.item.ac-04-demo") && showsText("Renew the parking permit before Friday");
+      },
+      "the edited item");
   EXPECT_EQ(parkingAlive, nullptr) << "the edited item's tile is built again";
   EXPECT_NE(byName("actions.item.ac-04-demo"), nullptr);
   ASSERT_NE(plumberAlive, nullptr);
   EXPECT_EQ(byName("actions.item.ac-03-demo"), plumber);
   g_object_remove_weak_pointer(G_OBJECT(plumber->gobj()), &plumberAlive);
+}
+
+// A long timeline builds the rows in and near the view, not the whole list; scrolled to its end, the rows of
+// its start are gone again.
+TEST_F(ActionsScreenTest, aLongListBuildsOnlyTheRowsNearTheView) {
+  json items = json::array();
+  for (int i = 0; i < 300; ++i)
+    items.push_back({{"type", "action"},
+                     {"id", "ac-long-" + std::to_string(i)},
+                     {"title", "Follow up on request " + std::to_string(i)},
+                     {"status", "pending"},
+                     {"category", "Work"},
+                     {"created_at", "2030-01-01T10:00:00Z"}});
+  gate = [items](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method != "GET" || request.path != "/api/v1/me/actions") return true;
+    reply.json({{"items", items}, {"nextCursor", nullptr}});
+    return false;
+  };
+  router->go("/actions");
+  waitFor([&] { return byName("actions.item.ac-long-0") != nullptr; }, "the first rows");
+  const auto built = [&] {
+    return findAll(screen(),
+                   [](Gtk::Widget& w) {
+                     const std::string name = w.get_name();
+                     return name.starts_with("actions.item.ac-long-") &&
+                            name.find('.', 13) == std::string::npos;
+                   })
+        .size();
+  };
+  EXPECT_LT(built(), 40u) << "only the rows near the view";
+  ASSERT_NE(scrolledTo("actions.item.ac-long-299"), nullptr)
+      << "the last row, once the list is scrolled to it";
+  EXPECT_EQ(byName("actions.item.ac-long-0"), nullptr) << "the first rows went once far from view";
+  EXPECT_LT(built(), 40u);
 }
 
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
@@ -720,7 +780,7 @@ TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   screen().toggleSelected("ac-01-demo");
   screen().toggleSelected("ac-03-demo");
   settle();
-  Gtk::Widget* row = byName("actions.item.ac-01-demo");
+  Gtk::Widget* row = scrolledTo("actions.item.ac-01-demo");
   ASSERT_NE(row, nullptr);
   const actions::DragImage image = actions::drawDragImage(*row, *texts, 2, 40, 20);
   ASSERT_TRUE(image.layout.countPill.has_value());

@@ -12,6 +12,8 @@
 #include <gtkmm/button.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -143,6 +145,10 @@ class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, publ
     Glib::RefPtr<Gtk::Adjustment> adjustment = page->scroller().get_vadjustment();
     adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
     settle();
+  }
+  // Scrolls the detail page to its recipients, whose rows are built as the page's view comes near them.
+  void showRecipients() {
+    if (byName("jobs.detail.recipients")) scrollTo("jobs.detail.recipients");
   }
   Gtk::Widget& frame() { return frame_.window(); }
 
@@ -311,7 +317,10 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   activate();
   ASSERT_TRUE(tabTo("jobs.detail.recipients.filter.failed"));
   key(GDK_KEY_Return);
-  waitFor([&] { return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0");
+  });
   EXPECT_EQ(detail()->targetFilter(), "failed");
   EXPECT_EQ(focusName(), "jobs.detail.recipients.filter.failed") << "the focus stays on the chosen chip";
   // The failed recipient keeps its place in the job's list: its retry names position 1.
@@ -329,7 +338,10 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   EXPECT_EQ(byName("jobs.detail.target.3"), nullptr);
 
   clickName("jobs.detail.recipients.filter.pending");
-  waitFor([&] { return byName("jobs.detail.target.2") && byName("jobs.detail.target.4"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.2") && byName("jobs.detail.target.4");
+  });
   EXPECT_EQ(byName("jobs.detail.target.0"), nullptr);
   EXPECT_EQ(byName("jobs.detail.target.1"), nullptr);
 }
@@ -346,7 +358,10 @@ TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
   auto* none = dynamic_cast<widgets::EmptyState*>(byName("jobs.detail.recipients.none"));
   ASSERT_TRUE(none && none->secondaryAction());
   none->secondaryAction()->clicked();
-  waitFor([&] { return byName("jobs.detail.target.0") && byName("jobs.detail.target.2"); });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.0") && byName("jobs.detail.target.2");
+  });
   EXPECT_EQ(detail()->targetFilter(), "all");
   auto* all = dynamic_cast<widgets::AppChip*>(byName("jobs.detail.recipients.filter.all"));
   ASSERT_NE(all, nullptr);
@@ -372,6 +387,53 @@ TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
   EXPECT_NE(dynamic_cast<jobs::JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
   EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
   pictures("detail-loading");
+}
+
+// A task of many recipients builds the rows the page's view comes near, not a row per recipient; scrolled to
+// its end, the rows of its start are gone again.
+TEST_F(JobsScreensTest, ALongRecipientListBuildsOnlyTheRowsNearTheView) {
+  json targets = json::array();
+  for (int i = 0; i < 300; ++i) {
+    const std::string digits = std::to_string(1000 + i);
+    targets.push_back({{"target_id", "t-long-" + std::to_string(i)},
+                       {"name", "Recipient " + std::to_string(i)},
+                       {"phone", "+1415555" + digits},
+                       {"status", "completed"}});
+  }
+  const std::int64_t created = std::time(nullptr) - 86400;
+  const json job{{"job_id", "job_long"},
+                 {"job_type", "parallel_batch"},
+                 {"status", "completed"},
+                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
+                 {"targets", targets},
+                 {"caller_id", "+14155550142"},
+                 {"created_at", created},
+                 {"updated_at", created}};
+  service.onGet("/api/v1/me/jobs/job_long",
+                [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
+  open("/job/job_long");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  showRecipients();
+  const auto built = [&] {
+    return findAll(frame(),
+                   [](Gtk::Widget& w) {
+                     const std::string name = w.get_name();
+                     return name.starts_with("jobs.detail.target.") &&
+                            name.find('.', 19) == std::string::npos;
+                   })
+        .size();
+  };
+  EXPECT_NE(byName("jobs.detail.target.0"), nullptr);
+  EXPECT_LT(built(), 40u) << "only the rows near the view";
+  // Down to the end of the page, as far as its extent grows with the rows measured on the way.
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = detail()->scroller().get_vadjustment();
+  for (int step = 0; step < 400 && !byName("jobs.detail.target.299"); ++step) {
+    adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() / 2);
+    settle();
+  }
+  EXPECT_NE(byName("jobs.detail.target.299"), nullptr) << "the last row, once the page is scrolled to it";
+  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr) << "the first rows went once far from view";
+  EXPECT_LT(built(), 40u);
 }
 
 TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {
@@ -542,7 +604,10 @@ TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMissio
 
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   open("/job/job_demo_running");
-  waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.1") != nullptr;
+  });
   clickName("jobs.detail.target.1");
   waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsAttemptsTitle()));
@@ -584,6 +649,7 @@ TEST_F(JobsScreensTest, AResultShowsItsAnalysisTranscriptAndAttemptsAsTheService
   EXPECT_NE(byName("jobs.detail.aggregated.confirmed"), nullptr) << "the collected yes/no key";
   pictures("detail-overview", "jobs.detail.overview");
 
+  showRecipients();
   clickName("jobs.detail.target.0");
   waitFor([&] { return byName("jobs.detail.analysis") != nullptr; });
   std::vector<std::string> analysis;
@@ -648,7 +714,10 @@ TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
   wired.container.read(sessionPresenceProvider)->set(true);
   waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
   open("/job/job_demo_running");
-  waitFor([&] { return byName("jobs.detail.target.2") != nullptr; });
+  waitFor([&] {
+    showRecipients();
+    return byName("jobs.detail.target.2") != nullptr;
+  });
   clickName("jobs.detail.target.2");
   waitFor([&] { return byName("jobs.budget.t3") != nullptr; });
   clock.advance(std::chrono::seconds(0));
