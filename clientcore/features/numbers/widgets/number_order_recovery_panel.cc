@@ -16,20 +16,12 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/numbers/state/number_order_messages.h"
+#include "clientcore/features/numbers/widgets/number_page_parts.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::numbers {
 namespace {
-
-Gtk::Label* line(const std::string& text, std::string_view cssClass = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!cssClass.empty()) label->get_style_context()->add_class(std::string(cssClass));
-  return label;
-}
 
 Gtk::Button* button(const std::string& label, std::string_view style, const std::string& id) {
   auto* b = Gtk::make_managed<Gtk::Button>(label);
@@ -121,11 +113,11 @@ void NumberOrderRecoveryPanel::addPendingOrder(Gtk::Box& body, widgets::WrapBox&
   const AppLocalizations& t = *texts_;
   const NumberOrderRequest& pending = *state.pending;
   const bool working = state.loading || state.acting;
-  auto* number = line(PhoneNumberService::formatForDisplayLtr(pending.phoneNumber()));
+  auto* number = textLine(PhoneNumberService::formatForDisplayLtr(pending.phoneNumber()));
   number->get_style_context()->add_class("app-title-medium");
   body.pack_start(*number, Gtk::PACK_SHRINK);
-  body.pack_start(*line(t.numberOrderRecoveryBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-  auto* status = line(statusLine(state));
+  body.pack_start(*textLine(t.numberOrderRecoveryBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  auto* status = textLine(statusLine(state));
   widgets::setAutomationId(*status, "numbers.orderRecovery.status");
   body.pack_start(*status, Gtk::PACK_SHRINK);
 
@@ -153,7 +145,7 @@ void NumberOrderRecoveryPanel::addPendingOrder(Gtk::Box& body, widgets::WrapBox&
 
 void NumberOrderRecoveryPanel::addDiscard(Gtk::Box& body, widgets::WrapBox& buttons) {
   const AppLocalizations& t = *texts_;
-  body.pack_start(*line(t.numberOrderDiscardBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  body.pack_start(*textLine(t.numberOrderDiscardBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
   auto* discard = button(t.numberOrderDiscard(), theme::css::kTextButton, "numbers.orderRecovery.discard");
   discard->signal_clicked().connect(
       [this] { engine::spawn(confirmDiscard(), alive_, "discard number order"); });
@@ -163,7 +155,8 @@ void NumberOrderRecoveryPanel::addDiscard(Gtk::Box& body, widgets::WrapBox& butt
 void NumberOrderRecoveryPanel::render(const NumberOrderState& state) {
   widgets::clear(*this);
   if (state.unavailable) {
-    pack_start(*line(texts_->prepaidRequestStorageUnavailable(), theme::css::kDangerText), Gtk::PACK_SHRINK);
+    pack_start(*textLine(texts_->prepaidRequestStorageUnavailable(), theme::css::kDangerText),
+               Gtk::PACK_SHRINK);
     show_all();
     return;
   }
@@ -174,7 +167,7 @@ void NumberOrderRecoveryPanel::render(const NumberOrderState& state) {
   const AppLocalizations& t = *texts_;
   const bool working = state.loading || state.acting;
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* title = line(t.numberOrderRecoveryTitle());
+  auto* title = textLine(t.numberOrderRecoveryTitle());
   title->get_style_context()->add_class("app-title-small");
   widgets::markHeading(*title);
   body->pack_start(*title, Gtk::PACK_SHRINK);
@@ -184,7 +177,7 @@ void NumberOrderRecoveryPanel::render(const NumberOrderState& state) {
     body->pack_start(*progress, Gtk::PACK_SHRINK);
   }
   if (const std::optional<std::string> message = failureMessage(state)) {
-    auto* text = line(*message, theme::css::kDangerText);
+    auto* text = textLine(*message, theme::css::kDangerText);
     widgets::setAutomationId(*text, "numbers.orderRecovery.message");
     widgets::markLiveRegion(*text);
     body->pack_start(*text, Gtk::PACK_SHRINK);
