@@ -65,6 +65,24 @@ IconGlyph capabilityIcon(VelmoraCapability capability) {
   return kCapabilityIcons[static_cast<std::size_t>(static_cast<VelmoraCapability::Value>(capability))];
 }
 
+AppIconTone capabilityTone(VelmoraCapability capability) {
+  switch (capability) {
+    case VelmoraCapability::aiReceptionist:
+    case VelmoraCapability::calling:
+      return AppIconTone::blue;
+    case VelmoraCapability::aiAssistant:
+      return AppIconTone::violet;
+    case VelmoraCapability::liveCallNotes:
+    case VelmoraCapability::sms:
+      return AppIconTone::green;
+    case VelmoraCapability::meetingRecorder:
+      return AppIconTone::rose;
+    case VelmoraCapability::recruitingOutreach:
+      return AppIconTone::amber;
+  }
+  return AppIconTone::blue;
+}
+
 std::optional<ConversationKind> conversationKindForType(std::string_view type) {
   for (std::size_t index = 0; index < kinds().size(); ++index) {
     for (const std::string_view known : kinds()[index].types) {

@@ -33,6 +33,8 @@ enum class ConversationKind {
 };
 
 IconGlyph capabilityIcon(VelmoraCapability capability);
+// The tint of the capability's icon wherever it stands for the capability (first run, a call's identity).
+AppIconTone capabilityTone(VelmoraCapability capability);
 
 // The kind whose type texts hold `type` exactly (letter case counts); nothing for any other text.
 std::optional<ConversationKind> conversationKindForType(std::string_view type);

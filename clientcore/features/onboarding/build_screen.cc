@@ -63,7 +63,7 @@ Gtk::Widget* capabilityGlyph(VelmoraCapability capability) {
   Gtk::Image* icon =
       widgets::makeGlyph(static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint), 24);
   icon->get_style_context()->add_class(std::string(theme::css::kTonePrefix) +
-                                       theme::iconToneName(firstRunCapabilityTone(capability)));
+                                       theme::iconToneName(capabilityTone(capability)));
   widgets::hideFromAssistiveTechnology(*icon);
   return icon;
 }

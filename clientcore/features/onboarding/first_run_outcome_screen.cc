@@ -43,7 +43,7 @@ Gtk::Box* rowFace(const AppLocalizations& t, VelmoraCapability capability) {
       widgets::makeGlyph(static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint), 24);
   icon->set_valign(Gtk::ALIGN_START);
   icon->get_style_context()->add_class(std::string(theme::css::kTonePrefix) +
-                                       theme::iconToneName(firstRunCapabilityTone(capability)));
+                                       theme::iconToneName(capabilityTone(capability)));
   widgets::hideFromAssistiveTechnology(*icon);
   face->pack_start(*icon, Gtk::PACK_SHRINK);
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);

@@ -62,7 +62,7 @@ FirstRunStartScreen::FirstRunStartScreen(std::shared_ptr<const AppLocalizations>
                                       : capability_;
   setIntro(firstRunCapabilityName(t, shown), firstRunCapabilityDescription(t, shown),
            static_cast<widgets::Glyph>(capabilityIcon(shown).codePoint), t.firstRunStartBody(),
-           std::string(theme::css::kTonePrefix) + theme::iconToneName(firstRunCapabilityTone(shown)));
+           std::string(theme::css::kTonePrefix) + theme::iconToneName(capabilityTone(shown)));
   now_ = widgets::onboardingButton(t.firstRunStartSetUpNow(), widgets::OnboardingButtonKind::filled,
                                    "onboarding.start.try-now");
   now_->signal_clicked().connect([this] { engine::spawn(finish(true), alive_, "first run set up now"); });

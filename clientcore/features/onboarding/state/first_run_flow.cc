@@ -58,24 +58,6 @@ std::string firstRunCapabilityDescription(const AppLocalizations& t, VelmoraCapa
   return t.firstRunCapabilityCallingDescription();
 }
 
-AppIconTone firstRunCapabilityTone(VelmoraCapability capability) {
-  switch (capability) {
-    case VelmoraCapability::aiReceptionist:
-    case VelmoraCapability::calling:
-      return AppIconTone::blue;
-    case VelmoraCapability::aiAssistant:
-      return AppIconTone::violet;
-    case VelmoraCapability::liveCallNotes:
-    case VelmoraCapability::sms:
-      return AppIconTone::green;
-    case VelmoraCapability::meetingRecorder:
-      return AppIconTone::rose;
-    case VelmoraCapability::recruitingOutreach:
-      return AppIconTone::amber;
-  }
-  return AppIconTone::blue;
-}
-
 std::string firstRunWorkspacePath(VelmoraCapability capability) {
   if (capability == VelmoraCapability::liveCallNotes) return "/build/calling?notes=1";
   return "/build/" + std::string(capability.id());

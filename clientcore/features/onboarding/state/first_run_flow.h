@@ -25,7 +25,6 @@ inline constexpr std::array<VelmoraCapability::Value, 6> kFirstRunCatalog = {
 
 std::string firstRunCapabilityName(const AppLocalizations& texts, VelmoraCapability capability);
 std::string firstRunCapabilityDescription(const AppLocalizations& texts, VelmoraCapability capability);
-AppIconTone firstRunCapabilityTone(VelmoraCapability capability);
 
 // "/build/<id>"; live call notes give "/build/calling?notes=1".
 std::string firstRunWorkspacePath(VelmoraCapability capability);

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
 #include "clientcore/core/utils/text_trim.h"
 
@@ -126,24 +127,6 @@ std::optional<VelmoraCapability> inCallCapability(VoIPCallExperience experience,
                  : VelmoraCapability::aiReceptionist;
   }
   return std::nullopt;
-}
-
-AppIconTone capabilityTone(VelmoraCapability capability) {
-  switch (capability) {
-    case VelmoraCapability::aiReceptionist:
-    case VelmoraCapability::calling:
-      return AppIconTone::blue;
-    case VelmoraCapability::aiAssistant:
-      return AppIconTone::violet;
-    case VelmoraCapability::liveCallNotes:
-    case VelmoraCapability::sms:
-      return AppIconTone::green;
-    case VelmoraCapability::meetingRecorder:
-      return AppIconTone::rose;
-    case VelmoraCapability::recruitingOutreach:
-      return AppIconTone::amber;
-  }
-  return AppIconTone::violet;
 }
 
 AppIconTone inCallTone(VoIPCallExperience experience, const std::optional<std::string>& remoteNumber) {

@@ -44,7 +44,6 @@ std::string callStatusText(const AppLocalizations& texts, const VoIPState& state
 // The capability a call that is no phone call stands for: none for a phone call.
 std::optional<VelmoraCapability> inCallCapability(VoIPCallExperience experience,
                                                   const std::optional<std::string>& remoteNumber);
-AppIconTone capabilityTone(VelmoraCapability capability);
 // The tone of the call's avatar and orb: violet for a phone call.
 AppIconTone inCallTone(VoIPCallExperience experience, const std::optional<std::string>& remoteNumber);
 

@@ -77,26 +77,40 @@ TEST(VelmoraCapability, NormalizeGivesTheSelectableFormInItsFixedOrder) {
   }
 }
 
-TEST(CapabilityVisuals, EachCapabilityAndItsKindShareOneGlyph) {
+TEST(CapabilityVisuals, EachCapabilityAndItsKindShareOneGlyphAndTone) {
   using C = VelmoraCapability;
-  const std::vector<std::pair<C, char32_t>> icons{
-      {C::aiReceptionist, 0xE584},
-      {C::aiAssistant, 0xE802},
-      {C::liveCallNotes, 0xE34C},
-      {C::meetingRecorder, 0xE326},
-      {C::recruitingOutreach, 0xE3CC},
-      {C::calling, 0xE3B8},
-      {C::sms, 0xE16E},
+  using T = AppIconTone;
+  struct Case {
+    C capability;
+    char32_t codePoint;
+    T tone;
   };
-  for (const auto& [capability, codePoint] : icons) {
-    SCOPED_TRACE(capability.toString());
-    EXPECT_EQ(capabilityIcon(capability).codePoint, codePoint);
+  const Case cases[] = {
+      {C::aiReceptionist, 0xE584, T::blue},
+      {C::aiAssistant, 0xE802, T::violet},
+      {C::liveCallNotes, 0xE34C, T::green},
+      {C::meetingRecorder, 0xE326, T::rose},
+      {C::recruitingOutreach, 0xE3CC, T::amber},
+      {C::calling, 0xE3B8, T::blue},
+      {C::sms, 0xE16E, T::green},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capability.toString());
+    EXPECT_EQ(capabilityIcon(c.capability).codePoint, c.codePoint);
+    EXPECT_EQ(capabilityTone(c.capability), c.tone);
   }
-  EXPECT_EQ(conversationKindIcon(ConversationKind::aiAssistant), capabilityIcon(C::aiAssistant));
-  EXPECT_EQ(conversationKindIcon(ConversationKind::aiReceptionist), capabilityIcon(C::aiReceptionist));
-  EXPECT_EQ(conversationKindIcon(ConversationKind::campaignCall), capabilityIcon(C::recruitingOutreach));
-  EXPECT_EQ(conversationKindIcon(ConversationKind::recording), capabilityIcon(C::meetingRecorder));
-  EXPECT_EQ(conversationKindIcon(ConversationKind::textMessage), capabilityIcon(C::sms));
+  const std::pair<ConversationKind, C> shared[] = {
+      {ConversationKind::aiAssistant, C::aiAssistant},
+      {ConversationKind::aiReceptionist, C::aiReceptionist},
+      {ConversationKind::campaignCall, C::recruitingOutreach},
+      {ConversationKind::recording, C::meetingRecorder},
+      {ConversationKind::textMessage, C::sms},
+  };
+  for (const auto& [kind, capability] : shared) {
+    SCOPED_TRACE(toString(kind));
+    EXPECT_EQ(conversationKindIcon(kind), capabilityIcon(capability));
+    EXPECT_EQ(conversationKindTone(kind), capabilityTone(capability));
+  }
 }
 
 TEST(CapabilityVisuals, EveryTypeTextNamesItsKindWithItsIconAndTone) {
