@@ -9,6 +9,7 @@
 //   frame.show(*router, 1024, 720, texts);
 //   frame.settle();
 
+#include <gtk/gtk.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
@@ -94,9 +95,12 @@ class ThemedWindow {
     settle();
   }
 
+  // The new palette's colours reach the glyphs (symbolic icons, drawn from a cache that only a frame's
+  // style pass renews) by the next frame: the window is drawn after it.
   void setPalette(theme::ThemeMode mode) {
     theme_->setMode(mode);
     settle();
+    nextFrame();
   }
 
   // Lays out first: focus moves by the widgets' places, and a widget shown since the last frame has none yet.
@@ -127,6 +131,16 @@ class ThemedWindow {
   theme::AppTheme& theme() { return *theme_; }
 
  private:
+  // Waits until the window's frame clock has run a whole frame (its style and layout pass) from now.
+  void nextFrame() {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    if (!clock) return;
+    const gint64 start = gdk_frame_clock_get_frame_counter(clock);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+    runMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
+    settle();
+  }
+
   std::unique_ptr<theme::AppTheme> theme_;
   engine::Router* router_ = nullptr;
   std::unique_ptr<engine::RouterView> view_;

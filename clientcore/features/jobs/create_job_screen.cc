@@ -34,6 +34,7 @@
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/microphone_permission.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/confirm_then.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_bars.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_dialogs.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_pages.h"
@@ -216,21 +217,13 @@ void CreateJobScreen::back() {
 void CreateJobScreen::leave() { BackNavigation::popOrGo(context_, routes::jobs.str()); }
 
 void CreateJobScreen::confirmDiscard() {
-  engine::spawn(
-      [](CreateJobScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->context_.router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking =
-            widgets::showAppConfirmDialog(modal, {.title = t.jobsDiscardDraftTitle(),
-                                                  .message = t.jobsDiscardDraftBody(),
-                                                  .confirmLabel = t.commonDiscard(),
-                                                  .destructive = true,
-                                                  .cancelText = t.commonKeepEditing()});
-        if (!co_await std::move(asking)) co_return;
-        self->allowExit_ = true;
-        self->leave();
-      }(this),
-      alive_, "discard job draft");
+  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+  engine::spawn(jobs::confirmDiscard(modal, texts_->jobsDiscardDraftTitle(), texts_->jobsDiscardDraftBody(),
+                                     [this] {
+                                       allowExit_ = true;
+                                       leave();
+                                     }),
+                alive_, "discard job draft");
 }
 
 void CreateJobScreen::render() {

@@ -28,6 +28,7 @@
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/widgets/confirm_then.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
@@ -458,21 +459,13 @@ void EditJobTemplateScreen::back() {
     leave();
     return;
   }
-  engine::spawn(
-      [](EditJobTemplateScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking =
-            widgets::showAppConfirmDialog(modal, {.title = t.commonDiscardChangesTitle(),
-                                                  .message = t.jobsTemplateDiscardBody(),
-                                                  .confirmLabel = t.commonDiscard(),
-                                                  .destructive = true,
-                                                  .cancelText = t.commonKeepEditing()});
-        if (!co_await std::move(asking)) co_return;
-        self->allowExit_ = true;
-        self->leave();
-      }(this),
-      alive_, "discard job template");
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::spawn(confirmDiscard(modal, texts_->commonDiscardChangesTitle(), texts_->jobsTemplateDiscardBody(),
+                               [this] {
+                                 allowExit_ = true;
+                                 leave();
+                               }),
+                alive_, "discard job template");
 }
 
 }  // namespace velmora::jobs

@@ -7,12 +7,12 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/state/calling_window_prompt.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/confirm_then.h"
 #include "clientcore/features/jobs/widgets/job_detail_dialogs.h"
 #include "clientcore/features/jobs/widgets/job_edit_form.h"
 #include "engine/async/settle.h"
@@ -81,7 +81,7 @@ void JobDetailScreen::pickScheduleDateTime() {
   run(
       [](JobDetailScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        const widgets::ModalContext modal = self->modal();
         engine::Task<std::optional<utils::UtcInstant>> picking =
             pickCallTime(modal, t.jobsCreateJobScheduleCall(), self->draft_.scheduledAt);
         const std::optional<utils::UtcInstant> chosen = co_await std::move(picking);
@@ -103,18 +103,8 @@ void JobDetailScreen::requestExitEdit() {
     cancelEdit();
     return;
   }
-  run(
-      [](JobDetailScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking =
-            widgets::showAppConfirmDialog(modal, {.title = t.commonDiscardChangesTitle(),
-                                                  .message = t.jobsDiscardEditsBody(),
-                                                  .confirmLabel = t.commonDiscard(),
-                                                  .destructive = true,
-                                                  .cancelText = t.commonKeepEditing()});
-        if (co_await std::move(asking)) self->cancelEdit();
-      }(this),
+  run(confirmDiscard(modal(), texts_->commonDiscardChangesTitle(), texts_->jobsDiscardEditsBody(),
+                     [this] { cancelEdit(); }),
       "job edit discard");
 }
 
@@ -136,7 +126,7 @@ void JobDetailScreen::saveEdit() {
   markDirty();
   run(
       [](JobDetailScreen* self, UpdateJobRequest request) -> engine::Task<void> {
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        const widgets::ModalContext modal = self->modal();
         // Outside the recipients' calling hours the service asks first; the user may call anyway.
         const std::function<engine::Task<bool>(const CallingWindowPrompt&)> confirm =
             [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {

@@ -29,6 +29,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/confirm_then.h"
 #include "clientcore/features/jobs/widgets/job_detail_dialogs.h"
 #include "clientcore/features/jobs/widgets/job_detail_sections.h"
 #include "clientcore/features/jobs/widgets/job_edit_form.h"
@@ -83,6 +84,10 @@ JobDetailScreen::~JobDetailScreen() {
 
 void JobDetailScreen::run(engine::Task<void> task, std::string name) {
   engine::spawn(std::move(task), alive_, std::move(name));
+}
+
+widgets::ModalContext JobDetailScreen::modal() {
+  return widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this};
 }
 
 void JobDetailScreen::notifyFailure(std::exception_ptr error, const std::string& prefix) {
@@ -398,37 +403,29 @@ void JobDetailScreen::act(std::string action) {
 }
 
 void JobDetailScreen::confirmCancel() {
-  run(
-      [](JobDetailScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking =
-            widgets::showAppConfirmDialog(modal, {.title = t.jobsDetailCancelConfirmTitle(),
-                                                  .message = t.jobsDetailCancelConfirmBody(),
-                                                  .confirmLabel = t.jobsDetailCancelCampaign(),
-                                                  .destructive = true,
-                                                  .cancelText = t.jobsDetailKeepCampaign()});
-        if (co_await std::move(asking)) self->act("cancel");
-      }(this),
+  const AppLocalizations& t = *texts_;
+  run(confirmThen(modal(),
+                  {.title = t.jobsDetailCancelConfirmTitle(),
+                   .message = t.jobsDetailCancelConfirmBody(),
+                   .confirmLabel = t.jobsDetailCancelCampaign(),
+                   .destructive = true,
+                   .cancelText = t.jobsDetailKeepCampaign()},
+                  [this] { act("cancel"); }),
       "job cancel");
 }
 
 void JobDetailScreen::confirmDelete() {
   if (!notifier().state().job) return;
-  run(
-      [](JobDetailScreen* self) -> engine::Task<void> {
-        const AppLocalizations& t = *self->texts_;
-        const JobResponse& job = *self->notifier().state().job;
-        const bool active = job.isScheduled() || job.isQueued() || job.isInProgress() || job.isPaused();
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
-        engine::Task<bool> asking = widgets::showAppConfirmDialog(
-            modal,
-            {.title = t.jobsJobdetailscreenDeleteJob(),
-             .message = active ? t.jobsDetailDeleteActiveConfirmBody() : t.jobsDetailDeleteConfirmBody(),
-             .confirmLabel = t.jobsDetailDeleteCampaign(),
-             .destructive = true});
-        if (co_await std::move(asking)) self->act("delete");
-      }(this),
+  const AppLocalizations& t = *texts_;
+  const JobResponse& job = *notifier().state().job;
+  const bool active = job.isScheduled() || job.isQueued() || job.isInProgress() || job.isPaused();
+  run(confirmThen(
+          modal(),
+          {.title = t.jobsJobdetailscreenDeleteJob(),
+           .message = active ? t.jobsDetailDeleteActiveConfirmBody() : t.jobsDetailDeleteConfirmBody(),
+           .confirmLabel = t.jobsDetailDeleteCampaign(),
+           .destructive = true},
+          [this] { act("delete"); }),
       "job delete");
 }
 
@@ -439,7 +436,7 @@ void JobDetailScreen::retryFailed() {
       [](JobDetailScreen* self, std::vector<std::size_t> positions) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         const auto count = static_cast<std::int64_t>(positions.size());
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        const widgets::ModalContext modal = self->modal();
         engine::Task<bool> asking = widgets::showAppConfirmDialog(
             modal, {.title = t.jobDetailScreenRetryFailedCalls(count),
                     .message = t.jobsJobdetailscreenThisWillRetryAllFailedTarget(),
@@ -483,7 +480,7 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
           if (!planned && job->scheduling) planned = job->scheduling->startAt;
           if (planned && *planned > utils::UtcInstant::clock::now()) initial = planned;
         }
-        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        const widgets::ModalContext modal = self->modal();
         engine::Task<std::optional<utils::UtcInstant>> picking =
             pickCallTime(modal, t.jobsTargetChangeCallTime(), initial);
         const std::optional<utils::UtcInstant> chosen = co_await std::move(picking);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "clientcore/core/widgets/app_page.h"
+#include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "clientcore/features/jobs/state/job_edit_draft.h"
@@ -67,6 +68,8 @@ class JobDetailScreen : public widgets::AppPage {
   Gtk::Widget* shownTargetDetail(std::size_t position);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
   void run(engine::Task<void> task, std::string name);
+  // Dialogs open over this screen.
+  widgets::ModalContext modal();
   void act(std::string action);
   void confirmCancel();
   void confirmDelete();

@@ -78,14 +78,14 @@ std::optional<std::int64_t> figure(const ChangeCredits& credits, const std::opti
 std::string timingLine(const PreviewContext& c, const ChangePreviewRecord& p, const AppLocalizations& t,
                        bool atRenewal) {
   const std::string& locale = c.localeTag;
-  if (c.decision.kind == PlanTileKind::cancel) {
+  if (c.input.decision.kind == PlanTileKind::cancel) {
     return p.effectiveAt ? t.billingCancelDialogBody(formatBillingDate(*p.effectiveAt, locale))
                          : t.billingCancelDialogBodyNoDate();
   }
   if (p.steps.size() > 1) {
     const ChangeStep& second = p.steps[1];
     std::optional<utils::UtcInstant> date = second.effectiveAt;
-    if (!date) date = c.currentPeriodEnd;
+    if (!date) date = c.input.currentPeriodEnd;
     if (!date && p.credits) date = p.credits->nextGrantAt;
     if (date && second.target.cadence) {
       const std::string name = planDisplayName(t, p.steps[0].target.planId);
@@ -96,17 +96,17 @@ std::string timingLine(const PreviewContext& c, const ChangePreviewRecord& p, co
   }
   if (!atRenewal) return t.planChangeStartsNow();
   const std::optional<PlanTarget> target =
-      c.decision.option ? std::optional<PlanTarget>(c.decision.option->target) : std::nullopt;
+      c.input.decision.option ? std::optional<PlanTarget>(c.input.decision.option->target) : std::nullopt;
   const std::optional<BillingCadence> cadenceOnly =
-      target ? cadenceOnlyChange(*target, c.currentCadence, c.currentPlanId) : std::nullopt;
+      target ? cadenceOnlyChange(*target, c.input.currentCadence, c.input.currentPlanId) : std::nullopt;
   if (cadenceOnly) {
     return p.effectiveAt ? t.planChangeCadenceAtRenewalDated(cadenceText(*cadenceOnly),
                                                              formatBillingDate(*p.effectiveAt, locale))
                          : t.planChangeCadenceAtRenewal(cadenceText(*cadenceOnly));
   }
-  return p.effectiveAt
-             ? t.changePlanDowngradeBodyDated(formatBillingDate(*p.effectiveAt, locale), c.targetPlanName)
-             : t.changePlanDowngradeBody(c.targetPlanName);
+  return p.effectiveAt ? t.changePlanDowngradeBodyDated(formatBillingDate(*p.effectiveAt, locale),
+                                                        c.input.targetPlanName)
+                       : t.changePlanDowngradeBody(c.input.targetPlanName);
 }
 
 void moneyLines(const PreviewContext& c, const ChangeMoney& money, const AppLocalizations& t,
@@ -173,13 +173,13 @@ void creditLines(const PreviewContext& c, const ChangeCredits& credits, const Ap
   if (!atRenewal) {
     if (topUp && *topUp >= 1) {
       details.push_back(
-          line(t.planChangeCreditsTopUp(*topUp, formatGroupedCount(*topUp, locale), c.targetPlanName)));
+          line(t.planChangeCreditsTopUp(*topUp, formatGroupedCount(*topUp, locale), c.input.targetPlanName)));
     } else if (availableAfter && deducted && *deducted >= 1) {
       const std::int64_t grant = nextGrant.value_or(*availableAfter + *deducted);
       const std::int64_t start = std::max<std::int64_t>(0, grant - *deducted);
       main.push_back(warningLine(t.planChangeCreditsResetDeducted(
           start, formatGroupedCount(start, locale), formatGroupedCount(grant, locale),
-          formatGroupedCount(*deducted, locale), c.currentPlanName)));
+          formatGroupedCount(*deducted, locale), c.input.currentPlanName)));
       noteTo = &main;
     } else if (availableAfter) {
       details.push_back(row(t.planChangeOpeningCreditsLabel(), formatGroupedCount(*availableAfter, locale)));
@@ -265,15 +265,15 @@ PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord
   const bool atRenewal = p.timing == ChangeTiming::periodEnd || c.mode == PreviewMode::atRenewal;
   out.main.push_back(line(timingLine(c, p, t, atRenewal), "billing.change_sheet.timing"));
   std::vector<PreviewElement> entitlementRows;
-  if (c.decision.kind != PlanTileKind::cancel) {
-    if (atRenewal && c.decision.opensAppleManageAtRenewal())
+  if (c.input.decision.kind != PlanTileKind::cancel) {
+    if (atRenewal && c.input.decision.opensAppleManageAtRenewal())
       out.main.push_back(line(t.planChangeChoosePlanInAppStore()));
     std::vector<PreviewElement> money;
     if (!atRenewal && p.money) moneyLines(c, *p.money, t, money, out.details);
     const std::optional<PlanTarget> target =
-        c.decision.option ? std::optional<PlanTarget>(c.decision.option->target) : std::nullopt;
-    if (target && target->cadence && c.listPrice) {
-      money.push_back(caption(t.planChangeRenewsAt(cadenceText(*target->cadence), *c.listPrice)));
+        c.input.decision.option ? std::optional<PlanTarget>(c.input.decision.option->target) : std::nullopt;
+    if (target && target->cadence && c.input.listPrice) {
+      money.push_back(caption(t.planChangeRenewsAt(cadenceText(*target->cadence), *c.input.listPrice)));
     }
     for (PreviewElement& element : money) out.main.push_back(std::move(element));
     if (p.credits) creditLines(c, *p.credits, t, atRenewal, out.main, out.details);
@@ -293,7 +293,7 @@ PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord
         out.main.push_back(line(t.planChangeFeaturesOn(formatBillingDate(*p.effectiveAt, c.localeTag))));
       }
     }
-    if (!atRenewal && c.currentPlanEnding && c.decision.kind == PlanTileKind::upgradeNow) {
+    if (!atRenewal && c.input.currentPlanEnding && c.input.decision.kind == PlanTileKind::upgradeNow) {
       out.main.push_back(warningLine(t.planChangeRenewalBackOn()));
     }
   }
@@ -316,12 +316,13 @@ PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord
 
 std::optional<std::int64_t> newNumberSlots(const PreviewContext& c, const ChangePreviewRecord* preview) {
   std::optional<std::int64_t> slots;
-  const bool rental = c.group == "phone_rental";
+  const bool rental = c.input.group == "phone_rental";
   if (preview && preview->entitlement) {
     slots = rental ? preview->entitlement->phoneLimit : preview->entitlement->didLineLimit;
   }
-  if (!slots && rental && c.decision.option) slots = previewPhoneCount(c.group, c.decision.option->target);
-  if (!slots) slots = c.targetNumberSlots;
+  if (!slots && rental && c.input.decision.option)
+    slots = previewPhoneCount(c.input.group, c.input.decision.option->target);
+  if (!slots) slots = c.input.targetNumberSlots;
   return slots;
 }
 

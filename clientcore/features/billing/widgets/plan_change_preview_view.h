@@ -23,6 +23,7 @@
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
+#include "clientcore/features/billing/state/plan_change_inputs.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -51,18 +52,9 @@ struct PreviewDetails {
   std::vector<PreviewElement> details;
 };
 
-// The sheet's inputs the details read.
+// What the details read: the sheet's input, and what the sheet knows beside it.
 struct PreviewContext {
-  std::string group = "bundle";
-  PlanTileDecision decision;
-  std::string currentPlanName;
-  std::string targetPlanName;
-  std::optional<std::string> currentPlanId;
-  std::optional<BillingCadence> currentCadence;
-  std::optional<utils::UtcInstant> currentPeriodEnd;
-  std::optional<std::int64_t> targetNumberSlots;
-  std::optional<std::string> listPrice;
-  bool currentPlanEnding = false;
+  PlanChangeSheetInput input;
   PreviewMode mode = PreviewMode::now;
   PlanChangePlatform platform = kDesktopPlanChangePlatform;
   std::string localeTag = "en";

@@ -48,34 +48,29 @@ Gtk::Label* text(const std::string& content, std::string_view colour = theme::cs
   return label;
 }
 
+// The change opens in the mode the tile chose; a change now may move to the renewal later.
+PreviewContext previewContext(PlanChangeSheetInput input, PlanChangePlatform platform,
+                              std::string localeTag) {
+  const PreviewMode mode = input.decision.mode.value_or(PreviewMode::now);
+  return PreviewContext{
+      .input = std::move(input), .mode = mode, .platform = platform, .localeTag = std::move(localeTag)};
+}
+
 // The sheet's content and its state: everything the sheet shows is rebuilt from the state on each change.
 class PlanChangeSheetView : public Gtk::Box {
  public:
   PlanChangeSheetView(engine::RootNavigator& navigator, std::shared_ptr<const AppLocalizations> texts,
-                      engine::ProviderContainer& container, PlanChangeSheetInput input,
+                      engine::ProviderContainer& container, PlanChangeSheetInput opened,
                       engine::DialogHandle handle)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
         navigator_(navigator),
         texts_(std::move(texts)),
         container_(container),
         ref_(container),
-        input_(std::move(input)),
         handle_(std::move(handle)),
-        platform_(container.read(planChangePlatformProvider)) {
+        platform_(container.read(planChangePlatformProvider)),
+        context_(previewContext(std::move(opened), platform_, texts_->localeName())) {
     widgets::setAutomationId(*this, "billing.change_sheet");
-    context_ = PreviewContext{.group = input_.group,
-                              .decision = input_.decision,
-                              .currentPlanName = input_.currentPlanName,
-                              .targetPlanName = input_.targetPlanName,
-                              .currentPlanId = input_.currentPlanId,
-                              .currentCadence = input_.currentCadence,
-                              .currentPeriodEnd = input_.currentPeriodEnd,
-                              .targetNumberSlots = input_.targetNumberSlots,
-                              .listPrice = input_.listPrice,
-                              .currentPlanEnding = input_.currentPlanEnding,
-                              .mode = input_.decision.mode.value_or(PreviewMode::now),
-                              .platform = platform_,
-                              .localeTag = texts_->localeName()};
     pack_start(header_, Gtk::PACK_SHRINK);
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -88,7 +83,7 @@ class PlanChangeSheetView : public Gtk::Box {
                           if (waiting_ && runner_) runner_->wake();
                         });
     const std::optional<NumberSelectionRequirement>& selection =
-        input_.decision.option ? input_.decision.option->requiresNumberSelection : std::nullopt;
+        input().decision.option ? input().decision.option->requiresNumberSelection : std::nullopt;
     if (selection && selection->keep < selection->owned) {
       needsNumbers_ = true;
       keepCount_ = std::max<std::int64_t>(0, selection->keep);
@@ -100,18 +95,20 @@ class PlanChangeSheetView : public Gtk::Box {
   }
 
  private:
-  bool cancelKind() const { return input_.decision.kind == PlanTileKind::cancel; }
+  // What the opener knows of the change; the details read it with the rest of the context.
+  const PlanChangeSheetInput& input() const { return context_.input; }
+  bool cancelKind() const { return input().decision.kind == PlanTileKind::cancel; }
   const PlanTarget& target() const {
     static const PlanTarget none;
-    return input_.decision.option ? input_.decision.option->target : none;
+    return input().decision.option ? input().decision.option->target : none;
   }
   std::optional<BillingCadence> cadenceOnly() const {
-    return cadenceOnlyChange(target(), input_.currentCadence, input_.currentPlanId);
+    return cadenceOnlyChange(target(), input().currentCadence, input().currentPlanId);
   }
   std::int64_t extraNumberSlots() const {
     const std::optional<std::int64_t> slots = newNumberSlots(context_, preview_ ? &*preview_ : nullptr);
     if (!slots) return 0;
-    return std::max<std::int64_t>(0, *slots - input_.currentNumberSlots);
+    return std::max<std::int64_t>(0, *slots - input().currentNumberSlots);
   }
   widgets::ModalContext modal() { return widgets::ModalContext{navigator_, texts_, *this}; }
 
@@ -125,10 +122,10 @@ class PlanChangeSheetView : public Gtk::Box {
     render();
     ChangePreviewRequest request{.target = target(),
                                  .mode = context_.mode,
-                                 .phoneCount = previewPhoneCount(input_.group, target()),
+                                 .phoneCount = previewPhoneCount(input().group, target()),
                                  .keepNumbers = keptNumbers_};
     try {
-      engine::Task<ChangePreview> asking = runner().preview(input_.group, request);
+      engine::Task<ChangePreview> asking = runner().preview(input().group, request);
       ChangePreview answer = co_await std::move(asking);
       preview_ = ChangePreviewRecord::of(answer);
       loading_ = false;
@@ -157,7 +154,7 @@ class PlanChangeSheetView : public Gtk::Box {
     if (code == PlanChangeErrorCode::chooseNumbersToKeep) {
       needsNumbers_ = true;
       const std::optional<NumberSelectionRequirement>& selection =
-          input_.decision.option ? input_.decision.option->requiresNumberSelection : std::nullopt;
+          input().decision.option ? input().decision.option->requiresNumberSelection : std::nullopt;
       keepCount_ = selection ? std::optional<std::int64_t>(selection->keep)
                              : newNumberSlots(context_, preview_ ? &*preview_ : nullptr);
     } else if (code == PlanChangeErrorCode::intervalChangeWouldClip ||
@@ -206,7 +203,7 @@ class PlanChangeSheetView : public Gtk::Box {
     busy_ = true;
     render();
     try {
-      engine::Task<NumberKeepResult> keeping = runner().keepNumbers(chosen, input_.group);
+      engine::Task<NumberKeepResult> keeping = runner().keepNumbers(chosen, input().group);
       co_await std::move(keeping);
     } catch (const engine::CancelledError&) {
       throw;
@@ -243,7 +240,7 @@ class PlanChangeSheetView : public Gtk::Box {
         return launch(std::move(uri));
       };
       runner_ = std::make_unique<PlanChangeRunner>(std::move(services), texts_, texts_->localeName(),
-                                                   input_.storeGroupId);
+                                                   input().storeGroupId);
     }
     return *runner_;
   }
@@ -273,10 +270,10 @@ class PlanChangeSheetView : public Gtk::Box {
       engine::Task<ChangeResult> confirming =
           container_.read(planChangeHandOverProvider.notifier())
               .confirmOutlivingSheet(
-                  input_.group,
+                  input().group,
                   ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_},
                   alive_.weak(), texts_,
-                  PlanChangeNames{.cadence = cadenceOnly(), .planName = input_.targetPlanName});
+                  PlanChangeNames{.cadence = cadenceOnly(), .planName = input().targetPlanName});
       answer = co_await std::move(confirming);
     } catch (const engine::CancelledError&) {
       throw;
@@ -324,7 +321,7 @@ class PlanChangeSheetView : public Gtk::Box {
       }
     }
     engine::Task<std::optional<PlanChangeFlowResult>> following = follower.follow(
-        std::move(*answer), PlanChangeNames{.cadence = cadenceOnly(), .planName = input_.targetPlanName});
+        std::move(*answer), PlanChangeNames{.cadence = cadenceOnly(), .planName = input().targetPlanName});
     std::optional<PlanChangeFlowResult> result = co_await std::move(following);
     if (result) {
       if (auto* done = std::get_if<PlanChangeFinished>(&*result); done && done->applied) {
@@ -346,7 +343,7 @@ class PlanChangeSheetView : public Gtk::Box {
     busy_ = false;
     render();
     AttemptFollow follow{.cadence = cadenceOnly(),
-                         .planName = input_.targetPlanName,
+                         .planName = input().targetPlanName,
                          .effectiveAt = preview_ ? preview_->effectiveAt : std::nullopt,
                          .cancellation = cancelKind(),
                          .numberSlots = extraNumberSlots(),
@@ -357,7 +354,7 @@ class PlanChangeSheetView : public Gtk::Box {
                            render();
                          }};
     engine::Task<PlanChangeFinished> polling =
-        runner().waitForAttempt(input_.group, *attemptId, std::move(follow));
+        runner().waitForAttempt(input().group, *attemptId, std::move(follow));
     PlanChangeFinished finished = co_await std::move(polling);
     finish(std::move(finished));
   }
@@ -423,7 +420,7 @@ class PlanChangeSheetView : public Gtk::Box {
     if (const std::optional<BillingCadence> cadence = cadenceOnly()) {
       return texts_->planChangeCadenceTitle(std::string(wire(*cadence)));
     }
-    return texts_->changePlanSwitchToTitle(input_.targetPlanName);
+    return texts_->changePlanSwitchToTitle(input().targetPlanName);
   }
 
   void renderHeader() {
@@ -590,10 +587,10 @@ class PlanChangeSheetView : public Gtk::Box {
   }
 
   std::string confirmLabel() const {
-    if (input_.decision.opensAppleManageAtRenewal() || (!allowsStripeRoutes(platform_) && !cancelKind())) {
+    if (input().decision.opensAppleManageAtRenewal() || (!allowsStripeRoutes(platform_) && !cancelKind())) {
       return texts_->commonContinue();
     }
-    switch (input_.decision.kind) {
+    switch (input().decision.kind) {
       case PlanTileKind::switchAtRenewal:
         return texts_->changePlanScheduleConfirm();
       case PlanTileKind::switchNow:
@@ -610,7 +607,6 @@ class PlanChangeSheetView : public Gtk::Box {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
   engine::Ref ref_;
-  PlanChangeSheetInput input_;
   engine::DialogHandle handle_;
   PlanChangePlatform platform_;
   PreviewContext context_;

@@ -219,6 +219,31 @@ TEST_F(GlyphIconsTest, GlyphsAreDrawnInTheKitsTones) {
   }
 }
 
+// A glyph on screen is drawn in the new palette's colour as soon as the test window says the palette
+// changed: a picture taken right after a switch never shows the glyphs in the colours of the palette before.
+TEST_F(GlyphIconsTest, AGlyphOnScreenTakesTheNewPalettesColourRightAfterASwitch) {
+  testing::ThemedWindow frame(theme::ThemeMode::light);
+  Gtk::Image* image = makeGlyph(Glyph::record, 48);
+  image->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
+  frame.window().add(*image);
+  frame.window().show_all();
+  frame.settle();
+  for (int round = 0; round < 4; ++round) {
+    for (theme::ThemeMode mode : {theme::ThemeMode::dark, theme::ThemeMode::light}) {
+      SCOPED_TRACE(mode == theme::ThemeMode::dark ? "dark" : "light");
+      frame.setPalette(mode);
+      const theme::Argb want =
+          (mode == theme::ThemeMode::dark ? theme::AppColors::dark() : theme::AppColors::light()).textPrimary;
+      int matching = 0;
+      for (std::uint32_t pixel : rendered(*image)) {
+        if ((pixel >> 24) == 0xFF) matching += theme::argb(pixel) == want;
+      }
+      ASSERT_GT(matching, 48) << "no pixel in the palette's text colour " << want.css();
+    }
+  }
+  frame.window().remove();
+}
+
 // A sheet of every glyph with its drawing's name, in both palettes (build/screenshots/icons/).
 TEST_F(GlyphIconsTest, PicturesOfTheIconSetInBothPalettes) {
   for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{

@@ -49,9 +49,13 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"chats", chats}});
     });
-    service.onGet("/api/v1/me/chats/:id", [](const RecordedRequest& request, FakeReply& reply) {
-      for (const auto& [name, value] : request.query)
-        if (name == "cursor") return void(reply.json({{"turns", {turn("Hello", "Hi! How can I help?")}}}));
+    service.onGet("/api/v1/me/chats/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      for (const auto& [name, value] : request.query) {
+        if (name != "cursor") continue;
+        if (holdOlder) return void(heldOlder = reply.stream("application/json"));
+        return void(reply.json(olderPage));
+      }
+      ++restores;
       reply.json(
           {{"turns",
             {turn("What meetings do I have today?",
@@ -113,6 +117,11 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   bool slowReply = false;
   bool tooLongNext = false;
   bool aiText = true;
+  int restores = 0;
+  const json olderPage = {{"turns", {turn("Hello", "Hi! How can I help?")}}};
+  // Keeps the answer of the older turns open until the test writes it.
+  bool holdOlder = false;
+  std::shared_ptr<FakeStream> heldOlder;
 };
 
 TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone) {
@@ -204,6 +213,49 @@ TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
   ASSERT_FALSE(chatState().messages.empty());
   EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// Older turns still on their way when the user leaves the chat land in it: back while they load, the chat
+// shows as it stands and takes them in; back after they landed, the newest chat is restored anew.
+TEST_F(AiChatScreens, OlderTurnsThatLandAfterTheChatWasLeftAreInIt) {
+  for (const bool backWhileLoading : {true, false}) {
+    SCOPED_TRACE(backWhileLoading ? "back while loading" : "back after landing");
+    router->go("/chat");
+    waitFor([&] { return byName("aiChat.showEarlier") != nullptr; });
+    const int restored = restores;
+    holdOlder = true;
+    heldOlder = nullptr;
+    dynamic_cast<Gtk::Button*>(byName("aiChat.showEarlier"))->clicked();
+    waitFor([&] { return heldOlder != nullptr; });
+    router->go("/dashboard");
+    waitFor([&] { return screen() == nullptr; });
+    ASSERT_TRUE(chatState().isLoadingOlder) << "the page is still on its way";
+
+    if (backWhileLoading) {
+      router->go("/chat");
+      waitFor([&] { return screen() != nullptr; });
+      EXPECT_EQ(byName("aiChat.restoring"), nullptr) << "the chat held is shown at once";
+      EXPECT_TRUE(showsText("What meetings do I have today?"));
+    }
+    heldOlder->push(olderPage.dump());
+    heldOlder->end();
+    waitFor([&] { return !chatState().isLoadingOlder; });
+    ASSERT_FALSE(chatState().messages.empty());
+    EXPECT_EQ(chatState().messages.front().text, "Hello") << "the page landed though its screen went";
+    if (!backWhileLoading) {
+      router->go("/chat");
+      waitFor([&] { return screen() != nullptr && !chatState().isRestoring; });
+      waitFor([&] { return byName("aiChat.showEarlier") != nullptr; });
+    } else {
+      waitFor([&] { return showsText("Hi! How can I help?"); });
+      EXPECT_EQ(byName("aiChat.showEarlier"), nullptr) << "the last page";
+    }
+    EXPECT_EQ(restores, restored + (backWhileLoading ? 0 : 1));
+    EXPECT_EQ(showsText("Hi! How can I help?"), backWhileLoading);
+    holdOlder = false;
+    router->go("/dashboard");
+    waitFor([&] { return screen() == nullptr; });
+  }
 }
 
 // A message the service refuses as too long goes back into the empty composer, with the limit beside it.

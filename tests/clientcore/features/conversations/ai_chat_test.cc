@@ -62,6 +62,7 @@ class AiChat : public ::testing::Test {
       for (const auto& [name, value] : request.query)
         if (name == "cursor") cursor = value;
       if (cursor == "broken") return void(reply.json({{"code", "oops"}}, 500));
+      if (!cursor.empty() && holdOlder) return void(heldOlder = reply.stream("application/json"));
       if (cursor.empty())
         return void(reply.json({{"turns", {turn("Hi", "Hello!")}}, {"next_cursor", "older"}}));
       reply.json({{"turns", {turn("First", "Welcome")}}});
@@ -121,6 +122,9 @@ class AiChat : public ::testing::Test {
   bool restoreFails = false;
   int subscriptionLoads = 0;
   int deleteStatus = 200;
+  // Keeps the answer of the older turns open until the test writes it.
+  bool holdOlder = false;
+  std::shared_ptr<FakeStream> heldOlder;
 };
 
 TEST_F(AiChat, RestoresTheNewestChatPagesBackAndSendsIntoIt) {
@@ -353,6 +357,62 @@ TEST_F(AiChat, ADeleteThatLandsAfterTheScreenWentEmptiesTheChat) {
   EXPECT_EQ(rows(), "");
   EXPECT_FALSE(state().chatId);
   EXPECT_FALSE(heard) << "the screen that asked is gone";
+}
+
+// Older turns asked for by a screen that went land in the chat all the same: a visit while they are on
+// their way shows the chat as it stands and hears them land; once they landed, the next visit restores anew.
+TEST_F(AiChat, OlderTurnsThatLandAfterTheScreenWentAreInTheChat) {
+  for (const bool visitWhileLoading : {true, false}) {
+    SCOPED_TRACE(visitWhileLoading ? "visit while loading" : "visit after landing");
+    open();
+    restores = 0;
+    holdOlder = true;
+    heldOlder = nullptr;
+    ScreenHandle screen;
+    screen.watching = wired.container.listen(
+        aiChatProvider, [](const auto&, const AiChatState&) {}, true);
+    bool heard = false;
+    const auto loadEarlier = [](AiChatNotifier* chat, bool* heard) -> engine::Task<void> {
+      engine::Task<bool> loading = chat->showEarlier();
+      *heard = co_await std::move(loading);
+    };
+    engine::spawn(loadEarlier(&chat(), &heard), *screen.alive, "older AI chat turns");
+    ASSERT_TRUE(state().isLoadingOlder);
+    ASSERT_TRUE(runMainLoopUntil([&] { return heldOlder != nullptr; }));
+    screen.go();
+
+    std::vector<std::string> firstRows;
+    std::optional<engine::Subscription> next;
+    if (visitWhileLoading) {
+      next = wired.container.listen(
+          aiChatProvider,
+          [&](const auto&, const AiChatState& now) {
+            if (!now.messages.empty()) firstRows.push_back(now.messages.front().text);
+          },
+          true);
+      chat().open();
+      EXPECT_FALSE(state().isRestoring) << "the chat held is shown as it stands";
+    }
+    heldOlder->push(json({{"turns", {turn("First", "Welcome")}}}).dump());
+    heldOlder->end();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoadingOlder; }));
+    EXPECT_EQ(rows(), "U:First|A:Welcome|U:Hi|A:Hello!") << "the page lands though its screen went";
+    EXPECT_FALSE(state().olderCursor);
+    EXPECT_FALSE(heard) << "the screen that asked is gone";
+    EXPECT_EQ(restores, 0);
+    if (visitWhileLoading) {
+      ASSERT_FALSE(firstRows.empty());
+      EXPECT_EQ(firstRows.front(), "Hi") << "the visit starts with the chat as it stands";
+      EXPECT_TRUE(runMainLoopUntil([&] { return firstRows.back() == "First"; })) << "and hears them land";
+      continue;
+    }
+    chat().open();
+    EXPECT_TRUE(state().isRestoring) << "with nothing on its way, the visit restores anew";
+    ASSERT_TRUE(runMainLoopUntil([&] { return !state().isRestoring; }));
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(rows(), "U:Hi|A:Hello!");
+    EXPECT_EQ(state().olderCursor, "older");
+  }
 }
 
 // With nothing on its way, every visit shows the service's newest chat as it is now: the rows are fetched

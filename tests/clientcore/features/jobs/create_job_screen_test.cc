@@ -9,7 +9,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <functional>
@@ -41,6 +43,8 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
+#include "clientcore/features/jobs/widgets/create_job/create_job_pages.h"
+#include "clientcore/features/jobs/widgets/create_job/recipient_chips.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/gtk_input.h"
@@ -386,6 +390,73 @@ TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
   auto* chip = dynamic_cast<widgets::AppChip*>(byName("create_job.people.chip.2"));
   ASSERT_NE(chip, nullptr);
   EXPECT_TRUE(chip->deleteButton()->is_focus()) << "to the new recipient, one Tab before the search";
+}
+
+// A long list of recipients builds the chips the page's view comes near, not a chip per recipient; a
+// recipient added at the end is built, brought into view and takes the keyboard, as the wizard asks after
+// an add.
+TEST_F(CreateJobScreenTest, ManyRecipientsBuildOnlyTheChipsNearTheViewAndANewOneTakesTheFocus) {
+  CreateJobDraft draft;
+  std::vector<CreateJobTarget> many;
+  for (int i = 0; i < 1000; ++i)
+    many.push_back(
+        {.phone = "+1212555" + std::to_string(1000 + i), .name = "Recipient " + std::to_string(i)});
+  addTargets(draft, std::move(many));
+  CreateJobMarks marks;
+  engine::Ref ref(wired.container);
+  const RouteContext context(*router);
+  Gtk::Window window;
+  window.set_default_size(420, 600);
+  Gtk::ScrolledWindow scroller;
+  scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  Gtk::Box page(Gtk::ORIENTATION_VERTICAL, 0);
+  Gtk::Box footer;
+  scroller.add(page);
+  window.add(scroller);
+  RecipientChips* chips = nullptr;
+  // As the wizard renders its people page: the chips anew, then the focus where the add asked for it.
+  const auto render = [&] {
+    if (chips) page.remove(*chips);
+    chips = Gtk::make_managed<RecipientChips>(
+        CreateJobPage{.texts = texts,
+                      .context = context,
+                      .container = wired.container,
+                      .ref = ref,
+                      .draft = draft,
+                      .marks = marks,
+                      .open = [](TaskSection, std::optional<std::string>) {},
+                      .render = [] {}});
+    page.pack_start(*chips, Gtk::PACK_SHRINK);
+    page.show_all();
+    if (marks.focusAfterRender) focusWizardControl(window, page, footer, *marks.focusAfterRender);
+    marks.focusAfterRender.reset();
+  };
+  render();
+  window.show_all();
+  const auto chipNamed = [&](std::size_t index) {
+    return dynamic_cast<widgets::AppChip*>(
+        testing::findByName(window, "create_job.people.chip." + std::to_string(index)));
+  };
+  waitFor([&] { return chipNamed(0) != nullptr && chipNamed(0)->get_mapped(); });
+  EXPECT_GT(chips->builtChips(), 0u);
+  EXPECT_LE(chips->builtChips(), 3 * RecipientChips::kChipsPerBlock) << "only the chips near the view";
+  EXPECT_EQ(chipNamed(999), nullptr);
+
+  addTargets(draft, {CreateJobTarget{.phone = "+12125559999"}});
+  marks.focusAfterRender = "create_job.people.chip.1000";
+  render();
+  waitFor(
+      [&] {
+        widgets::AppChip* added = chipNamed(1000);
+        return added && added->deleteButton() && added->deleteButton()->is_focus();
+      },
+      "the new recipient's chip takes the focus");
+  EXPECT_TRUE(chipNamed(1000)->get_mapped());
+  EXPECT_EQ(chipNamed(0), nullptr) << "the chips of the list's start are not built at its end";
+  EXPECT_LE(chips->builtChips(), 3 * RecipientChips::kChipsPerBlock);
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller.get_vadjustment();
+  EXPECT_GT(adjustment->get_value(), 0) << "the page scrolled to the new chip";
+  window.hide();
 }
 
 TEST_F(CreateJobScreenTest, NationalNumbersAreReadInTheProfilesCountry) {

@@ -151,6 +151,19 @@ class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, publ
     if (byName("jobs.detail.recipients")) scrollTo("jobs.detail.recipients");
   }
   Gtk::Widget& frame() { return frame_.window(); }
+  // Runs the entry of the detail's overflow menu that says `text`, as the menu runs it.
+  void chooseOverflowEntry(const std::string& text) {
+    widgets::AppPageHeader* header = detail()->header();
+    ASSERT_NE(header, nullptr);
+    header->openOverflowMenu();
+    settle();
+    Gtk::Button* chosen = nullptr;
+    for (Gtk::Button* item : header->overflowItems()) {
+      if (findByText(*item, text)) chosen = item;
+    }
+    ASSERT_NE(chosen, nullptr) << text;
+    chosen->clicked();
+  }
 
   std::vector<std::pair<std::string, json>> sent;
   DevJobs demo{service, "/api/v1",
@@ -747,17 +760,7 @@ TEST_F(JobsScreensTest, ResultsAreSavedWhereTheUserChooses) {
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
   pictures("detail-completed");
   ASSERT_NE(detail(), nullptr);
-  // The overflow entry's action, as the menu runs it.
-  widgets::AppPageHeader* header = detail()->header();
-  ASSERT_NE(header, nullptr);
-  header->openOverflowMenu();
-  settle();
-  Gtk::Button* exportItem = nullptr;
-  for (Gtk::Button* item : header->overflowItems()) {
-    if (findByText(*item, texts->jobsExportButton())) exportItem = item;
-  }
-  ASSERT_NE(exportItem, nullptr);
-  exportItem->clicked();
+  chooseOverflowEntry(texts->jobsExportButton());
   waitFor([&] { return g_file_test((folder + "/chosen.csv").c_str(), G_FILE_TEST_EXISTS); });
   std::ifstream in(folder + "/chosen.csv");
   std::stringstream text;
@@ -782,6 +785,29 @@ TEST_F(JobsScreensTest, APausedTaskExplainsWhyAndResumes) {
   waitFor([&] {
     return count("GET", "/api/v1/me/actions") > 0 && count("GET", "/api/v1/me/actions/categorized") > 0;
   });
+}
+
+TEST_F(JobsScreensTest, CancellingATaskAsksFirstAndKeepingItSendsNothing) {
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  const auto chooseCancel = [&] {
+    chooseOverflowEntry(texts->jobsDetailCancelCampaign());
+    waitFor([&] { return findButton(frame(), texts->jobsDetailKeepCampaign()) != nullptr; });
+    EXPECT_TRUE(showsText(texts->jobsDetailCancelConfirmTitle()));
+    EXPECT_TRUE(showsText(texts->jobsDetailCancelConfirmBody()));
+  };
+  chooseCancel();
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->jobsDetailKeepCampaign()))->clicked();
+  waitFor([&] { return findButton(frame(), texts->jobsDetailKeepCampaign()) == nullptr; });
+  EXPECT_EQ(count("PATCH", "/api/v1/me/jobs/job_demo_scheduled/status"), 0u) << "kept, nothing is sent";
+
+  chooseCancel();
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->jobsDetailCancelCampaign()))->clicked();
+  waitFor([&] { return count("PATCH", "/api/v1/me/jobs/job_demo_scheduled/status") == 1u; });
+  const auto patch = std::find_if(service.requests().begin(), service.requests().end(),
+                                  [](const RecordedRequest& r) { return r.method == "PATCH"; });
+  ASSERT_NE(patch, service.requests().end());
+  EXPECT_EQ(patch->json().value("status", ""), "cancelled");
 }
 
 TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {

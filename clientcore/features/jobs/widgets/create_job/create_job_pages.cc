@@ -1,5 +1,7 @@
 #include "clientcore/features/jobs/widgets/create_job/create_job_pages.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "clientcore/core/api/error_utils.h"
@@ -13,6 +15,7 @@
 #include "clientcore/features/jobs/widgets/create_job/create_job_plan_page.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_style_page.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_templates_page.h"
+#include "clientcore/features/jobs/widgets/create_job/recipient_chips.h"
 #include "clientcore/features/jobs/widgets/job_submission_recovery_panel.h"
 
 namespace velmora::jobs {
@@ -38,6 +41,15 @@ Gtk::Widget* makeCreateJobRecoveryPanel(const AppLocalizations& texts, const Job
 
 void focusWizardControl(Gtk::Widget& root, Gtk::Box& page, Gtk::Box& footer,
                         const std::string& automationId) {
+  // A recipient's chip may not be built yet: the chips build it and hand it the focus.
+  constexpr std::string_view kChip = "create_job.people.chip.";
+  if (automationId.starts_with(kChip)) {
+    auto* chips = dynamic_cast<RecipientChips*>(widgets::findByAutomationId(root, "create_job.people.chips"));
+    if (chips) {
+      chips->focusChip(std::stoul(automationId.substr(kChip.size())));
+      return;
+    }
+  }
   Gtk::Widget* target = widgets::findByAutomationId(root, automationId);
   if (auto* field = dynamic_cast<widgets::AppTextField*>(target)) target = &field->editable();
   if (auto* tile = dynamic_cast<widgets::IntegrationToolsTile*>(target)) target = &tile->row().target();

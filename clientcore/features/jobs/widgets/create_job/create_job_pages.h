@@ -44,8 +44,9 @@ Gtk::Widget* makeCreateJobRecoveryPanel(const AppLocalizations& texts, const Job
                                         CreateJobRecoveryActions actions);
 
 // Gives the focus to the control of `automationId` under `root` (the editable of a field, the row of the
-// tools tile, the remove button of a chip) once it is mapped. The back button, which the desktop's title bar
-// may have taken, falls back to the page's first control, else the bottom bar's.
+// tools tile, the remove button of a recipient's chip) once it is mapped; a recipient's chip is built and
+// brought into view first, after the page's first layout when it has none yet. The back button, which the
+// desktop's title bar may have taken, falls back to the page's first control, else the bottom bar's.
 void focusWizardControl(Gtk::Widget& root, Gtk::Box& page, Gtk::Box& footer, const std::string& automationId);
 
 Gtk::Widget* makeCreateJobPage(TaskSection section, const CreateJobPage& wizard,

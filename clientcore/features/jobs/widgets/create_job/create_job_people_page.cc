@@ -8,10 +8,9 @@
 #include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
-#include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/widgets/create_job/recipient_chips.h"
 
 namespace velmora::jobs {
 
@@ -27,29 +26,8 @@ CreateJobPeoplePage::CreateJobPeoplePage(const CreateJobPage& wizard, Select sel
 }
 
 void CreateJobPeoplePage::recipientChips() {
-  const AppLocalizations& t = *wizard_.texts;
-  const CreateJobDraft& draft = wizard_.draft;
-  if (draft.targets.empty()) return;
-  auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
-  widgets::setAutomationId(*chips, "create_job.people.chips");
-  for (std::size_t index = 0; index < draft.targets.size(); ++index) {
-    const CreateJobTarget& target = draft.targets[index];
-    const std::string shown = target.name && !target.name->empty()
-                                  ? *target.name
-                                  : PhoneNumberService::formatForDisplayLtr(target.phone);
-    auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t, widgets::AppChipOptions{.label = shown,
-                                   .onDeleted =
-                                       [wizard = wizard_, index] {
-                                         removeTarget(wizard.draft, index);
-                                         wizard.marks.preview.reset();
-                                         wizard.render();
-                                       },
-                                   .semanticLabel = t.commonRemoveLabel(shown)});
-    widgets::setAutomationId(*chip, "create_job.people.chip." + std::to_string(index));
-    chips->append(*chip);
-  }
-  pack_start(*chips, Gtk::PACK_SHRINK);
+  if (wizard_.draft.targets.empty()) return;
+  pack_start(*Gtk::make_managed<RecipientChips>(wizard_), Gtk::PACK_SHRINK);
 }
 
 void CreateJobPeoplePage::searchAndPaste(Select select) {
