@@ -200,7 +200,7 @@ function(velmora_link_areas_once)
   # Its calls into the libraries it stands on are bound as they are first made (the host loads it lazily):
   # binding the 190,000 call slots at load was a good part of the start. Every reference resolves when it is
   # linked (-z defs), and a library from another build is refused at load by the interface version check.
-  target_link_options(clientcore PRIVATE "LINKER:-z,defs" "LINKER:-z,lazy")
+  target_link_options(clientcore PRIVATE "LINKER:-z,defs" "LINKER:-z,lazy" ${VELMORA_RELR_LINK_OPTIONS})
   if(VELMORA_HIDDEN_CLIENT)
     velmora_hidden_objects(clientcore)
     # Only the entry points, whatever else the code or the libraries it was made of mark for export (the
