@@ -13,11 +13,13 @@
 #
 # VELMORA_HIDDEN_CLIENT (on in every build type but Debug) compiles the application's areas with hidden
 # visibility: libclientcore.so then exports its two entry points and nothing else, and drops what nothing
-# reaches; the benchmarks and the gallery link the areas they need into themselves. Off, as in the Debug build
-# the tests use, libclientcore.so exports everything, and the tests link it in place of the areas they name,
-# the way they link the engine.
+# reaches; the benchmarks, the gallery and the tests link the areas they need into themselves. Off, as in the
+# Debug build the tests use, libclientcore.so exports everything, and the tests link it in place of the areas
+# they name, the way they link the engine: every test of an application area then waits for the whole
+# library, screens included. The sanitizer build keeps it on, so that it compiles only the areas its headless
+# tests name and never the screens (and never links the instrumented library at all).
 
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT VELMORA_SANITIZE)
   set(velmora_hidden_client_default OFF)
 else()
   set(velmora_hidden_client_default ON)
