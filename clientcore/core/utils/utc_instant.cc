@@ -27,6 +27,9 @@ std::optional<UtcInstant> parse(std::string_view text, GTimeZone* defaultZone) {
 std::optional<UtcInstant> parseUtcInstant(std::string_view text) { return parse(text, nullptr); }
 
 std::optional<UtcInstant> parseDateTime(std::string_view text) {
+  // A text with its own offset needs no default zone: the local one is read (from the system's zone file)
+  // only for a text without.
+  if (std::optional<UtcInstant> zoned = parse(text, nullptr)) return zoned;
   GTimeZone* local = g_time_zone_new_local();
   std::optional<UtcInstant> instant = parse(text, local);
   g_time_zone_unref(local);

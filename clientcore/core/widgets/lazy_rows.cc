@@ -13,8 +13,6 @@ namespace {
 constexpr double kDefaultRowHeight = 56;
 // How far beyond the visible part rows are built, and how far they are kept once built.
 double overscanFor(int page) { return std::max(200.0, page / 2.0); }
-// How many rows a keyboard move tries before it gives up on a run of rows with nothing to focus.
-constexpr int kFocusSearch = 64;
 // The time one slice of building ahead may take, in microseconds: well inside a frame.
 constexpr gint64 kAheadBudgetUs = 4000;
 
@@ -34,6 +32,7 @@ LazyRows::~LazyRows() {
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
+  dropSpares();
   if (footer_) footer_->unparent();
   if (replacement_) replacement_->unparent();
 }
@@ -56,7 +55,7 @@ void LazyRows::watchAdjustment() {
 
 void LazyRows::setCount(std::size_t count) {
   while (!built_.empty() && std::prev(built_.end())->first >= count)
-    destroyRow(std::prev(built_.end())->first);
+    releaseRow(std::prev(built_.end())->first);
   for (std::size_t i = count; i < heights_.size(); ++i) {
     if (heights_[i] >= 0) {
       measuredSum_ -= heights_[i];
@@ -171,10 +170,16 @@ std::optional<std::size_t> LazyRows::indexOf(const Gtk::Widget* child) const {
 
 Gtk::Widget* LazyRows::build(std::size_t index) {
   if (Gtk::Widget* existing = rowWidget(index)) return existing;
+  if (Gtk::Widget* handed = reuse(index)) {
+    built_[index] = handed;
+    if (rowKey_) keys_[index] = rowKey_(index);
+    return handed;
+  }
   Gtk::Widget* row = builder_ ? builder_(index) : nullptr;
   if (!row) return nullptr;
   ++made_;
   built_[index] = row;
+  if (rowKind_ && rebind_) kinds_[row] = rowKind_(index);
   if (rowKey_) keys_[index] = rowKey_(index);
   if (window_) row->set_parent_window(window_);
   row->set_parent(*this);
@@ -187,6 +192,7 @@ void LazyRows::destroyRow(std::size_t index) {
   if (found == built_.end()) return;
   Gtk::Widget* row = found->second;
   built_.erase(found);
+  kinds_.erase(row);
   // The row was made for the list alone (a managed widget): dropping the list's reference destroys it.
   row->unparent();
 }
@@ -228,14 +234,17 @@ void LazyRows::on_remove(Gtk::Widget* child) {
     replacement_ = nullptr;
   } else if (auto index = indexOf(child)) {
     destroyRow(*index);
+  } else {
+    dropSpare(child);
   }
   queue_allocate();
 }
 
 void LazyRows::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size() + 2);
+  children.reserve(built_.size() + spareCount_ + 2);
   for (const auto& [index, row] : built_) children.push_back(row);
+  for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
   if (footer_) children.push_back(footer_);
   if (replacement_) children.push_back(replacement_);
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
@@ -273,6 +282,8 @@ void LazyRows::on_realize() {
   set_window(window_);
   register_window(window_);
   for (const auto& [index, row] : built_) row->set_parent_window(window_);
+  for (const auto& [kind, rows] : spare_)
+    for (Gtk::Widget* row : rows) row->set_parent_window(window_);
   if (footer_) footer_->set_parent_window(window_);
   if (replacement_) replacement_->set_parent_window(window_);
 }
@@ -395,8 +406,10 @@ double LazyRows::layoutRows(int page) {
   double total = contentHeight();
   const double wanted =
       std::clamp(reverse_ ? fromBottom_ : vadjustment_->get_value(), 0.0, std::max(0.0, total - page));
-  // The row at the view's start keeps its place while the rows around it are measured.
+  // The row at the view's start keeps its place while the rows around it are measured. Rows far from it go
+  // first, so that the rows coming into view can take their widgets.
   const ViewAnchor anchor = anchorAt(wanted, entries);
+  dropFarRows(anchor.start, page, overscan);
   double edge = anchor.top;
   for (std::size_t i = anchor.row; i < entries && edge < anchor.start + page + overscan; ++i)
     edge += measure(i);
@@ -442,7 +455,7 @@ void LazyRows::dropFarRows(double start, double page, double overscan) {
     const double bottom = top + heightOf(it->first);
     const bool far = bottom < start - 2 * overscan || top > start + page + 2 * overscan;
     auto next = std::next(it);
-    if (far && it->second != focused) destroyRow(it->first);
+    if (far && it->second != focused) releaseRow(it->first);
     it = next;
   }
 }
@@ -510,56 +523,6 @@ bool LazyRows::buildAhead() {
   // The next layout places what was built (and schedules the next slice while rows are still missing).
   if (built) requestLayout();
   return false;
-}
-
-bool LazyRows::focusRow(std::size_t index, Gtk::DirectionType direction) {
-  scrollToRow(index);
-  Gtk::Widget* row = rowWidget(index);
-  return row && row->child_focus(direction);
-}
-
-bool LazyRows::on_focus(Gtk::DirectionType direction) {
-  if (replacement_) return replacement_->child_focus(direction);
-  const bool forward = direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_DOWN;
-  const bool backward = direction == Gtk::DIR_TAB_BACKWARD || direction == Gtk::DIR_UP;
-  // Down the screen is towards lower rows when reversed.
-  const long step = (forward ? 1 : -1) * (reverse_ ? -1 : 1);
-  const long count = static_cast<long>(heights_.size());
-  Gtk::Widget* focused = get_focus_child();
-  if (focused) {
-    if (focused->child_focus(direction)) return true;
-    if (!forward && !backward) return false;
-    long from = -1;
-    if (auto index = indexOf(focused)) {
-      from = static_cast<long>(*index);
-    } else if (focused == footer_) {
-      from = reverse_ ? -1 : count;
-    }
-    int tries = 0;
-    for (long next = from + step; next >= 0 && next < count && tries < kFocusSearch; next += step, ++tries) {
-      if (focusRow(static_cast<std::size_t>(next), direction)) return true;
-    }
-    return false;
-  }
-  if (!forward && !backward) return false;
-  // Entering the list: the first row in view going down, the last one going up.
-  std::vector<std::size_t> inView;
-  for (const auto& [index, row] : built_) {
-    const Gtk::Allocation a = row->get_allocation();
-    if (a.get_y() + a.get_height() > 0 && a.get_y() < page_) inView.push_back(index);
-  }
-  if (inView.empty()) return false;
-  long from = static_cast<long>(step > 0 ? inView.front() : inView.back());
-  for (int tries = 0; from >= 0 && from < count && tries < kFocusSearch; from += step, ++tries) {
-    if (focusRow(static_cast<std::size_t>(from), direction)) return true;
-  }
-  return false;
-}
-
-void LazyRows::on_set_focus_child(Widget* child) {
-  Gtk::Container::on_set_focus_child(child);
-  if (!child || inLayout_) return;
-  if (auto index = indexOf(child)) scrollToRow(*index);
 }
 
 }  // namespace velmora::widgets

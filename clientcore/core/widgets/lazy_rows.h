@@ -18,6 +18,11 @@
 // Reversed, row 0 sits at the bottom and the list grows upwards (a message thread), starts scrolled to the
 // bottom and stays there as older rows are added above.
 //
+// Rows may be handed on instead of destroyed (setRecycling): a row that leaves the kept range, or that a
+// reload or a change replaces, waits hidden for the next row of its kind, and the owner's rebind makes it
+// show that row (its texts, accessible names and actions) instead of a new widget tree being built, styled
+// and measured from nothing. The focused row is never handed on.
+//
 // Keyboard: Tab and the arrow keys move from row to row through rows not built yet (the list scrolls them
 // in); the focused row is never destroyed. The list owns the rows it built, its footer and its replacement.
 
@@ -45,6 +50,11 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
  public:
   using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
   using RowKey = std::function<std::string(std::size_t index)>;
+  // The kind of row `index` (rows of one kind have the same widget tree); empty: never handed on.
+  using RowKind = std::function<std::string(std::size_t index)>;
+  // Makes `row`, a row of the kind of row `index`, show row `index`; false when it cannot (the builder then
+  // builds the row).
+  using RowRebind = std::function<bool(Gtk::Widget& row, std::size_t index)>;
 
   explicit LazyRows(RowBuilder builder);
   ~LazyRows() override;
@@ -66,6 +76,8 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   void apply(const RowChanges& changes);
   // Names the rows (see above); set it before the first rows are built.
   void setRowKey(RowKey key);
+  // Hands rows on between rows of one kind (see above); set it before the first rows are built.
+  void setRecycling(RowKind kind, RowRebind rebind);
   // The footer after the last row (managed; the list owns it), shown while `present`.
   void setFooter(Gtk::Widget* footer);
   void setFooterPresent(bool present);
@@ -93,6 +105,9 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   Gtk::Widget* rowWidget(std::size_t index) const;
   // How many rows the builder has made in all (for tests that rows are not built twice without need).
   std::size_t rowsMade() const { return made_; }
+  // How many rows were shown by handing on a row that had left (and how many wait to be handed on now).
+  std::size_t rowsRebound() const { return rebound_; }
+  std::size_t spareRows() const { return spareCount_; }
 
  protected:
   void on_add(Gtk::Widget* child) override;
@@ -137,6 +152,14 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   // The natural height of built row `index` at the list's width, remembered as its height.
   int measureRow(std::size_t index, Gtk::Widget& row);
   void destroyRow(std::size_t index);
+  // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
+  void releaseRow(std::size_t index);
+  void releaseWidget(Gtk::Widget* row, const std::string& kind);
+  // A spare row of the kind of row `index`, made to show it, or null.
+  Gtk::Widget* reuse(std::size_t index);
+  void dropSpares();
+  // Takes `child` off the spare rows (it goes); nothing when it is not one.
+  void dropSpare(Gtk::Widget* child);
   // Destroys the rows farther than twice `overscan` from the view of `page` starting at `start`.
   void dropFarRows(double start, double page, double overscan);
   void place(Gtk::Widget& child, double contentTop, double height);
@@ -173,6 +196,13 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   std::size_t measuredCount_ = 0;
   std::map<std::size_t, Gtk::Widget*> built_;
   std::size_t made_ = 0;
+  RowKind rowKind_;
+  RowRebind rebind_;
+  // The kind of each built row, and the rows waiting to be handed on, by kind.
+  std::map<Gtk::Widget*, std::string> kinds_;
+  std::map<std::string, std::vector<Gtk::Widget*>> spare_;
+  std::size_t spareCount_ = 0;
+  std::size_t rebound_ = 0;
   Gtk::Widget* footer_ = nullptr;
   bool footerPresent_ = false;
   Gtk::Widget* replacement_ = nullptr;

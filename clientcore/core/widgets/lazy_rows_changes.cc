@@ -24,7 +24,7 @@ void LazyRows::reload() {
     }
     carry_ = std::move(carry);
   }
-  while (!built_.empty()) destroyRow(built_.begin()->first);
+  while (!built_.empty()) releaseRow(built_.begin()->first);
   std::fill(heights_.begin(), heights_.end(), -1);
   std::fill(keys_.begin(), keys_.end(), std::string());
   measuredSum_ = 0;
@@ -70,7 +70,7 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
     const std::size_t old = *from[*anchored];
     anchor_.emplace(*anchored, startInto + offsetOf(startRow) - offsetOf(old));
   }
-  while (!built_.empty()) destroyRow(built_.begin()->first);
+  while (!built_.empty()) releaseRow(built_.begin()->first);
   built_ = std::move(rows.built);
   heights_ = std::move(rows.heights);
   keys_ = std::move(keys);
@@ -82,7 +82,7 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
 
 void LazyRows::rowChanged(std::size_t index) {
   // The old height stands until the new row is measured, so nothing below it moves in the meantime.
-  destroyRow(index);
+  releaseRow(index);
   if (rowKey_ && index < keys_.size()) keys_[index].clear();
   requestLayout();
 }

@@ -61,6 +61,7 @@
 #include "clientcore/features/conversations/widgets/conversation_delete.h"
 #include "clientcore/features/conversations/widgets/conversation_feed_row.h"
 #include "clientcore/features/conversations/widgets/dashboard_checklist.h"
+#include "clientcore/features/conversations/widgets/feed_filter_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/route_location.h"
@@ -70,10 +71,6 @@ namespace velmora::conversations {
 namespace {
 
 using theme::TextRole;
-
-constexpr std::array<std::string_view, 7> kSheetTypes = {
-    "ai_talk",   "inbound_ai_answered", "inbound_calls", "outbound_calls",
-    "job_calls", "voice_notes",         "voice_mail"};
 
 }  // namespace
 
@@ -341,17 +338,19 @@ engine::Task<void> DashboardScreen::requestNotifications() {
   }
 }
 
-Gtk::Widget* DashboardScreen::rowFor(const ConversationRow& row, bool deletable) {
+// The row of `row`, or `reuse` (a row that went) made to show it; null when `reuse` cannot.
+Gtk::Widget* DashboardScreen::rowFor(const ConversationRow& row, bool deletable, Gtk::Widget* reuse) {
   const std::optional<ConversationSeed> selected = ref_.read(selectedConversationProvider);
   const std::string id = row.id;
-  return conversationFeedRow(*texts_, row,
-                             FeedRowOptions{.selected = adaptive::isExpandedOrLarger(*this) && !id.empty() &&
-                                                        selected && selected->selectionId() == id,
-                                            .deletable = deletable,
-                                            .resolver = contactsCacheNameResolver(container_),
-                                            .onOpen = [this, row] { open(row); },
-                                            .onDelete = [this, id] { deleteWithConfirmation(id); },
-                                            .menuHost = this});
+  FeedRowOptions options{.selected = adaptive::isExpandedOrLarger(*this) && !id.empty() && selected &&
+                                     selected->selectionId() == id,
+                         .deletable = deletable,
+                         .resolver = contactsCacheNameResolver(container_),
+                         .onOpen = [this, row] { open(row); },
+                         .onDelete = [this, id] { deleteWithConfirmation(id); },
+                         .menuHost = this};
+  if (!reuse) return conversationFeedRow(*texts_, row, std::move(options));
+  return rebindConversationFeedRow(*reuse, *texts_, row, std::move(options)) ? reuse : nullptr;
 }
 
 void DashboardScreen::takeRows(std::vector<ConversationRow> rows, bool searching,
@@ -395,7 +394,7 @@ std::string DashboardScreen::listModeOf(const ConversationsState& feed,
     if (rows.empty()) return "search-empty";
     return "search";
   }
-  rows = ConversationRow::listOf(feed.items());
+  rows = ConversationRow::listOf(feed.items(), searchRows_ ? std::vector<ConversationRow>{} : rows_);
   if (rows.empty() && feed.firstLoad()) return "loading";
   if (rows.empty() && feed.error()) return "error";
   if (rows.empty() && (feed.typeFilter || feed.actorFilter))
@@ -525,6 +524,14 @@ widgets::PaginatedListView* DashboardScreen::feedList(const ConversationsState& 
       // The last row scrolls clear of the quick-actions button, and of the bar of a compact window.
       .padding = {.bottom = static_cast<int>(theme::adaptiveBottomPadding(*this, true))}});
   widgets::setAutomationId(*list_, "dashboard.list");
+  // A row that scrolls away is handed to the next row of its kind, which shows its own conversation in it.
+  list_->rows().setRecycling(
+      [this](std::size_t i) {
+        return i < rows_.size() ? conversationFeedRowKind(rows_[i], !searchRows_) : "";
+      },
+      [this](Gtk::Widget& row, std::size_t i) {
+        return i < rows_.size() && rowFor(rows_[i], !searchRows_, &row);
+      });
   updateList(feed, search);
   return list_;
 }
@@ -602,38 +609,11 @@ void DashboardScreen::showFilterSheet() {
         }
         engine::Task<std::optional<FilterPick>> choosing = widgets::showAppBottomSheet<FilterPick>(
             modal,
-            [self, currentType, currentActor, &t](engine::DialogHandle handle) -> Gtk::Widget* {
-              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-              column->set_margin_start(16);
-              column->set_margin_end(16);
-              column->set_margin_bottom(16);
-              auto* heading = feedLine(t.dashboardDashboardscreenByType(), TextRole::titleSmall,
-                                       theme::css::kTextPrimary);
-              widgets::markHeading(*heading);
-              column->pack_start(*heading, Gtk::PACK_SHRINK);
-              auto* chips = Gtk::make_managed<Gtk::FlowBox>();
-              chips->set_selection_mode(Gtk::SELECTION_NONE);
-              chips->set_column_spacing(8);
-              chips->set_row_spacing(8);
-              for (std::string_view type : kSheetTypes) {
-                const std::optional<ConversationKind> kind = conversationKindForType(type);
-                auto* chip = Gtk::make_managed<widgets::AppChip>(
-                    t, widgets::AppChipOptions{
-                           .label = typeLabel(t, std::string(type)),
-                           .icon = kind ? feedGlyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone,
-                           .selected = currentType == std::string(type),
-                           .onTap = [handle, type] { handle.close(FilterPick{.type = std::string(type)}); }});
-                widgets::setAutomationId(*chip, "dashboard.filter.type." + std::string(type));
-                chips->add(*chip);
-              }
-              column->pack_start(*chips, Gtk::PACK_SHRINK);
-              auto* actors = Gtk::make_managed<ActorFilterSection>(
-                  self->container_, self->texts_, currentActor,
+            [self, currentType, currentActor](engine::DialogHandle handle) -> Gtk::Widget* {
+              return feedFilterSheetContent(
+                  self->container_, self->texts_, currentType, currentActor,
+                  [handle](std::string type) { handle.close(FilterPick{.type = std::move(type)}); },
                   [handle](std::string actor) { handle.close(FilterPick{.actor = std::move(actor)}); });
-              actors->set_margin_top(8);
-              column->pack_start(*actors, Gtk::PACK_SHRINK);
-              column->show_all();
-              return column;
             },
             std::move(options));
         const std::optional<FilterPick> chosen = co_await std::move(choosing);

@@ -66,7 +66,7 @@ class DashboardScreen : public Gtk::Box {
   // The list's count of rows and its state of pages.
   void updateList(const ConversationsState& feed, const ConversationsSearchState& search);
   void renderDetail();
-  Gtk::Widget* rowFor(const ConversationRow& row, bool deletable);
+  Gtk::Widget* rowFor(const ConversationRow& row, bool deletable, Gtk::Widget* reuse = nullptr);
   std::string checklistMode();
   void open(const ConversationRow& row);
   void setFilters(std::optional<std::string> actor, std::optional<std::string> type);

@@ -19,4 +19,18 @@ std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann:
   return rows;
 }
 
+std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann::json>& records,
+                                                     const std::vector<ConversationRow>& earlier) {
+  std::vector<ConversationRow> rows;
+  rows.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i < earlier.size() && earlier[i].seed.record == records[i]) {
+      rows.push_back(earlier[i]);
+    } else {
+      rows.push_back(fromJson(records[i]));
+    }
+  }
+  return rows;
+}
+
 }  // namespace velmora::conversations

@@ -24,6 +24,23 @@ namespace {
 
 using theme::TextRole;
 
+constexpr const char* kPartsKey = "velmora-feed-row";
+
+// What a row shows that a row of the same kind may show instead: the parts it changes, and what its actions
+// act on.
+struct FeedRowParts {
+  std::string kind;
+  widgets::TapTarget* target = nullptr;
+  Gtk::Image* icon = nullptr;
+  Gtk::Label* title = nullptr;
+  Gtk::Label* summary = nullptr;
+  Gtk::Label* meta = nullptr;
+  std::optional<ConversationKind> conversationKind;
+  // Read by the Delete key and the context menu when they act.
+  std::function<void()> onDelete;
+  Gtk::Widget* menuHost = nullptr;
+};
+
 // Colours `widget` with `colour` for as long as it lives, following the palette.
 void tint(Gtk::Widget& widget, widgets::ThemeColor colour) {
   auto* watch = new engine::Subscription(widgets::followPalette(
@@ -90,22 +107,29 @@ std::string metaText(const AppLocalizations& t, const ConversationRow& row,
   return meta;
 }
 
+widgets::Glyph kindGlyph(const std::optional<ConversationKind>& kind) {
+  return kind ? feedGlyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone;
+}
+
+AppIconTone kindTone(const std::optional<ConversationKind>& kind) {
+  return kind ? conversationKindTone(*kind) : AppIconTone::blue;
+}
+
 Gtk::Image* kindIcon(const std::optional<ConversationKind>& kind) {
-  Gtk::Image* icon =
-      widgets::makeGlyph(kind ? feedGlyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone, 24);
+  Gtk::Image* icon = widgets::makeGlyph(kindGlyph(kind), 24);
   icon->set_size_request(28, -1);
   icon->set_valign(Gtk::ALIGN_START);
-  const AppIconTone tone = kind ? conversationKindTone(*kind) : AppIconTone::blue;
-  tint(*icon, widgets::ThemeColor::tone(tone));
+  tint(*icon, widgets::ThemeColor::tone(kindTone(kind)));
   return icon;
 }
 
 // The title, the summary (with the mark of its state), the contact and time, and the outcome's badge.
 Gtk::Widget* rowTexts(const AppLocalizations& t, const ConversationDetail& shown, const std::string& title,
-                      const std::string& summary, const std::string& meta) {
+                      const std::string& summary, const std::string& meta, FeedRowParts& parts) {
   const ConversationSummaryState state = shown.summaryState;
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*feedLine(title, TextRole::titleSmall, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
+  parts.title = feedLine(title, TextRole::titleSmall, theme::css::kTextPrimary);
+  texts->pack_start(*parts.title, Gtk::PACK_SHRINK);
   auto* summaryRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
     Gtk::Image* mark = widgets::makeGlyph(
@@ -115,14 +139,16 @@ Gtk::Widget* rowTexts(const AppLocalizations& t, const ConversationDetail& shown
     summaryRow->pack_start(*mark, Gtk::PACK_SHRINK);
   }
   const bool twoLines = state == ConversationSummaryState::ready || state == ConversationSummaryState::none;
-  summaryRow->pack_start(*feedLine(summary, TextRole::bodyMedium,
-                                   state == ConversationSummaryState::ready ? theme::css::kTextSecondary
-                                                                            : theme::css::kTextTertiary,
-                                   twoLines ? 2 : 1),
-                         Gtk::PACK_EXPAND_WIDGET);
+  parts.summary = feedLine(
+      summary, TextRole::bodyMedium,
+      state == ConversationSummaryState::ready ? theme::css::kTextSecondary : theme::css::kTextTertiary,
+      twoLines ? 2 : 1);
+  summaryRow->pack_start(*parts.summary, Gtk::PACK_EXPAND_WIDGET);
   texts->pack_start(*summaryRow, Gtk::PACK_SHRINK);
-  if (!meta.empty())
-    texts->pack_start(*feedLine(meta, TextRole::bodySmall, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
+  if (!meta.empty()) {
+    parts.meta = feedLine(meta, TextRole::bodySmall, theme::css::kTextTertiary);
+    texts->pack_start(*parts.meta, Gtk::PACK_SHRINK);
+  }
   if (shown.isReceptionistCall() && !shown.outcome.empty()) {
     auto* badge = Gtk::make_managed<InboundOutcomeBadge>(t, shown.outcome);
     badge->set_margin_top(4);
@@ -131,24 +157,24 @@ Gtk::Widget* rowTexts(const AppLocalizations& t, const ConversationDetail& shown
   return texts;
 }
 
-// Delete and the context menu's item ask to delete the row's conversation.
-void offerDeletion(widgets::TapTarget& target, const AppLocalizations& t, const FeedRowOptions& options) {
+// Delete and the context menu's item ask to delete the conversation the row shows when they act.
+void offerDeletion(widgets::TapTarget& target, const AppLocalizations& t, const FeedRowParts& parts) {
   target.signal_key_press_event().connect(
-      [onDelete = options.onDelete](GdkEventKey* event) {
+      [&parts](GdkEventKey* event) {
         if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
-        onDelete();
+        if (parts.onDelete) parts.onDelete();
         return true;
       },
       false);
   target.add_events(Gdk::BUTTON_PRESS_MASK);
   target.signal_button_press_event().connect(
-      [&t, onDelete = options.onDelete, host = options.menuHost](GdkEventButton* event) {
+      [&t, &parts](GdkEventButton* event) {
         if (event->button != 3) return false;
         auto* menu = Gtk::make_managed<Gtk::Menu>();
         auto* remove = Gtk::make_managed<Gtk::MenuItem>(t.dashboardScreenDeleteConversationConfirm());
-        remove->signal_activate().connect(onDelete);
+        remove->signal_activate().connect(parts.onDelete);
         menu->append(*remove);
-        if (host) menu->attach_to_widget(*host);
+        if (parts.menuHost) menu->attach_to_widget(*parts.menuHost);
         menu->show_all();
         menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
         return true;
@@ -158,43 +184,112 @@ void offerDeletion(widgets::TapTarget& target, const AppLocalizations& t, const 
 
 }  // namespace
 
-Gtk::Widget* conversationFeedRow(const AppLocalizations& t, const ConversationRow& row,
-                                 FeedRowOptions options) {
+std::string conversationFeedRowKind(const ConversationRow& row, bool deletable) {
+  const ConversationDetail& shown = row.shown();
+  if (shown.isReceptionistCall() && !shown.outcome.empty()) return {};
+  std::string kind = "feed.";
+  switch (shown.summaryState) {
+    case ConversationSummaryState::ready:
+      kind += 'r';
+      break;
+    case ConversationSummaryState::pending:
+      kind += 'p';
+      break;
+    case ConversationSummaryState::unavailable:
+      kind += 'u';
+      break;
+    case ConversationSummaryState::none:
+      kind += 'n';
+      break;
+  }
+  // The contact and time's line, and the actions of deletion.
+  kind += row.actor || shown.createdAt ? 'm' : '-';
+  kind += deletable && !row.id.empty() ? 'd' : '-';
+  return kind;
+}
+
+namespace {
+
+// What a row of either making shows of its item and options: texts, icon, selection, names and actions.
+void bindRow(FeedRowParts& parts, const AppLocalizations& t, const ConversationRow& row,
+             FeedRowOptions options) {
   const ConversationDetail& shown = row.shown();
   const std::string title = shown.title.empty() ? t.conversationDetailTitleFallback() : shown.title;
   const std::string summary = summaryText(t, shown);
+  const std::string meta = metaText(t, row, options.resolver);
+  if (parts.title->get_text() != title) parts.title->set_text(title);
+  if (parts.summary->get_text() != summary) parts.summary->set_text(summary);
+  if (parts.meta && parts.meta->get_text() != meta) parts.meta->set_text(meta);
+  if (row.kind != parts.conversationKind) {
+    if (kindGlyph(row.kind) != kindGlyph(parts.conversationKind))
+      widgets::setGlyph(*parts.icon, kindGlyph(row.kind), 24);
+    if (kindTone(row.kind) != kindTone(parts.conversationKind))
+      tint(*parts.icon, widgets::ThemeColor::tone(kindTone(row.kind)));
+    parts.conversationKind = row.kind;
+  }
+  widgets::TapTarget& target = *parts.target;
+  theme::setCssClass(target, "selected", options.selected);
+  target.setSelectedState(options.selected ? std::optional<bool>(true) : std::nullopt);
+  widgets::setAccessibleName(target, title);
+  widgets::setAccessibleDescription(target, summary + (meta.empty() ? "" : "\n" + meta));
+  target.setOnTap(std::move(options.onOpen));
+  widgets::setAutomationId(target, "dashboard.row." + row.id);
+  parts.onDelete = std::move(options.onDelete);
+  parts.menuHost = options.menuHost;
+}
+
+}  // namespace
+
+Gtk::Widget* conversationFeedRow(const AppLocalizations& t, const ConversationRow& row,
+                                 FeedRowOptions options) {
+  const ConversationDetail& shown = row.shown();
+  auto* parts =
+      new FeedRowParts{.kind = conversationFeedRowKind(row, options.deletable), .conversationKind = row.kind};
+  const std::string title = shown.title.empty() ? t.conversationDetailTitleFallback() : shown.title;
   const std::string meta = metaText(t, row, options.resolver);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   content->set_margin_start(16);
   content->set_margin_end(16);
   content->set_margin_top(12);
   content->set_margin_bottom(12);
-  content->pack_start(*kindIcon(row.kind), Gtk::PACK_SHRINK);
-  content->pack_start(*rowTexts(t, shown, title, summary, meta), Gtk::PACK_EXPAND_WIDGET);
+  parts->icon = kindIcon(row.kind);
+  content->pack_start(*parts->icon, Gtk::PACK_SHRINK);
+  content->pack_start(*rowTexts(t, shown, title, summaryText(t, shown), meta, *parts),
+                      Gtk::PACK_EXPAND_WIDGET);
   Gtk::Image* chevron = widgets::makeGlyph(widgets::Glyph::caretRight, 20);
   theme::setCssClass(*chevron, theme::css::kTextTertiary);
   chevron->set_valign(Gtk::ALIGN_CENTER);
   content->pack_start(*chevron, Gtk::PACK_SHRINK);
 
   auto* target = Gtk::make_managed<widgets::TapTarget>();
+  parts->target = target;
   theme::setCssClass(*target, theme::css::kListTile);
   target->add(*content);
   target->setRole(widgets::TapTarget::Role::button);
-  theme::setCssClass(*target, "selected", options.selected);
-  target->setSelectedState(options.selected ? std::optional<bool>(true) : std::nullopt);
-  widgets::setAccessibleName(*target, title);
-  widgets::setAccessibleDescription(*target, summary + (meta.empty() ? "" : "\n" + meta));
-  target->setOnTap(options.onOpen);
-  widgets::setAutomationId(*target, "dashboard.row." + row.id);
-  if (options.deletable && !row.id.empty()) offerDeletion(*target, t, options);
+  if (options.deletable && !row.id.empty()) offerDeletion(*target, t, *parts);
+  bindRow(*parts, t, row, std::move(options));
   auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   holder->pack_start(*target, Gtk::PACK_SHRINK);
   auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
   theme::setCssClass(*divider, theme::css::kRowDivider);
   divider->set_margin_start(60);
   holder->pack_start(*divider, Gtk::PACK_SHRINK);
+  holder->set_data(kPartsKey, parts, [](void* data) { delete static_cast<FeedRowParts*>(data); });
   holder->show_all();
   return holder;
+}
+
+bool rebindConversationFeedRow(Gtk::Widget& widget, const AppLocalizations& t, const ConversationRow& row,
+                               FeedRowOptions options) {
+  auto* parts = static_cast<FeedRowParts*>(widget.get_data(kPartsKey));
+  if (!parts || parts->kind.empty() || parts->kind != conversationFeedRowKind(row, options.deletable))
+    return false;
+  // The contact and time's line is there or not as the row was built.
+  if ((parts->meta != nullptr) == metaText(t, row, options.resolver).empty()) return false;
+  // A row that left under the pointer or while pressed shows neither on its new item.
+  parts->target->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  bindRow(*parts, t, row, std::move(options));
+  return true;
 }
 
 }  // namespace velmora::conversations

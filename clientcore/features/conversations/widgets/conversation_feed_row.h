@@ -39,4 +39,12 @@ struct FeedRowOptions {
 Gtk::Widget* conversationFeedRow(const AppLocalizations& texts, const ConversationRow& row,
                                  FeedRowOptions options);
 
+// The kind of widget tree a row of `row` has (rows of one kind can show each other's items), or empty for a
+// row that is always built anew (an AI receptionist's call with its outcome badge).
+std::string conversationFeedRowKind(const ConversationRow& row, bool deletable);
+// Makes `widget`, a row that conversationFeedRow built for a row of the same kind, show `row` instead: its
+// icon, texts, accessible name and description, selection and actions. False when it is not such a row.
+bool rebindConversationFeedRow(Gtk::Widget& widget, const AppLocalizations& texts, const ConversationRow& row,
+                               FeedRowOptions options);
+
 }  // namespace velmora::conversations

@@ -1,5 +1,6 @@
 #include "clientcore/core/utils/utc_instant.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +46,28 @@ TEST(UtcInstant, readsDateTimesWithAZoneOnly) {
            {"yesterday", std::nullopt},
        }) {
     EXPECT_EQ(parseUtcInstant(c.text), c.instant) << c.text;
+  }
+}
+
+// A date and time with its own offset reads as that instant; one without reads in the local zone.
+TEST(UtcInstant, readsDateTimesWithoutAZoneInTheLocalOne) {
+  const UtcInstant ten = at(2025y / January / 1, 10h);
+  GDateTime* local = g_date_time_new_local(2025, 1, 1, 10, 0, 0);
+  const UtcInstant tenHere{seconds(g_date_time_to_unix(local))};
+  g_date_time_unref(local);
+  struct Case {
+    std::string text;
+    std::optional<UtcInstant> instant;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"2025-01-01T10:00:00Z", ten},
+           {"2025-01-01T12:00:00+02:00", ten},
+           {"2025-01-01T10:00:00", tenHere},
+           {"2025-01-01T10:00:00.250", tenHere + 250ms},
+           {"2025-02-30T10:00:00", std::nullopt},
+           {"yesterday", std::nullopt},
+       }) {
+    EXPECT_EQ(parseDateTime(c.text), c.instant) << c.text;
   }
 }
 

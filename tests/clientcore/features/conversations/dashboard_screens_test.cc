@@ -6,6 +6,7 @@
 
 #include "clientcore/features/conversations/dashboard_screens.h"
 
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -196,8 +197,8 @@ TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWind
   EXPECT_EQ(selected().value("ConversationId", ""), "c2");
 }
 
-// Another selection builds the two rows it unmarks and marks, and a refreshed feed the row whose
-// conversation changed; every other row keeps its widget.
+// Another selection shows anew the two rows it unmarks and marks, and a refreshed feed the row whose
+// conversation changed (built anew or in the widget of a row that went); every other row keeps its widget.
 TEST_F(ConversationsScreens, AnotherSelectionOrARefreshBuildsOnlyTheRowsItChanges) {
   router->go("/dashboard");
   waitFor([&] { return byName("detail-c1") != nullptr; });
@@ -216,21 +217,86 @@ TEST_F(ConversationsScreens, AnotherSelectionOrARefreshBuildsOnlyTheRowsItChange
   dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c2"))->tap();
   waitFor([&] { return byName("detail-c2") != nullptr; });
   settle();
-  EXPECT_EQ(alive.at("c1"), nullptr) << "unmarked: built anew";
-  EXPECT_EQ(alive.at("c2"), nullptr) << "marked: built anew";
   EXPECT_TRUE(kept("c3"));
   EXPECT_TRUE(kept("c4"));
   auto* marked = dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c2"));
   ASSERT_NE(marked, nullptr);
   EXPECT_TRUE(marked->get_style_context()->has_class("selected"));
+  EXPECT_EQ(marked->selectedState(), std::optional<bool>(true));
+  auto* unmarked = dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c1"));
+  ASSERT_NE(unmarked, nullptr);
+  EXPECT_FALSE(unmarked->get_style_context()->has_class("selected"));
+  EXPECT_EQ(unmarked->selectedState(), std::nullopt);
 
   rows[3]["Title"] = "Voicemail from the dentist's office";
   runUntilDone(wired.container.read(conversations::conversationsProvider.notifier()).refreshed());
   waitFor([&] { return showsText("Voicemail from the dentist's office"); });
   EXPECT_TRUE(kept("c3")) << "unchanged by the refresh";
-  EXPECT_EQ(alive.at("c4"), nullptr) << "changed by the refresh";
+  Gtk::Widget* changed = byName("dashboard.row.c4");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(changed->gobj())),
+               "Voicemail from the dentist's office")
+      << "changed by the refresh";
   for (auto& [id, object] : alive)
     if (object) g_object_remove_weak_pointer(G_OBJECT(object), &object);
+}
+
+// A long feed scrolled to its end and back: the rows that scrolled away are handed to the rows coming into
+// view, and every row shown names, describes and opens its own conversation, in the look of its own kind.
+TEST_F(ConversationsScreens, RowsHandedOnWhileScrollingShowTheirOwnConversation) {
+  static const char* const kTypes[] = {"outbound_calls", "voice_mail", "ai_talk", "inbound_calls"};
+  rows = json::array();
+  for (int i = 0; i < 80; ++i) {
+    json row{{"ConversationId", "long" + std::to_string(i)},
+             {"Title", "Long feed " + std::to_string(i)},
+             {"conversation_type", kTypes[i % 4]},
+             {"CreatedAt", "2026-12-20T09:30:00Z"}};
+    // Rows without a summary yet, and rows with the contact's line or without.
+    if (i % 5 == 2)
+      row["processing_status"] = "processing";
+    else
+      row["TranscriptSummary"] = "Summary of call " + std::to_string(i);
+    if (i % 3 == 0) row["Actor"] = "+1312555" + std::to_string(1000 + i);
+    rows.push_back(row);
+  }
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.row.long0") != nullptr; });
+  settle();
+  auto* list = dynamic_cast<widgets::PaginatedListView*>(byName("dashboard.list"));
+  ASSERT_NE(list, nullptr);
+  const auto expectOwnRows = [&](const std::string& when) {
+    ASSERT_FALSE(list->rows().builtRows().empty()) << when;
+    for (const auto& [index, holder] : list->rows().builtRows()) {
+      const std::string id = "long" + std::to_string(index);
+      Gtk::Widget* target = findByName(*holder, "dashboard.row." + id);
+      ASSERT_NE(target, nullptr) << when << ": row " << index << " is named by its own conversation";
+      EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(target->gobj())),
+                   ("Long feed " + std::to_string(index)).c_str())
+          << when;
+      const bool pending = index % 5 == 2;
+      EXPECT_EQ(findByText(*holder, "Summary of call " + std::to_string(index)) != nullptr, !pending) << when;
+    }
+  };
+  expectOwnRows("first shown");
+  auto adjustment = list->scroller().get_vadjustment();
+  for (int step = 0;
+       step < 100 && adjustment->get_value() < adjustment->get_upper() - adjustment->get_page_size();
+       ++step) {
+    adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() * 0.9);
+    settle();
+  }
+  expectOwnRows("at the end");
+  adjustment->set_value(0);
+  settle();
+  expectOwnRows("back at the start");
+  EXPECT_GT(list->rows().rowsRebound(), 0u);
+  EXPECT_LT(list->rows().rowsMade(), 60u) << "most rows shown were handed on";
+
+  // A handed-on row opens its own conversation.
+  auto* target = dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.long3"));
+  ASSERT_NE(target, nullptr);
+  target->tap();
+  waitFor([&] { return selected().value("ConversationId", "") == "long3"; });
 }
 
 TEST_F(ConversationsScreens, ACompactWindowOpensAConversationOnItsOwnPage) {
