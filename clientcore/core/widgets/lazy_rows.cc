@@ -25,9 +25,15 @@ LazyRows::LazyRows(RowBuilder builder)
   set_can_focus(false);
   property_vadjustment().signal_changed().connect([this] { watchAdjustment(); });
   atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(Gtk::Container::gobj())), ATK_ROLE_LIST);
+  // GTK destroys a container's children through the walk that leaves internals out: the rows waiting to be
+  // handed on go first, while the list is still whole.
+  destroying_ = g_signal_connect(
+      Gtk::Container::gobj(), "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<LazyRows*>(self)->dropSpares(); }), this);
 }
 
 LazyRows::~LazyRows() {
+  if (GtkContainer* self = Gtk::Container::gobj()) g_signal_handler_disconnect(self, destroying_);
   ahead_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
@@ -240,11 +246,14 @@ void LazyRows::on_remove(Gtk::Widget* child) {
   queue_allocate();
 }
 
-void LazyRows::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+void LazyRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
   children.reserve(built_.size() + spareCount_ + 2);
   for (const auto& [index, row] : built_) children.push_back(row);
-  for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
+  // The rows waiting to be handed on are the list's internals: GTK's own walks (style, mapping, destruction)
+  // reach them, but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
+  if (includeInternals)
+    for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
   if (footer_) children.push_back(footer_);
   if (replacement_) children.push_back(replacement_);
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);

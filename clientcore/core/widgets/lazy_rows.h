@@ -203,6 +203,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   std::map<std::string, std::vector<Gtk::Widget*>> spare_;
   std::size_t spareCount_ = 0;
   std::size_t rebound_ = 0;
+  gulong destroying_ = 0;
   Gtk::Widget* footer_ = nullptr;
   bool footerPresent_ = false;
   Gtk::Widget* replacement_ = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,39 @@ INSTANTIATE_TEST_SUITE_P(
                                       list.scrollTo(0);
                                     }}),
     [](const ::testing::TestParamInfo<RecyclingCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The rows waiting to be handed on still carry the item they showed last; they are the list's own, so neither
+// its children nor its accessibility tree (what a screen reader or a search by name walks) show them.
+TEST(LazyRowsRecyclingSpares, RowsWaitingToBeHandedOnAreNeitherChildrenNorAccessible) {
+  RecycledList list(itemsOf(400, [](int) { return 0; }));
+  list.scrollTo(1600);
+  // A reload to fewer items than were built leaves rows waiting.
+  list.items().resize(3);
+  list.view().update(list.items().size(), false, false);
+  list.view().rows().reload();
+  list.settle();
+  LazyRows& rows = list.view().rows();
+  ASSERT_GT(rows.spareRows(), 0u) << "rows wait to be handed on";
+  std::vector<std::string> shown;
+  for (Gtk::Widget* child : rows.get_children())
+    if (auto* button = dynamic_cast<Gtk::Button*>(child)) shown.push_back(button->get_label());
+  EXPECT_EQ(shown.size(), rows.builtRows().size());
+  AtkObject* accessible = gtk_widget_get_accessible(static_cast<Gtk::Widget&>(rows).gobj());
+  std::vector<std::string> announced;
+  for (int i = 0; i < atk_object_get_n_accessible_children(accessible); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(accessible, i);
+    if (atk_object_get_role(child) == ATK_ROLE_PUSH_BUTTON)
+      announced.emplace_back(atk_object_get_name(child));
+    g_object_unref(child);
+  }
+  std::sort(shown.begin(), shown.end());
+  std::sort(announced.begin(), announced.end());
+  EXPECT_EQ(announced, shown);
+  for (const auto& [index, row] : rows.builtRows()) {
+    SCOPED_TRACE(index);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), list.items()[index].text), shown.end());
+  }
+}
 
 // The focused row stays built and focused with its own item while it is scrolled far out of view, is never
 // handed to another row, and the keyboard goes on from it.
