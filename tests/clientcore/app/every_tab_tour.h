@@ -85,13 +85,24 @@ inline std::vector<std::string> shownRows(Gtk::Widget& root, const std::string& 
   return names;
 }
 
-// Taps the rows, each found again (a tap may render the list anew), and shows `watch` the detail each opened.
+// Taps the rows, each found again (a tap may render the list anew), and shows `watch` what each opened: the
+// item beside the list, or in a window too narrow for both the page pushed for it, which it then leaves with
+// the title bar's back.
 inline void tapRows(WholeWindow& window, const std::vector<std::string>& names, const TourWatch& watch) {
+  engine::RouterView& view = routerViewOf(window);
   for (const std::string& name : names) {
     auto* row = dynamic_cast<widgets::TapTarget*>(findByName(window.root(), name));
     if (!row) continue;
+    const std::string from = window.location();
     row->tap();
     window.settle();
+    if (window.location() != from) {
+      if (Gtk::Widget* screen = view.currentScreen(); screen && watch.page)
+        watch.page(window.location(), *screen);
+      window.root().goBack();
+      window.settle();
+      continue;
+    }
     for (adaptive::MasterDetailLayout* layout : findAllOf<adaptive::MasterDetailLayout>(window.root())) {
       if (layout->get_mapped() && layout->detail() && watch.detail) watch.detail(name, *layout->detail());
     }

@@ -111,15 +111,16 @@ std::set<GtkWidget*> heldScreens(WholeWindow& window) {
   return held;
 }
 
-TEST(ScreenLifetime, screensOffEveryStackAreFinalizedAndTheTabsStay) {
-  WholeWindow window;
+// The tour in a window of `width`; `details` is how many items at least open beside their lists.
+void expectTourLeavesNothingBehind(int width, std::size_t details) {
+  WholeWindow window({.width = width});
   window.signIn();
   std::vector<Watched> seen;
   std::size_t pushed = 0;
+  std::size_t opened = 0;
   const auto watch = [&](const std::string& location, Gtk::Widget& screen) {
     seen.push_back({location, std::make_unique<WidgetTreeWatch>(screen.gobj())});
   };
-  std::size_t details = 0;
   testing::tourEveryTab(window, {.tab = watch,
                                  .page =
                                      [&](const std::string& location, Gtk::Widget& screen) {
@@ -128,12 +129,12 @@ TEST(ScreenLifetime, screensOffEveryStackAreFinalizedAndTheTabsStay) {
                                      },
                                  .detail =
                                      [&](const std::string& row, Gtk::Widget& detail) {
-                                       ++details;
+                                       ++opened;
                                        watch(row, detail);
                                      }});
   testing::drainMainLoop();
   ASSERT_GT(pushed, 20u);
-  ASSERT_GE(details, 2u);
+  ASSERT_GE(opened, details);
   const std::set<GtkWidget*> held = heldScreens(window);
   std::size_t kept = 0;
   for (const Watched& page : seen) {
@@ -147,6 +148,16 @@ TEST(ScreenLifetime, screensOffEveryStackAreFinalizedAndTheTabsStay) {
   }
   // The four tabs' pages stay, each as the user left it.
   EXPECT_GE(kept, 4u);
+}
+
+// Wide: the rail, and the conversations open beside the feed one after the other.
+TEST(ScreenLifetime, screensOffEveryStackAreFinalizedAndTheTabsStay) {
+  expectTourLeavesNothingBehind(1280, 3);
+}
+
+// Compact: the bottom bar, and a tapped conversation is a page pushed over the feed.
+TEST(ScreenLifetime, screensOffEveryStackAreFinalizedInACompactWindow) {
+  expectTourLeavesNothingBehind(420, 0);
 }
 
 }  // namespace
