@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/served_items.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
@@ -52,13 +53,23 @@ namespace {
 
 using namespace velmora;
 using nlohmann::json;
+using velmora::bench::conversationItems;
+using velmora::bench::iso;
+using velmora::bench::Items;
+using velmora::bench::kApi;
+using velmora::bench::made;
+using velmora::bench::now;
+using velmora::bench::padded;
+using velmora::bench::paged;
+using velmora::bench::phoneOf;
+using velmora::bench::queryOf;
+using velmora::bench::serveQuietEvents;
 using velmora::testing::FakeReply;
 using velmora::testing::FakeService;
 using velmora::testing::RecordedRequest;
 using Clock = std::chrono::steady_clock;
 using R = const RecordedRequest&;
 
-constexpr const char* kApi = "/api/v1";
 constexpr int kFewItems = 20;
 // Frames at the end of the list, waiting for another page.
 constexpr int kEndFrames = 15;
@@ -69,74 +80,10 @@ int manyItems(int fallback) {
   return value > 0 && value <= 100000 ? static_cast<int>(value) : fallback;
 }
 
-std::string iso(std::int64_t seconds) {
-  const std::time_t at = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  gmtime_r(&at, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
-}
-
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-std::string padded(int i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d", i);
-  return text;
-}
-
-// A distinct number per item: +1 312 555 and four digits.
-std::string phoneOf(int i) { return "+1312555" + padded(i % 10000); }
-
-std::optional<std::string> queryOf(R request, const std::string& name) {
-  for (const auto& [key, value] : request.query)
-    if (key == name) return value;
-  return std::nullopt;
-}
-
-using Items = std::shared_ptr<const std::vector<json>>;
-
-// Pages of `items` as the service hands them out: as many as the request's `limit` asks for (`fallback`
-// without one) from the index its cursor names, under `itemsKey`, the next cursor under `nextKey` (null at
-// the end), and `extra` beside them.
-FakeService::Handler paged(Items items, std::string itemsKey, std::string nextKey, std::size_t fallback,
-                           json extra = json::object()) {
-  return [=](R request, FakeReply& reply) {
-    const std::size_t limit = queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : fallback;
-    const std::size_t from = queryOf(request, "cursor") ? std::stoul(*queryOf(request, "cursor")) : 0;
-    json page = extra;
-    page[itemsKey] = json::array();
-    for (std::size_t i = from; i < std::min(items->size(), from + limit); ++i)
-      page[itemsKey].push_back((*items)[i]);
-    page[nextKey] = from + limit < items->size() ? json(std::to_string(from + limit)) : json();
-    reply.json(page);
-  };
-}
-
-Items made(int count, const std::function<json(int)>& item) {
-  auto all = std::make_shared<std::vector<json>>();
-  all->reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) all->push_back(item(i));
-  return all;
-}
-
 // ---- The lists' items, in the shapes the service sends.
 
 void serveConversations(FakeService& service, int count) {
-  static const char* const kTypes[] = {"inbound_ai_answered", "outbound_calls", "inbound_calls",
-                                       "voice_notes",         "voice_mail",     "ai_talk"};
-  const std::int64_t at = now();
-  Items items = made(count, [at](int i) {
-    return json{
-        {"ConversationId", "cv-bench-" + std::to_string(i)},
-        {"Title", "Conversation " + std::to_string(i) + ": a cleaning booked for Thursday"},
-        {"conversation_type", kTypes[i % 6]},
-        {"Actor", phoneOf(i)},
-        {"CreatedAt", iso(at - 600 - i * 1800)},
-        {"DurationSeconds", 60 + i % 300},
-        {"TranscriptSummary", "The caller asked to move the appointment and the assistant booked it."}};
-  });
+  Items items = conversationItems(count);
   service.onGet(std::string(kApi) + "/me/conversations", paged(items, "items", "nextCursor", 20));
   service.onGet(std::string(kApi) + "/me/conversations/:id", [items](R request, FakeReply& reply) {
     for (const json& one : *items)
@@ -502,14 +449,6 @@ Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
   if (Gtk::Widget* content = scroller->get_child())
     figures.rows = bench::widgetsBelow(GTK_WIDGET(content->gobj()));
   return figures;
-}
-
-// The account's event stream stays open and quiet: the demo account's happenings (a new conversation, a
-// text, a call task calling, a ring) would land in the list being measured.
-void serveQuietEvents(FakeService& service) {
-  auto streams = std::make_shared<std::vector<std::shared_ptr<velmora::testing::FakeStream>>>();
-  service.onGet(std::string(kApi) + "/me/events/stream",
-                [streams](R, FakeReply& reply) { streams->push_back(reply.stream()); });
 }
 
 void runList(benchmark::State& state, const ListCase& list) {

@@ -15,14 +15,26 @@ namespace {
 
 constexpr const char* kLayoutKey = "velmora-master-detail";
 
+// Destroys a widget of the pane and drops `held`, the layout's reference on it. A managed widget that was
+// removed from its container is the remover's to delete (gtkmm's rule): destroyed alone, it keeps its
+// wrapper, and whatever the wrapper's members hold, alive. So such a widget goes with its wrapper, whose
+// destructor destroys it; one still in a container is destroyed in place, which removes it and deletes its
+// wrapper.
+void destroyHeld(GtkWidget* held) {
+  Glib::ObjectBase* wrapper = Glib::ObjectBase::_get_current_wrapper(G_OBJECT(held));
+  if (auto* widget = dynamic_cast<Gtk::Widget*>(wrapper); widget && !gtk_widget_get_parent(held)) {
+    delete widget;
+  } else {
+    gtk_widget_destroy(held);
+  }
+  g_object_unref(held);
+}
+
 // A pane's widget that left the layout goes from an idle, since the change may come from its own handler.
 // `held` is the reference taken before it left the pane.
 void retire(GtkWidget* held) {
   if (!held) return;
-  Glib::signal_idle().connect_once([held] {
-    gtk_widget_destroy(held);
-    g_object_unref(held);
-  });
+  Glib::signal_idle().connect_once([held] { destroyHeld(held); });
 }
 
 GtkWidget* hold(Gtk::Widget* widget) { return widget ? GTK_WIDGET(g_object_ref(widget->gobj())) : nullptr; }
@@ -65,11 +77,7 @@ MasterDetailLayout::~MasterDetailLayout() {
   missing_.disconnect();
   focusOnMap_.disconnect();
   focusIdle_.disconnect();
-  if (placeholder_) {
-    GtkWidget* placeholder = GTK_WIDGET(placeholder_->gobj());
-    gtk_widget_destroy(placeholder);
-    g_object_unref(placeholder);
-  }
+  if (placeholder_) destroyHeld(GTK_WIDGET(placeholder_->gobj()));
   if (gobj()) g_object_set_data(G_OBJECT(gobj()), kLayoutKey, nullptr);
   on_remove(&master_);
   on_remove(&pane_);

@@ -180,5 +180,60 @@ TEST(MasterDetailLayout, FocusDetailReachesADetailThatIsNotOnScreenYet) {
   EXPECT_EQ(focusName(), "");
 }
 
+// A weak reference that is cleared once the widget is finalized (not only destroyed: a widget that something
+// still references stays).
+class Finalized {
+ public:
+  explicit Finalized(Gtk::Widget& widget) { g_weak_ref_init(&ref_, widget.gobj()); }
+  ~Finalized() { g_weak_ref_clear(&ref_); }
+  Finalized(const Finalized&) = delete;
+  Finalized& operator=(const Finalized&) = delete;
+  bool operator()() {
+    GObject* object = static_cast<GObject*>(g_weak_ref_get(&ref_));
+    if (object) g_object_unref(object);
+    return object == nullptr;
+  }
+
+ private:
+  GWeakRef ref_;
+};
+
+// Every detail and placeholder that leaves the layout is freed with all its widgets: replaced by another,
+// cleared, or still held by the layout when the layout goes.
+TEST(MasterDetailLayout, DetailsAndPlaceholdersThatLeaveAreFreed) {
+  // As the screens' details are: a box of widgets.
+  const auto boxOf = [](const char* text) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    box->pack_start(*Gtk::make_managed<Gtk::Button>(text), Gtk::PACK_SHRINK);
+    box->show_all();
+    return box;
+  };
+  Gtk::Box* firstDetail = boxOf("first");
+  Gtk::Box* secondDetail = boxOf("second");
+  Gtk::Box* placeholder = boxOf("loading");
+  Gtk::Box* laterPlaceholder = boxOf("nothing yet");
+  Finalized first(*firstDetail), second(*secondDetail), gone(*placeholder), kept(*laterPlaceholder);
+  {
+    Fixture f(1100, 1100);
+    f.layout().setPlaceholder(placeholder);
+    f.layout().setDetail(firstDetail);
+    f.settle();
+    f.layout().setDetail(secondDetail);
+    f.settle();
+    EXPECT_TRUE(first()) << "a replaced detail";
+    f.layout().setPlaceholder(laterPlaceholder);
+    f.settle();
+    EXPECT_TRUE(gone()) << "a placeholder replaced while a detail covered it";
+    f.layout().setDetail(nullptr);
+    f.settle();
+    EXPECT_TRUE(second()) << "a cleared detail";
+    EXPECT_FALSE(kept()) << "the placeholder shown";
+    f.layout().setDetail(boxOf("third"));
+    f.settle();
+  }
+  drainMainLoop();
+  EXPECT_TRUE(kept()) << "the placeholder the layout held while a detail covered it, when the layout went";
+}
+
 }  // namespace
 }  // namespace velmora::adaptive
