@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/bench_flags.h"
+#include "bench/support/process_memory.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_client.h"
 
@@ -42,16 +43,6 @@ long peakKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
-}
-
-long currentKiB() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Serves /upload (reads and drops the body) and /download (the payload) until killed.
@@ -145,10 +136,10 @@ const std::map<std::string, std::function<Task<http::HttpResponse>(http::HttpCli
 
 void measure(const std::string& name, const std::string& url) {
   http::HttpClient client({.baseUrl = url});
-  const long before = currentKiB();
+  const long before = velmora::bench::residentKiB();
   const long peakBefore = peakKiB();
   Task<http::HttpResponse> request = cases().at(name)(client);
-  const long built = currentKiB();
+  const long built = velmora::bench::residentKiB();
   run(std::move(request));
   const long peak = peakKiB();
   const double payloadKiB = static_cast<double>(kPayload) / 1024;

@@ -34,6 +34,7 @@
 
 #include "bench/support/bench_flags.h"
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/process_memory.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -49,15 +50,6 @@ const std::size_t kRows = [] {
   const long value = rows ? std::strtol(rows, nullptr, 10) : 10000;
   return static_cast<std::size_t>(value > 0 && value <= 1000000 ? value : 10000);
 }();
-
-long residentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 Gtk::Widget* feedRow(std::size_t index) {
   auto* button = Gtk::make_managed<Gtk::Button>();
@@ -105,7 +97,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 Result scrollThrough(Gtk::Widget* list, Gtk::ScrolledWindow& scroller,
                      const std::function<std::size_t()>& widgets) {
   bench::MainLoopMeter meter;
-  const long before = residentKiB();
+  const long before = bench::residentKiB();
   Gtk::Window window;
   window.set_default_size(420, 800);
   window.add(*list);
@@ -123,7 +115,7 @@ Result scrollThrough(Gtk::Widget* list, Gtk::ScrolledWindow& scroller,
     frames.push_back(ms(nextFrame(window, meter)));
     if (frames.size() > kRows) break;  // a list that never reaches its end
   }
-  result.heldKiB = residentKiB() - before;
+  result.heldKiB = bench::residentKiB() - before;
   result.rowWidgets = widgets();
   result.frames = frames.size();
   if (!frames.empty()) {

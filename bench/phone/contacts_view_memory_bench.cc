@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/process_memory.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -42,15 +43,6 @@ const int kContacts = [] {
   const long value = count ? std::strtol(count, nullptr, 10) : 5000;
   return static_cast<int>(value > 0 && value <= 200000 ? value : 5000);
 }();
-
-long residentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 std::vector<ServerContact> addressBook(int count) {
   std::vector<ServerContact> contacts;
@@ -86,7 +78,7 @@ struct Result {
 // The page in a 420 by 800 window over `count` contacts, laid out and drawn.
 Result contactsPage(int count) {
   bench::MainLoopMeter meter;
-  const long before = residentKiB();
+  const long before = bench::residentKiB();
   const auto started = std::chrono::steady_clock::now();
   engine::ProviderContainer container({engine::overrideWithValue(
       contactsCacheStorageProvider, std::shared_ptr<TransactionalRecordStorage>())});
@@ -121,7 +113,7 @@ Result contactsPage(int count) {
   Result result;
   result.msToShow =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  result.heldKiB = residentKiB() - before;
+  result.heldKiB = bench::residentKiB() - before;
   result.widgets = widgetsBelow(GTK_WIDGET(view->gobj()));
   window.remove();
   return result;

@@ -6,7 +6,13 @@
 //
 //   const bench::ProcessMemory memory = bench::processMemory();
 //   std::printf("%.1f MB\n", memory.rssKiB / 1024.0);
+//
+// residentKiB() is the resident memory alone, from the cheaper /proc/self/statm, for benchmarks that read it
+// often.
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -33,6 +39,15 @@ inline ProcessMemory processMemory() {
     field("Anonymous", memory.anonymousKiB);
   }
   return memory;
+}
+
+inline long residentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace velmora::bench

@@ -6,22 +6,15 @@
 //   const double before = bench::residentMb();
 //   std::printf("%.1f\n", bench::medianOf(runs, &Run::peakMb));
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
 #include <vector>
+
+#include "bench/support/process_memory.h"
 
 namespace velmora::bench {
 
 // The process's resident memory in MiB.
-inline double residentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+inline double residentMb() { return static_cast<double>(residentKiB()) / 1024.0; }
 
 // The median of `field` over `runs`; 0 without runs.
 template <typename Run>

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/support/loopback_server.h"
+#include "bench/support/process_memory.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -64,15 +65,6 @@ class FailingServer {
   int requests_ = 0;
   velmora::bench::LocalServer server_{&FailingServer::serve, this};
 };
-
-// The process's resident memory in KiB.
-long residentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 void runUntil(const std::function<bool()>& done) {
   while (!done()) g_main_context_iteration(nullptr, TRUE);
@@ -149,7 +141,7 @@ void BM_BufferThroughAnHourOfFailingSends(benchmark::State& state) {
         signedInService(server.url(), std::make_shared<SetConnectivity>(), folder);
     RemoteLogService* target = service.get();
     velmora::setRemoteDevLogSink([target](const velmora::DevLogRecord& record) { target->log(record); });
-    const long before = residentKiB();
+    const long before = velmora::bench::residentKiB();
     long peak = before;
     std::size_t mostBuffered = 0;
     state.ResumeTiming();
@@ -160,11 +152,11 @@ void BM_BufferThroughAnHourOfFailingSends(benchmark::State& state) {
       clock.advance(std::chrono::seconds(1));
       runUntil([&] { return service->sendsInFlight() == 0; });
       mostBuffered = std::max(mostBuffered, service->bufferedCount());
-      if (second % 60 == 0) peak = std::max(peak, residentKiB());
+      if (second % 60 == 0) peak = std::max(peak, velmora::bench::residentKiB());
     }
 
     state.PauseTiming();
-    peak = std::max(peak, residentKiB());
+    peak = std::max(peak, velmora::bench::residentKiB());
     state.counters["buffered_max"] = static_cast<double>(mostBuffered);
     state.counters["send_attempts"] = static_cast<double>(server.requests());
     state.counters["rss_growth_kib"] = static_cast<double>(peak - before);

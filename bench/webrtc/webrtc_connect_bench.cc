@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/process_memory.h"
 #include "engine/async/spawn.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 
@@ -187,25 +188,18 @@ void BM_BareWebrtcbinConnect(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWebrtcbinConnect)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 void BM_StackSessions(benchmark::State& state) {
   plugins::GstWebRTCStack stack(tone());
   stackSession(stack);  // the first session loads the plugins and libraries for good
   for (auto _ : state) {
-    const long before = residentKilobytes();
+    const long before = bench::residentKiB();
     for (int i = 0; i < 50; ++i) {
       if (!stackSession(stack)) state.SkipWithError("a session never connected");
     }
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-    state.counters["rss_growth_kB"] = static_cast<double>(residentKilobytes() - before);
-    state.counters["rss_kB"] = static_cast<double>(residentKilobytes());
+    state.counters["rss_growth_kB"] = static_cast<double>(bench::residentKiB() - before);
+    state.counters["rss_kB"] = static_cast<double>(bench::residentKiB());
   }
 }
 BENCHMARK(BM_StackSessions)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
