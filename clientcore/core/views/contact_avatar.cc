@@ -112,6 +112,12 @@ void ContactAvatar::setNameOrNumber(std::string nameOrNumber) {
   rebuild();
 }
 
+void ContactAvatar::setNameOrNumber(std::string nameOrNumber, std::optional<std::string> displayName) {
+  options_.nameOrNumber = std::move(nameOrNumber);
+  options_.displayName = std::move(displayName);
+  rebuild();
+}
+
 void ContactAvatar::rebuild() {
   label_ = options_.displayName.value_or(options_.nameOrNumber);
   bool unknown = false;

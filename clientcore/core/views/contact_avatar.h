@@ -41,6 +41,8 @@ class ContactAvatar : public Gtk::Box {
 
   // Starts again with another name or number (and asks the resolver again).
   void setNameOrNumber(std::string nameOrNumber);
+  // The same with another name to show instead (none: the text, or the name looked up).
+  void setNameOrNumber(std::string nameOrNumber, std::optional<std::string> displayName);
 
   Shows shows() const { return shows_; }
   const std::string& initials() const { return initials_; }

@@ -179,6 +179,17 @@ void AppListTile::setSelected(bool selected) {
   updateState();
 }
 
+void AppListTile::setTitle(std::string title) {
+  options_.title = std::move(title);
+  if (title_.get_text() != options_.title) title_.set_text(options_.title);
+  setAccessibleName(target_, options_.title);
+}
+
+void AppListTile::setOnTap(std::function<void()> onTap) {
+  options_.onTap = std::move(onTap);
+  updateState();
+}
+
 void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
   options_.subtitle = std::move(subtitle);
   if (options_.subtitle) {

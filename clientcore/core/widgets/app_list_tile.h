@@ -62,6 +62,9 @@ class AppListTile : public Gtk::Box {
   void setSwitchValue(bool value);
   void setSelected(bool selected);
   void setSubtitle(std::optional<std::string> subtitle);
+  // Another title (also the row's accessible name) and tap action, for a row that shows another item.
+  void setTitle(std::string title);
+  void setOnTap(std::function<void()> onTap);
 
   bool hasTapAction() const;
   bool isSwitchRow() const { return options_.switchValue.has_value(); }

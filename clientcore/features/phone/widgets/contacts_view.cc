@@ -63,6 +63,26 @@ std::string titleOf(const std::string& name) { return PhoneNumberService::nameOr
 // The divider under a contact starts under its name, past the avatar.
 constexpr int kAvatarIndent = 72;
 
+// What a contact's row changes when it shows another contact.
+constexpr const char* kPartsKey = "velmora-contact-row";
+
+struct ContactRowParts {
+  widgets::AppListTile* tile = nullptr;
+  widgets::ContactAvatar* avatar = nullptr;
+};
+
+// The number the avatar and the subtitle show (the first as stored), or empty.
+std::string firstNumber(const CachedContact& contact) {
+  return contact.originalPhoneNumbers().empty() ? "" : contact.originalPhoneNumbers().front();
+}
+
+std::string contactSubtitle(const AppLocalizations& t, const CachedContact& contact) {
+  const std::string first = firstNumber(contact);
+  return !first.empty()              ? PhoneNumberService::formatForDisplayLtr(first)
+         : !contact.emails().empty() ? contact.emails().front()
+                                     : t.phoneContactsviewNoContactInfo();
+}
+
 std::string aiTitle(const AppLocalizations& t, const AINumberEntry& entry) {
   return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant()
                                        : t.firstRunCapabilityMeetingRecorder();
@@ -242,6 +262,9 @@ ContactsView::ContactsView(PhoneActions actions)
   pack_start(*header, Gtk::PACK_SHRINK);
   rows_ = Gtk::make_managed<widgets::LazyRows>([this](std::size_t index) { return entryRow(index); });
   rows_->setRowKey([this](std::size_t index) { return entryKey(index); });
+  // A contact's row that scrolls away is handed to the next contact, which shows itself in it.
+  rows_->setRecycling([this](std::size_t index) { return entryKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindEntry(row, index); });
   rows_->setPadding(widgets::Insets{16, 0, 16, 24});
   widgets::setAutomationId(*rows_, "phone.contacts.list");
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -430,23 +453,51 @@ Gtk::Widget* ContactsView::aiRow(const AINumberEntry& entry) {
 
 Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {
   const AppLocalizations& t = *actions_.texts;
-  const std::string first =
-      contact.originalPhoneNumbers().empty() ? "" : contact.originalPhoneNumbers().front();
+  const std::string first = firstNumber(contact);
   auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
       widgets::ContactAvatar::Options{.nameOrNumber = first.empty() ? contact.displayName() : first,
                                       .displayName = contact.displayName(),
                                       .size = 40});
-  std::string subtitle = !first.empty()              ? PhoneNumberService::formatForDisplayLtr(first)
-                         : !contact.emails().empty() ? contact.emails().front()
-                                                     : t.phoneContactsviewNoContactInfo();
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{.leading = avatar,
                                      .title = titleOf(contact.displayName()),
-                                     .subtitle = subtitle,
+                                     .subtitle = contactSubtitle(t, contact),
                                      .onTap = [this, contact] { openCard(contact); },
                                      .subtitleMaxLines = 1});
   widgets::setAutomationId(*tile, "phone.contacts.row." + contact.id());
+  tile->set_data(kPartsKey, new ContactRowParts{.tile = tile, .avatar = avatar},
+                 [](void* data) { delete static_cast<ContactRowParts*>(data); });
   return tile;
+}
+
+// Contacts' rows differ only in their texts and action; the place in the card is the kind's.
+std::string ContactsView::entryKind(std::size_t index) const {
+  if (index >= entries_.size() || entries_[index].kind != EntryKind::contact) return {};
+  return "contact." +
+         std::to_string(static_cast<int>(widgets::groupedPlace(entries_[index].index, shown_.size())));
+}
+
+bool ContactsView::rebindEntry(Gtk::Widget& row, std::size_t index) {
+  auto* card = dynamic_cast<widgets::GroupedCardRow*>(&row);
+  const std::string kind = entryKind(index);
+  if (!card || kind.empty() || kind != "contact." + std::to_string(static_cast<int>(card->place())))
+    return false;
+  ContactRowParts* parts = nullptr;
+  for (Gtk::Widget* child : card->get_children())
+    if (auto* tile = dynamic_cast<widgets::AppListTile*>(child))
+      parts = static_cast<ContactRowParts*>(tile->get_data(kPartsKey));
+  if (!parts) return false;
+  const AppLocalizations& t = *actions_.texts;
+  const CachedContact& contact = merged_[shown_[entries_[index].index]];
+  const std::string first = firstNumber(contact);
+  // A row that left under the pointer or while pressed shows neither on its new contact.
+  parts->tile->target().unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  parts->avatar->setNameOrNumber(first.empty() ? contact.displayName() : first, contact.displayName());
+  parts->tile->setTitle(titleOf(contact.displayName()));
+  parts->tile->setSubtitle(contactSubtitle(t, contact));
+  parts->tile->setOnTap([this, contact] { openCard(contact); });
+  widgets::setAutomationId(*parts->tile, "phone.contacts.row." + contact.id());
+  return true;
 }
 
 void ContactsView::openCard(const CachedContact& contact) {

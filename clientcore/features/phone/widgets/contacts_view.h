@@ -8,7 +8,8 @@
 //
 // The list builds only the rows in and near view (LazyRows): the section headers and the rows of both cards
 // are entries of one lazy list, each row drawn as its place in its card, so an address book of thousands
-// holds a few dozen row widgets. Tab and the arrow keys walk through rows not built yet.
+// holds a few dozen row widgets, and a contact's row that scrolls away is handed on to the next contact at
+// the same place in the card. Tab and the arrow keys walk through rows not built yet.
 
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
@@ -68,6 +69,10 @@ class ContactsView : public Gtk::Box {
   std::string entryKey(std::size_t index) const;
   Gtk::Widget* aiRow(const AINumberEntry& entry);
   Gtk::Widget* contactRow(const CachedContact& contact);
+  // The kind of entry `index`'s row (empty: never handed on), and a contact's row that went made to show the
+  // contact of entry `index`.
+  std::string entryKind(std::size_t index) const;
+  bool rebindEntry(Gtk::Widget& row, std::size_t index);
   void openCard(const CachedContact& contact);
   void edit(const CachedContact& contact);
   engine::Task<void> remove(CachedContact contact);

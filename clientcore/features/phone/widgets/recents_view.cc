@@ -33,6 +33,38 @@ namespace {
 constexpr int kAvatarIndent = 72;
 // The key of the entry that ends the list with a next page's failure.
 constexpr const char* kPageError = "pageError";
+// What a call's row changes when it shows another call of its kind.
+constexpr const char* kPartsKey = "velmora-recents-row";
+
+struct CallRowParts {
+  std::string kind;
+  widgets::AppListTile* tile = nullptr;
+  widgets::ContactAvatar* avatar = nullptr;
+  Gtk::Label* time = nullptr;
+};
+
+std::string avatarText(const CallHistoryItem& item, const std::string& shownName) {
+  return item.remoteNumber().empty() ? shownName : item.remoteNumber();
+}
+
+std::string titleText(const std::string& shownName) {
+  return PhoneNumberService::isNumberLike(shownName) ? PhoneNumberService::ltrIsolate(shownName) : shownName;
+}
+
+std::string timeText(const AppLocalizations& t, const CallHistoryItem& item) {
+  return i18n::formatClockTime(
+      widgets::formatScopeOf(t),
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt));
+}
+
+// Rows of one kind differ only in their texts and actions: the direction's arrow and the danger colour of a
+// missed call, and the row's place in its day's card, are the kind's.
+std::string callRowKind(const CallHistoryItem& item, widgets::GroupedPlace place) {
+  std::string kind = "call.";
+  kind += item.isMissed() ? 'm' : item.isInbound() ? 'i' : 'o';
+  kind += static_cast<char>('0' + static_cast<int>(place));
+  return kind;
+}
 
 engine::Task<void> refreshed(engine::ProviderContainer* container) {
   container->read(recentsProvider.notifier()).refresh();
@@ -75,6 +107,10 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
         return view;
       },
       .emptyBuilder = [this] { return emptyView(); }});
+  // A call's row that scrolls away is handed to the next call of its kind, which shows itself in it.
+  list_->rows().setRecycling(
+      [this](std::size_t index) { return entryKind(index); },
+      [this](Gtk::Widget& made, std::size_t index) { return rebindEntry(made, index); });
   pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, recentsProvider, GTK_WIDGET(gobj()),
                       [this](const engine::PagedListState<CallHistoryItem>& state) { render(state); });
@@ -150,8 +186,11 @@ Gtk::Widget* RecentsView::entryRow(std::size_t index) {
     widgets::markHeading(*header);
     made = header;
   } else {
-    made = Gtk::make_managed<widgets::GroupedCardRow>(*row(entry.item->call, entry.item->name), entry.place,
-                                                      kAvatarIndent);
+    Gtk::Widget* tile = row(entry.item->call, entry.item->name);
+    made = Gtk::make_managed<widgets::GroupedCardRow>(*tile, entry.place, kAvatarIndent);
+    auto* parts = static_cast<CallRowParts*>(tile->steal_data(kPartsKey));
+    parts->kind = callRowKind(entry.item->call, entry.place);
+    made->set_data(kPartsKey, parts, [](void* data) { delete static_cast<CallRowParts*>(data); });
   }
   made->show_all();
   return made;
@@ -159,22 +198,18 @@ Gtk::Widget* RecentsView::entryRow(std::size_t index) {
 
 Gtk::Widget* RecentsView::row(const CallHistoryItem& item, const std::string& shownName) {
   const AppLocalizations& t = *actions_.texts;
-  const std::string& number = item.remoteNumber();
   auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
-      widgets::ContactAvatar::Options{.nameOrNumber = number.empty() ? shownName : number,
+      widgets::ContactAvatar::Options{.nameOrNumber = avatarText(item, shownName),
                                       .size = 40,
                                       .resolver = contactsCacheNameResolver(*actions_.container)});
-  auto* trailing = Gtk::make_managed<Gtk::Label>(i18n::formatClockTime(
-      widgets::formatScopeOf(t),
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt)));
+  auto* trailing = Gtk::make_managed<Gtk::Label>(timeText(t, item));
   theme::applyTextRole(*trailing, theme::TextRole::bodySmall);
   trailing->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   trailing->get_style_context()->add_class(std::string(theme::kTabularClass));
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{
              .leading = avatar,
-             .title = PhoneNumberService::isNumberLike(shownName) ? PhoneNumberService::ltrIsolate(shownName)
-                                                                  : shownName,
+             .title = titleText(shownName),
              .subtitle = callRowDetail(t, item),
              .trailing = trailing,
              .onTap = [this, item] { open(item); },
@@ -203,7 +238,32 @@ Gtk::Widget* RecentsView::row(const CallHistoryItem& item, const std::string& sh
     }
   }
   widgets::setAutomationId(*tile, "phone.recents.row." + item.callSessionId);
+  tile->set_data(kPartsKey, new CallRowParts{.tile = tile, .avatar = avatar, .time = trailing});
   return tile;
+}
+
+std::string RecentsView::entryKind(std::size_t index) const {
+  if (index >= entries_.size() || entries_[index].header()) return {};
+  return callRowKind(entries_[index].item->call, entries_[index].place);
+}
+
+bool RecentsView::rebindEntry(Gtk::Widget& made, std::size_t index) {
+  auto* parts = static_cast<CallRowParts*>(made.get_data(kPartsKey));
+  if (!parts || index >= entries_.size() || parts->kind.empty() || parts->kind != entryKind(index))
+    return false;
+  const AppLocalizations& t = *actions_.texts;
+  const CallHistoryItem& item = entries_[index].item->call;
+  const std::string& shownName = entries_[index].item->name;
+  // A row that left under the pointer or while pressed shows neither on its new call.
+  parts->tile->target().unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  parts->avatar->setNameOrNumber(avatarText(item, shownName));
+  parts->tile->setTitle(titleText(shownName));
+  parts->tile->setSubtitle(callRowDetail(t, item));
+  if (const std::string time = timeText(t, item); parts->time->get_text() != time)
+    parts->time->set_text(time);
+  parts->tile->setOnTap([this, item] { open(item); });
+  widgets::setAutomationId(*parts->tile, "phone.recents.row." + item.callSessionId);
+  return true;
 }
 
 void RecentsView::open(const CallHistoryItem& item) {

@@ -4,7 +4,8 @@
 // (the contact's name, else the number, missed calls in the danger colour), the kind of call with its
 // length, and its time. Pressing a row offers to call back or to text the number. The list asks for the
 // next page near its end, F5 and a pull refresh it; a failed first load shows its recovery view, a failed
-// later page keeps the rows and ends the list with the error and "Retry".
+// later page keeps the rows and ends the list with the error and "Retry". A call's row that scrolls away is
+// handed on to the next call of its kind (direction, missed or not, and place in the day's card).
 
 #include <gtkmm/box.h>
 
@@ -34,6 +35,10 @@ class RecentsView : public Gtk::Box {
   void showEntries(bool withError);
   Gtk::Widget* entryRow(std::size_t index);
   Gtk::Widget* row(const CallHistoryItem& item, const std::string& shownName);
+  // The kind of entry `index`'s row (empty: never handed on), and a call's row that went made to show the
+  // call of entry `index`.
+  std::string entryKind(std::size_t index) const;
+  bool rebindEntry(Gtk::Widget& made, std::size_t index);
   void open(const CallHistoryItem& item);
   Gtk::Widget* emptyView();
 

@@ -33,7 +33,10 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/contrast.h"
+#include "clientcore/core/views/contact_avatar.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
@@ -43,6 +46,7 @@
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_tab_signals.h"
+#include "clientcore/features/phone/state/phone_texts.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"
 #include "clientcore/features/phone/widgets/paste_area.h"
@@ -122,7 +126,7 @@ class PhoneScreensTest : public ::testing::Test, public SignedInScreens {
         if (key == "cursor") cursor = value;
       const int from = cursor.empty() ? 0 : std::stoi(cursor);
       json items = json::array();
-      for (int i = from; i < from + 30 && i < historySize; ++i) items.push_back(historyItem(i));
+      for (int i = from; i < from + 30 && i < historySize; ++i) items.push_back(servedCall(i));
       json page = {{"items", items}};
       if (from + 30 < historySize) page["nextCursor"] = std::to_string(from + 30);
       reply.json(page);
@@ -231,7 +235,16 @@ class PhoneScreensTest : public ::testing::Test, public SignedInScreens {
     frame_.setPalette(theme::ThemeMode::light);
   }
 
+  // Call i of the history; with distinct callers, each call's other party has a number of its own.
+  json servedCall(int i) const {
+    json call = historyItem(i);
+    if (distinctCallers) call[i % 2 ? "from_phone" : "to_phone"] = callerOf(i);
+    return call;
+  }
+  static std::string callerOf(int i) { return "+1312555" + std::to_string(1000 + i); }
+
   int historySize = 45;
+  bool distinctCallers = false;
   // Contacts served after the first two ("Contact 000", "Contact 001" ...).
   int moreContacts = 0;
 };
@@ -402,8 +415,9 @@ TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
 }
 
 // The contacts change under the history: a contact no call names leaves every row as it was built; one that
-// names a caller builds again only the row of that caller's call, which then shows the contact's name. A
-// call that lands in a day builds its own row and the one whose place in the day's card it takes.
+// names a caller shows anew only the row of that caller's call (built, or handed on), which then shows the
+// contact's name. A call that lands in a day builds its own row and the one whose place in the day's card it
+// takes.
 TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
   show(420);
   clickName("phone.tab.recents");
@@ -459,15 +473,26 @@ TEST_F(PhoneScreensTest, AContactOrANewCallBuildsAgainOnlyTheRowsItChanges) {
                                     {"source", "manual"}});
   };
 
+  // How many rows were shown anew since `mark`: built, or shown by a row handed on (which may be the very
+  // row that showed the call before).
+  const std::size_t mark = list->rows().rowsMade() + list->rows().rowsRebound();
+  const auto shownAnew = [&] { return list->rows().rowsMade() + list->rows().rowsRebound() - mark; };
+
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(contact("a-none", "Nobody Called", "+13125559999"));
   settle();
   EXPECT_EQ(rebuilt(), std::set<std::string>{}) << "a contact no call names";
+  EXPECT_EQ(shownAnew(), 0u) << "a contact no call names";
 
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(contact("a-new", "Dee Dee Ramos", "+14155550188"));
   waitFor([&] { return showsText("Dee Dee Ramos"); });
-  EXPECT_EQ(rebuilt(), std::set<std::string>{"phone.recents.row.s-new"}) << "the named caller's call";
+  const std::set<std::string> changed = rebuilt();
+  EXPECT_TRUE(changed.empty() || changed == std::set<std::string>{"phone.recents.row.s-new"})
+      << "the named caller's call";
+  EXPECT_EQ(shownAnew(), 1u) << "the named caller's call";
+  ASSERT_NE(byName("phone.recents.row.s-new"), nullptr);
+  EXPECT_NE(findByText(*byName("phone.recents.row.s-new"), "Dee Dee Ramos"), nullptr);
 
   built = rowsBuilt(9);
   for (auto& [name, row] : alive)
@@ -526,6 +551,93 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
       settle();
     }
   });
+}
+
+// The digits of a text, without its marks and spaces.
+std::string digitsOf(const std::string& text) {
+  std::string digits;
+  for (const char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits;
+}
+
+// The number of the call or contact a row's automation id names after `prefix`, or -1.
+int numberAfter(const std::string& id, const std::string& prefix) {
+  return id.starts_with(prefix) ? std::stoi(id.substr(prefix.size())) : -1;
+}
+
+// A long history scrolled to its end and back: every row shows its own call (name, detail, the danger colour
+// of a missed call), in the history's order, also the rows handed on from calls that scrolled away; and a
+// handed-on row offers to text its own caller.
+TEST_F(PhoneScreensTest, RecentRowsHandedOnWhileScrollingShowTheirOwnCall) {
+  historySize = 150;
+  distinctCallers = true;
+  show(420);
+  clickName("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  settle();
+  auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
+  const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+  // The call each row widget showed when first seen.
+  std::map<gpointer, int> firstShown;
+  const auto expectOwnRows = [&](const std::string& when) {
+    ASSERT_FALSE(list->rows().builtRows().empty()) << when;
+    int previous = -1;
+    std::size_t previousIndex = 0;
+    for (const auto& [index, row] : list->rows().builtRows()) {
+      const auto tiles = findAllOf<widgets::AppListTile>(*row);
+      if (tiles.empty()) continue;  // a day's heading
+      widgets::AppListTile& tile = *tiles.front();
+      const int call = numberAfter(accessibleId(tile.target()), "phone.recents.row.s-");
+      ASSERT_GE(call, 0) << when << ": row " << index;
+      firstShown.emplace(row->gobj(), call);
+      EXPECT_EQ(digitsOf(accessibleName(tile.target())), digitsOf(callerOf(call))) << when << ": s-" << call;
+      ASSERT_NE(tile.subtitleView(), nullptr);
+      EXPECT_EQ(tile.subtitleView()->get_text(),
+                phone::callRowDetail(*texts, phone::CallHistoryItem::fromJson(servedCall(call), now)))
+          << when << ": s-" << call;
+      EXPECT_EQ(tile.titleView().get_style_context()->has_class(std::string(theme::css::kDangerText)),
+                call % 3 == 0)
+          << when << ": s-" << call << " is missed or not";
+      if (previous >= 0) {
+        EXPECT_GT(call, previous) << when << ": row " << index;
+        EXPECT_LE(static_cast<std::size_t>(call - previous), index - previousIndex) << when;
+      }
+      previous = call;
+      previousIndex = index;
+    }
+  };
+  expectOwnRows("first shown");
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list->rows().adjustment();
+  const std::string last = "phone.recents.row.s-" + std::to_string(historySize - 1);
+  for (int step = 0; step < 400 && !byName(last); ++step) {
+    if (adjustment->get_value() < adjustment->get_upper() - adjustment->get_page_size())
+      adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() * 0.9);
+    settle();
+    expectOwnRows("scrolling down");
+  }
+  ASSERT_NE(byName(last), nullptr) << "the history's last call is shown";
+  adjustment->set_value(0);
+  settle();
+  expectOwnRows("back at the start");
+  EXPECT_GT(list->rows().rowsRebound(), 0u);
+
+  // A row first built for another call texts its own caller.
+  int handedOn = -1;
+  for (const auto& [index, row] : list->rows().builtRows()) {
+    const auto tiles = findAllOf<widgets::AppListTile>(*row);
+    if (tiles.empty()) continue;
+    const int call = numberAfter(accessibleId(tiles.front()->target()), "phone.recents.row.s-");
+    if (firstShown.at(row->gobj()) != call) {
+      handedOn = call;
+      tiles.front()->target().tap();
+      break;
+    }
+  }
+  ASSERT_GE(handedOn, 0) << "a row in view was handed on";
+  waitFor([&] { return byName("phone.recents.dialog.message") != nullptr; });
+  clickName("phone.recents.dialog.message");
+  waitFor([&] { return router->location() == routes::sms(callerOf(handedOn)); });
 }
 
 // The automation id of the contact row that holds the keyboard focus, "" when none does.
@@ -647,6 +759,81 @@ TEST_F(PhoneScreensTest, AChangeToTheContactsBuildsOnlyTheRowsItTouches) {
   EXPECT_EQ(former->place(), widgets::GroupedPlace::middle)
       << "the former first row is built as a middle row";
   EXPECT_LT(list->rowsMade() - made, built / 2) << "the new row and the one it moved, not the page";
+}
+
+// A long address book scrolled to its end and back: every contact's row shows its own contact (name,
+// number, the avatar's name), in order, also the rows handed on from contacts that scrolled away; and a
+// handed-on row opens its own contact's card.
+TEST_F(PhoneScreensTest, ContactRowsHandedOnWhileScrollingShowTheirOwnContact) {
+  moreContacts = 400;
+  show(420);
+  clickName("phone.tab.contacts");
+  waitFor([&] { return byName("phone.contacts.row.g-0") != nullptr; });
+  settle();
+  auto* list = dynamic_cast<widgets::LazyRows*>(byName("phone.contacts.list"));
+  ASSERT_NE(list, nullptr);
+  std::map<gpointer, std::string> firstShown;
+  const auto expectOwnRows = [&](const std::string& when) {
+    ASSERT_FALSE(list->builtRows().empty()) << when;
+    int previous = -1;
+    for (const auto& [index, row] : list->builtRows()) {
+      const auto tiles = findAllOf<widgets::AppListTile>(*row);
+      if (tiles.empty()) continue;  // a section's heading
+      widgets::AppListTile& tile = *tiles.front();
+      const std::string id = accessibleId(tile.target());
+      firstShown.emplace(row->gobj(), id);
+      const int contact = numberAfter(id, "phone.contacts.row.g-");
+      if (contact < 0) continue;  // the two named contacts above the numbered ones
+      char name[32];
+      std::snprintf(name, sizeof name, "Contact %03d", contact);
+      EXPECT_EQ(accessibleName(tile.target()), name) << when << ": " << id;
+      ASSERT_NE(tile.subtitleView(), nullptr);
+      EXPECT_EQ(digitsOf(tile.subtitleView()->get_text()), "1312555" + std::to_string(1000 + contact))
+          << when;
+      const auto avatars = findAllOf<widgets::ContactAvatar>(tile);
+      ASSERT_EQ(avatars.size(), 1u);
+      EXPECT_EQ(avatars.front()->label(), name) << when;
+      if (previous >= 0) {
+        EXPECT_EQ(contact - previous, 1) << when << ": rows " << index - 1 << ", " << index;
+      }
+      previous = contact;
+    }
+  };
+  expectOwnRows("first shown");
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list->adjustment();
+  for (int step = 0;
+       step < 400 && adjustment->get_value() < adjustment->get_upper() - adjustment->get_page_size();
+       ++step) {
+    adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() * 0.9);
+    settle();
+    expectOwnRows("scrolling down");
+  }
+  EXPECT_NE(byName("phone.contacts.row.g-" + std::to_string(moreContacts - 1)), nullptr);
+  adjustment->set_value(0);
+  settle();
+  expectOwnRows("back at the start");
+  EXPECT_GT(list->rowsRebound(), 0u);
+  EXPECT_LT(list->rowsMade(), 120u) << "most rows shown were handed on";
+
+  // A row first built for another contact opens its own contact's card.
+  std::string handedOn;
+  for (const auto& [index, row] : list->builtRows()) {
+    const auto tiles = findAllOf<widgets::AppListTile>(*row);
+    if (tiles.empty()) continue;
+    widgets::AppListTile& tile = *tiles.front();
+    const std::string id = accessibleId(tile.target());
+    if (id.starts_with("phone.contacts.row.g-") && firstShown.at(row->gobj()) != id) {
+      handedOn = tile.titleView().get_text();
+      tile.target().tap();
+      break;
+    }
+  }
+  ASSERT_FALSE(handedOn.empty()) << "a row in view was handed on";
+  waitFor([&] { return byName("phone.contactCard.edit") != nullptr; });
+  Gtk::Widget* card = byName("phone.contactCard.edit");
+  while (card && !findByText(*card, handedOn)) card = card->get_parent();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(findByName(*card, "phone.contacts.list"), nullptr) << "the card names " << handedOn;
 }
 
 // Many text conversations: the rows the view comes near are built; a new message in one of them builds
