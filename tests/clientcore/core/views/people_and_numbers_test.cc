@@ -101,6 +101,22 @@ TEST(ContactAvatar, ANewNumberStartsAgain) {
   EXPECT_EQ(cache.lookups, 2);
 }
 
+// An avatar shown for another contact takes that contact's name, and without one goes back to the name the
+// number is known by.
+TEST(ContactAvatar, AnotherContactTakesItsOwnNameOrTheNumbersAgain) {
+  SampleCache cache;
+  ContactAvatar avatar(
+      {.nameOrNumber = "+14155550134", .displayName = "Ana Ruiz", .size = 40, .resolver = cache.resolver()});
+  EXPECT_EQ(avatar.label(), "Ana Ruiz");
+  avatar.setNameOrNumber("+14155559999", std::string("Bo Chen"));
+  EXPECT_EQ(avatar.shows(), Shows::initials);
+  EXPECT_EQ(avatar.initials(), "BC");
+  EXPECT_EQ(testing::accessibleName(avatar), "Bo Chen");
+  avatar.setNameOrNumber("+14155550134", std::nullopt);
+  EXPECT_EQ(avatar.label(), "Maria Gómez");
+  EXPECT_EQ(testing::accessibleName(avatar), "Maria Gómez");
+}
+
 TEST(PhoneNumberText, ANumberReadsLeftToRightOnTheSideStartAndEndMean) {
   struct Case {
     Gtk::TextDirection screen;
