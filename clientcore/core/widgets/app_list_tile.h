@@ -62,6 +62,10 @@ class AppListTile : public Gtk::Box {
   void setSwitchValue(bool value);
   void setSelected(bool selected);
   void setSubtitle(std::optional<std::string> subtitle);
+  // Shows another item in the row as built (a long list hands its rows on): its title, subtitle, icon and tap
+  // action. The leading view, the trailing part and the options that shape the row stay as they are.
+  void rebind(std::string title, std::optional<std::string> subtitle, std::optional<Glyph> icon,
+              std::function<void()> onTap);
 
   bool hasTapAction() const;
   bool isSwitchRow() const { return options_.switchValue.has_value(); }
