@@ -227,6 +227,19 @@ void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
   updateState();
 }
 
+void AppListTile::rebind(std::string title, std::optional<std::string> subtitle, std::optional<Glyph> icon,
+                         std::function<void()> onTap) {
+  setTitle(std::move(title));
+  if (icon_ && icon && icon != options_.icon) {
+    setGlyph(*icon_, *icon, 24);
+    options_.icon = icon;
+  }
+  // A row that left under the pointer or while pressed shows neither on its new item.
+  target_.unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  setOnTap(std::move(onTap));
+  setSubtitle(std::move(subtitle));
+}
+
 void AppListTile::updateDescription() {
   // The subtitle (or what the placeholder stands for) is the row's description, then the external hint.
   std::string description;

@@ -65,6 +65,10 @@ class AppListTile : public Gtk::Box {
   // Another title (also the row's accessible name) and tap action, for a row that shows another item.
   void setTitle(std::string title);
   void setOnTap(std::function<void()> onTap);
+  // Shows another item in the row as built (a long list hands its rows on): its title, subtitle, icon and tap
+  // action. The leading view, the trailing part and the options that shape the row stay as they are.
+  void rebind(std::string title, std::optional<std::string> subtitle, std::optional<Glyph> icon,
+              std::function<void()> onTap);
 
   bool hasTapAction() const;
   bool isSwitchRow() const { return options_.switchValue.has_value(); }

@@ -32,13 +32,20 @@ PageRows::PageRows(RowBuilder builder, int spacing)
     : Glib::ObjectBase("VelmoraPageRows"), builder_(std::move(builder)), spacing_(std::max(0, spacing)) {
   set_has_window(false);
   set_redraw_on_allocate(false);
+  // GTK destroys a container's children through the walk that leaves internals out: the rows waiting to be
+  // handed on go first, while the rows are still whole.
+  destroying_ = g_signal_connect(
+      gobj(), "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<PageRows*>(self)->dropSpares(); }), this);
 }
 
 PageRows::~PageRows() {
+  if (GtkContainer* self = gobj()) g_signal_handler_disconnect(self, destroying_);
   resize_.disconnect();
   valueChanged_.disconnect();
   adjustmentChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
+  dropSpares();
 }
 
 void PageRows::watchScroller() {
@@ -148,7 +155,7 @@ void PageRows::setHeight(std::size_t index, int height) {
 
 void PageRows::setCount(std::size_t count) {
   while (!built_.empty() && std::prev(built_.end())->first >= count)
-    destroyRow(std::prev(built_.end())->first);
+    releaseRow(std::prev(built_.end())->first);
   for (std::size_t i = count; i < heights_.size(); ++i) setHeight(i, -1);
   heights_.resize(count, -1);
   heightsChanged();
@@ -158,13 +165,13 @@ void PageRows::setCount(std::size_t count) {
 
 void PageRows::rowChanged(std::size_t index) {
   // The old height stands until the new row is measured, so nothing below it moves in the meantime.
-  destroyRow(index);
+  releaseRow(index);
   layoutRequest_.request();
 }
 
 void PageRows::remap(const std::vector<std::optional<std::size_t>>& from) {
   RemappedRows rows = remapRows(from, heights_, built_);
-  while (!built_.empty()) destroyRow(built_.begin()->first);
+  while (!built_.empty()) releaseRow(built_.begin()->first);
   built_ = std::move(rows.built);
   heights_ = std::move(rows.heights);
   measuredSum_ = rows.measuredSum;
@@ -184,7 +191,7 @@ void PageRows::apply(const RowChanges& changes) {
 }
 
 void PageRows::reload() {
-  while (!built_.empty()) destroyRow(built_.begin()->first);
+  while (!built_.empty()) releaseRow(built_.begin()->first);
   std::fill(heights_.begin(), heights_.end(), -1);
   measuredSum_ = 0;
   measuredCount_ = 0;
@@ -207,10 +214,16 @@ std::optional<std::size_t> PageRows::indexOf(const Gtk::Widget* child) const {
 
 Gtk::Widget* PageRows::build(std::size_t index) {
   if (Gtk::Widget* existing = rowWidget(index)) return existing;
+  if (Gtk::Widget* handed = reuse(index)) {
+    built_[index] = handed;
+    handed->set_child_visible(false);
+    return handed;
+  }
   Gtk::Widget* row = builder_ ? builder_(index) : nullptr;
   if (!row) return nullptr;
   ++made_;
   built_[index] = row;
+  if (rowKind_ && rebind_) kinds_[row] = rowKind_(index);
   row->set_parent(*this);
   // Placed by the next layout; until then it draws nowhere.
   row->set_child_visible(false);
@@ -223,6 +236,7 @@ void PageRows::destroyRow(std::size_t index) {
   if (found == built_.end()) return;
   Gtk::Widget* row = found->second;
   built_.erase(found);
+  kinds_.erase(row);
   // The row was made for the rows alone (a managed widget): dropping the parent's reference destroys it.
   row->unparent();
 }
@@ -360,7 +374,7 @@ void PageRows::dropFarRows(double top, double page, double overscan) {
     const double rowTop = offsetOf(it->first);
     const bool far = rowTop + heightOf(it->first) < keepFrom || rowTop > keepTo;
     const auto next = std::next(it);
-    if (far && it->second != focused) destroyRow(it->first);
+    if (far && it->second != focused) releaseRow(it->first);
     it = next;
   }
 }
@@ -409,14 +423,22 @@ void PageRows::on_add(Gtk::Widget*) {}
 
 void PageRows::on_remove(Gtk::Widget* child) {
   if (!child) return;
-  if (const auto index = indexOf(child)) destroyRow(*index);
+  if (const auto index = indexOf(child)) {
+    destroyRow(*index);
+  } else {
+    dropSpare(child);
+  }
   queue_allocate();
 }
 
-void PageRows::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+void PageRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size());
+  children.reserve(built_.size() + spareCount_);
   for (const auto& [index, row] : built_) children.push_back(row);
+  // The rows waiting to be handed on are internals: GTK's own walks (style, mapping, destruction) reach them,
+  // but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
+  if (includeInternals)
+    for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
 }
 

@@ -13,6 +13,10 @@
 // rows again. When rows above the view are measured at other than their estimate, the scroll position moves
 // by the difference, so the rows being read stay where they are.
 //
+// Rows may be handed on instead of destroyed (setRecycling), as LazyRows hands them on: a row that goes waits
+// hidden for the next row of its kind, and the owner's rebind makes it show that row. The focused row is
+// never handed on.
+//
 // Keyboard: Tab and the arrow keys move from row to row through rows not built yet (the page scrolls them
 // in); the focused row is never destroyed. The rows it built are its own (managed widgets).
 
@@ -24,6 +28,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "clientcore/core/widgets/lazy_row_store.h"
@@ -34,6 +39,11 @@ namespace velmora::widgets {
 class PageRows : public Gtk::Container {
  public:
   using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
+  // The kind of row `index` (rows of one kind have the same widget tree); empty: never handed on.
+  using RowKind = std::function<std::string(std::size_t index)>;
+  // Makes `row`, a row of the kind of row `index`, show row `index`; false when it cannot (the builder then
+  // builds the row).
+  using RowRebind = std::function<bool(Gtk::Widget& row, std::size_t index)>;
 
   // `spacing` stands between two rows.
   explicit PageRows(RowBuilder builder, int spacing = 0);
@@ -52,6 +62,8 @@ class PageRows : public Gtk::Container {
   // The owner's items changed as `changes` says (row_changes.h): appended rows are added, continued rows
   // keep their widgets, changed ones are built anew.
   void apply(const RowChanges& changes);
+  // Hands rows on between rows of one kind (see above); set it before the first rows are built.
+  void setRecycling(RowKind kind, RowRebind rebind);
 
   // Builds row `index` and scrolls the page so it is fully in view (as far as the page reaches); returns it.
   Gtk::Widget* scrollToRow(std::size_t index);
@@ -61,6 +73,9 @@ class PageRows : public Gtk::Container {
   Gtk::Widget* rowWidget(std::size_t index) const;
   // How many rows the builder has made in all (for tests that rows are not built without need).
   std::size_t rowsMade() const { return made_; }
+  // How many rows were shown by handing on a row that had gone (and how many wait to be handed on now).
+  std::size_t rowsRebound() const { return rebound_; }
+  std::size_t spareRows() const { return spareCount_; }
   // Where row `index` begins and its height, from the container's top (measured or estimated).
   double rowTop(std::size_t index) const { return offsetOf(index); }
   double rowHeight(std::size_t index) const { return heightOf(index); }
@@ -120,6 +135,13 @@ class PageRows : public Gtk::Container {
   double measure(std::size_t index);
   Gtk::Widget* build(std::size_t index);
   void destroyRow(std::size_t index);
+  // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
+  void releaseRow(std::size_t index);
+  // A spare row of the kind of row `index`, made to show it, or null.
+  Gtk::Widget* reuse(std::size_t index);
+  void dropSpares();
+  // Takes `child` off the spare rows (it goes); false when it is not one.
+  bool dropSpare(Gtk::Widget* child);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   // Asks for the summed height when it changed.
@@ -135,6 +157,14 @@ class PageRows : public Gtk::Container {
   std::size_t measuredCount_ = 0;
   std::map<std::size_t, Gtk::Widget*> built_;
   std::size_t made_ = 0;
+  RowKind rowKind_;
+  RowRebind rebind_;
+  // The kind of each built row, and the rows waiting to be handed on, by kind.
+  std::map<Gtk::Widget*, std::string> kinds_;
+  std::map<std::string, std::vector<Gtk::Widget*>> spare_;
+  std::size_t spareCount_ = 0;
+  std::size_t rebound_ = 0;
+  gulong destroying_ = 0;
   int width_ = -1;
   // The height last asked for; a layout that measures differently asks again.
   int reported_ = 0;

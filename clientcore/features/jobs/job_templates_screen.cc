@@ -59,6 +59,9 @@ JobTemplatesScreen::JobTemplatesScreen(std::shared_ptr<const AppLocalizations> t
   top_.set_no_show_all(true);
   column().pack_start(top_, Gtk::PACK_SHRINK);
   rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return entryRow(index); });
+  // A row that scrolls away is handed to the next template's row of its kind, which shows its own template.
+  rows_->setRecycling([this](std::size_t index) { return rowKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   widgets::setAutomationId(*rows_, "job_templates.rows");
   rows_->set_no_show_all(true);
   column().pack_start(*rows_, Gtk::PACK_SHRINK);
@@ -118,6 +121,37 @@ void JobTemplatesScreen::render() {
   top_.set_visible(!top_.get_children().empty());
 }
 
+// What a template's row shows that a row of the same kind may show instead: the parts that name the template,
+// and the template its actions act on.
+struct JobTemplatesScreen::RowParts {
+  std::string kind;
+  JobTemplate shown;
+  widgets::AppListTile* tile = nullptr;
+  Gtk::Button* copy = nullptr;
+  Gtk::MenuButton* more = nullptr;
+  Gtk::Button* duplicate = nullptr;
+  Gtk::Button* remove = nullptr;
+};
+
+namespace {
+
+constexpr const char* kPartsKey = "velmora-job-template-row";
+
+std::optional<std::string> subtitleOf(const JobTemplate& one) {
+  if (one.description && !one.description->empty()) return *one.description;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string JobTemplatesScreen::rowKind(std::size_t index) const {
+  if (index >= entries_.size() || entries_[index].header()) return {};
+  const widgets::SectionEntry<JobTemplate>& entry = entries_[index];
+  // Rows of one kind have the same trailing control, corners and divider, and subtitle line.
+  return std::string("template.") + (entry.section == "system" ? 's' : 'u') +
+         std::to_string(static_cast<int>(entry.place)) + (subtitleOf(*entry.item) ? 'd' : '-');
+}
+
 Gtk::Widget* JobTemplatesScreen::entryRow(std::size_t index) {
   if (index >= entries_.size()) return nullptr;
   const widgets::SectionEntry<JobTemplate>& entry = entries_[index];
@@ -134,73 +168,102 @@ Gtk::Widget* JobTemplatesScreen::entryRow(std::size_t index) {
     header->set_margin_bottom(16);
     row = header;
   } else {
-    auto* tile = templateRow(*entry.item, system);
+    auto* parts = new RowParts{.kind = rowKind(index), .shown = *entry.item};
+    auto* tile = templateRow(*parts, system);
     row = Gtk::make_managed<widgets::GroupedCardRow>(*tile, entry.place, widgets::kDividerIndentPlain);
+    row->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
   }
   row->show_all();
   return row;
 }
 
-Gtk::Widget* JobTemplatesScreen::templateRow(const JobTemplate& jobTemplate, bool system) {
+bool JobTemplatesScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
+  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  if (!parts || index >= entries_.size() || parts->kind.empty() || parts->kind != rowKind(index))
+    return false;
+  parts->shown = *entries_[index].item;
+  bindRow(*parts);
+  return true;
+}
+
+Gtk::Widget* JobTemplatesScreen::templateRow(RowParts& parts, bool system) {
   const AppLocalizations& t = *texts_;
-  const std::string id = jobTemplate.templateId;
   Gtk::Widget* trailing = nullptr;
   if (system) {
-    auto* copy = Gtk::make_managed<Gtk::Button>(t.jobsCustomize());
-    copy->get_style_context()->add_class(std::string(theme::css::kTextButton));
-    copy->set_valign(Gtk::ALIGN_CENTER);
-    widgets::setAccessibleDescription(*copy, shownName(t, jobTemplate));
-    widgets::setAutomationId(*copy, "job_templates.copy." + id);
-    copy->signal_clicked().connect([this, jobTemplate] { copyAndEdit(jobTemplate); });
-    trailing = copy;
+    parts.copy = Gtk::make_managed<Gtk::Button>(t.jobsCustomize());
+    parts.copy->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    parts.copy->set_valign(Gtk::ALIGN_CENTER);
+    parts.copy->signal_clicked().connect([this, &parts] { copyAndEdit(parts.shown); });
+    trailing = parts.copy;
   } else {
-    auto* more = Gtk::make_managed<Gtk::MenuButton>();
-    more->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 16));
-    more->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    more->set_valign(Gtk::ALIGN_CENTER);
-    more->set_tooltip_text(t.commonMore());
-    widgets::setAccessibleName(*more, t.commonMore());
-    widgets::setAccessibleDescription(*more, shownName(t, jobTemplate));
-    widgets::setAutomationId(*more, "job_templates.more." + id);
-    auto* menu = Gtk::make_managed<Gtk::Popover>(*more);
-    auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    items->set_margin_top(6);
-    items->set_margin_bottom(6);
-    const auto item = [&](const std::string& label, const char* action, bool danger,
-                          std::function<void()> run) {
-      auto* button = Gtk::make_managed<Gtk::Button>(label);
-      button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-      button->set_size_request(-1, 48);
-      if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child())) {
-        text->set_xalign(0);
-        if (danger) text->get_style_context()->add_class(std::string(theme::css::kDangerText));
-      }
-      widgets::setAutomationId(*button, std::string("job_templates.") + action + "." + id);
-      button->signal_clicked().connect([menu, run = std::move(run)] {
-        menu->popdown();
-        run();
-      });
-      items->pack_start(*button, Gtk::PACK_SHRINK);
-    };
-    item(t.commonDuplicate(), "duplicate", false, [this, jobTemplate] { duplicate(jobTemplate); });
-    item(t.commonDelete(), "delete", true, [this, jobTemplate] { confirmDelete(jobTemplate); });
-    items->show_all();
-    menu->add(*items);
-    more->set_popover(*menu);
-    trailing = more;
+    trailing = moreButton(parts);
   }
-  std::optional<std::string> subtitle;
-  if (jobTemplate.description && !jobTemplate.description->empty()) subtitle = *jobTemplate.description;
-  auto* tile = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{
-             .icon = iconForTemplate(jobTemplate.icon),
-             .title = shownName(t, jobTemplate),
-             .subtitle = subtitle,
-             .trailing = trailing,
-             .onTap = system ? std::function<void()>() : [this, jobTemplate] { openEdit(jobTemplate); },
-             .subtitleMaxLines = 2});
-  widgets::setAutomationId(*tile, "job_templates.row." + id);
-  return tile;
+  parts.tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.icon = iconForTemplate(parts.shown.icon),
+                                     .title = shownName(t, parts.shown),
+                                     .subtitle = subtitleOf(parts.shown),
+                                     .trailing = trailing,
+                                     .subtitleMaxLines = 2});
+  bindRow(parts);
+  return parts.tile;
+}
+
+Gtk::Widget* JobTemplatesScreen::moreButton(RowParts& parts) {
+  const AppLocalizations& t = *texts_;
+  parts.more = Gtk::make_managed<Gtk::MenuButton>();
+  parts.more->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 16));
+  parts.more->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  parts.more->set_valign(Gtk::ALIGN_CENTER);
+  parts.more->set_tooltip_text(t.commonMore());
+  widgets::setAccessibleName(*parts.more, t.commonMore());
+  auto* menu = Gtk::make_managed<Gtk::Popover>(*parts.more);
+  auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  items->set_margin_top(6);
+  items->set_margin_bottom(6);
+  const auto item = [&](const std::string& label, bool danger, std::function<void()> run) {
+    auto* button = Gtk::make_managed<Gtk::Button>(label);
+    button->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    button->set_size_request(-1, 48);
+    if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child())) {
+      text->set_xalign(0);
+      if (danger) text->get_style_context()->add_class(std::string(theme::css::kDangerText));
+    }
+    button->signal_clicked().connect([menu, run = std::move(run)] {
+      menu->popdown();
+      run();
+    });
+    items->pack_start(*button, Gtk::PACK_SHRINK);
+    return button;
+  };
+  parts.duplicate = item(t.commonDuplicate(), false, [this, &parts] { duplicate(parts.shown); });
+  parts.remove = item(t.commonDelete(), true, [this, &parts] { confirmDelete(parts.shown); });
+  items->show_all();
+  menu->add(*items);
+  parts.more->set_popover(*menu);
+  return parts.more;
+}
+
+// What a row of either making shows of its template: texts, icon, names, automation ids and the tap.
+void JobTemplatesScreen::bindRow(RowParts& parts) {
+  const AppLocalizations& t = *texts_;
+  const JobTemplate& shown = parts.shown;
+  const std::string id = shown.templateId;
+  const std::string name = shownName(t, shown);
+  const bool system = parts.copy != nullptr;
+  parts.tile->rebind(
+      name, subtitleOf(shown), iconForTemplate(shown.icon),
+      system ? std::function<void()>() : [this, &parts] { openEdit(parts.shown); });
+  widgets::setAutomationId(*parts.tile, "job_templates.row." + id);
+  if (parts.copy) {
+    widgets::setAccessibleDescription(*parts.copy, name);
+    widgets::setAutomationId(*parts.copy, "job_templates.copy." + id);
+  }
+  if (parts.more) {
+    widgets::setAccessibleDescription(*parts.more, name);
+    widgets::setAutomationId(*parts.more, "job_templates.more." + id);
+    widgets::setAutomationId(*parts.duplicate, "job_templates.duplicate." + id);
+    widgets::setAutomationId(*parts.remove, "job_templates.delete." + id);
+  }
 }
 
 void JobTemplatesScreen::openEdit(const JobTemplate& jobTemplate) {

@@ -8,6 +8,7 @@
 // built as the page's view comes near them, and a change builds only the rows it changes.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "clientcore/core/models/job_template.h"
@@ -28,8 +29,14 @@ class JobTemplatesScreen : public widgets::AppPage {
  private:
   void refresh();
   void render();
-  Gtk::Widget* templateRow(const JobTemplate& jobTemplate, bool system);
+  struct RowParts;
+  // The kind of row `index` (empty for a section's header), and a row of that kind made to show it.
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
   Gtk::Widget* entryRow(std::size_t index);
+  Gtk::Widget* templateRow(RowParts& parts, bool system);
+  Gtk::Widget* moreButton(RowParts& parts);
+  void bindRow(RowParts& parts);
   void openEdit(const JobTemplate& jobTemplate);
   void copyAndEdit(JobTemplate jobTemplate);
   void duplicate(JobTemplate jobTemplate);

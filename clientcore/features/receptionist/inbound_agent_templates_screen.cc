@@ -41,6 +41,8 @@
 namespace velmora::receptionist {
 namespace {
 
+constexpr const char* kRowKindKey = "velmora-receptionist-template-row";
+
 constexpr const char* kComponent = "inbound_agent_templates_screen";
 constexpr const char* kBuildPage = "/build/ai_receptionist";
 // The drop-down's item for "Assign a number later" (a combo box item needs an id that is not empty).
@@ -199,6 +201,9 @@ InboundAgentTemplatesScreen::InboundAgentTemplatesScreen(std::shared_ptr<const A
   column().pack_start(top_, Gtk::PACK_SHRINK);
   rows_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return entryRow(index); });
   widgets::setAutomationId(*rows_, "inbound_agent_templates.rows");
+  // A row that scrolls away is handed to the next template's row of its kind, which shows its own template.
+  rows_->setRecycling([this](std::size_t index) { return rowKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   rows_->set_no_show_all(true);
   column().pack_start(*rows_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, inboundAgentTemplatesProvider(std::nullopt), GTK_WIDGET(gobj()),
@@ -283,9 +288,37 @@ Gtk::Widget* InboundAgentTemplatesScreen::entryRow(std::size_t index) {
     row = header;
   } else {
     row = Gtk::make_managed<widgets::GroupedCardRow>(*this->row(*entry.item), entry.place);
+    row->set_data(kRowKindKey, new std::string(rowKind(index)),
+                  [](void* data) { delete static_cast<std::string*>(data); });
   }
   row->show_all();
   return row;
+}
+
+namespace {
+
+std::optional<std::string> subtitleOf(const TemplateDisplayCopy& copy) {
+  return copy.description.empty() ? std::nullopt : std::optional<std::string>(copy.description);
+}
+
+}  // namespace
+
+std::string InboundAgentTemplatesScreen::rowKind(std::size_t index) const {
+  if (index >= entries_.size() || entries_[index].header()) return {};
+  const widgets::SectionEntry<InboundAgentTemplate>& entry = entries_[index];
+  // Rows of one kind have the same corners and divider, and the same subtitle line.
+  const bool described = !InboundAgentTemplateLabels::displayCopy(*entry.item, *texts_).description.empty();
+  return "template." + std::to_string(static_cast<int>(entry.place)) + (described ? 'd' : '-');
+}
+
+bool InboundAgentTemplatesScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
+  const std::string kind = rowKind(index);
+  const auto* built = static_cast<const std::string*>(row.get_data(kRowKindKey));
+  auto* holder = dynamic_cast<widgets::GroupedCardRow*>(&row);
+  auto* tile = holder ? dynamic_cast<widgets::AppListTile*>(holder->get_children().back()) : nullptr;
+  if (kind.empty() || !built || *built != kind || !tile) return false;
+  bindRow(*tile, *entries_[index].item);
+  return true;
 }
 
 Gtk::Widget* InboundAgentTemplatesScreen::row(const InboundAgentTemplate& record) {
@@ -293,17 +326,20 @@ Gtk::Widget* InboundAgentTemplatesScreen::row(const InboundAgentTemplate& record
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       *texts_,
       widgets::AppListTileOptions{
-          .icon = rowGlyph(record.icon),
-          .title = copy.title,
-          .subtitle = copy.description.empty() ? std::nullopt : std::optional<std::string>(copy.description),
-          .chevron = true,
-          .onTap = [this, record] {
-            // One flow at a time: a second press while one runs (a double click) does nothing.
-            if (*flowRunning_) return;
-            engine::spawn(cloneFlow(record), alive_, "clone receptionist template");
-          }});
-  widgets::setAutomationId(*tile, "inbound_agent_templates.row." + record.templateId);
+          .icon = rowGlyph(record.icon), .title = copy.title, .subtitle = subtitleOf(copy), .chevron = true});
+  bindRow(*tile, record);
   return tile;
+}
+
+// What a row of either making shows of its template: texts, icon, name, automation id and the tap.
+void InboundAgentTemplatesScreen::bindRow(widgets::AppListTile& tile, const InboundAgentTemplate& record) {
+  const TemplateDisplayCopy copy = InboundAgentTemplateLabels::displayCopy(record, *texts_);
+  tile.rebind(copy.title, subtitleOf(copy), rowGlyph(record.icon), [this, record] {
+    // One flow at a time: a second press while one runs (a double click) does nothing.
+    if (*flowRunning_) return;
+    engine::spawn(cloneFlow(record), alive_, "clone receptionist template");
+  });
+  widgets::setAutomationId(tile, "inbound_agent_templates.row." + record.templateId);
 }
 
 void InboundAgentTemplatesScreen::openSetup() {

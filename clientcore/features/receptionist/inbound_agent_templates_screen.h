@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/grouped_sections.h"
 #include "clientcore/core/widgets/page_rows.h"
@@ -37,7 +38,11 @@ class InboundAgentTemplatesScreen : public widgets::AppPage {
  private:
   void render();
   void reload();
+  // The kind of row `index` (empty for a section's header), and a row of that kind made to show it.
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
   Gtk::Widget* row(const InboundAgentTemplate& record);
+  void bindRow(widgets::AppListTile& tile, const InboundAgentTemplate& record);
   Gtk::Widget* entryRow(std::size_t index);
   engine::Task<void> cloneFlow(InboundAgentTemplate record);
   void openSetup();

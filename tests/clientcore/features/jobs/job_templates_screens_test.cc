@@ -11,6 +11,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
 #include <algorithm>
@@ -202,7 +203,11 @@ TEST_F(JobTemplatesScreensTest, DuplicateAndDeleteFromTheRowMenu) {
   waitFor([&] { return showsText(texts->jobsDeleteTemplateBody("Landlord repairs")); });
   pictures("templates-delete");
   confirm(texts->jobsDeleteTemplateConfirm());
-  waitFor([&] { return byName("job_templates.row.tpl_user_landlord") == nullptr; });
+  // Gone from the list (a row waiting to be handed on to another template is not shown).
+  waitFor([&] {
+    Gtk::Widget* row = byName("job_templates.row.tpl_user_landlord");
+    return row == nullptr || !row->get_mapped();
+  });
   ASSERT_EQ(requests("DELETE").size(), 1u);
   EXPECT_EQ(requests("DELETE")[0].path, "/api/v1/me/job-templates/tpl_user_landlord");
 }
@@ -244,6 +249,101 @@ TEST_F(JobTemplatesScreensTest, ALongListBuildsTheRowsInViewAndAReloadKeepsTheRo
   }
   EXPECT_EQ(byName("job_templates.row.tpl_0")->gobj(), kept[0]);
   EXPECT_EQ(rows->rowsMade(), made) << "the new row and the one it moved are out of view";
+}
+
+// Rows that scroll away are handed on to the next template's row of their kind: every row shows its own
+// template (name, description, names, ids), and a handed-on row's tap and buttons act on its own template.
+TEST_F(JobTemplatesScreensTest, RowsHandedOnWhileScrollingShowTheirOwnTemplate) {
+  json templates = json::array();
+  std::vector<std::string> users;
+  std::vector<std::string> systems;
+  for (int i = 0; i < 240; ++i) {
+    const std::string id = "tpl_" + std::to_string(i);
+    json one = {
+        {"template_id", id},        {"name", "Template " + std::to_string(i)},
+        {"is_system", i % 4 == 0},  {"icon", i % 3 == 0 ? "package" : "phone"},
+        {"created_at", 1735689600}, {"mission_template", {{"objective", "Call " + std::to_string(i)}}}};
+    if (i % 5 != 0) one["description"] = "About " + std::to_string(i);
+    templates.push_back(one);
+    (i % 4 == 0 ? systems : users).push_back(id);
+  }
+  service.onGet("/api/v1/me/job-templates", [&templates](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"templates", templates}});
+  });
+  open("/job-templates");
+  waitFor([&] { return byName("job_templates.row.tpl_1") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("job_templates.rows"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), templates.size() + 2);
+  // The rows in order: the user's heading and templates, then the built-in heading and templates.
+  std::vector<std::string> order{""};
+  order.insert(order.end(), users.begin(), users.end());
+  order.push_back("");
+  order.insert(order.end(), systems.begin(), systems.end());
+  const auto expectOwnTemplates = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      if (order[index].empty()) continue;
+      const std::string& id = order[index];
+      const std::string n = id.substr(4);
+      const bool system = std::stoi(n) % 4 == 0;
+      auto* tile = dynamic_cast<widgets::AppListTile*>(findByName(*row, "job_templates.row." + id));
+      ASSERT_NE(tile, nullptr) << "row " << index << " shows " << id;
+      EXPECT_EQ(tile->titleView().get_text(), "Template " + n);
+      EXPECT_EQ(accessibleName(tile->target()), "Template " + n);
+      const bool described = std::stoi(n) % 5 != 0;
+      ASSERT_EQ(tile->subtitleView() != nullptr, described) << id;
+      if (described) {
+        EXPECT_EQ(tile->subtitleView()->get_text(), "About " + n);
+      }
+      EXPECT_EQ(tile->hasTapAction(), !system) << id;
+      EXPECT_NE(findByName(*row, std::string(system ? "job_templates.copy." : "job_templates.more.") + id),
+                nullptr);
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (const bool down : {true, false}) {
+    for (int step = 0; step < 300; ++step) {
+      const double end = adjustment->get_upper() - adjustment->get_page_size();
+      if (down ? adjustment->get_value() >= end : adjustment->get_value() <= 0) break;
+      const double next = adjustment->get_value() + (down ? 1 : -1) * adjustment->get_page_size();
+      adjustment->set_value(down ? std::min(next, end) : std::max(next, 0.0));
+      settle();
+      expectOwnTemplates();
+    }
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+
+  // Far down, rows are handed-on ones: a user template's tap opens its own template, a built-in one's button
+  // copies its own.
+  rows->scrollToRow(users.size() - 2);
+  settle();
+  expectOwnTemplates();
+  const std::string user = users[users.size() - 3];
+  clickName("job_templates.row." + user);
+  waitFor([&] { return editor() != nullptr; });
+  EXPECT_EQ(field("name")->text(), "Template " + user.substr(4));
+  router->pop();
+  settle();
+  waitFor([&] { return byName("job_templates.rows") != nullptr; });
+  rows = dynamic_cast<widgets::PageRows*>(byName("job_templates.rows"));
+  rows->scrollToRow(order.size() - 1);
+  settle();
+  const std::string builtIn = systems[systems.size() - 2];
+  clickName("job_templates.copy." + builtIn);
+  // The copy starts by reading the template it copies.
+  const auto readsIt = [&] {
+    const std::vector<RecordedRequest> reads = requests("GET");
+    return std::any_of(reads.begin(), reads.end(), [&](const RecordedRequest& r) {
+      return r.path == "/api/v1/me/job-templates/" + builtIn;
+    });
+  };
+  waitFor(readsIt);
+  EXPECT_TRUE(readsIt());
 }
 
 TEST_F(JobTemplatesScreensTest, EmptyAndFailedLists) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/views/template_icons.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "tests/clientcore/features/receptionist/receptionist_screen_fixture.h"
@@ -157,6 +159,69 @@ TEST_F(ReceptionistTemplates, ALongCatalogBuildsTheRowsInViewAndAReloadKeepsThem
   ASSERT_NE(first, nullptr) << "the reload kept the row";
   EXPECT_EQ(rows->rowsMade(), made);
   g_object_remove_weak_pointer(G_OBJECT(first), &first);
+}
+
+// Rows that scroll away are handed on to the next template's row of their kind: every row shows its own
+// template (name, description, accessible name, id), and a handed-on row's tap clones its own template.
+TEST_F(ReceptionistTemplates, RowsHandedOnWhileScrollingShowTheirOwnTemplate) {
+  json many = json::array();
+  for (int i = 0; i < 240; ++i) {
+    json one = {{"template_id", "tpl_" + std::to_string(i)},
+                {"user_id", "SYSTEM"},
+                {"category", "messages"},
+                {"name", "Template " + std::to_string(i)},
+                {"icon", i % 3 == 0 ? "message" : "calendar"}};
+    if (i % 4 != 0) one["description"] = "About " + std::to_string(i);
+    many.push_back(one);
+  }
+  serve({{"templates", many}});
+  serveReadiness(json::array({readinessNumber("+14155550101", true)}));
+  open("/inbound-agent-templates?did=%2B14155550101");
+  waitFor([&] { return byName("inbound_agent_templates.row.tpl_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("inbound_agent_templates.rows"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), many.size() + 1);
+  const auto expectOwnTemplates = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      if (index == 0) continue;  // the section's heading
+      const std::string n = std::to_string(index - 1);
+      auto* tile =
+          dynamic_cast<widgets::AppListTile*>(findByName(*row, "inbound_agent_templates.row.tpl_" + n));
+      ASSERT_NE(tile, nullptr) << "row " << index;
+      EXPECT_EQ(tile->titleView().get_text(), "Template " + n);
+      EXPECT_EQ(accessibleName(tile->target()), "Template " + n);
+      const bool described = (index - 1) % 4 != 0;
+      ASSERT_EQ(tile->subtitleView() != nullptr, described) << n;
+      if (described) {
+        EXPECT_EQ(tile->subtitleView()->get_text(), "About " + n);
+      }
+      EXPECT_TRUE(tile->hasTapAction());
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (const bool down : {true, false, true}) {
+    for (int step = 0; step < 300; ++step) {
+      const double end = adjustment->get_upper() - adjustment->get_page_size();
+      if (down ? adjustment->get_value() >= end : adjustment->get_value() <= 0) break;
+      const double next = adjustment->get_value() + (down ? 1 : -1) * adjustment->get_page_size();
+      adjustment->set_value(down ? std::min(next, end) : std::max(next, 0.0));
+      settle();
+      expectOwnTemplates();
+    }
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // At the end the rows are handed-on ones: a tap clones the template the row shows.
+  openRow("tpl_237");
+  waitForSheet();
+  typeBusinessName("Acme");
+  clickName("inbound_agent_templates.sheet.create");
+  waitFor([&] { return !clones("tpl_237").empty(); });
+  EXPECT_EQ(clones("tpl_237").size(), 1u);
 }
 
 TEST_F(ReceptionistTemplates, AFirstRunClonesWithoutANumberAndOpensTheEditorInItsPlace) {
