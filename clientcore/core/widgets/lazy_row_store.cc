@@ -49,4 +49,89 @@ void LayoutRequest::request() {
       G_PRIORITY_LOW);
 }
 
+namespace {
+
+// About the rows a page of scrolling lets go, with room for a reload of every row built.
+constexpr std::size_t kMostSpares = 48;
+
+}  // namespace
+
+RowRecycler::RowRecycler(Gtk::Container& list) : list_(list) {
+  // GTK destroys a container's children through the walk that leaves internals out: the spares go first.
+  destroying_ = g_signal_connect(
+      list_.gobj(), "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<RowRecycler*>(self)->dropAll(); }), this);
+}
+
+RowRecycler::~RowRecycler() {
+  // The list's object is gone first when GTK finalises it before its wrapper; its dispose took the spares.
+  if (GtkContainer* list = list_.gobj()) g_signal_handler_disconnect(list, destroying_);
+  dropAll();
+}
+
+void RowRecycler::set(RowKind kind, RowRebind rebind) {
+  kind_ = std::move(kind);
+  rebind_ = std::move(rebind);
+  if (!kind_ || !rebind_) dropAll();
+}
+
+void RowRecycler::built(Gtk::Widget& row, std::size_t index) {
+  if (kind_ && rebind_) kinds_[&row] = kind_(index);
+}
+
+bool RowRecycler::keep(Gtk::Widget& row, bool focused) {
+  const auto kind = kinds_.find(&row);
+  if (kind == kinds_.end() || kind->second.empty() || !rebind_ || focused || count_ >= kMostSpares)
+    return false;
+  // It stays a child, hidden and unmapped until a row of its kind takes it.
+  row.set_child_visible(false);
+  spare_[kind->second].push_back(&row);
+  kinds_.erase(kind);
+  ++count_;
+  return true;
+}
+
+Gtk::Widget* RowRecycler::reuse(std::size_t index) {
+  if (count_ == 0 || !kind_ || !rebind_) return nullptr;
+  std::string kind = kind_(index);
+  auto found = kind.empty() ? spare_.end() : spare_.find(kind);
+  if (found == spare_.end() || found->second.empty()) return nullptr;
+  Gtk::Widget* row = found->second.back();
+  found->second.pop_back();
+  --count_;
+  if (!rebind_(*row, index)) {
+    row->unparent();
+    return nullptr;
+  }
+  kinds_[row] = std::move(kind);
+  ++rebound_;
+  return row;
+}
+
+bool RowRecycler::drop(Gtk::Widget* child) {
+  for (auto& [kind, rows] : spare_) {
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+      if (*it != child) continue;
+      rows.erase(it);
+      --count_;
+      child->unparent();
+      return true;
+    }
+  }
+  return false;
+}
+
+void RowRecycler::dropAll() {
+  std::map<std::string, std::vector<Gtk::Widget*>> spare = std::move(spare_);
+  spare_.clear();
+  count_ = 0;
+  for (auto& [kind, rows] : spare)
+    for (Gtk::Widget* row : rows) row->unparent();
+}
+
+void RowRecycler::forEachSpare(const std::function<void(Gtk::Widget&)>& visit) const {
+  for (const auto& [kind, rows] : spare_)
+    for (Gtk::Widget* row : rows) visit(*row);
+}
+
 }  // namespace velmora::widgets

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the two lazy lists (LazyRows, PageRows) share: their rows' measured heights and built widgets, carried
-// to the rows' new places when the owner's items move (remap), and a layout of their own when GTK drops the
-// allocation a change queued.
+// to the rows' new places when the owner's items move (remap), a layout of their own when GTK drops the
+// allocation a change queued, and the rows they hand on (RowRecycler).
 
+#include <gtkmm/container.h>
 #include <gtkmm/widget.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora::widgets {
@@ -56,6 +58,56 @@ class LayoutRequest {
   // Counts layouts, and the count at the latest request.
   std::uint64_t layouts_ = 0;
   std::uint64_t requestedAt_ = 0;
+};
+
+// The rows a list hands on between rows of one kind instead of destroying them and building anew (the lists'
+// setRecycling): the kind of each row built, and the rows that left, kept hidden (still the list's children,
+// styled and measured once) until the next row of their kind takes one, at most 48 of them. They are the
+// list's internals: its forall gives them to GTK's own walks (style, mapping, destruction) and to no walk of
+// the rows shown (accessibility, the focus chain, a search by name). A spare that goes is unparented; all go
+// when the list is destroyed, while it is still whole.
+class RowRecycler {
+ public:
+  // The kind of row `index` (rows of one kind have the same widget tree); empty: never handed on.
+  using RowKind = std::function<std::string(std::size_t index)>;
+  // Makes `row`, a row of the kind of row `index`, show row `index`; false when it cannot (the list then
+  // builds the row).
+  using RowRebind = std::function<bool(Gtk::Widget& row, std::size_t index)>;
+
+  explicit RowRecycler(Gtk::Container& list);
+  ~RowRecycler();
+  RowRecycler(const RowRecycler&) = delete;
+  RowRecycler& operator=(const RowRecycler&) = delete;
+
+  // Without either, nothing is handed on (and the spares go).
+  void set(RowKind kind, RowRebind rebind);
+  // `row` was just built for row `index`.
+  void built(Gtk::Widget& row, std::size_t index);
+  // `row` is destroyed by the list.
+  void forget(Gtk::Widget& row) { kinds_.erase(&row); }
+  // `row` left the list's rows: kept for a row of its kind (true), or not (false: the list destroys it). The
+  // row with the focus is never kept: it goes, the focus with it, rather than showing another row's item.
+  bool keep(Gtk::Widget& row, bool focused);
+  // A spare of the kind of row `index`, made to show it, or null.
+  Gtk::Widget* reuse(std::size_t index);
+  // Takes `child` off the spares and unparents it; false when it is not one.
+  bool drop(Gtk::Widget* child);
+  void dropAll();
+  void forEachSpare(const std::function<void(Gtk::Widget&)>& visit) const;
+
+  std::size_t spares() const { return count_; }
+  // How many rows were shown by handing on a row that had left.
+  std::size_t rebound() const { return rebound_; }
+
+ private:
+  Gtk::Container& list_;
+  gulong destroying_ = 0;
+  RowKind kind_;
+  RowRebind rebind_;
+  std::map<Gtk::Widget*, std::string> kinds_;
+  std::map<std::string, std::vector<Gtk::Widget*>> spare_;
+  std::size_t count_ = 0;
+  std::size_t rebound_ = 0;
 };
 
 }  // namespace velmora::widgets

@@ -25,20 +25,14 @@ LazyRows::LazyRows(RowBuilder builder)
   set_can_focus(false);
   property_vadjustment().signal_changed().connect([this] { watchAdjustment(); });
   atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(Gtk::Container::gobj())), ATK_ROLE_LIST);
-  // GTK destroys a container's children through the walk that leaves internals out: the rows waiting to be
-  // handed on go first, while the list is still whole.
-  destroying_ = g_signal_connect(
-      Gtk::Container::gobj(), "destroy",
-      G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<LazyRows*>(self)->dropSpares(); }), this);
 }
 
 LazyRows::~LazyRows() {
-  if (GtkContainer* self = Gtk::Container::gobj()) g_signal_handler_disconnect(self, destroying_);
   ahead_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
-  dropSpares();
+  recycler_.dropAll();
   if (footer_) footer_->unparent();
   if (replacement_) replacement_->unparent();
 }
@@ -176,7 +170,7 @@ std::optional<std::size_t> LazyRows::indexOf(const Gtk::Widget* child) const {
 
 Gtk::Widget* LazyRows::build(std::size_t index) {
   if (Gtk::Widget* existing = rowWidget(index)) return existing;
-  if (Gtk::Widget* handed = reuse(index)) {
+  if (Gtk::Widget* handed = recycler_.reuse(index)) {
     built_[index] = handed;
     if (rowKey_) keys_[index] = rowKey_(index);
     return handed;
@@ -185,7 +179,7 @@ Gtk::Widget* LazyRows::build(std::size_t index) {
   if (!row) return nullptr;
   ++made_;
   built_[index] = row;
-  if (rowKind_ && rebind_) kinds_[row] = rowKind_(index);
+  recycler_.built(*row, index);
   if (rowKey_) keys_[index] = rowKey_(index);
   if (window_) row->set_parent_window(window_);
   row->set_parent(*this);
@@ -198,9 +192,23 @@ void LazyRows::destroyRow(std::size_t index) {
   if (found == built_.end()) return;
   Gtk::Widget* row = found->second;
   built_.erase(found);
-  kinds_.erase(row);
+  recycler_.forget(*row);
   // The row was made for the list alone (a managed widget): dropping the list's reference destroys it.
   row->unparent();
+}
+
+void LazyRows::setRecycling(RowKind kind, RowRebind rebind) {
+  recycler_.set(std::move(kind), std::move(rebind));
+}
+
+void LazyRows::releaseRow(std::size_t index) {
+  const auto found = built_.find(index);
+  if (found == built_.end()) return;
+  if (!recycler_.keep(*found->second, found->second == get_focus_child())) {
+    destroyRow(index);
+    return;
+  }
+  built_.erase(found);
 }
 
 std::optional<double> LazyRows::remainingExtent() const {
@@ -241,19 +249,18 @@ void LazyRows::on_remove(Gtk::Widget* child) {
   } else if (auto index = indexOf(child)) {
     destroyRow(*index);
   } else {
-    dropSpare(child);
+    recycler_.drop(child);
   }
   queue_allocate();
 }
 
 void LazyRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size() + spareCount_ + 2);
+  children.reserve(built_.size() + recycler_.spares() + 2);
   for (const auto& [index, row] : built_) children.push_back(row);
   // The rows waiting to be handed on are the list's internals: GTK's own walks (style, mapping, destruction)
   // reach them, but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
-  if (includeInternals)
-    for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
+  if (includeInternals) recycler_.forEachSpare([&children](Gtk::Widget& row) { children.push_back(&row); });
   if (footer_) children.push_back(footer_);
   if (replacement_) children.push_back(replacement_);
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
@@ -291,8 +298,7 @@ void LazyRows::on_realize() {
   set_window(window_);
   register_window(window_);
   for (const auto& [index, row] : built_) row->set_parent_window(window_);
-  for (const auto& [kind, rows] : spare_)
-    for (Gtk::Widget* row : rows) row->set_parent_window(window_);
+  recycler_.forEachSpare([this](Gtk::Widget& row) { row.set_parent_window(window_); });
   if (footer_) footer_->set_parent_window(window_);
   if (replacement_) replacement_->set_parent_window(window_);
 }

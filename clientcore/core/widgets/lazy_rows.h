@@ -50,11 +50,8 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
  public:
   using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
   using RowKey = std::function<std::string(std::size_t index)>;
-  // The kind of row `index` (rows of one kind have the same widget tree); empty: never handed on.
-  using RowKind = std::function<std::string(std::size_t index)>;
-  // Makes `row`, a row of the kind of row `index`, show row `index`; false when it cannot (the builder then
-  // builds the row).
-  using RowRebind = std::function<bool(Gtk::Widget& row, std::size_t index)>;
+  using RowKind = RowRecycler::RowKind;
+  using RowRebind = RowRecycler::RowRebind;
 
   explicit LazyRows(RowBuilder builder);
   ~LazyRows() override;
@@ -106,8 +103,8 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   // How many rows the builder has made in all (for tests that rows are not built twice without need).
   std::size_t rowsMade() const { return made_; }
   // How many rows were shown by handing on a row that had left (and how many wait to be handed on now).
-  std::size_t rowsRebound() const { return rebound_; }
-  std::size_t spareRows() const { return spareCount_; }
+  std::size_t rowsRebound() const { return recycler_.rebound(); }
+  std::size_t spareRows() const { return recycler_.spares(); }
 
  protected:
   void on_add(Gtk::Widget* child) override;
@@ -154,12 +151,6 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   void destroyRow(std::size_t index);
   // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
   void releaseRow(std::size_t index);
-  void releaseWidget(Gtk::Widget* row, const std::string& kind);
-  // A spare row of the kind of row `index`, made to show it, or null.
-  Gtk::Widget* reuse(std::size_t index);
-  void dropSpares();
-  // Takes `child` off the spare rows (it goes); nothing when it is not one.
-  void dropSpare(Gtk::Widget* child);
   // Destroys the rows farther than twice `overscan` from the view of `page` starting at `start`.
   void dropFarRows(double start, double page, double overscan);
   void place(Gtk::Widget& child, double contentTop, double height);
@@ -196,14 +187,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   std::size_t measuredCount_ = 0;
   std::map<std::size_t, Gtk::Widget*> built_;
   std::size_t made_ = 0;
-  RowKind rowKind_;
-  RowRebind rebind_;
-  // The kind of each built row, and the rows waiting to be handed on, by kind.
-  std::map<Gtk::Widget*, std::string> kinds_;
-  std::map<std::string, std::vector<Gtk::Widget*>> spare_;
-  std::size_t spareCount_ = 0;
-  std::size_t rebound_ = 0;
-  gulong destroying_ = 0;
+  RowRecycler recycler_{static_cast<Gtk::Container&>(*this)};
   Gtk::Widget* footer_ = nullptr;
   bool footerPresent_ = false;
   Gtk::Widget* replacement_ = nullptr;

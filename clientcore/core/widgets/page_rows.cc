@@ -32,20 +32,14 @@ PageRows::PageRows(RowBuilder builder, int spacing)
     : Glib::ObjectBase("VelmoraPageRows"), builder_(std::move(builder)), spacing_(std::max(0, spacing)) {
   set_has_window(false);
   set_redraw_on_allocate(false);
-  // GTK destroys a container's children through the walk that leaves internals out: the rows waiting to be
-  // handed on go first, while the rows are still whole.
-  destroying_ = g_signal_connect(
-      gobj(), "destroy",
-      G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<PageRows*>(self)->dropSpares(); }), this);
 }
 
 PageRows::~PageRows() {
-  if (GtkContainer* self = gobj()) g_signal_handler_disconnect(self, destroying_);
   resize_.disconnect();
   valueChanged_.disconnect();
   adjustmentChanged_.disconnect();
   while (!built_.empty()) destroyRow(built_.begin()->first);
-  dropSpares();
+  recycler_.dropAll();
 }
 
 void PageRows::watchScroller() {
@@ -214,7 +208,7 @@ std::optional<std::size_t> PageRows::indexOf(const Gtk::Widget* child) const {
 
 Gtk::Widget* PageRows::build(std::size_t index) {
   if (Gtk::Widget* existing = rowWidget(index)) return existing;
-  if (Gtk::Widget* handed = reuse(index)) {
+  if (Gtk::Widget* handed = recycler_.reuse(index)) {
     built_[index] = handed;
     handed->set_child_visible(false);
     return handed;
@@ -223,7 +217,7 @@ Gtk::Widget* PageRows::build(std::size_t index) {
   if (!row) return nullptr;
   ++made_;
   built_[index] = row;
-  if (rowKind_ && rebind_) kinds_[row] = rowKind_(index);
+  recycler_.built(*row, index);
   row->set_parent(*this);
   // Placed by the next layout; until then it draws nowhere.
   row->set_child_visible(false);
@@ -236,9 +230,23 @@ void PageRows::destroyRow(std::size_t index) {
   if (found == built_.end()) return;
   Gtk::Widget* row = found->second;
   built_.erase(found);
-  kinds_.erase(row);
+  recycler_.forget(*row);
   // The row was made for the rows alone (a managed widget): dropping the parent's reference destroys it.
   row->unparent();
+}
+
+void PageRows::setRecycling(RowKind kind, RowRebind rebind) {
+  recycler_.set(std::move(kind), std::move(rebind));
+}
+
+void PageRows::releaseRow(std::size_t index) {
+  const auto found = built_.find(index);
+  if (found == built_.end()) return;
+  if (!recycler_.keep(*found->second, found->second == get_focus_child())) {
+    destroyRow(index);
+    return;
+  }
+  built_.erase(found);
 }
 
 double PageRows::measure(std::size_t index) {
@@ -426,19 +434,18 @@ void PageRows::on_remove(Gtk::Widget* child) {
   if (const auto index = indexOf(child)) {
     destroyRow(*index);
   } else {
-    dropSpare(child);
+    recycler_.drop(child);
   }
   queue_allocate();
 }
 
 void PageRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size() + spareCount_);
+  children.reserve(built_.size() + recycler_.spares());
   for (const auto& [index, row] : built_) children.push_back(row);
   // The rows waiting to be handed on are internals: GTK's own walks (style, mapping, destruction) reach them,
   // but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
-  if (includeInternals)
-    for (const auto& [kind, rows] : spare_) children.insert(children.end(), rows.begin(), rows.end());
+  if (includeInternals) recycler_.forEachSpare([&children](Gtk::Widget& row) { children.push_back(&row); });
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
 }
 

@@ -39,11 +39,8 @@ namespace velmora::widgets {
 class PageRows : public Gtk::Container {
  public:
   using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
-  // The kind of row `index` (rows of one kind have the same widget tree); empty: never handed on.
-  using RowKind = std::function<std::string(std::size_t index)>;
-  // Makes `row`, a row of the kind of row `index`, show row `index`; false when it cannot (the builder then
-  // builds the row).
-  using RowRebind = std::function<bool(Gtk::Widget& row, std::size_t index)>;
+  using RowKind = RowRecycler::RowKind;
+  using RowRebind = RowRecycler::RowRebind;
 
   // `spacing` stands between two rows.
   explicit PageRows(RowBuilder builder, int spacing = 0);
@@ -74,8 +71,8 @@ class PageRows : public Gtk::Container {
   // How many rows the builder has made in all (for tests that rows are not built without need).
   std::size_t rowsMade() const { return made_; }
   // How many rows were shown by handing on a row that had gone (and how many wait to be handed on now).
-  std::size_t rowsRebound() const { return rebound_; }
-  std::size_t spareRows() const { return spareCount_; }
+  std::size_t rowsRebound() const { return recycler_.rebound(); }
+  std::size_t spareRows() const { return recycler_.spares(); }
   // Where row `index` begins and its height, from the container's top (measured or estimated).
   double rowTop(std::size_t index) const { return offsetOf(index); }
   double rowHeight(std::size_t index) const { return heightOf(index); }
@@ -137,11 +134,6 @@ class PageRows : public Gtk::Container {
   void destroyRow(std::size_t index);
   // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
   void releaseRow(std::size_t index);
-  // A spare row of the kind of row `index`, made to show it, or null.
-  Gtk::Widget* reuse(std::size_t index);
-  void dropSpares();
-  // Takes `child` off the spare rows (it goes); false when it is not one.
-  bool dropSpare(Gtk::Widget* child);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   // Asks for the summed height when it changed.
@@ -157,14 +149,7 @@ class PageRows : public Gtk::Container {
   std::size_t measuredCount_ = 0;
   std::map<std::size_t, Gtk::Widget*> built_;
   std::size_t made_ = 0;
-  RowKind rowKind_;
-  RowRebind rebind_;
-  // The kind of each built row, and the rows waiting to be handed on, by kind.
-  std::map<Gtk::Widget*, std::string> kinds_;
-  std::map<std::string, std::vector<Gtk::Widget*>> spare_;
-  std::size_t spareCount_ = 0;
-  std::size_t rebound_ = 0;
-  gulong destroying_ = 0;
+  RowRecycler recycler_{*this};
   int width_ = -1;
   // The height last asked for; a layout that measures differently asks again.
   int reported_ = 0;
