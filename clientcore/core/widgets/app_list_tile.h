@@ -62,9 +62,6 @@ class AppListTile : public Gtk::Box {
   void setSwitchValue(bool value);
   void setSelected(bool selected);
   void setSubtitle(std::optional<std::string> subtitle);
-  // Another title (also the row's accessible name) and tap action, for a row that shows another item.
-  void setTitle(std::string title);
-  void setOnTap(std::function<void()> onTap);
   // Shows another item in the row as built (a long list hands its rows on): its title, subtitle, icon and tap
   // action. The leading view, the trailing part and the options that shape the row stay as they are.
   void rebind(std::string title, std::optional<std::string> subtitle, std::optional<Glyph> icon,
@@ -90,6 +87,9 @@ class AppListTile : public Gtk::Box {
   void runTap();
   void updateState();
   void updateDescription();
+  // The title (also the row's accessible name) and the tap action of another item.
+  void setTitle(std::string title);
+  void setOnTap(std::function<void()> onTap);
 
   AppListTileOptions options_;
   std::string externalHint_;

@@ -490,12 +490,9 @@ bool ContactsView::rebindEntry(Gtk::Widget& row, std::size_t index) {
   const AppLocalizations& t = *actions_.texts;
   const CachedContact& contact = merged_[shown_[entries_[index].index]];
   const std::string first = firstNumber(contact);
-  // A row that left under the pointer or while pressed shows neither on its new contact.
-  parts->tile->target().unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   parts->avatar->setNameOrNumber(first.empty() ? contact.displayName() : first, contact.displayName());
-  parts->tile->setTitle(titleOf(contact.displayName()));
-  parts->tile->setSubtitle(contactSubtitle(t, contact));
-  parts->tile->setOnTap([this, contact] { openCard(contact); });
+  parts->tile->rebind(titleOf(contact.displayName()), contactSubtitle(t, contact), std::nullopt,
+                      [this, contact] { openCard(contact); });
   widgets::setAutomationId(*parts->tile, "phone.contacts.row." + contact.id());
   return true;
 }

@@ -254,14 +254,11 @@ bool RecentsView::rebindEntry(Gtk::Widget& made, std::size_t index) {
   const AppLocalizations& t = *actions_.texts;
   const CallHistoryItem& item = entries_[index].item->call;
   const std::string& shownName = entries_[index].item->name;
-  // A row that left under the pointer or while pressed shows neither on its new call.
-  parts->tile->target().unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   parts->avatar->setNameOrNumber(avatarText(item, shownName));
-  parts->tile->setTitle(titleText(shownName));
-  parts->tile->setSubtitle(callRowDetail(t, item));
+  parts->tile->rebind(titleText(shownName), callRowDetail(t, item), std::nullopt,
+                      [this, item] { open(item); });
   if (const std::string time = timeText(t, item); parts->time->get_text() != time)
     parts->time->set_text(time);
-  parts->tile->setOnTap([this, item] { open(item); });
   widgets::setAutomationId(*parts->tile, "phone.recents.row." + item.callSessionId);
   return true;
 }
