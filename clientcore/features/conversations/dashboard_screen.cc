@@ -394,7 +394,9 @@ std::string DashboardScreen::listModeOf(const ConversationsState& feed,
     if (rows.empty()) return "search-empty";
     return "search";
   }
-  rows = ConversationRow::listOf(feed.items(), searchRows_ ? std::vector<ConversationRow>{} : rows_);
+  // The feed's rows shown read again only where their records changed (search results are other rows).
+  static const std::vector<ConversationRow> kNone;
+  rows = ConversationRow::listOf(feed.items(), searchRows_ ? kNone : rows_);
   if (rows.empty() && feed.firstLoad()) return "loading";
   if (rows.empty() && feed.error()) return "error";
   if (rows.empty() && (feed.typeFilter || feed.actorFilter))

@@ -12,13 +12,6 @@ ConversationRow ConversationRow::fromJson(nlohmann::json record) {
   return row;
 }
 
-std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann::json>& records) {
-  std::vector<ConversationRow> rows;
-  rows.reserve(records.size());
-  for (const nlohmann::json& record : records) rows.push_back(fromJson(record));
-  return rows;
-}
-
 std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann::json>& records,
                                                      const std::vector<ConversationRow>& earlier) {
   std::vector<ConversationRow> rows;

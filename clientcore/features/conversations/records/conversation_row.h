@@ -22,11 +22,10 @@ struct ConversationRow {
   std::optional<ConversationKind> kind;
 
   static ConversationRow fromJson(nlohmann::json record);
-  static std::vector<ConversationRow> listOf(const std::vector<nlohmann::json>& records);
-  // The same, taking the reading of each record that `earlier` holds at the same place (a next page leaves
-  // the rows before it as they were) instead of reading it again.
+  // The rows of `records`, taking the reading of each record that `earlier` holds at the same place (a next
+  // page leaves the rows before it as they were) instead of reading it again.
   static std::vector<ConversationRow> listOf(const std::vector<nlohmann::json>& records,
-                                             const std::vector<ConversationRow>& earlier);
+                                             const std::vector<ConversationRow>& earlier = {});
   const ConversationDetail& shown() const { return seed.detail; }
   // The same record.
   bool operator==(const ConversationRow& other) const { return seed == other.seed; }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/records/conversation_row.h"
@@ -222,6 +223,27 @@ TEST(ConversationDetailRecord, AFeedRowReadsItsKeyContactAndKindAndItsSeedTheSel
     EXPECT_EQ(row.seed.openedFromActions(), c.fromActions) << c.what;
     EXPECT_EQ(row.shown(), ConversationDetail::fromJson(c.record)) << c.what;
   }
+}
+
+// A next page keeps the readings of the rows before it; a row whose record changed in place (another actor, a
+// summary now ready) and a row past the earlier ones are read from their records.
+TEST(ConversationDetailRecord, AListOfRowsReadsAgainOnlyTheRecordsThatChanged) {
+  const json first = {{"ConversationId", "c1"}, {"Actor", "Maya"}, {"conversation_type", "voice_mail"}};
+  const json second = {{"ConversationId", "c2"}, {"Actor", "Ben"}};
+  const json changed = {{"ConversationId", "c2"}, {"Actor", "Dee"}, {"Summary", "Booked"}};
+  const json third = {{"ConversationId", "c3"}, {"conversation_type", "sms"}};
+  const std::vector<ConversationRow> earlier = ConversationRow::listOf({first, second});
+  const std::vector<json> records = {first, changed, third};
+  const std::vector<ConversationRow> rows = ConversationRow::listOf(records, earlier);
+  ASSERT_EQ(rows.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ConversationRow read = ConversationRow::fromJson(records[i]);
+    EXPECT_EQ(rows[i].id, read.id) << i;
+    EXPECT_EQ(rows[i].actor, read.actor) << i;
+    EXPECT_EQ(rows[i].kind, read.kind) << i;
+    EXPECT_EQ(rows[i].shown(), read.shown()) << i;
+  }
+  EXPECT_EQ(rows[1].actor, "Dee");
 }
 
 }  // namespace
