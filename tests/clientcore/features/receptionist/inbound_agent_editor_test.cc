@@ -532,6 +532,47 @@ TEST_F(TemplateCloneTest, ADoubleClickCreatesOneReceptionist) {
   EXPECT_FALSE(writes().state().cloning);
 }
 
+// The clone is the notifier's own work: when the templates screen that pressed goes while the service is
+// still making the receptionist, the receptionist is made all the same, the guard is freed and the list of
+// receptionists is asked for again, so that the new one is there.
+TEST_F(TemplateCloneTest, ACloneWhoseScreenWentStillLandsInTheReceptionists) {
+  signIn();
+  int made = 0;
+  service.onPost(
+      "/api/v1/me/inbound-agent-templates/salon/clone", [&made](const RecordedRequest&, FakeReply& reply) {
+        ++made;
+        reply.json({{"agent_id", "new_1"}, {"template_id", "salon"}}).delay(std::chrono::milliseconds(200));
+      });
+  int listed = 0;
+  service.onGet("/api/v1/me/inbound-agents", [&listed](const RecordedRequest&, FakeReply& reply) {
+    ++listed;
+    reply.json({{"agents", json::array()}});
+  });
+  engine::Subscription agents = wired.container.listen(
+      inboundAgentsProvider, [](const auto&, const auto&) {}, true);
+  engine::Subscription watching = wired.container.listen(
+      receptionistWritesProvider, [](const auto&, const auto&) {}, true);
+  const auto writes = [this]() -> ReceptionistWritesNotifier& {
+    return wired.container.read(receptionistWritesProvider.notifier());
+  };
+  ASSERT_TRUE(runMainLoopUntil([&] { return listed == 1; }));
+  auto screen = std::make_unique<engine::AliveToken>();
+  bool heard = false;
+  engine::Task<std::optional<InboundAgent>> pressing = writes().cloneTemplate("salon", "Lumen", "");
+  engine::spawn(
+      [](engine::Task<std::optional<InboundAgent>> press, bool& out) -> engine::Task<void> {
+        (void)co_await std::move(press);
+        out = true;
+      }(std::move(pressing), heard),
+      *screen, "press");
+  ASSERT_TRUE(runMainLoopUntil([&] { return writes().state().cloning; }));
+  screen.reset();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !writes().state().cloning; }));
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(heard) << "the screen that went hears nothing";
+  EXPECT_TRUE(runMainLoopUntil([&] { return listed == 2; })) << "the receptionists are asked for again";
+}
+
 // The providers read lists strictly: a bad row fails the whole list.
 TEST(InboundAgentLists, ABadRowFailsTheWholeList) {
   EXPECT_EQ(inboundAgentsOf(json::object()).size(), 0u);
