@@ -79,14 +79,18 @@ void RowRecycler::built(Gtk::Widget& row, std::size_t index) {
   if (kind_ && rebind_) kinds_[&row] = kind_(index);
 }
 
-bool RowRecycler::keep(Gtk::Widget& row, bool focused) {
+bool RowRecycler::keep(std::map<std::size_t, Gtk::Widget*>& built, std::size_t index,
+                       const Gtk::Widget* focused) {
+  const auto found = built.find(index);
+  if (found == built.end() || found->second == focused) return false;
+  Gtk::Widget& row = *found->second;
   const auto kind = kinds_.find(&row);
-  if (kind == kinds_.end() || kind->second.empty() || !rebind_ || focused || count_ >= kMostSpares)
-    return false;
+  if (kind == kinds_.end() || kind->second.empty() || !rebind_ || count_ >= kMostSpares) return false;
   // It stays a child, hidden and unmapped until a row of its kind takes it.
   row.set_child_visible(false);
   spare_[kind->second].push_back(&row);
   kinds_.erase(kind);
+  built.erase(found);
   ++count_;
   return true;
 }

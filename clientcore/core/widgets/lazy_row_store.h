@@ -85,9 +85,10 @@ class RowRecycler {
   void built(Gtk::Widget& row, std::size_t index);
   // `row` is destroyed by the list.
   void forget(Gtk::Widget& row) { kinds_.erase(&row); }
-  // `row` left the list's rows: kept for a row of its kind (true), or not (false: the list destroys it). The
-  // row with the focus is never kept: it goes, the focus with it, rather than showing another row's item.
-  bool keep(Gtk::Widget& row, bool focused);
+  // Row `index` of `built` leaves the list's rows: kept for a row of its kind and taken out of `built`
+  // (true), or not (false: the list destroys it). The row with the focus (`focused`) is never kept: it goes,
+  // the focus with it, rather than showing another row's item.
+  bool keep(std::map<std::size_t, Gtk::Widget*>& built, std::size_t index, const Gtk::Widget* focused);
   // A spare of the kind of row `index`, made to show it, or null.
   Gtk::Widget* reuse(std::size_t index);
   // Takes `child` off the spares and unparents it; false when it is not one.

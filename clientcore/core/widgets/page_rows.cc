@@ -240,13 +240,7 @@ void PageRows::setRecycling(RowKind kind, RowRebind rebind) {
 }
 
 void PageRows::releaseRow(std::size_t index) {
-  const auto found = built_.find(index);
-  if (found == built_.end()) return;
-  if (!recycler_.keep(*found->second, found->second == get_focus_child())) {
-    destroyRow(index);
-    return;
-  }
-  built_.erase(found);
+  if (!recycler_.keep(built_, index, get_focus_child())) destroyRow(index);
 }
 
 double PageRows::measure(std::size_t index) {
