@@ -61,7 +61,7 @@ def other_words(glossary, english, catalogs):
 
 
 # The form of address of an area: the keys of the area (a pattern of key names), the register its catalog
-# keeps there, and the keys that its Part names as speaking otherwise.
+# keeps there, and the keys that speak otherwise by design.
 GERMAN_INFORMAL = re.compile(r"\b(du|dich|dir|dein\w*|Du|Dich|Dir|Dein\w*|Sieh|Prüfe)\b")
 GERMAN_FORMAL = re.compile(r"\b(Sie|Ihnen|Ihr|Ihre|Ihren|Ihrem|Ihrer|Ihres)\b")
 # The second person plural (siz) endings of Turkish: possessives and verbs ("numaralarınız", "yapabilirsiniz").

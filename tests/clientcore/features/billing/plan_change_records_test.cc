@@ -71,8 +71,8 @@ TEST(ChangePreviewRecord, writesBackWhatItRead) {
   EXPECT_EQ(written["money"]["exact"], true);
   EXPECT_EQ(written["credits"]["estimated_top_up"], 12);
   EXPECT_FALSE(written["credits"].contains("estimated_carry"));
-  // An absent "exact" reads as false and is written back as false; empty lists as the Part of the record
-  // says.
+  // An absent "exact" reads as false and is written back as false; empty lists are written as the record's
+  // format has them.
   const ChangePreviewRecord bare =
       ChangePreviewRecord::fromJson({{"quote_id", "q"}, {"money", json::object()}});
   EXPECT_EQ(bare.toJson(),
