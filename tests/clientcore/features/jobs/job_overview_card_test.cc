@@ -7,6 +7,7 @@
 #include <cairomm/surface.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
 #include <cmath>
@@ -139,7 +140,7 @@ theme::Argb drawnAt(OutcomeBar& bar, int x) {
   const int h = bar.get_allocated_height();
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
   auto cr = Cairo::Context::create(surface);
-  bar.draw(cr);
+  gtk_widget_draw(GTK_WIDGET(bar.gobj()), cr->cobj());
   surface->flush();
   std::uint32_t pixel = 0;
   std::memcpy(&pixel, surface->get_data() + (h / 2) * surface->get_stride() + 4 * x, sizeof pixel);
