@@ -211,7 +211,9 @@ TEST_F(ThemeTest, AChangeOfModeEasesBetweenThePalettes) {
   EXPECT_EQ(&theme.colors(), &dark);
   EXPECT_EQ(theme.stylesheet(), appStylesheet(dark, Brightness::dark));
   EXPECT_EQ(heard.back(), dark.background);
-  EXPECT_EQ(clock.pendingTimers(), 0u) << "no frames after the end";
+  const std::size_t frames = heard.size();
+  clock.advance(100ms);
+  EXPECT_EQ(heard.size(), frames) << "no frames after the end";
 
   // Back to light halfway through: from the palette shown then.
   theme.setMode(ThemeMode::light);
