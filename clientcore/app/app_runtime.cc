@@ -426,8 +426,10 @@ void startApplication(engine::ClientContext& context) {
   // The glyphs are the app's own icons, whatever icon theme the desktop has.
   widgets::registerGlyphIcons();
   rt.theme = std::make_unique<theme::AppTheme>(
-      Gdk::Screen::get_default(), std::make_shared<theme::DesktopAppearance>(
-                                      Gtk::Settings::get_default(), theme::DesktopAppearance::sessionBus()));
+      Gdk::Screen::get_default(),
+      std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(),
+                                                 theme::DesktopAppearance::sessionBus()),
+      theme::ThemeMode::system, theme::AppTheme::kModeTransition);
   rt.integrationReturn = std::make_shared<IntegrationReturn>(Env::webAppHost());
   std::vector<engine::Override> overrides = platformOverrides(rt, services);
   for (engine::Override& feature : featureOverrides(rt)) overrides.push_back(std::move(feature));

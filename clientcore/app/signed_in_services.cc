@@ -7,12 +7,14 @@
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/post_sign_in_decision.h"
+#include "clientcore/core/calls/webrtc_call_service.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
+#include "clientcore/core/providers/call_budget_billing_refresh.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
@@ -38,6 +40,8 @@ void SignedInServices::start() {
   if (const std::shared_ptr<VoIPService> voip = softphoneOf(container_)) {
     connectSoftphone(*voip, container_, notifications_);
     voip->start();
+    // A call's reservation and its stop move the balance: the plan and the wallet are fetched again.
+    callBudgets_ = refreshBillingOnCallBudgets(container_, voip->calls().budgetStream());
   }
   // App-store purchases do not exist on this desktop: nothing to start for them.
   prefetchAiNumbersIfFullScope();

@@ -2,7 +2,8 @@
 
 // SignedInServices: what only runs for a signed-in user with full access, started once per process by the
 // desktop shell: the handler of what the user does with a desktop notification, the live event handlers, the
-// softphone (its ring through the notifications, its registration's health check), the AI-number prefetch,
+// softphone (its ring through the notifications, its registration's health check, and the plan and wallet
+// fetched again as a call's budget is reserved or stopped), the AI-number prefetch,
 // the contacts (the desktop has no address book, so the cache only marks itself loaded), then after 2 s the
 // contact sync with the service and after 3 s the event stream. Later sign-ins only reset and reconnect the
 // stream (the shell does that); signing out stops nothing here.
@@ -16,6 +17,7 @@
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/core/notifications/notification_services.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
@@ -43,6 +45,7 @@ class SignedInServices {
   NotificationServices& notifications_;
   LiveEventDispatch& liveEvents_;
   bool started_ = false;
+  engine::Subscription callBudgets_;
   engine::AliveToken alive_;
 };
 

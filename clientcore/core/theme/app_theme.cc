@@ -34,10 +34,11 @@ const std::string& sheet(Brightness brightness) {
 }  // namespace
 
 AppTheme::AppTheme(Glib::RefPtr<Gdk::Screen> screen, std::shared_ptr<DesktopAppearance> desktop,
-                   ThemeMode mode)
+                   ThemeMode mode, std::chrono::milliseconds transition)
     : screen_(std::move(screen)),
       desktop_(std::move(desktop)),
       mode_(mode),
+      transition_(transition),
       provider_(Gtk::CssProvider::create()) {
   provider_->signal_parsing_error().connect([](const Glib::RefPtr<const Gtk::CssSection>& section,
                                                const Glib::Error& error) {
@@ -61,6 +62,7 @@ AppTheme::AppTheme(Glib::RefPtr<Gdk::Screen> screen, std::shared_ptr<DesktopAppe
 
 AppTheme::~AppTheme() {
   desktopChanges_.reset();
+  frames_.stop();
   if (g_object_get_data(G_OBJECT(screen_->gobj()), kScreenKey) == this)
     g_object_set_data(G_OBJECT(screen_->gobj()), kScreenKey, nullptr);
   Gtk::StyleContext::remove_provider_for_screen(screen_, provider_);
@@ -71,15 +73,42 @@ void AppTheme::setMode(ThemeMode mode) {
   update();
 }
 
-const std::string& AppTheme::stylesheet() const { return sheet(brightness_); }
+const std::string& AppTheme::stylesheet() const { return transitioning() ? shownSheet_ : sheet(brightness_); }
 
 void AppTheme::update() {
   const Brightness next = mode_ == ThemeMode::dark || (mode_ == ThemeMode::system && desktop_->prefersDark())
                               ? Brightness::dark
                               : Brightness::light;
   if (next == brightness_) return;
+  if (transition_.count() <= 0) {
+    brightness_ = next;
+    load(provider_, sheet(brightness_));
+    changes_.emit(brightness_);
+    return;
+  }
+  // A change in the middle of a transition eases on from the palette shown at that moment.
+  from_ = colors();
+  fromBrightness_ = brightness_;
+  shown_ = from_;
+  shownSheet_ = stylesheet();
   brightness_ = next;
-  load(provider_, sheet(brightness_));
+  start_ = engine::Clock::current().now();
+  frames_.start(kFrameInterval, [this] { frame(); });
+}
+
+void AppTheme::frame() {
+  const double t = std::chrono::duration<double>(engine::Clock::current().now() - start_) /
+                   std::chrono::duration<double>(transition_);
+  if (t >= 1) {
+    frames_.stop();
+    load(provider_, sheet(brightness_));
+  } else {
+    shown_ = from_.lerp(AppColors::of(brightness_), t);
+    // The rules that depend on the brightness (the accent as text, the icon tones) switch halfway, as the
+    // gradients do.
+    shownSheet_ = appStylesheet(shown_, t < 0.5 ? fromBrightness_ : brightness_);
+    load(provider_, shownSheet_);
+  }
   changes_.emit(brightness_);
 }
 

@@ -49,8 +49,9 @@ engine::Subscription followPalette(Gtk::Widget& widget,
   apply(theme::AppTheme::colorsOf(widget), theme::AppTheme::brightnessOf(widget));
   theme::AppTheme* appTheme = theme::AppTheme::of(widget);
   if (!appTheme) return {};
-  return appTheme->changes().listen([apply = std::move(apply)](theme::Brightness brightness) {
-    apply(theme::AppColors::of(brightness), brightness);
+  // The palette shown, which is on its way between the two while the theme eases from one to the other.
+  return appTheme->changes().listen([appTheme, apply = std::move(apply)](theme::Brightness brightness) {
+    apply(appTheme->colors(), brightness);
   });
 }
 

@@ -213,13 +213,15 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
                 .rows = recipients_}),
         Gtk::PACK_SHRINK);
   if (!batch) {
+    if (job.isFailed()) box.pack_start(*makeJobSingleFailureCard(t, job), Gtk::PACK_SHRINK);
     if (Gtk::Widget* shown = makeSingleCallOverview(t, job)) box.pack_start(*shown, Gtk::PACK_SHRINK);
   }
   if (!batch && job.targets.size() == 1) {
     box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
                                                                  widgets::Insets{4, 8, 4, 0}),
                    Gtk::PACK_SHRINK);
-    box.pack_start(*targetDetail(job, 0), Gtk::PACK_SHRINK);
+    // The failure card above already says why this call failed.
+    box.pack_start(*targetDetail(job, 0, !job.isFailed()), Gtk::PACK_SHRINK);
   }
 }
 
@@ -283,7 +285,8 @@ Gtk::Widget* JobDetailScreen::shownTargetDetail(std::size_t position) {
   return targetDetail(*job, position);
 }
 
-Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t position) {
+Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t position,
+                                           bool explainFailure) {
   const AppLocalizations& t = *texts_;
   const JobTarget& target = job.targets[position];
   const std::string id = "jobs.detail.target." + std::to_string(position);
@@ -295,13 +298,14 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
                        theme::css::kTextSecondary),
         Gtk::PACK_SHRINK);
   }
-  column->pack_start(
-      *makeJobTargetResults(t, target,
-                            [this](const std::string& url) {
-                              engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url),
-                                            alive_, "summary link");
-                            }),
-      Gtk::PACK_SHRINK);
+  column->pack_start(*makeJobTargetResults(
+                         t, target,
+                         [this](const std::string& url) {
+                           engine::spawn(widgets::openHttpsLink(container_.read(urlLauncherProvider), url),
+                                         alive_, "summary link");
+                         },
+                         explainFailure),
+                     Gtk::PACK_SHRINK);
   if (Gtk::Widget* budget = budgetView(job, target)) column->pack_start(*budget, Gtk::PACK_SHRINK);
   if (!job.isTerminal() && (target.isReschedulable() || target.isFailed())) {
     const std::string targetId = target.targetId;

@@ -63,7 +63,7 @@ class JobDetailScreen : public widgets::AppPage {
   void updateHeader();
   void renderContent(const JobResponse& job);
   void renderFooter();
-  Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
+  Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position, bool explainFailure = true);
   // The detail of the recipient at `position` of the job shown now.
   Gtk::Widget* shownTargetDetail(std::size_t position);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);

@@ -34,6 +34,14 @@ std::optional<std::string> jobTargetFailureReason(const AppLocalizations& t, con
   return std::nullopt;
 }
 
+std::optional<std::string> jobSingleFailureReason(const AppLocalizations& t, const JobResponse& job) {
+  for (const JobTarget& target : job.targets) {
+    if (!target.isFailed()) continue;
+    if (std::optional<std::string> reason = jobTargetFailureReason(t, target)) return reason;
+  }
+  return std::nullopt;
+}
+
 std::int64_t percentOf(std::int64_t count, std::int64_t total) {
   if (total < 1) return 0;
   return static_cast<std::int64_t>(

@@ -46,6 +46,9 @@ struct JobResultsOverview {
 // Why a failed recipient's call failed: the failure message of its latest attempt that has one, else the
 // label of its latest disposition, else its result's outcome; none when nothing says.
 std::optional<std::string> jobTargetFailureReason(const AppLocalizations& t, const JobTarget& target);
+// Why a failed single call failed: the reason of the first failed recipient that has one; none when nothing
+// says.
+std::optional<std::string> jobSingleFailureReason(const AppLocalizations& t, const JobResponse& job);
 
 // count x 100 / total rounded to a whole number, halves up; 0 without a total.
 std::int64_t percentOf(std::int64_t count, std::int64_t total);

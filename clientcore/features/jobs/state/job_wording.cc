@@ -1,7 +1,10 @@
 #include "clientcore/features/jobs/state/job_wording.h"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <vector>
 
@@ -149,32 +152,45 @@ std::string humanizeJobOutcome(const AppLocalizations& t, std::string_view outco
 }
 
 std::string humanizeJobToken(std::string_view token) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char c : token) {
-    if (c == '_' || c == '-' || std::isspace(static_cast<unsigned char>(c))) {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
+  // Tokens come from the service and from the user's own data keys, so they may be in any script: the case
+  // mapping is ICU's (as in the other texts of the app), and lengths count characters, not bytes.
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(token.data(), static_cast<int32_t>(token.size())));
+  std::vector<icu::UnicodeString> parts;
+  icu::UnicodeString part;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c == '_' || c == '-' || u_isUWhiteSpace(c)) {
+      if (!part.isEmpty()) parts.push_back(part);
+      part.remove();
     } else {
-      part += c;
+      part.append(c);
     }
   }
-  if (!part.empty()) parts.push_back(std::move(part));
+  if (!part.isEmpty()) parts.push_back(part);
   if (parts.empty()) return std::string(token);
+  const icu::Locale& root = icu::Locale::getRoot();
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string word = parts[i];
-    std::string upper = word;
-    std::string lower = word;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool acronym = word.size() <= 3 && word == upper && word != lower;
+    icu::UnicodeString word = parts[i];
+    icu::UnicodeString upper = word;
+    icu::UnicodeString lower = word;
+    upper.toUpper(root);
+    lower.toLower(root);
+    const bool acronym = word.countChar32() <= 3 && word == upper && word != lower;
     if (!acronym) {
-      word = lower;
-      if (i == 0) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+      if (i == 0) {
+        const int32_t rest = word.moveIndex32(0, 1);
+        icu::UnicodeString first(word, 0, rest);
+        icu::UnicodeString tail(word, rest);
+        word = first.toUpper(root);
+        word += tail.toLower(root);
+      } else {
+        word = lower;
+      }
     }
     if (i > 0) out += ' ';
-    out += word;
+    word.toUTF8String(out);
   }
   return out;
 }

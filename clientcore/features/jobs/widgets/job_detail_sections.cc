@@ -247,6 +247,27 @@ Gtk::Widget* makeJobDetailFacts(const AppLocalizations& t, const JobResponse& jo
   return column;
 }
 
+namespace {
+
+// Why the call failed, read as one unit.
+Gtk::Widget* whyTheCallFailed(const AppLocalizations& t, const std::optional<std::string>& reason) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::warningCircle, 24);
+  icon->get_style_context()->add_class(std::string(theme::css::kDangerText));
+  icon->set_valign(Gtk::ALIGN_START);
+  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  const std::string why = reason.value_or(t.jobsResultWhyFailedNoReason());
+  words->pack_start(*jobDetailText(t.jobsResultWhyFailedTitle(), theme::css::kTextPrimary, false),
+                    Gtk::PACK_SHRINK);
+  words->pack_start(*jobDetailText(why, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
+  widgets::setAccessibleName(*row, t.jobsResultWhyFailedTitle() + " " + why);
+  return jobDetailCard(*row, "jobs.detail.why_call_failed");
+}
+
+}  // namespace
+
 Gtk::Widget* makeSingleCallOverview(const AppLocalizations& t, const JobResponse& job) {
   JobOverviewCardOptions card{.creditsUsed = 0, .costPending = jobCostPending(job), .callTimeSeconds = 0};
   bool any = false;
@@ -264,8 +285,12 @@ Gtk::Widget* makeSingleCallOverview(const AppLocalizations& t, const JobResponse
   return makeJobOverviewCard(t, card);
 }
 
+Gtk::Widget* makeJobSingleFailureCard(const AppLocalizations& t, const JobResponse& job) {
+  return whyTheCallFailed(t, jobSingleFailureReason(t, job));
+}
+
 Gtk::Widget* makeJobTargetResults(const AppLocalizations& t, const JobTarget& target,
-                                  std::function<void(const std::string& url)> openLink) {
+                                  std::function<void(const std::string& url)> openLink, bool explainFailure) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   const std::optional<JobTargetResult>& result = target.result;
   const bool hasResult =
@@ -273,20 +298,8 @@ Gtk::Widget* makeJobTargetResults(const AppLocalizations& t, const JobTarget& ta
                  (result->transcript && !result->transcript->empty()) || result->transcriptOmittedAfter);
   if (!hasResult) {
     if (target.isFailed()) {
-      // Why the call failed, read as one unit.
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-      Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::warningCircle, 24);
-      icon->get_style_context()->add_class(std::string(theme::css::kDangerText));
-      icon->set_valign(Gtk::ALIGN_START);
-      row->pack_start(*icon, Gtk::PACK_SHRINK);
-      auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      const std::string why = jobTargetFailureReason(t, target).value_or(t.jobsResultWhyFailedNoReason());
-      words->pack_start(*jobDetailText(t.jobsResultWhyFailedTitle(), theme::css::kTextPrimary, false),
-                        Gtk::PACK_SHRINK);
-      words->pack_start(*jobDetailText(why, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-      widgets::setAccessibleName(*row, t.jobsResultWhyFailedTitle() + " " + why);
-      column->pack_start(*jobDetailCard(*row, "jobs.detail.why_call_failed"), Gtk::PACK_SHRINK);
+      if (explainFailure)
+        column->pack_start(*whyTheCallFailed(t, jobTargetFailureReason(t, target)), Gtk::PACK_SHRINK);
     } else {
       column->pack_start(*jobDetailText(t.jobsTargetDetailResultsAfterCall(), theme::css::kTextSecondary),
                          Gtk::PACK_SHRINK);

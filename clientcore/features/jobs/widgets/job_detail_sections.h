@@ -36,9 +36,13 @@ Gtk::Widget* makeJobDetailFacts(const AppLocalizations& t, const JobResponse& jo
 // A single call's overview from its attempts: the credits of the settled ones, the call time and when the
 // calls were placed; null before any attempt while nothing is pending.
 Gtk::Widget* makeSingleCallOverview(const AppLocalizations& t, const JobResponse& job);
-// `openLink` opens an address of the summary.
+// Why a failed single call failed ("No reason was reported." when nothing says).
+Gtk::Widget* makeJobSingleFailureCard(const AppLocalizations& t, const JobResponse& job);
+// `openLink` opens an address of the summary. A failed recipient without a result says why it failed unless
+// `explainFailure` is false (a single call's page says it above, for the whole call).
 Gtk::Widget* makeJobTargetResults(const AppLocalizations& t, const JobTarget& target,
-                                  std::function<void(const std::string& url)> openLink);
+                                  std::function<void(const std::string& url)> openLink,
+                                  bool explainFailure = true);
 
 // The recipients section: the filter chips from a few recipients on, and a row per recipient the filter
 // keeps, in the job's order, with the detail of the open ones (`rows`, kept by the page across its renders).

@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
+#include "clientcore/features/jobs/widgets/outcome_bar.h"
 
 namespace velmora::jobs {
 namespace {
@@ -369,6 +370,11 @@ Gtk::Widget* makeOutcomesBreakdown(const AppLocalizations& t,
   Gtk::Label* title = text(t.jobsOverviewOutcomes(), theme::TextRole::titleSmall, theme::css::kTextPrimary);
   widgets::markHeading(*title);
   column->pack_start(*title, Gtk::PACK_SHRINK);
+  std::vector<OutcomeBar::Segment> segments;
+  for (const auto& [outcome, count] : sorted) segments.push_back({count, succeeds(outcome)});
+  auto* bar = Gtk::make_managed<OutcomeBar>(std::move(segments));
+  widgets::setAutomationId(*bar, "jobs.detail.outcomes.bar");
+  column->pack_start(*bar, Gtk::PACK_SHRINK);
   for (const auto& [outcome, count] : sorted) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     const bool success = succeeds(outcome);

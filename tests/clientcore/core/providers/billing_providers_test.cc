@@ -15,9 +15,11 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/providers/billing_live_events.h"
+#include "clientcore/core/providers/call_budget_billing_refresh.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/billing/state/catalogue_providers.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/subscription.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
@@ -91,6 +93,51 @@ TEST_F(BillingProvidersTest, theWalletsAvailabilityNeverFailsAndFollowsTheSubscr
   ASSERT_TRUE(
       runMainLoopUntil([&] { return wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
   EXPECT_EQ(linesWith("Service availability unavailable: "), 1);
+}
+
+// The plan and the wallet are fetched again when the call's budget takes a new reservation or stops, and not
+// for an update that changes neither.
+TEST_F(BillingProvidersTest, aCallsNewReservationOrStopFetchesThePlanAndTheWalletAgain) {
+  serve("/me/subscriptions", json::object());
+  serve("/me/billing/wallet", {{"available_credits", 10}});
+  engine::Broadcast<std::optional<CallBudget>> budgets;
+  engine::Subscription following = refreshBillingOnCallBudgets(wired.container, budgets);
+  auto watching = wired.container.listen(serviceAvailabilityProvider, [](const auto&, const auto&) {});
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/me/billing/wallet") == 1; }));
+  const auto budget = [](const std::string& reservation, int maxSeconds, const char* stop = nullptr) {
+    json body{{"call_id", "call-1"},
+              {"reservation_id", reservation},
+              {"reserved_credits", 10},
+              {"max_duration_seconds", maxSeconds},
+              {"deadline", "2026-03-01T10:10:00Z"}};
+    if (stop) body["stop_reason"] = stop;
+    return CallBudget::fromJson(body);
+  };
+  const struct Step {
+    const char* name;
+    std::optional<CallBudget> budget;
+    std::size_t fetches;
+  } steps[] = {
+      {"the call's first reservation", budget("res-1", 600), 1},
+      {"the same budget again", budget("res-1", 600), 0},
+      {"a tightened budget of the same reservation", budget("res-1", 300), 0},
+      {"a new reservation", budget("res-2", 300), 1},
+      {"the budget stopped", budget("res-2", 300, "insufficient_credits"), 1},
+      {"stopped again with another reason", budget("res-2", 300, "connection_closed"), 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::size_t plans = requestsTo("/me/subscriptions");
+    const std::size_t wallet = requestsTo("/me/billing/wallet");
+    budgets.emit(step.budget);
+    testing::drainMainLoop();
+    if (step.fetches > 0) {
+      ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/me/billing/wallet") == wallet + 1; }));
+      testing::drainMainLoop();
+    }
+    EXPECT_EQ(requestsTo("/me/subscriptions"), plans + step.fetches);
+    EXPECT_EQ(requestsTo("/me/billing/wallet"), wallet + step.fetches);
+  }
 }
 
 TEST_F(BillingProvidersTest, cataloguesComeInTheirOrderWithoutUnreadableEntries) {

@@ -16,6 +16,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/theme/fake_portal.h"
 #include "tests/support/run_until_done.h"
 
@@ -168,6 +169,61 @@ TEST_F(ThemeTest, SystemModeFollowsTheDesktopUntilTheUserPicksAMode) {
   EXPECT_EQ(AppTheme::of(Gtk::Label()), theme.get());
   theme.reset();
   EXPECT_EQ(&AppTheme::colorsOf(Gtk::Label()), &AppColors::dark());  // no theme: the dark palette
+}
+
+// A change of mode eases linearly from one palette to the other over the transition, on the engine clock's
+// frames: halfway the palette (and the stylesheet, and what the palette's listeners hear) is the one between
+// the two; at the end it is the new one, and a change back in the middle starts from what was shown.
+TEST_F(ThemeTest, AChangeOfModeEasesBetweenThePalettes) {
+  using namespace std::chrono_literals;
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useIt(clock);
+  AppTheme theme(Gdk::Screen::get_default(),
+                 std::make_shared<DesktopAppearance>(Gtk::Settings::get_default(), nullptr), ThemeMode::light,
+                 AppTheme::kModeTransition);
+  std::vector<Argb> heard;
+  auto listening = theme.changes().listen([&](Brightness) { heard.push_back(theme.colors().background); });
+  const AppColors& light = AppColors::light();
+  const AppColors& dark = AppColors::dark();
+  const auto defines = [&](const AppColors& colors) {
+    return theme.stylesheet().find("@define-color velmora_background " + colors.background.css() + ";") !=
+           std::string::npos;
+  };
+  theme.setMode(ThemeMode::dark);
+  EXPECT_EQ(theme.brightness(), Brightness::dark) << "the mode's brightness at once";
+  EXPECT_EQ(theme.colors(), light) << "nothing moved before the first frame";
+
+  // Six frames of 16 ms: 96 ms of 200.
+  clock.advance(100ms);
+  const double t = std::chrono::duration<double>(6 * AppTheme::kFrameInterval) /
+                   std::chrono::duration<double>(AppTheme::kModeTransition);
+  const AppColors between = light.lerp(dark, t);
+  EXPECT_TRUE(theme.transitioning());
+  EXPECT_EQ(theme.colors(), between);
+  EXPECT_NE(theme.colors().background, light.background);
+  EXPECT_NE(theme.colors().background, dark.background);
+  EXPECT_TRUE(defines(between));
+  EXPECT_EQ(heard.size(), 6u);
+  EXPECT_EQ(heard.back(), between.background);
+
+  clock.advance(110ms);
+  EXPECT_FALSE(theme.transitioning());
+  EXPECT_EQ(&theme.colors(), &dark);
+  EXPECT_EQ(theme.stylesheet(), appStylesheet(dark, Brightness::dark));
+  EXPECT_EQ(heard.back(), dark.background);
+  const std::size_t frames = heard.size();
+  clock.advance(100ms);
+  EXPECT_EQ(heard.size(), frames) << "no frames after the end";
+
+  // Back to light halfway through: from the palette shown then.
+  theme.setMode(ThemeMode::light);
+  clock.advance(100ms);
+  theme.setMode(ThemeMode::dark);
+  const AppColors shown = dark.lerp(light, t);
+  clock.advance(100ms);
+  EXPECT_EQ(theme.colors(), shown.lerp(dark, t));
+  clock.advance(110ms);
+  EXPECT_EQ(&theme.colors(), &dark);
 }
 
 TEST_F(ThemeTest, ThemeModeNamesRoundTrip) {

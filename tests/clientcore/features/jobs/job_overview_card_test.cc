@@ -3,18 +3,26 @@
 // where a word does) and neither is wider than its column; pictures of the narrowest and of a middle width go
 // to build/screenshots/jobs/.
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/jobs/widgets/job_overview_views.h"
 #include "clientcore/features/jobs/widgets/job_result_views.h"
+#include "clientcore/features/jobs/widgets/outcome_bar.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/support/gtk_input.h"
 
@@ -124,6 +132,64 @@ TEST(JobAttempts, EveryLineKeepsItsWordsWholeAtEveryWidth) {
   expectWholeWordsAtEveryWidth(
       [&](const AppLocalizations& t) { return makeAttemptsTimeline(t, target, [](const std::string&) {}); },
       "attempts");
+}
+
+// The colour of the bar's pixel at (x, 4) as it draws itself.
+theme::Argb drawnAt(OutcomeBar& bar, int x) {
+  const int w = bar.get_allocated_width();
+  const int h = bar.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(bar.gobj()), cr->cobj());
+  surface->flush();
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, surface->get_data() + (h / 2) * surface->get_stride() + 4 * x, sizeof pixel);
+  return theme::Argb{pixel};
+}
+
+// The stacked bar of the outcome breakdown: 8 px high, one segment per outcome in the rows' order, each as
+// wide as its share of all counts, green for a successful outcome and faint ink for the others.
+TEST(OutcomesBreakdown, TheBarShowsEachOutcomesShare) {
+  const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const std::vector<std::pair<std::string, std::int64_t>> outcomes{
+      {"voicemail", 1}, {"booked", 3}, {"declined", 0}, {"callback_requested", 0}};
+  const std::vector<JobOutcome> possible{JobOutcome{.outcome = "booked", .isSuccess = true},
+                                         JobOutcome{.outcome = "voicemail"}};
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    testing::PageTestWindow window(420, 400);
+    window.theme().setMode(mode);
+    Gtk::Widget& card = window.show(makeOutcomesBreakdown(*texts, outcomes, possible, nullptr));
+    const std::vector<OutcomeBar*> bars = testing::findAllOf<OutcomeBar>(card);
+    ASSERT_EQ(bars.size(), 1u);
+    OutcomeBar& bar = *bars[0];
+    EXPECT_EQ(bar.get_allocated_height(), 8);
+    ASSERT_EQ(bar.segments().size(), 4u);
+    EXPECT_EQ(bar.segments()[0].count, 3) << "highest first, as the rows";
+    EXPECT_TRUE(bar.segments()[0].success);
+    EXPECT_FALSE(bar.segments()[1].success);
+    const double w = bar.get_allocated_width();
+    ASSERT_GT(w, 200);
+    const auto spans = bar.spans(w);
+    EXPECT_DOUBLE_EQ(spans[0].second - spans[0].first, w * 3 / 4);
+    EXPECT_DOUBLE_EQ(spans[1].second - spans[1].first, w / 4);
+    EXPECT_DOUBLE_EQ(spans[1].second, w);
+    EXPECT_DOUBLE_EQ(spans[2].second - spans[2].first, 0) << "a count of 0 takes no width";
+    const theme::AppColors& colors = theme::AppTheme::colorsOf(bar);
+    const theme::Argb green = drawnAt(bar, static_cast<int>(w * 3 / 8));
+    const theme::Argb faint = drawnAt(bar, static_cast<int>(w * 7 / 8));
+    EXPECT_EQ(green.value, colors.success.value) << theme::themeModeName(mode);
+    // Tertiary ink at half opacity over the sunken track.
+    const theme::Argb ink = colors.textTertiary;
+    const theme::Argb track = colors.surfaceSunken;
+    const auto over = [](double ink, double track) {
+      return std::lround(ink * 128 / 255 + track * 127 / 255);
+    };
+    EXPECT_NEAR(faint.red(), over(ink.red(), track.red()), 2) << theme::themeModeName(mode);
+    EXPECT_NEAR(faint.green(), over(ink.green(), track.green()), 2);
+    EXPECT_NEAR(faint.blue(), over(ink.blue(), track.blue()), 2);
+    testing::writeScreenshot(window.window(), "jobs",
+                             std::string("outcomes-bar-") + std::string(theme::themeModeName(mode)));
+  }
 }
 
 }  // namespace

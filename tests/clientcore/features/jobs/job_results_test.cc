@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -115,6 +116,32 @@ TEST(JobResults, WhyCallsFailedCountsTheFailedRecipientsAttempts) {
   EXPECT_EQ(five.failures[1].label, humanizeJobDisposition(t(), "no_answer"));
   EXPECT_EQ(five.failures[2].label, humanizeJobDisposition(t(), "busy")) << "ties keep the order first met";
   EXPECT_EQ(five.failedAttempts, 7);
+}
+
+// Why a failed single call failed: a failure code's message first, then the latest disposition, then the
+// result's outcome, from the first failed recipient that says anything.
+TEST(JobResults, WhyASingleCallFailed) {
+  json coded = failedWith("a", {"busy"});
+  coded["attempts"][0]["failure_code"] = "insufficient_credits";
+  json voicemail = target("a", "failed", "voicemail");
+  voicemail["attempts"] = json::array({{{"attempt_number", 1}, {"started_at", 1700000000}}});
+  json silent = failedWith("a", {});
+  const struct Case {
+    const char* name;
+    json targets;
+    std::optional<std::string> reason;
+  } cases[] = {
+      {"a known failure code", json::array({coded}), t().jobRefusalInsufficientCredits()},
+      {"the latest disposition", json::array({failedWith("a", {"no_answer", "busy"})}),
+       humanizeJobDisposition(t(), "busy")},
+      {"the result's outcome", json::array({voicemail}), "Went to voicemail"},
+      {"nothing at all", json::array({silent}), std::nullopt},
+      {"the first failed recipient that says",
+       json::array({silent, target("b", "completed", "booked"), target("c", "failed", "callback_requested")}),
+       "Callback requested"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jobSingleFailureReason(t(), jobOf(c.targets, {{"status", "failed"}})), c.reason) << c.name;
 }
 
 TEST(JobResults, TheCacheComputesAgainOnlyWhenTheTaskChanged) {

@@ -121,6 +121,24 @@ TEST(JobWording, HumanizeTokens) {
   for (const auto& [token, label] : rows) EXPECT_EQ(humanizeJobToken(token), label) << token;
 }
 
+// Tokens in other scripts are mapped as letters, not bytes: the first letter is capitalised whatever its
+// script, the rest lowered, and a short all-capital word counts its letters.
+TEST(JobWording, HumanizeTokensOfAnyScript) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"ÉLAN_VITAL", "Élan vital"},
+      {"été_SOLDES", "Été soldes"},
+      {"ÉTÉ_SOLDES", "ÉTÉ soldes"},  // three capitals, as SMS: kept
+      {"ÜBERWEISUNG_offen", "Überweisung offen"},
+      {"çok-GÜZEL", "Çok güzel"},
+      {"ΟΔΟΣ_ΑΘΗΝΑΣ", "Οδος αθηνας"},  // the final sigma takes its final form
+      {"ΑΙ_κλήση", "ΑΙ κλήση"},
+      {"МОСКВА_call", "Москва call"},
+      {"予約_確認", "予約 確認"},
+      {"é", "É"},
+  };
+  for (const auto& [token, label] : rows) EXPECT_EQ(humanizeJobToken(token), label) << token;
+}
+
 TEST(JobWording, CollectedValues) {
   EXPECT_EQ(formatCollectedValue(t(), json(true), "en"), "Yes");
   EXPECT_EQ(formatCollectedValue(t(), json(false), "en"), "No");

@@ -810,6 +810,49 @@ TEST_F(JobsScreensTest, CancellingATaskAsksFirstAndKeepingItSendsNothing) {
   EXPECT_EQ(patch->json().value("status", ""), "cancelled");
 }
 
+// A failed single call says why above its results, whether the reason is an attempt's failure code, its
+// result's outcome, or nothing at all.
+TEST_F(JobsScreensTest, AFailedSingleCallSaysWhyItFailed) {
+  const json attempt{{"attempt_number", 1}, {"started_at", 1767700800}, {"duration_seconds", 24}};
+  json coded = attempt;
+  coded["failure_code"] = "insufficient_credits";
+  const struct Case {
+    const char* id;
+    json target;
+    std::string reason;
+  } cases[] = {
+      {"coded", {{"attempts", json::array({coded})}}, texts->jobRefusalInsufficientCredits()},
+      {"voicemail",
+       {{"attempts", json::array({attempt})},
+        {"result", {{"outcome", "voicemail"}, {"summary", "A greeting."}}}},
+       "Went to voicemail"},
+      {"silent", json::object(), texts->jobsResultWhyFailedNoReason()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    json target{{"target_id", "t1"}, {"phone", "+14155550161"}, {"status", "failed"}};
+    target.update(c.target);
+    service.onGet(std::string("/api/v1/me/jobs/single_") + c.id,
+                  [target](const RecordedRequest& request, FakeReply& reply) {
+                    reply.json({{"job_id", request.path.substr(request.path.rfind('/') + 1)},
+                                {"job_type", "single"},
+                                {"status", "failed"},
+                                {"mission", {{"objective", "Confirm the delivery"}}},
+                                {"targets", json::array({target})},
+                                {"created_at", 1767700000},
+                                {"updated_at", 1767700900}});
+                  });
+    open(std::string("/job/single_") + c.id);
+    waitFor([&] { return byName("jobs.detail.why_call_failed") != nullptr; });
+    EXPECT_NE(findByText(*byName("jobs.detail.why_call_failed"), c.reason), nullptr);
+    EXPECT_EQ(
+        findAll(frame(), [](Gtk::Widget& w) { return w.get_name() == "jobs.detail.why_call_failed"; }).size(),
+        1u)
+        << "said once";
+    if (std::string(c.id) == "voicemail") pictures("detail-single-failed", "jobs.detail.why_call_failed");
+  }
+}
+
 TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {
   service.onGet("/api/v1/me/jobs/broken", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"job_id", "broken"}, {"targets", {{{"attempts", {{{"started_at", "not a date"}}}}}}}});
