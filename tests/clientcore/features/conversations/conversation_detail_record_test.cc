@@ -268,7 +268,8 @@ TEST(ConversationDetailRecord, AListOfRowsReadsAgainOnlyTheRecordsThatChanged) {
 }
 
 // A saved tool use whose text member holds another type costs that tool use only: the feed's page still
-// reads, every conversation has its row, and the conversation's other tool uses and turns are shown.
+// reads, every conversation has its row (an entry that is no object has none), and the conversation's other
+// tool uses and turns are shown.
 TEST(ConversationDetailRecord, AToolUseWithAMemberOfAnotherTypeCostsThatToolUseOnly) {
   const char* const members[] = {"kind", "visibility", "tool", "entity", "started_at", "account"};
   const json values[] = {5, true, json::array({"web_search"}), json::object(), 1.5};
@@ -280,7 +281,8 @@ TEST(ConversationDetailRecord, AToolUseWithAMemberOfAnotherTypeCostsThatToolUseO
       const json record = {{"ConversationId", "c1"},
                            {"Transcript", json::array({{{"Text", "Hi"}, {"Offset", "0:05"}}})},
                            {"ToolActivity", json::array({bad, good})}};
-      const json body = {{"items", json::array({record, {{"ConversationId", "c2"}}})},
+      // An entry that is no record at all is left out as well.
+      const json body = {{"items", json::array({record, 7, {{"ConversationId", "c2"}}})},
                          {"nextCursor", nullptr}};
       const std::string what = std::string(member) + " as " + value.dump();
       std::vector<ConversationRow> rows;
