@@ -27,6 +27,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/views/app_destination_search.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -54,6 +55,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   theme::setCssClass(*this, "background");
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
+  // A screen whose drawing from its state throws shows the failure with Retry in its place.
+  widgets::showWatchFailuresAsRecovery();
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
   view_ = view;
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);

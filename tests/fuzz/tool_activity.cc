@@ -2,7 +2,8 @@
 // activities, the second as a live tool event merged into them, the third as the transcript turns they are
 // placed between.
 //
-// Properties: the tolerant reader fails only with a type error; the saved activities are sorted by offset,
+// Properties: the saved activities read without a throw (an entry that does not read is skipped), a live
+// event fails only with a type error; the saved activities are sorted by offset,
 // have distinct ids and are at most 40 unless they come from legacy web searches; an activity written back
 // reads back to itself; a merge gives the same list when nothing changes, else a new one that differs in at
 // most one activity and leaves its input alone; the timeline holds every activity once and every turn that
@@ -48,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<TranscriptToolActivity> saved;
   try {
     saved = TranscriptToolActivity::listFromConversation(conversation);
-  } catch (const JsonTypeError&) {
-    return 0;
+  } catch (...) {
+    require(false, "the saved activities read without a throw");
   }
   const auto* toolActivity = conversation.is_object() && conversation.contains("ToolActivity")
                                  ? &conversation["ToolActivity"]

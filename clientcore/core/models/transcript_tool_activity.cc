@@ -229,7 +229,14 @@ std::vector<TranscriptToolActivity> TranscriptToolActivity::listFromConversation
     for (const nlohmann::json& entry : *saved) {
       if (activities.size() >= kMaxActivities) break;
       if (!entry.is_object()) continue;
-      std::optional<TranscriptToolActivity> activity = fromJson(entry);
+      // An entry with a member of the wrong type costs that entry only: the rest of the conversation (and
+      // the feed that reads it for its rows) is still shown.
+      std::optional<TranscriptToolActivity> activity;
+      try {
+        activity = fromJson(entry);
+      } catch (const JsonTypeError&) {
+        continue;
+      }
       if (!activity || !taken.insert(activity->id_).second) continue;
       activities.push_back(std::move(*activity));
     }

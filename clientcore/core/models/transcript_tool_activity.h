@@ -16,7 +16,8 @@
 //
 // Unlike the records of paid operations this reader is tolerant: an entry it cannot use is skipped and
 // missing values take defaults. Only a value of the wrong type in one of the text members ("visibility",
-// "kind", "tool", "entity", "started_at", "account") fails the reading, with JsonTypeError.
+// "kind", "tool", "entity", "started_at", "account") fails the reading of that object, with JsonTypeError
+// (fromJson, merge); listFromConversation skips such a saved entry and keeps the others.
 
 #include <chrono>
 #include <cstddef>
@@ -87,6 +88,7 @@ class TranscriptToolActivity {
                                 std::int64_t turnOrder);
 
   // The activities saved with a conversation ("ToolActivity", else the legacy "WebSearches"), by offset.
+  // Never throws: an entry it cannot read is skipped.
   static std::vector<TranscriptToolActivity> listFromConversation(const nlohmann::json& conversation);
 
   // Milliseconds of a "minutes:seconds" text; nothing for anything else.

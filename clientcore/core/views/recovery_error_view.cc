@@ -1,12 +1,14 @@
 #include "clientcore/core/views/recovery_error_view.h"
 
 #include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::widgets {
 namespace {
@@ -113,6 +115,17 @@ Gtk::Widget* recoveryAbove(Gtk::Widget* view, Gtk::Widget* below) {
   column->pack_start(*below, Gtk::PACK_EXPAND_WIDGET);
   column->show_all();
   return column;
+}
+
+void showWatchFailuresAsRecovery() {
+  engine::setWatchFailureView([](engine::Ref& ref, const std::exception_ptr& failure,
+                                 std::function<void()> retry) -> GtkWidget* {
+    const std::shared_ptr<const AppLocalizations> texts = ref.read(i18n::screenLocalizationsProvider);
+    auto* view = Gtk::make_managed<RecoveryErrorView>(
+        failure, std::move(retry), *texts, RecoveryErrorOptions{.padding = Insets::all(16), .page = true});
+    view->show_all();
+    return GTK_WIDGET(view->gobj());
+  });
 }
 
 }  // namespace velmora::widgets

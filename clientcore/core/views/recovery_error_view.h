@@ -93,6 +93,11 @@ struct RecoverableBuilders {
 // A column of the failure block above `below` (which fills the rest of the height).
 Gtk::Widget* recoveryAbove(Gtk::Widget* view, Gtk::Widget* below);
 
+// Makes the failure block, as a status page, what a screen shows when a callback that draws it from a
+// provider throws (engine::setWatchFailureView): the public text of the failure and a Retry that loads again,
+// never a screen left half drawn or on its skeleton.
+void showWatchFailuresAsRecovery();
+
 // The view for `value`, newly built (managed).
 template <typename T>
 Gtk::Widget* recoverableWhen(const engine::AsyncValue<T>& value, const RecoverableBuilders<T>& builders,

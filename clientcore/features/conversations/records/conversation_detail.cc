@@ -47,7 +47,12 @@ std::optional<std::int64_t> TranscriptTurn::offsetMs() const {
   const auto s = std::from_chars(begin + colon + 1, begin + offset->size(), seconds);
   if (m.ec != std::errc() || m.ptr != begin + colon || s.ec != std::errc() || s.ptr != begin + offset->size())
     return std::nullopt;
-  return (minutes * 60 + seconds) * 1000;
+  std::int64_t ms = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(minutes), 60, &ms) ||
+      __builtin_add_overflow(ms, static_cast<std::int64_t>(seconds), &ms) ||
+      __builtin_mul_overflow(ms, 1000, &ms))
+    return std::nullopt;
+  return ms;
 }
 
 ConversationDetail ConversationDetail::fromJson(const json& record) {

@@ -42,7 +42,7 @@ struct TranscriptTurn {
   std::optional<std::string> offset;      // "Offset", "m:ss"
 
   static TranscriptTurn fromJson(const nlohmann::json& turn);
-  // "m:ss" as milliseconds; nothing for any other form.
+  // "m:ss" as milliseconds; nothing for any other form or a time past what milliseconds hold.
   std::optional<std::int64_t> offsetMs() const;
   bool operator==(const TranscriptTurn&) const = default;
 };

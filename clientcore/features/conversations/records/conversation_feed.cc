@@ -10,9 +10,9 @@ FeedPage readFeedPage(const nlohmann::json& body) {
   if (items == body.end() || !items->is_array()) throw JsonTypeError("\"items\" as a list");
   FeedPage page;
   page.items.reserve(items->size());
+  // A record that is no object has no row; it costs that record only, never the page.
   for (const nlohmann::json& item : *items) {
-    if (!item.is_object()) throw JsonTypeError("conversation records as objects");
-    page.items.push_back(item);
+    if (item.is_object()) page.items.push_back(item);
   }
   const auto next = body.find("nextCursor");
   if (next != body.end() && !next->is_null()) {

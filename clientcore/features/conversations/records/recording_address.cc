@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "clientcore/features/conversations/records/conversation_record.h"
@@ -72,11 +74,18 @@ std::optional<std::chrono::milliseconds> playbackOffsetOf(const std::string& off
   const auto colon = offset.find(':');
   if (colon == std::string::npos || offset.find(':', colon + 1) != std::string::npos) return std::nullopt;
   char* end = nullptr;
+  errno = 0;
   const long minutes = std::strtol(offset.c_str(), &end, 10);
-  if (end != offset.c_str() + colon) return std::nullopt;
+  if (end != offset.c_str() + colon || errno == ERANGE) return std::nullopt;
   const long seconds = std::strtol(offset.c_str() + colon + 1, &end, 10);
-  if (*end != '\0') return std::nullopt;
-  return std::chrono::milliseconds((minutes * 60 + seconds) * 1000);
+  if (*end != '\0' || errno == ERANGE) return std::nullopt;
+  // An offset past what milliseconds hold is no place in a recording.
+  std::int64_t ms = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(minutes), 60, &ms) ||
+      __builtin_add_overflow(ms, static_cast<std::int64_t>(seconds), &ms) ||
+      __builtin_mul_overflow(ms, 1000, &ms))
+    return std::nullopt;
+  return std::chrono::milliseconds(ms);
 }
 
 std::optional<std::size_t> currentTurnFor(const json& record, std::chrono::milliseconds position) {

@@ -17,7 +17,8 @@ namespace velmora::conversations {
 // dot segments; nothing otherwise.
 std::optional<std::string> recordingPathFor(std::string_view url, std::string_view baseUrl);
 
-// A turn's "Offset" ("m:ss", as strtol reads each part) as a playback position; nothing for another form.
+// A turn's "Offset" ("m:ss", as strtol reads each part) as a playback position; nothing for another form or
+// for a time past what milliseconds hold.
 std::optional<std::chrono::milliseconds> playbackOffsetOf(const std::string& offset);
 
 // The index in the record's "Transcript" of the last turn whose "Offset" ("m:ss") is not later than

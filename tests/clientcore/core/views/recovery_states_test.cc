@@ -6,11 +6,15 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include <stdexcept>
+
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/pending_text_line.h"
 #include "engine/async/errors.h"
+#include "engine/state/providers.h"
+#include "engine/state/view/watch_widget.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/support/gtk_input.h"
 
@@ -222,6 +226,63 @@ TEST(RecoveryErrorView, ShowsThePublicTextAndRetriesFromTheButtonAndTheKeyboard)
     drainMainLoop();
     EXPECT_EQ(retries, 2);
   }
+}
+
+inline const engine::StateProvider<int> shownPageProvider{"shownPageProvider", 1, engine::autoDispose};
+
+// A screen drawn from a provider whose drawing throws is left in the failure state with Retry in place of its
+// content, never half drawn or on its skeleton; Retry loads the provider again and draws the screen anew,
+// and the content comes back once a drawing succeeds.
+TEST(RecoveryErrorView, AScreenWhoseDrawingThrowsShowsTheFailureWithRetry) {
+  showWatchFailuresAsRecovery();
+  engine::ProviderContainer container;
+  engine::Ref ref = container.ref();
+  PageTestWindow window(600, 400);
+  auto& screen = window.show(Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL));
+  auto* rows = Gtk::make_managed<Gtk::Label>("Rows");
+  screen.pack_start(*rows, Gtk::PACK_EXPAND_WIDGET);
+  screen.show_all();
+  bool broken = true;
+  std::vector<int> drawn;
+  engine::watchWidget(ref, shownPageProvider, GTK_WIDGET(screen.gobj()), [&](const int& page) {
+    drawn.push_back(page);
+    if (broken) throw std::runtime_error("a record that does not read");
+  });
+  drainMainLoop();
+  EXPECT_FALSE(rows->get_visible()) << "the content that failed to draw is not shown";
+  Gtk::Widget* retry = findButton(screen, "Retry");
+  ASSERT_NE(retry, nullptr);
+  EXPECT_NE(findByText(screen, "Couldn’t complete that. Try again."), nullptr);
+  EXPECT_EQ(findByText(screen, "a record that does not read"), nullptr);
+
+  // Retry while it still fails: the failure again.
+  container.read(shownPageProvider.notifier()).set(2);
+  drainMainLoop();
+  ASSERT_NE(findButton(screen, "Retry"), nullptr);
+  static_cast<Gtk::Button*>(findButton(screen, "Retry"))->clicked();
+  drainMainLoop();
+  ASSERT_GE(drawn.size(), 3u);
+  EXPECT_EQ(drawn.back(), 1) << "Retry loads the state again and draws it";
+  EXPECT_FALSE(rows->get_visible());
+  ASSERT_NE(findButton(screen, "Retry"), nullptr);
+
+  broken = false;
+  static_cast<Gtk::Button*>(findButton(screen, "Retry"))->clicked();
+  drainMainLoop();
+  EXPECT_TRUE(rows->get_visible());
+  EXPECT_EQ(findButton(screen, "Retry"), nullptr);
+
+  // A later failure, then a new value that draws: the content comes back without a Retry.
+  broken = true;
+  container.read(shownPageProvider.notifier()).set(3);
+  drainMainLoop();
+  EXPECT_FALSE(rows->get_visible());
+  broken = false;
+  container.read(shownPageProvider.notifier()).set(4);
+  drainMainLoop();
+  EXPECT_TRUE(rows->get_visible());
+  EXPECT_EQ(findButton(screen, "Retry"), nullptr);
+  engine::setWatchFailureView(nullptr);
 }
 
 // The inline block stands in a page's column: the retry button's icon starts where the title and the message

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/records/conversation_feed.h"
 #include "clientcore/features/conversations/records/conversation_row.h"
+#include "clientcore/features/conversations/records/recording_address.h"
 
 namespace velmora::testing {
 namespace {
@@ -127,11 +129,30 @@ TEST(ConversationDetailRecord, ReadsTheOffsetsOfTheTurns) {
     std::optional<std::string> offset;
     std::optional<std::int64_t> ms;
   } const cases[] = {
-      {"0:05", 5000},         {"2:30", 150000},       {"1:02:03", std::nullopt},    {"5", std::nullopt},
-      {"a:05", std::nullopt}, {"0:5x", std::nullopt}, {std::nullopt, std::nullopt},
+      {"0:05", 5000},
+      {"2:30", 150000},
+      {"1:02:03", std::nullopt},
+      {"5", std::nullopt},
+      {"a:05", std::nullopt},
+      {"0:5x", std::nullopt},
+      {std::nullopt, std::nullopt},
+      // The most minutes milliseconds hold, and past them (where the product would overflow).
+      {"153722867280912:00", 9223372036854720000},
+      {"153722867280913:00", std::nullopt},
+      {"153722867280912:55807", std::nullopt},
+      {"0:9223372036854775", 9223372036854775000},
+      {"0:9223372036854776", std::nullopt},
+      {"-153722867280913:00", std::nullopt},
+      {"0000000000028767640115283958880:12", std::nullopt},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(TranscriptTurn{.offset = c.offset}.offsetMs(), c.ms) << c.offset.value_or("(none)");
+    // The playback position of the same offset (its parts as strtol reads them).
+    if (c.offset) {
+      const std::optional<std::chrono::milliseconds> played = conversations::playbackOffsetOf(*c.offset);
+      EXPECT_EQ(played ? std::optional<std::int64_t>(played->count()) : std::nullopt, c.ms) << *c.offset;
+    }
+  }
 
   using namespace std::chrono_literals;
   const ConversationDetail shown =
@@ -244,6 +265,38 @@ TEST(ConversationDetailRecord, AListOfRowsReadsAgainOnlyTheRecordsThatChanged) {
     EXPECT_EQ(rows[i].shown(), read.shown()) << i;
   }
   EXPECT_EQ(rows[1].actor, "Dee");
+}
+
+// A saved tool use whose text member holds another type costs that tool use only: the feed's page still
+// reads, every conversation has its row (an entry that is no object has none), and the conversation's other
+// tool uses and turns are shown.
+TEST(ConversationDetailRecord, AToolUseWithAMemberOfAnotherTypeCostsThatToolUseOnly) {
+  const char* const members[] = {"kind", "visibility", "tool", "entity", "started_at", "account"};
+  const json values[] = {5, true, json::array({"web_search"}), json::object(), 1.5};
+  for (const char* member : members) {
+    for (const json& value : values) {
+      json bad = {{"id", "bad"}, {"offset_ms", 1000}};
+      bad[member] = value;
+      const json good = {{"id", "good"}, {"kind", "web_search"}, {"offset_ms", 2000}};
+      const json record = {{"ConversationId", "c1"},
+                           {"Transcript", json::array({{{"Text", "Hi"}, {"Offset", "0:05"}}})},
+                           {"ToolActivity", json::array({bad, good})}};
+      // An entry that is no record at all is left out as well.
+      const json body = {{"items", json::array({record, 7, {{"ConversationId", "c2"}}})},
+                         {"nextCursor", nullptr}};
+      const std::string what = std::string(member) + " as " + value.dump();
+      std::vector<ConversationRow> rows;
+      ASSERT_NO_THROW(rows = ConversationRow::listOf(conversations::readFeedPage(body).items)) << what;
+      ASSERT_EQ(rows.size(), 2u) << what;
+      EXPECT_EQ(rows[0].id, "c1") << what;
+      EXPECT_EQ(rows[1].id, "c2") << what;
+      const std::vector<conversations::TranscriptLine>& timeline = rows[0].shown().timeline;
+      ASSERT_EQ(timeline.size(), 2u) << what;
+      ASSERT_TRUE(timeline[0].activity) << what;
+      EXPECT_EQ(timeline[0].activity->id(), "good") << what;
+      EXPECT_EQ(timeline[1].turnIndex, 0u) << what;
+    }
+  }
 }
 
 }  // namespace
