@@ -6,6 +6,7 @@
 
 #include "clientcore/app/app_runtime.h"
 #include "clientcore/app/crash_reporting.h"
+#include "clientcore/app/private_folders.h"
 #include "clientcore/core/logging/task_failure_logging.h"
 #include "engine/host/client_context.h"
 
@@ -20,6 +21,8 @@ extern "C" __attribute__((visibility("default"))) void velmora_client_main(
   Gtk::Main::init_gtkmm_internals();
   // First: a failure that escapes a task from here on reaches the log.
   velmora::installDevLoggerAsTaskFailureHandler();
+  // Before any store, log or crash record is opened: none of them is readable by other local users.
+  velmora::tightenPrivateFolders();
   // A crash from here on is recorded, and reported at the next start.
   velmora::installCrashReporting();
   velmora::startApplication(*context);

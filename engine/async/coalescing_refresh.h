@@ -17,6 +17,10 @@
 // number of requests and bytes. A run's failure is reported (the failure handler of spawn()) and ends only
 // that run: the queued one still runs. A run that is cancelled from outside (its owner went) counts as ended.
 //
+// With `limits.minInterval`, a key's runs also start at least that far apart: a request within the interval
+// after a run began is held until the interval is up (the key stays busy meanwhile), so a flood of requests
+// costs one run per interval however fast each run ends.
+//
 // cancel() drops what waits and stops what runs (their awaits end with CancelledError); destroying the
 // object does the same. Main loop only. Not movable: the runs refer to it.
 
@@ -31,8 +35,10 @@
 #include <variant>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/clock.h"
 #include "engine/async/errors.h"
 #include "engine/async/latest_wins.h"
+#include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
 
@@ -48,6 +54,8 @@ struct CoalescingLimits {
   std::size_t running = 4;
   // Keys that wait for a free run; the oldest goes when one more comes.
   std::size_t waiting = 256;
+  // The least time from the start of a key's run to the start of its next one; zero: none.
+  Clock::Duration minInterval = Clock::Duration::zero();
 };
 
 template <std::totally_ordered Key = std::monostate>
@@ -60,10 +68,11 @@ class CoalescingRefresh {
     if (limits_.running == 0) limits_.running = 1;
   }
   // One key: the operation takes none.
-  CoalescingRefresh(std::string name,
-                    std::function<Task<void>()> operation) requires std::same_as<Key, std::monostate>
-      : CoalescingRefresh(std::move(name),
-                          [operation = std::move(operation)](const Key&) { return operation(); }) {}
+  CoalescingRefresh(std::string name, std::function<Task<void>()> operation,
+                    CoalescingLimits limits = {}) requires std::same_as<Key, std::monostate>
+      : CoalescingRefresh(
+            std::move(name), [operation = std::move(operation)](const Key&) { return operation(); }, limits) {
+  }
   CoalescingRefresh(const CoalescingRefresh&) = delete;
   CoalescingRefresh& operator=(const CoalescingRefresh&) = delete;
 
@@ -129,6 +138,7 @@ class CoalescingRefresh {
 
   Task<void> drive(Key key, LatestWins::Ticket round) {
     for (;;) {
+      const Clock::TimePoint began = Clock::current().now();
       try {
         Task<void> run = operation_(key);
         co_await std::move(run);
@@ -138,6 +148,15 @@ class CoalescingRefresh {
         detail::reportFailure(name_, describeException(std::current_exception()));
       }
       if (!round.current()) co_return;
+      if (limits_.minInterval > Clock::Duration::zero()) {
+        // The key stays busy until the interval is up: what is asked meanwhile is the one run after it.
+        const Clock::Duration passed = Clock::current().now() - began;
+        if (passed < limits_.minInterval) {
+          Task<void> pause = sleepFor(limits_.minInterval - passed);
+          co_await std::move(pause);
+          if (!round.current()) co_return;
+        }
+      }
       const auto found = slots_.find(key);
       if (found == slots_.end() || !found->second.again) break;
       found->second.again = false;

@@ -49,7 +49,7 @@ Task<void> DownloadFile::open(CancelToken chain) {
   GFile* file = temporary_;
   GioCall create(
       [file](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
-        g_file_create_async(file, G_FILE_CREATE_NONE, G_PRIORITY_DEFAULT, cancellable, callback, data);
+        g_file_create_async(file, G_FILE_CREATE_PRIVATE, G_PRIORITY_DEFAULT, cancellable, callback, data);
       },
       chain);
   GioCall::Result done = co_await create;

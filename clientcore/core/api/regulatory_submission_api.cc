@@ -88,11 +88,20 @@ engine::Task<RegulatoryResult> RegulatorySubmissionApi::resume(RegulatoryRequest
   co_return co_await post(std::move(request), "resume");
 }
 
-engine::Task<RegulatoryResult> RegulatorySubmissionApi::cancel(RegulatoryRequest request) {
+engine::Task<std::optional<RegulatoryResult>> RegulatorySubmissionApi::cancel(RegulatoryRequest request) {
   std::optional<RegulatoryResult> known = co_await status(request);
   if (known && known->isTerminal()) co_return std::move(*known);
   if (known && known->operation() != "prepared") throw StateError("Provider work may already have started");
-  co_return co_await post(std::move(request), "cancel");
+  const bool unknownToService = !known;
+  try {
+    co_return co_await post(std::move(request), "cancel");
+  } catch (const http::HttpError& error) {
+    // The lookup just said the service has no such group, and the cancel does not find it either (a
+    // submission that never arrived): nothing is pending, and the caller may forget it.
+    const std::optional<http::HttpResponse>& refused = error.response();
+    if (!unknownToService || !refused || refused->statusCode != 404) throw;
+  }
+  co_return std::nullopt;
 }
 
 engine::Task<RegulatoryResult> RegulatorySubmissionApi::post(RegulatoryRequest request, std::string action) {

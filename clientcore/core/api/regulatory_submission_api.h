@@ -51,8 +51,9 @@ class RegulatorySubmissionApi {
   engine::Task<RegulatoryResult> resume(RegulatoryRequest request);
 
   // Cancels a submission on which no provider work has started: POST ".../<request id>/cancel". A settled
-  // submission is returned as it is, without a request.
-  engine::Task<RegulatoryResult> cancel(RegulatoryRequest request);
+  // submission is returned as it is, without a request. Nothing when the service never saw the group and
+  // answers its cancel with 404: there is nothing to cancel, and nothing pending.
+  engine::Task<std::optional<RegulatoryResult>> cancel(RegulatoryRequest request);
 
  private:
   engine::Task<RegulatoryResult> post(RegulatoryRequest request, std::string action);

@@ -26,6 +26,7 @@
 #include "clientcore/core/apm/telemetry_timestamp.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/utils/private_files.h"
 
 namespace velmora::crash {
 namespace {
@@ -106,8 +107,11 @@ void writeTerminateRecord(const std::string& type, const std::string& value) {
                                  {"epoch", std::chrono::duration_cast<std::chrono::seconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count()}};
-  std::ofstream out(crashPath.data(), std::ios::binary | std::ios::trunc);
-  out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const int fd = ::open(crashPath.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  writeAll(fd, text.data(), text.size());
+  ::close(fd);
 }
 
 [[noreturn]] void onTerminate() {
@@ -139,8 +143,7 @@ std::filesystem::path defaultFolder() {
 }
 
 void installFatalHandlers(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  utils::makePrivateFolder(folder.string());
   const std::string path = crashFile(folder).string();
   if (path.size() >= crashPath.size()) {
     devWarn("The crash file's path is too long; crashes are not recorded", kLogger);

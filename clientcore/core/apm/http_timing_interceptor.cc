@@ -95,6 +95,7 @@ void HTTPTimingInterceptor::recordTiming(const http::HttpRequest& request, bool 
   const std::optional<TelemetryAuthSnapshot>& snapshot = timing->snapshot;
   if (request.path.find("/apm/") != std::string::npos || !statusCode || !snapshot) return;
   if (!TelemetryAuthBoundary::stillMatches(*snapshot)) return;
+  if (!withinPace()) return;
 
   Measurement measurement{
       .snapshot = *snapshot,
@@ -107,6 +108,25 @@ void HTTPTimingInterceptor::recordTiming(const http::HttpRequest& request, bool 
       .traceId = timing->traceId,
   };
   engine::spawn(sendMetric(std::move(measurement)), alive_, "HTTPTimingInterceptor.sendMetric");
+}
+
+bool HTTPTimingInterceptor::withinPace() {
+  const engine::Clock::TimePoint now = engine::Clock::current().now();
+  if (!paceStart_ || now - *paceStart_ >= std::chrono::seconds(1)) {
+    if (pacedDrops_ > 0) {
+      devLog("HTTPTimingInterceptor: Dropped " + std::to_string(pacedDrops_) + " metrics past the pace",
+             kComponent, {.level = LogLevel::debug, .sendRemote = false});
+    }
+    paceStart_ = now;
+    pacedSends_ = 0;
+    pacedDrops_ = 0;
+  }
+  if (pacedSends_ >= kMaxMetricsPerSecond) {
+    ++pacedDrops_;
+    return false;
+  }
+  ++pacedSends_;
+  return true;
 }
 
 engine::Task<void> HTTPTimingInterceptor::sendMetric(Measurement measurement) {

@@ -11,6 +11,9 @@
 // telemetry user was signed in and ended under that same identity, never for telemetry's own requests
 // ("/apm/" paths), and it is sent under the identity it was captured for (bound headers), after checking the
 // identity again around the wait for the credential. The hooks never change or hold up what they pass on.
+// At most kMaxMetricsPerSecond metrics are sent in a second of the clock: under a flood of requests the
+// rest of that second's are dropped (one debug line per second that dropped some), so the metrics never
+// cost a POST per request without bound.
 //
 // Who owns what: the REST client's HttpClient owns the interceptor. The interceptor owns its own HttpClient
 // (5 s connect and receive time-outs, no interceptors, so metric sends are neither timed nor retried) and
@@ -50,6 +53,7 @@ class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
 
   static constexpr std::string_view kMetricName = "http.client.request.duration";
   static constexpr std::chrono::seconds kSendTimeout{5};
+  static constexpr int kMaxMetricsPerSecond = 5;
 
   using DeviceIdGetter = std::function<std::optional<std::string>()>;
 
@@ -84,11 +88,17 @@ class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
                     std::optional<int> statusCode, std::optional<std::string_view> errorType);
   engine::Task<void> sendMetric(Measurement measurement);
   engine::Task<void> postMetric(Measurement measurement);
+  // Whether one more metric fits in the current second.
+  bool withinPace();
 
   std::string apiBaseUrl_;
   DeviceIdGetter deviceId_;
   StoredAccessToken accessToken_;
   engine::http::HttpClient client_;
+  // The second the metrics sent lately were counted in, and how many of them.
+  std::optional<engine::Clock::TimePoint> paceStart_;
+  int pacedSends_ = 0;
+  int pacedDrops_ = 0;
   engine::AliveToken alive_;  // last: the sends go before the client they use
 };
 

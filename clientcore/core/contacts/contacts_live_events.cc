@@ -8,6 +8,7 @@
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/contact_events.h"
+#include "clientcore/core/events/live_refetch_limits.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/coalescing_refresh.h"
 
@@ -19,7 +20,8 @@ namespace {
 // far, so that a burst of changes costs two refreshes however many versions it names.
 struct ContactRefreshes {
   explicit ContactRefreshes(engine::ProviderContainer& container)
-      : refreshes("contact refresh", [this, &container] { return refresh(container); }) {}
+      : refreshes(
+            "contact refresh", [this, &container] { return refresh(container); }, live::kLiveRefetchLimits) {}
 
   engine::Task<void> refresh(engine::ProviderContainer& container) {
     // Taken, not kept: the next run refreshes to what is asked for after this one began (and a version of

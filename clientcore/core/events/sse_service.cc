@@ -30,6 +30,7 @@ struct SSEService::Connection {
   engine::CancelToken stop;
   std::shared_ptr<http::HttpBodyStream> body;
   SSELineParser parser;
+  std::optional<engine::Clock::TimePoint> openedAt;
 };
 
 namespace {
@@ -178,9 +179,11 @@ engine::Task<bool> SSEService::open(std::shared_ptr<Connection> connection) {
     throw SSEConnectionError("SSE connection failed: " + std::to_string(response.statusCode));
   }
   connection->body = std::move(response.stream);
+  connection->openedAt = engine::Clock::current().now();
   setState(SSEConnectionState::connected);
   // The back-off is not reset here: a stream that opens and fails at once would otherwise be reopened
-  // every second for ever. It resets once the stream carried an event (processLine).
+  // every second for ever. It resets once the stream carried an event (processLine) or stayed open for
+  // a while (read()).
   reconnectingAfterRefresh_ = false;
   startWatchdog();
   log("SSE connected successfully");
@@ -244,6 +247,9 @@ engine::Task<void> SSEService::read(std::shared_ptr<Connection> connection) {
     failure = std::current_exception();
   }
   if (!current(connection)) co_return;
+  // A connection that stayed open as long as the longest wait was no flapping stream, whatever it carried.
+  if (connection->openedAt && engine::Clock::current().now() - *connection->openedAt >= kSteadyConnection)
+    reconnectAttempt_ = 0;
   if (failure) {
     handleError(failure);
   } else {
@@ -264,8 +270,9 @@ http::HttpClient& SSEService::client() {
 void SSEService::processLine(Connection& connection, std::string_view line) {
   std::optional<SSEWireEvent> event = connection.parser.feed(line, lastEventId_);
   if (!event) return;
-  // A connection that carried an event was a success: the next failure waits 1 s again.
-  reconnectAttempt_ = 0;
+  // A connection that carried an event was a success: the next failure waits 1 s again. The service's
+  // greeting is not one: a service that greets and then drops the stream would be asked every second.
+  if (event->name != kGreeting) reconnectAttempt_ = 0;
   dispatchEvent(event->name, event->id, event->data);
 }
 

@@ -87,6 +87,10 @@ class SSEService {
   static constexpr std::chrono::seconds kStaleLimit{45};
   static constexpr std::chrono::seconds kMaxReconnectDelay{30};
   static constexpr std::chrono::seconds kResponseHeadTimeout{10};
+  // A connection open this long resets the back-off even when it carried nothing but the greeting.
+  static constexpr std::chrono::seconds kSteadyConnection{30};
+  // The event the service opens every stream with; it says nothing of the connection's health.
+  static constexpr std::string_view kGreeting = "connected";
   // Lines read in one turn of the main loop before the reading yields to it (see read()).
   static constexpr std::size_t kLinesPerTurn = 64;
 

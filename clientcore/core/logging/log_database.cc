@@ -12,6 +12,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/utils/private_files.h"
 
 namespace velmora {
 
@@ -175,9 +176,10 @@ struct LogDatabase::Connection {
 
   void open(const std::string& directory, const std::string& path) {
     if (db) return;
-    if (g_mkdir_with_parents(directory.c_str(), 0700) != 0) {
+    if (!utils::makePrivateFolder(directory)) {
       throw std::runtime_error("cannot create " + directory + ": " + std::strerror(errno));
     }
+    utils::makePrivateDatabaseFile(path);
     sqlite3* candidate = openFile(path);
     try {
       prepareSchema(candidate);

@@ -8,6 +8,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
+#include "engine/async/sleep_for.h"
 #include "engine/http/http_error.h"
 
 namespace velmora {
@@ -82,7 +83,35 @@ engine::Task<bool> NotificationDelivery::allows(std::string kind, std::optional<
 
 engine::Task<std::optional<nlohmann::json>> NotificationDelivery::authorizedSmsForStream(
     std::optional<std::string> userId, std::optional<std::string> messageId) {
+  const bool turn = co_await smsTurn();
+  if (!turn) co_return std::nullopt;
   co_return co_await read(std::string(kSmsKind), std::move(userId), std::nullopt, std::move(messageId));
+}
+
+engine::Task<bool> NotificationDelivery::smsTurn() {
+  const engine::Clock::TimePoint now = engine::Clock::current().now();
+  if (!nextSmsAsk_ || *nextSmsAsk_ <= now) {
+    nextSmsAsk_ = now + kSmsAskSpacing;
+    smsOverflowLogged_ = false;
+    co_return true;
+  }
+  if (*waitingSmsAsks_ >= kMaxWaitingSmsAsks) {
+    if (!std::exchange(smsOverflowLogged_, true)) {
+      devWarn("Too many text messages wait for the delivery gate; the newest are not notified", kLog,
+              {{"waiting", kMaxWaitingSmsAsks}});
+    }
+    co_return false;
+  }
+  const engine::Clock::Duration wait = *nextSmsAsk_ - now;
+  *nextSmsAsk_ += kSmsAskSpacing;
+  const std::shared_ptr<int> waiting = waitingSmsAsks_;
+  ++*waiting;
+  struct Leave {
+    std::shared_ptr<int> count;
+    ~Leave() { --*count; }
+  } leave{waiting};
+  co_await engine::sleepFor(wait);
+  co_return true;
 }
 
 engine::Task<bool> NotificationDelivery::sameSession(const Asked& asked) {

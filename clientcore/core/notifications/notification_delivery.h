@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/clock.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 
@@ -58,6 +59,8 @@ class NotificationDelivery : public engine::TaskOwner {
   static constexpr std::string_view kSmsKind = "sms_received";
   // Gate answers are a few members; anything larger is refused unread.
   static constexpr std::uint64_t kMaxAnswerBytes = 64 * 1024;
+  static constexpr std::chrono::milliseconds kSmsAskSpacing{500};
+  static constexpr int kMaxWaitingSmsAsks = 8;
 
   explicit NotificationDelivery(NotificationDeliverySettings settings);
   NotificationDelivery(const NotificationDelivery&) = delete;
@@ -75,6 +78,9 @@ class NotificationDelivery : public engine::TaskOwner {
   // Whether a notification of `kind` may be shown to `userId` on this desktop ("push" channel).
   engine::Task<bool> allows(std::string kind, std::optional<std::string> userId);
   // The gate's answer for the SMS `messageId` of the stream owner `userId`: it carries the preview to show.
+  // Every message asks, but paced: one ask every kSmsAskSpacing, the asks meanwhile wait their turn, and
+  // past kMaxWaitingSmsAsks waiting a message gets no answer (its notification is not shown; the thread
+  // still has it), so a flood of texts costs two asks a second.
   engine::Task<std::optional<nlohmann::json>> authorizedSmsForStream(std::optional<std::string> userId,
                                                                      std::optional<std::string> messageId);
   // The gate itself: the allowing answer, or none. `device` (when given) must be this desktop's device id;
@@ -94,10 +100,17 @@ class NotificationDelivery : public engine::TaskOwner {
   engine::Task<nlohmann::json> fetch(std::string kind, std::string channel, std::string userId,
                                      std::string deviceId, std::optional<std::string> messageId);
   engine::Task<bool> sameSession(const Asked& asked);
+  // Waits for the turn of one more SMS ask; false when too many wait already.
+  engine::Task<bool> smsTurn();
 
   NotificationDeliverySettings settings_;
   SessionRefresh sessionRefresh_;
   engine::http::HttpClient http_;
+  // The earliest start of the next SMS ask, and how many asks wait for theirs (shared with the waits, which
+  // may outlive the gate).
+  std::optional<engine::Clock::TimePoint> nextSmsAsk_;
+  std::shared_ptr<int> waitingSmsAsks_ = std::make_shared<int>(0);
+  bool smsOverflowLogged_ = false;
   engine::AliveToken alive_;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/events/billing_events.h"
+#include "clientcore/core/events/live_refetch_limits.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/settle.h"
@@ -37,8 +38,8 @@ engine::Task<void> reloadBilling(engine::ProviderContainer& container) {
 engine::Subscription refreshBillingOnSubscriptionEvents(engine::ProviderContainer& container) {
   engine::ProviderContainer* c = &container;
   // Held by the subscription: its reload ends with it.
-  auto reloads =
-      std::make_shared<engine::CoalescingRefresh<>>("billing reload", [c] { return reloadBilling(*c); });
+  auto reloads = std::make_shared<engine::CoalescingRefresh<>>(
+      "billing reload", [c] { return reloadBilling(*c); }, live::kLiveRefetchLimits);
   return live::billingEvents.on<live::SubscriptionUpdated>(
       container, [reloads](const live::SubscriptionUpdated&) { reloads->request(); });
 }

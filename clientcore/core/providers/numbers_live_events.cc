@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/events/billing_events.h"
+#include "clientcore/core/events/live_refetch_limits.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/coalescing_refresh.h"
@@ -26,8 +27,8 @@ engine::Task<void> refetchNumbers(engine::ProviderContainer& container) {
 engine::Subscription refetchNumbersOnBillingEvents(engine::ProviderContainer& container) {
   engine::ProviderContainer* c = &container;
   // Held by the subscription: its fetch ends with it.
-  auto refetches =
-      std::make_shared<engine::CoalescingRefresh<>>("numbers refetch", [c] { return refetchNumbers(*c); });
+  auto refetches = std::make_shared<engine::CoalescingRefresh<>>(
+      "numbers refetch", [c] { return refetchNumbers(*c); }, live::kLiveRefetchLimits);
   return live::billingEvents.on<live::SubscriptionUpdated>(
       container, [refetches](const live::SubscriptionUpdated&) {
         devInfo("SSE: Subscription updated", "LiveEvents");

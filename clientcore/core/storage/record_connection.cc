@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "clientcore/core/utils/private_files.h"
 #include "engine/async/errors.h"
 
 namespace velmora {
@@ -172,9 +173,10 @@ void RecordConnection::rollbackQuietly() noexcept {
 
 void RecordConnection::open() {
   char* folder = g_path_get_dirname(path_.c_str());
-  const int made = g_mkdir_with_parents(folder, 0700);
+  const bool made = utils::makePrivateFolder(folder);
   g_free(folder);
-  if (made != 0) fail(SQLITE_CANTOPEN, "cannot create its folder");
+  if (!made) fail(SQLITE_CANTOPEN, "cannot create its folder");
+  utils::makePrivateDatabaseFile(path_);
 
   const int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "clientcore/core/utils/private_files.h"
 #include "engine/async/settle.h"
 #include "engine/http/http_client.h"
 
@@ -97,7 +98,7 @@ engine::Task<void> VoiceClipPlayback::playFile(std::string path) {
 
 engine::Task<std::string> VoiceClipPlayback::fetched(std::string key, Fetch fetch) {
   if (!folder_) {
-    g_mkdir_with_parents(folderParent_.c_str(), 0700);
+    utils::makePrivateFolder(folderParent_);
     folder_ = std::make_unique<utils::TemporaryFolder>(folderParent_, "velmora-clip-");
   }
   const std::string target = folder_->path() + "/clip.audio";

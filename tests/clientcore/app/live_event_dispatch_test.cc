@@ -15,6 +15,7 @@
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_cache_store.h"
+#include "clientcore/core/events/live_refetch_limits.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "tests/clientcore/core/contacts/contacts_test_fixture.h"
@@ -307,6 +308,8 @@ TEST_F(LiveEventDispatchTest, aContactChangeBringsTheCacheUpToItsVersionOnlyWhen
       EXPECT_EQ(requestsTo("/api/v1/me/contacts"), before);
     }
     EXPECT_EQ(contacts().state().contactsVersion(), step.version);
+    // A refresh runs at most once a second: the next step's comes after it.
+    clock.advance(live::kLiveRefetchLimits.minInterval);
   }
   std::vector<std::string> ids;
   for (const CachedContact& contact : contacts().state().serverContacts()) ids.push_back(contact.id());

@@ -219,6 +219,20 @@ void registerDevNumberOrders(FakeService& service, const std::string& api, DevNu
     }
     protocolAnswer(reply, request, kRegulatoryProtocol, "journal-v1", group(id, found->second), 202);
   });
+  // A group this service never received has nothing to cancel; one it has is past cancelling (accepted at
+  // once) and is answered as it stands.
+  service.onPost(api + "/me/numbers/requirement-groups/:id/cancel", [s](R request, FakeReply& reply) {
+    if (!s->hooks.authorize(request, reply)) return;
+    const auto found = s->submissions.find(request.params.at("id"));
+    if (found == s->submissions.end()) {
+      protocolAnswer(reply, request, kRegulatoryProtocol, "journal-v1",
+                     {{"code", "regulatory_submission_not_found"}}, 404);
+      return;
+    }
+    const json body = group(found->first, found->second);
+    protocolAnswer(reply, request, kRegulatoryProtocol, "journal-v1", body,
+                   body["operation"] == "completed" ? 200 : 202);
+  });
 
   service.onGet(api + "/me/numbers/orders/:id", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;

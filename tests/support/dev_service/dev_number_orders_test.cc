@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/utils/uuid.h"
@@ -64,6 +65,19 @@ TEST_F(DevNumberOrdersTest, DocumentsAreSentForReviewAndDecidedLater) {
       runUntilDone(numbers::createRequirementGroup(api, submission.starting(), values));
   EXPECT_FALSE(sent.isTerminal());
   EXPECT_EQ(runUntilDone(numbers::requirementGroupStatus(api, "GB")).status, "pending-approval");
+}
+
+// A submission that never arrived cancels into nothing; one sent for review is past cancelling.
+TEST_F(DevNumberOrdersTest, OnlyADocumentSubmissionNeverReceivedCancelsIntoNothing) {
+  const std::vector<nlohmann::json> values{{{"requirement_id", "rq_company"}, {"field_value", "01234567"}}};
+  const auto submission = [&] {
+    return RegulatoryRequest::create(api->baseUrl(), account.userId(), utils::uuidV7(), "GB",
+                                     regulatoryInputDigest("GB", values), 1700000000000);
+  };
+  EXPECT_EQ(runUntilDone(numbers::cancelRegulatorySubmission(api, submission())), std::nullopt);
+  const RegulatoryRequest sent = submission();
+  runUntilDone(numbers::createRequirementGroup(api, sent.starting(), values));
+  EXPECT_THROW(runUntilDone(numbers::cancelRegulatorySubmission(api, sent)), StateError);
 }
 
 }  // namespace

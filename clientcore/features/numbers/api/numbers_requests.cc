@@ -179,8 +179,8 @@ engine::Task<RegulatoryResult> resumeRegulatorySubmission(std::shared_ptr<ApiCli
   co_return co_await submissions.resume(std::move(request));
 }
 
-engine::Task<RegulatoryResult> cancelRegulatorySubmission(std::shared_ptr<ApiClient> api,
-                                                          RegulatoryRequest request) {
+engine::Task<std::optional<RegulatoryResult>> cancelRegulatorySubmission(std::shared_ptr<ApiClient> api,
+                                                                         RegulatoryRequest request) {
   RegulatorySubmissionApi submissions(api->httpClient());
   co_return co_await submissions.cancel(std::move(request));
 }

@@ -129,7 +129,8 @@ engine::Task<NumberOrderResult> placeNumberOrder(std::shared_ptr<ApiClient> api,
 // submission created from the form's `values` (objects with "requirement_id" and "field_value") unless the
 // service has it already; the submission as the service knows it (nothing when it knows none); its review
 // resumed (StateError "No known unsubmitted group" unless created and unapproved); and its cancel
-// (StateError "Provider work may already have started" once past "prepared" and not settled).
+// (StateError "Provider work may already have started" once past "prepared" and not settled; nothing when
+// the service never saw the group).
 engine::Task<RegulatoryResult> createRequirementGroup(std::shared_ptr<ApiClient> api,
                                                       RegulatoryRequest request,
                                                       std::vector<nlohmann::json> values);
@@ -137,7 +138,7 @@ engine::Task<std::optional<RegulatoryResult>> regulatorySubmissionStatus(std::sh
                                                                          RegulatoryRequest request);
 engine::Task<RegulatoryResult> resumeRegulatorySubmission(std::shared_ptr<ApiClient> api,
                                                           RegulatoryRequest request);
-engine::Task<RegulatoryResult> cancelRegulatorySubmission(std::shared_ptr<ApiClient> api,
-                                                          RegulatoryRequest request);
+engine::Task<std::optional<RegulatoryResult>> cancelRegulatorySubmission(std::shared_ptr<ApiClient> api,
+                                                                         RegulatoryRequest request);
 
 }  // namespace velmora::numbers

@@ -157,16 +157,16 @@ engine::Task<void> NumberRequirementsNotifier::recoveryStep(RegulatoryRecovery a
       co_await std::move(sending);
       break;
     }
-    case RegulatoryRecovery::resume:
+    case RegulatoryRecovery::resume: {
+      engine::Task<RegulatoryResult> resuming = submission_->resume(
+          [api](RegulatoryRequest r) { return resumeRegulatorySubmission(api, std::move(r)); });
+      co_await std::move(resuming);
+      break;
+    }
     case RegulatoryRecovery::cancel: {
-      const bool cancel = action == RegulatoryRecovery::cancel;
-      engine::Task<RegulatoryResult> acting = submission_->act(
-          [api, cancel](RegulatoryRequest r) {
-            return cancel ? cancelRegulatorySubmission(api, std::move(r))
-                          : resumeRegulatorySubmission(api, std::move(r));
-          },
-          cancel);
-      co_await std::move(acting);
+      engine::Task<std::optional<RegulatoryResult>> cancelling = submission_->cancel(
+          [api](RegulatoryRequest r) { return cancelRegulatorySubmission(api, std::move(r)); });
+      co_await std::move(cancelling);
       break;
     }
     case RegulatoryRecovery::acknowledge: {

@@ -63,19 +63,36 @@ engine::Task<RegulatoryResult> RegulatorySubmission::retry(RegulatorySend send) 
   co_return co_await std::move(running);
 }
 
-engine::Task<RegulatoryResult> RegulatorySubmission::act(RegulatoryAction action, bool cancel) {
+engine::Task<RegulatoryResult> RegulatorySubmission::resume(RegulatoryAction action) {
   engine::Task<RegulatoryResult> running =
-      run<RegulatoryResult>([this, action = std::move(action), cancel]() -> engine::Task<RegulatoryResult> {
+      run<RegulatoryResult>([this, action = std::move(action)]() -> engine::Task<RegulatoryResult> {
         if (!pending_) throw StateError("Original submission required");
-        if (!cancel) {
-          if (!held_ || !held_->canResume()) throw StateError("Submission is not ready for approval");
-          engine::Task<RegulatoryRequest> starting = store_->start(*pending_);
-          pending_ = co_await std::move(starting);
-          notify();
-        }
+        if (!held_ || !held_->canResume()) throw StateError("Submission is not ready for approval");
+        engine::Task<RegulatoryRequest> starting = store_->start(*pending_);
+        pending_ = co_await std::move(starting);
+        notify();
         engine::Task<RegulatoryResult> acting = action(*pending_);
         RegulatoryResult result = co_await std::move(acting);
         accept(result);
+        co_return result;
+      });
+  co_return co_await std::move(running);
+}
+
+engine::Task<std::optional<RegulatoryResult>> RegulatorySubmission::cancel(RegulatoryCancel action) {
+  engine::Task<std::optional<RegulatoryResult>> running = run<std::optional<RegulatoryResult>>(
+      [this, action = std::move(action)]() -> engine::Task<std::optional<RegulatoryResult>> {
+        if (!pending_) throw StateError("Original submission required");
+        engine::Task<std::optional<RegulatoryResult>> acting = action(*pending_);
+        std::optional<RegulatoryResult> result = co_await std::move(acting);
+        if (!result) {
+          // A submission the service never received: the form cannot be sent again (its values are gone)
+          // and nothing waits at the service, so keeping the record would only block the country.
+          engine::Task<void> forgetting = forget();
+          co_await std::move(forgetting);
+          co_return std::nullopt;
+        }
+        accept(*result);
         co_return result;
       });
   co_return co_await std::move(running);
@@ -132,15 +149,20 @@ engine::Task<void> RegulatorySubmission::discard() {
   const bool allowed = canDiscard();
   engine::Task<void> running = run<void>([this, allowed]() -> engine::Task<void> {
     if (!allowed) throw StateError("Submission can still be recovered");
-    engine::Task<std::string> reading = currentUser();
-    std::string user = co_await std::move(reading);
-    engine::Task<void> removing = store_->discard(std::move(user), country_);
-    co_await std::move(removing);
-    pending_.reset();
-    held_.reset();
-    values_.reset();
+    engine::Task<void> forgetting = forget();
+    co_await std::move(forgetting);
   });
   co_await std::move(running);
+}
+
+engine::Task<void> RegulatorySubmission::forget() {
+  engine::Task<std::string> reading = currentUser();
+  std::string user = co_await std::move(reading);
+  engine::Task<void> removing = store_->discard(std::move(user), country_);
+  co_await std::move(removing);
+  pending_.reset();
+  held_.reset();
+  values_.reset();
 }
 
 bool isUnreadableRegulatoryRecord(const std::exception_ptr& error) {

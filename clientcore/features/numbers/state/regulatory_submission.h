@@ -32,6 +32,8 @@ namespace velmora::numbers {
 using RegulatorySend =
     std::function<engine::Task<RegulatoryResult>(RegulatoryRequest, std::vector<nlohmann::json>)>;
 using RegulatoryAction = std::function<engine::Task<RegulatoryResult>(RegulatoryRequest)>;
+// Nothing: the service has no such group.
+using RegulatoryCancel = std::function<engine::Task<std::optional<RegulatoryResult>>(RegulatoryRequest)>;
 using RegulatoryStatus = std::function<engine::Task<std::optional<RegulatoryResult>>(RegulatoryRequest)>;
 
 class RegulatorySubmission : public JournaledSubmission<RegulatoryRequest, PendingRegulatorySubmission> {
@@ -44,8 +46,11 @@ class RegulatorySubmission : public JournaledSubmission<RegulatoryRequest, Pendi
   // Sends the held form again under the same request id (StateError "Original form is unavailable" when
   // canRetryOriginal() does not hold).
   engine::Task<RegulatoryResult> retry(RegulatorySend send);
-  // Resumes (cancel false: one attempt more) or cancels (no attempt) the pending submission.
-  engine::Task<RegulatoryResult> act(RegulatoryAction action, bool cancel);
+  // Resumes the pending submission (one attempt more).
+  engine::Task<RegulatoryResult> resume(RegulatoryAction action);
+  // Cancels the pending submission (no attempt). When the service never saw it, nothing is pending: the
+  // record is forgotten and nothing is returned.
+  engine::Task<std::optional<RegulatoryResult>> cancel(RegulatoryCancel action);
   engine::Task<std::optional<RegulatoryResult>> check(RegulatoryStatus status);
   engine::Task<void> load();
   engine::Task<void> acknowledge();
@@ -62,6 +67,7 @@ class RegulatorySubmission : public JournaledSubmission<RegulatoryRequest, Pendi
  private:
   engine::Task<RegulatoryResult> sendOriginal(RegulatorySend send);
   void accept(const RegulatoryResult& result);
+  engine::Task<void> forget();
   // A submission journaled elsewhere comes without the form's values.
   void pendingAdopted() override { values_.reset(); }
 

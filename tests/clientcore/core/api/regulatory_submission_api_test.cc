@@ -258,5 +258,27 @@ TEST_F(RegulatorySubmissionApiTest, cancelsOnlyBeforeProviderWorkMayHaveStarted)
   }
 }
 
+// A cancel that answers 404 means nothing is pending only for a group the lookup did not find either.
+TEST_F(RegulatorySubmissionApiTest, aCancelAnswered404IsNothingPendingOnlyForAGroupTheServiceNeverSaw) {
+  struct Case {
+    const char* name;
+    Answer status;
+    Answer cancel;
+    std::string outcome;
+  };
+  const Answer missingRoute{.status = 404, .body = {{"detail", "Not Found"}}, .protocol = false, .key = {}};
+  const std::vector<Case> cases{
+      {"unknown, the cancel route missing", kNotFound, missingRoute, "none"},
+      {"unknown, the cancel finds none", kNotFound, kNotFound, "none"},
+      {"prepared, the cancel answers 404", {.body = group("prepared", "unknown")}, missingRoute, "http 404"},
+      {"unknown, the cancel fails otherwise", kNotFound, {.status = 503}, "http 503"},
+  };
+  for (const Case& c : cases) {
+    service.onGet(kGroups, answering(c.status));
+    service.onPost(kCancel, answering(c.cancel));
+    EXPECT_EQ(outcome(submissions.cancel(submission())), c.outcome) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::testing

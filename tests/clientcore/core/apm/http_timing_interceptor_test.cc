@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
@@ -463,6 +464,24 @@ TEST_F(HttpTimingTest, aSendWaitingForItsCredentialGoesWithTheInterceptor) {
   clock.advance(2s);
   drainMainLoop();
   EXPECT_TRUE(metrics().empty()) << "a send went on after its owner";
+}
+
+// A flood of requests (a hundred in one second) costs a handful of metric posts in that second; the next
+// second sends again.
+TEST_F(HttpTimingTest, aFloodOfRequestsSendsAtMostAFewMetricsASecond) {
+  for (int i = 0; i < 100; ++i) runUntilDone(client->get("/sentinel"));
+  const auto sent = static_cast<std::size_t>(HTTPTimingInterceptor::kMaxMetricsPerSecond);
+  ASSERT_TRUE(runMainLoopUntil([&] { return metrics().size() >= sent; }));
+  drainMainLoop();
+  EXPECT_EQ(metrics().size(), sent) << "a metric post per request";
+  clock.advance(1s);
+  runUntilDone(client->get("/sentinel"));
+  ASSERT_TRUE(runMainLoopUntil([&] { return metrics().size() == sent + 1; })) << "the next second sent none";
+  EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                          [](const std::string& line) {
+                            return line.find("Dropped 95 metrics past the pace") != std::string::npos;
+                          }),
+            1);
 }
 
 }  // namespace

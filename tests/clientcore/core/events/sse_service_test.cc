@@ -169,18 +169,28 @@ TEST_F(SSEServiceTest, consecutiveFailuresBackOffToThirtySecondsAndASuccessStart
 }
 
 // A stream that opens and fails before it carried anything is no success: the back-off goes on growing, so
-// that a service whose streams break at once is asked every 30 s instead of every second.
-TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventResetsTheBackoff) {
+// that a service whose streams break at once is asked every 30 s instead of every second. The service's
+// greeting is nothing either; a stream that stayed open for 30 s is a success whatever it carried.
+TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventOrStayedOpenResetsTheBackoff) {
   struct Break {
     const char* name;
     std::string before;  // pushed before the stream ends
     std::vector<int> delays;
+    std::chrono::seconds openFor{0};  // between the push and the end
   };
+  const std::string greeting = "event: connected\ndata: {}\n\n";
+  const std::vector<int> growing = {1, 2, 4, 8, 16, 30, 30, 30};
+  const std::vector<int> reset = {1, 1, 1, 1, 1, 1, 1, 1};
   const std::vector<Break> breaks = {
-      {"ends at once", "", {1, 2, 4, 8, 16, 30, 30, 30}},
-      {"a comment, then the end", ": hello\n\n", {1, 2, 4, 8, 16, 30, 30, 30}},
-      {"an event without data, then the end", "event: heartbeat\n\n", {1, 2, 4, 8, 16, 30, 30, 30}},
-      {"an event, then the end", "event: heartbeat\ndata: {}\n\n", {1, 1, 1, 1, 1, 1, 1, 1}},
+      {"ends at once", "", growing},
+      {"a comment, then the end", ": hello\n\n", growing},
+      {"an event without data, then the end", "event: heartbeat\n\n", growing},
+      {"the greeting, then the end", greeting, growing},
+      {"the greeting, 29 s, then the end", greeting, growing, 29s},
+      {"the greeting, 30 s, then the end", greeting, reset, 30s},
+      {"nothing, 30 s, then the end", "", reset, 30s},
+      {"the greeting and an event, then the end", greeting + "event: heartbeat\ndata: {}\n\n", reset},
+      {"an event, then the end", "event: heartbeat\ndata: {}\n\n", reset},
   };
   for (const Break& one : breaks) {
     SCOPED_TRACE(one.name);
@@ -194,6 +204,8 @@ TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventResetsTheBackoff) {
         stream().push(one.before + "id: " + lastId + "\n\n");
         ASSERT_TRUE(runMainLoopUntil([&] { return sse->lastEventId() == lastId; }));
       }
+      clock.advance(one.openFor);
+      ASSERT_EQ(sse->state(), State::connected);
       stream().end();
       ASSERT_TRUE(reaches(State::reconnecting));
       clock.advance(std::chrono::seconds(reconnectDelays().back()));

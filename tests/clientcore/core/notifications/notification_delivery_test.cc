@@ -11,6 +11,8 @@
 
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/notifications/incoming_ring_target.h"
+#include "engine/async/fake_clock.h"
+#include "engine/async/spawn.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 
@@ -445,6 +447,43 @@ TEST_F(DeliveryGateTest, ARingIsApprovedOnTheCallChannelWithTheGatesReceipt) {
       EXPECT_TRUE(service.requests().empty()) << c.name;
     }
   }
+}
+
+// A flood of text messages asks the gate for each of them, paced: one ask every half second on the fake
+// clock, eight waiting their turn, and the rest answered at once with nothing (not notified).
+TEST_F(DeliveryGateTest, AFloodOfTextMessagesAsksTwiceASecond) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
+  const engine::Clock::TimePoint start = clock.now();
+  std::vector<engine::Clock::Duration> asked;
+  service.onGet(kGatePath, [&](const RecordedRequest&, FakeReply& reply) {
+    asked.push_back(clock.now() - start);
+    reply.json({{"allowed", true}});
+  });
+  constexpr int kMessages = 20;
+  int answered = 0;
+  int shown = 0;
+  for (int i = 0; i < kMessages; ++i) {
+    engine::spawn(
+        [](NotificationDelivery& gate, int id, int& done, int& allowed) -> engine::Task<void> {
+          const std::optional<nlohmann::json> answer =
+              co_await gate.authorizedSmsForStream(std::string("U-1"), "M-" + std::to_string(id));
+          ++done;
+          if (answer) ++allowed;
+        }(gate, i, answered, shown),
+        "sms");
+  }
+  const int waiting = NotificationDelivery::kMaxWaitingSmsAsks;
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return answered == kMessages - waiting; }));
+  EXPECT_EQ(asked.size(), 1u);
+  for (int turn = 1; turn <= waiting; ++turn) {
+    clock.advance(NotificationDelivery::kSmsAskSpacing);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return answered == kMessages - waiting + turn; }));
+  }
+  EXPECT_EQ(shown, 1 + waiting);
+  ASSERT_EQ(asked.size(), static_cast<std::size_t>(1 + waiting));
+  for (std::size_t i = 1; i < asked.size(); ++i)
+    EXPECT_GE(asked[i] - asked[i - 1], NotificationDelivery::kSmsAskSpacing) << "ask " << i;
 }
 
 }  // namespace

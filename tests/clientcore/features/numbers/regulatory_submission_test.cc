@@ -161,11 +161,9 @@ TEST_F(RegulatorySubmissionTest, aFormWithDocumentsIsResentUnderItsRequestIdAndD
   } catch (const StateError& error) {
     EXPECT_STREQ(error.what(), "Original form is unavailable");
   }
-  runUntilDone(submission->act(
-      [client = api](RegulatoryRequest request) {
-        return resumeRegulatorySubmission(client, std::move(request));
-      },
-      false));
+  runUntilDone(submission->resume([client = api](RegulatoryRequest request) {
+    return resumeRegulatorySubmission(client, std::move(request));
+  }));
   EXPECT_EQ(submission->pendingRequest()->attempts(), 3);
   EXPECT_EQ(submission->heldResult()->operation(), "submitting");
   EXPECT_EQ(posted.size(), 2u);
@@ -193,11 +191,9 @@ TEST_F(RegulatorySubmissionTest, afterARestartTheSubmissionIsCheckedNeverResent)
 
   // A group at the provider is never cancelled behind its back, and a cancel counts no attempt.
   try {
-    runUntilDone(restarted->act(
-        [client = api](RegulatoryRequest request) {
-          return cancelRegulatorySubmission(client, std::move(request));
-        },
-        true));
+    runUntilDone(restarted->cancel([client = api](RegulatoryRequest request) {
+      return cancelRegulatorySubmission(client, std::move(request));
+    }));
     ADD_FAILURE() << "a created group was cancelled";
   } catch (const StateError& error) {
     EXPECT_STREQ(error.what(), "Provider work may already have started");
@@ -205,6 +201,58 @@ TEST_F(RegulatorySubmissionTest, afterARestartTheSubmissionIsCheckedNeverResent)
   EXPECT_EQ(restarted->pendingRequest()->attempts(), journaled.attempts());
   EXPECT_NE(restarted->lastError(), nullptr);
   EXPECT_TRUE(stored().has_value());
+}
+
+// A submission that never reached the service (its send failed, then the app restarted without the form's
+// values) can only be cancelled. A cancel the service answers with 404 for a group it never saw leaves
+// nothing pending: the record goes and the country takes a new submission. A group the service knows keeps
+// its record whatever its cancel answers.
+TEST_F(RegulatorySubmissionTest, aCancelThatFindsNoGroupTheServiceNeverSawForgetsTheRecord) {
+  struct Case {
+    const char* name;
+    bool serviceSawIt;
+    bool forgotten;
+  };
+  const std::vector<Case> cases{
+      {"never received", false, true},
+      {"prepared at the service", true, false},
+  };
+  service.onPost(std::string(kGroups) + "/:id/cancel", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"detail", "Not Found"}}, 404);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.clear();
+    runUntilDone(store->discard(kUser, "DE"));
+    std::unique_ptr<RegulatorySubmission> first = makeSubmission();
+    failPosts = 1;
+    EXPECT_ANY_THROW(runUntilDone(first->submit(kValues, send())));
+    const RegulatoryRequest journaled = *first->pendingRequest();
+    first.reset();
+    if (c.serviceSawIt) state[journaled.requestId()] = {"prepared", "unknown"};
+
+    std::unique_ptr<RegulatorySubmission> restarted = makeSubmission();
+    runUntilDone(restarted->load());
+    ASSERT_EQ(restarted->pendingRequest(), journaled);
+    ASSERT_FALSE(restarted->canRetryOriginal());
+    const auto cancel = [client = api](RegulatoryRequest request) {
+      return cancelRegulatorySubmission(client, std::move(request));
+    };
+    if (!c.forgotten) {
+      EXPECT_ANY_THROW(runUntilDone(restarted->cancel(cancel)));
+      EXPECT_EQ(restarted->pendingRequest(), journaled);
+      EXPECT_TRUE(stored().has_value());
+      continue;
+    }
+    EXPECT_EQ(runUntilDone(restarted->cancel(cancel)), std::nullopt);
+    EXPECT_EQ(restarted->lastError(), nullptr);
+    EXPECT_FALSE(restarted->pendingRequest().has_value());
+    EXPECT_FALSE(stored().has_value()) << "the record of a submission nobody holds was kept";
+    // The country is free again: the form typed anew is a new submission.
+    const RegulatoryResult sent = runUntilDone(restarted->submit(kValues, send()));
+    EXPECT_EQ(sent.operation(), "created");
+    EXPECT_NE(restarted->pendingRequest()->requestId(), journaled.requestId());
+  }
 }
 
 TEST_F(RegulatorySubmissionTest, eachCountryHasItsOwnRecordAndBadValuesWriteNothing) {

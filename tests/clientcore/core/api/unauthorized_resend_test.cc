@@ -1,0 +1,131 @@
+// The re-sends after a 401, on a fake clock that moves only where the test moves it: whatever else is
+// under way (another request's refresh, the refresh's cooldown), a refused request's first re-send needs no
+// time at all, its second only the shared refresh, then 0.5 s and 1 s.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "engine/async/fake_clock.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::http::HttpError;
+
+class UnauthorizedResendTest : public ApiClientTest {
+ protected:
+  UnauthorizedResendTest() {
+    signIn("access-1");
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kRefreshTokenKey), "refresh-1"));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "U-1"));
+    service.onPost("/api/v1/auth/refresh", [this](const RecordedRequest&, FakeReply& reply) {
+      ++refreshes;
+      reply.json({{"access_token", "access-" + std::to_string(refreshes + 1)},
+                  {"refresh_token", "refresh-2"},
+                  {"user_id", "U-1"},
+                  {"scope", "full"},
+                  {"device_limit", 2},
+                  {"token_version", 4}});
+      if (refreshDelay.count() > 0) reply.delay(refreshDelay);
+    });
+  }
+
+  // Every answer to `path` is 401; the fake time of each arrival is noted.
+  void refuse(const std::string& path) {
+    service.onGet("/api/v1" + path, [this, path](const RecordedRequest&, FakeReply& reply) {
+      arrivals[path].push_back(clock.now() - start);
+      reply.json({{"error", "Unauthorized"}}, 401);
+    });
+  }
+
+  // Starts a GET of `path`; `ended` is set when it ends either way.
+  void send(const std::string& path) {
+    engine::spawn(
+        [](std::shared_ptr<ApiClient> client, std::string target,
+           std::map<std::string, int>& out) -> engine::Task<void> {
+          try {
+            co_await client->get(target);
+            out[target] = 200;
+          } catch (const HttpError& error) {
+            out[target] = error.statusCode().value_or(0);
+          }
+        }(api, path, ended),
+        "UnauthorizedResendTest.send");
+  }
+
+  // Runs the loop, without moving the clock, until `path` has arrived `count` times.
+  ::testing::AssertionResult arrivesWithoutTime(const std::string& path, std::size_t count) {
+    const engine::Clock::TimePoint before = clock.now();
+    if (!runMainLoopUntil([&] { return arrivals[path].size() >= count; }))
+      return ::testing::AssertionFailure() << path << " arrived " << arrivals[path].size() << " times, not "
+                                           << count << ", while the clock stood still";
+    if (clock.now() != before) return ::testing::AssertionFailure() << "the clock moved";
+    return ::testing::AssertionSuccess();
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
+  engine::Clock::TimePoint start = clock.now();
+  std::map<std::string, std::vector<engine::Clock::Duration>> arrivals;
+  std::map<std::string, int> ended;
+  std::chrono::milliseconds refreshDelay{0};
+  int refreshes = 0;
+};
+
+// Within the cooldown every refresh is the cached one: each of several refused requests is sent three
+// times before any time passed, the fourth time after 0.5 s and the fifth after 1 s more.
+TEST_F(UnauthorizedResendTest, withinTheCooldownTheFirstTwoResendsOfEachRequestNeedNoTime) {
+  runUntilDone(wired.container.read(authServiceProvider)->refreshSession());
+  ASSERT_EQ(refreshes, 1);
+  const std::vector<std::string> paths{"/me/profile", "/me/numbers", "/me/calls", "/me/subscriptions"};
+  for (const std::string& path : paths) refuse(path);
+  for (const std::string& path : paths) send(path);
+  for (const std::string& path : paths) ASSERT_TRUE(arrivesWithoutTime(path, 3));
+  clock.advance(500ms - 1ms);
+  for (const std::string& path : paths) EXPECT_EQ(arrivals[path].size(), 3u) << path;
+  clock.advance(1ms);
+  for (const std::string& path : paths) ASSERT_TRUE(arrivesWithoutTime(path, 4));
+  clock.advance(1000ms);
+  for (const std::string& path : paths) ASSERT_TRUE(arrivesWithoutTime(path, 5));
+  ASSERT_TRUE(runMainLoopUntil([&] { return ended.size() == paths.size(); }));
+  for (const std::string& path : paths) EXPECT_EQ(ended[path], 401) << path;
+  EXPECT_EQ(refreshes, 1);
+}
+
+// A request refused while another request's refresh is on its way is sent again at once; its second re-send
+// shares that refresh.
+TEST_F(UnauthorizedResendTest, aRequestRefusedDuringAnotherRequestsRefreshIsResentAtOnce) {
+  refreshDelay = 300ms;
+  refuse("/me/profile");
+  refuse("/me/numbers");
+  send("/me/profile");
+  ASSERT_TRUE(arrivesWithoutTime("/me/profile", 2));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !service.requests().empty() && refreshes == 1; }));
+  send("/me/numbers");
+  ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 2)) << "the first re-send waited for the other's refresh";
+  ASSERT_TRUE(arrivesWithoutTime("/me/profile", 3));
+  ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 3));
+  EXPECT_EQ(refreshes, 1);
+  clock.advance(500ms);
+  ASSERT_TRUE(arrivesWithoutTime("/me/profile", 4));
+  ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 4));
+  clock.advance(1000ms);
+  ASSERT_TRUE(arrivesWithoutTime("/me/profile", 5));
+  ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 5));
+  ASSERT_TRUE(runMainLoopUntil([&] { return ended.size() == 2; }));
+  EXPECT_EQ(refreshes, 1) << "the later asks fall in the cooldown";
+}
+
+}  // namespace
+}  // namespace velmora::testing
