@@ -32,7 +32,36 @@ bool RootNavigator::close(std::uint64_t id, std::any result) {
 
 bool RootNavigator::pop(std::any result) {
   if (dialogs_.empty()) return false;
-  return close(dialogs_.back().id, std::move(result));
+  const std::uint64_t top = dialogs_.back().id;
+  if (!result.has_value()) {
+    dismiss(top);
+    return true;
+  }
+  return close(top, std::move(result));
+}
+
+void RootNavigator::setDismissGuard(std::uint64_t id, std::function<bool()> mayDismiss) {
+  const auto found =
+      std::find_if(dialogs_.begin(), dialogs_.end(), [id](const DialogEntry& e) { return e.id == id; });
+  if (found != dialogs_.end()) found->mayDismiss = std::move(mayDismiss);
+}
+
+bool RootNavigator::dismiss(std::uint64_t id) {
+  const auto found =
+      std::find_if(dialogs_.begin(), dialogs_.end(), [id](const DialogEntry& e) { return e.id == id; });
+  if (found == dialogs_.end()) return false;
+  // A copy: the guard may open its question (and so change the list) before it answers.
+  const std::function<bool()> guard = found->mayDismiss;
+  if (guard && !guard()) return false;
+  return close(id);
+}
+
+void RootNavigator::dismissGuarded() {
+  std::vector<std::uint64_t> guarded;
+  for (const DialogEntry& entry : dialogs_) {
+    if (entry.mayDismiss) guarded.push_back(entry.id);
+  }
+  for (const std::uint64_t id : guarded) dismiss(id);
 }
 
 void RootNavigator::closeAll() {

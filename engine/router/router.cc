@@ -474,6 +474,8 @@ void Router::notify() {
     const std::string current = location();
     if (current != notifiedLocation_) {
       notifiedLocation_ = current;
+      // A form with edits left open over another page asks whether they go.
+      root_.dismissGuarded();
       locationChanges_.emit(current);
     }
   } while (renotify_);

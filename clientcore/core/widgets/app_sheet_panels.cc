@@ -212,7 +212,7 @@ AppDialogSheet::AppDialogSheet(Gtk::Widget& content, const SheetPanelOptions& op
       close->set_valign(Gtk::ALIGN_START);
       setAccessibleName(*close, texts.commonClose());
       theme::setCssClass(*close, theme::css::kIconButton);
-      close->signal_clicked().connect([handle] { handle.close(); });
+      close->signal_clicked().connect([handle] { handle.dismiss(); });
       row->pack_end(*close, Gtk::PACK_SHRINK);
       close_ = close;
     }

@@ -92,7 +92,7 @@ bool ModalLayer::on_button_press_event(GdkEventButton* event) {
   const int y = static_cast<int>(event->y) + self.get_y();
   const bool onPanel = x >= panel.get_x() && x < panel.get_x() + panel.get_width() && y >= panel.get_y() &&
                        y < panel.get_y() + panel.get_height();
-  if (!onPanel && barrierDismissible_ && !heldOpen_) handle_.close();
+  if (!onPanel && barrierDismissible_ && !heldOpen_) handle_.dismiss();
   return true;
 }
 
@@ -112,7 +112,10 @@ void ModalLayer::dragged(double dy) {
 
 void ModalLayer::released(double dy) {
   if (dy > panel_.get_allocated_height() / 4.0 && !heldOpen_) {
-    handle_.close();
+    handle_.dismiss();
+    // A guard that kept the sheet open leaves it where it sits.
+    dragOffset_ = 0;
+    box_.replace();
     return;
   }
   dragOffset_ = 0;

@@ -106,7 +106,11 @@ class EventSheetContent : public Gtk::Box {
     show_all();
     when_->showWhen();
     showSyncNotice();
-    if (!handle_) closeOnEscape();
+    if (handle_) {
+      guardDismissal();
+    } else {
+      closeOnEscape();
+    }
     if (event_ && !event_->id.empty()) followServerCopies();
   }
 
@@ -204,17 +208,39 @@ class EventSheetContent : public Gtk::Box {
   void buildCalendar() {
     const AppLocalizations& t = *texts_;
     std::set<std::string> names;
-    for (const Calendar& c : container_.read(calendarsProvider.notifier()).state().calendars) {
+    const std::vector<Calendar>& calendars = container_.read(calendarsProvider.notifier()).state().calendars;
+    for (const Calendar& c : calendars) {
       if (names.insert(c.name).second)
         calendar_.append(c.name, c.name.empty() ? t.actionsUncategorized() : c.name);
     }
     if (!draft_.category.empty() && !names.contains(draft_.category))
       calendar_.append(draft_.category, draft_.category);
     calendar_.set_active_id(draft_.category);
-    calendar_.signal_changed().connect([this] { changed(); });
+    calendar_.signal_changed().connect([this] {
+      if (!fillingCalendars_) changed();
+    });
+    // Without calendars of their own, the account's category names are the choices, once they loaded.
+    if (calendars.empty()) {
+      engine::watchWidget(ref_, categoriesProvider, GTK_WIDGET(calendar_.gobj()),
+                          [this](const engine::AsyncValue<std::vector<std::string>>& loaded) {
+                            if (const std::vector<std::string>* list = loaded.valueOrNull())
+                              addCategories(*list);
+                          });
+    }
     widgets::setAccessibleName(calendar_, t.dashboardCalendareventdetailsheetCategoryLabel());
     pack_start(*eventFieldLabel(t.dashboardCalendareventdetailsheetCategoryLabel()), Gtk::PACK_SHRINK);
     pack_start(calendar_, Gtk::PACK_SHRINK);
+  }
+
+  void addCategories(const std::vector<std::string>& categories) {
+    fillingCalendars_ = true;
+    for (const std::string& name : categories) {
+      if (!offeredCalendars_.insert(name).second || name == draft_.category) continue;
+      const std::string shown = widgets::trimmedText(name);
+      calendar_.append(name,
+                       shown.empty() || shown == "Uncategorized" ? texts_->actionsUncategorized() : shown);
+    }
+    fillingCalendars_ = false;
   }
 
   // Switching sync off for an event that is in the user's connected calendar takes it out of there on save,
@@ -311,7 +337,21 @@ class EventSheetContent : public Gtk::Box {
     save_.get_style_context()->add_class(std::string(theme::css::kFilledButton));
     widgets::setAutomationId(save_, "calendar.eventSheet.save");
     save_.signal_clicked().connect([this] { engine::spawn(save(), alive_, "event save"); });
-    actions->pack_end(save_, Gtk::PACK_SHRINK);
+    if (handle_) {
+      // In a sheet Cancel stands beside the main button, as wide as it.
+      auto* finish = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+      finish->set_homogeneous(true);
+      auto* cancel = Gtk::make_managed<Gtk::Button>(t.commonCancel());
+      cancel->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+      widgets::setAutomationId(*cancel, "calendar.eventSheet.cancel");
+      cancel->signal_clicked().connect(
+          [this] { engine::spawn(requestClose(), alive_, "event sheet close"); });
+      finish->pack_start(*cancel);
+      finish->pack_start(save_);
+      actions->pack_end(*finish, Gtk::PACK_SHRINK);
+    } else {
+      actions->pack_end(save_, Gtk::PACK_SHRINK);
+    }
     pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     pack_start(*actions, Gtk::PACK_SHRINK);
   }
@@ -325,6 +365,17 @@ class EventSheetContent : public Gtk::Box {
           return true;
         },
         false);
+  }
+
+  // As a sheet, every way out of it (Escape, the barrier, a drag down, Back, another page) asks before the
+  // edits are dropped; a question already on screen is not asked twice.
+  void guardDismissal() {
+    const engine::AliveToken::Weak alive = alive_.weak();
+    handle_->setDismissGuard([this, alive] {
+      if (!alive || !hasChanges_) return true;
+      if (!askingToClose_) engine::spawn(requestClose(), alive_, "event sheet close");
+      return false;
+    });
   }
 
   // The service's later copies of the event reach the sheet until the user edits anything.
@@ -541,16 +592,25 @@ class EventSheetContent : public Gtk::Box {
     });
   }
 
-  // The header's close button: edits are dropped only when the user agrees.
+  // Cancel, the header's close button and the sheet's dismissals: edits are dropped only when the user
+  // agrees.
   engine::Task<void> requestClose() {
+    if (askingToClose_) co_return;
     if (hasChanges_) {
+      askingToClose_ = true;
       engine::Task<bool> asking = widgets::showAppConfirmDialog(
           modal(), widgets::ConfirmDialog{.title = texts_->commonDiscardChangesTitle(),
                                           .message = texts_->calendarEventDiscardMessage(),
                                           .confirmLabel = texts_->commonDiscard(),
                                           .destructive = true,
                                           .cancelText = texts_->commonKeepEditing()});
-      if (!co_await std::move(asking)) co_return;
+      const bool discard = co_await std::move(asking);
+      askingToClose_ = false;
+      if (!discard) co_return;
+    }
+    if (handle_) {
+      handle_->close();
+      co_return;
     }
     const std::function<void()> onClose = callbacks_.onClose;
     Glib::signal_idle().connect_once([onClose] {
@@ -581,6 +641,10 @@ class EventSheetContent : public Gtk::Box {
   Gtk::ComboBoxText calendar_;
   Gtk::Button save_;
   bool hasChanges_ = false;
+  bool askingToClose_ = false;
+  // The category names offered since the sheet opened, and whether they are being added (no edit).
+  std::set<std::string> offeredCalendars_;
+  bool fillingCalendars_ = false;
   bool busy_ = false;
   engine::AliveToken alive_;
 };

@@ -79,16 +79,15 @@ RemindersScreen::RemindersScreen(std::shared_ptr<const AppLocalizations> texts, 
       ref_(container),
       profile_(engine::AsyncValue<BasicProfile>::loading()),
       reminders_(engine::AsyncValue<std::vector<Reminder>>::loading()) {
-  offsets_ = std::make_shared<ReminderOffsets>(
-      container_, ReminderOffsets::Hooks{.changed = [this] { renderSoon(); },
-                                         .failed =
-                                             [this](std::exception_ptr error) {
-                                               widgets::showApiErrorNotification(*this, *texts_, error);
-                                             }});
   column().pack_start(body_, Gtk::PACK_SHRINK);
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
+                        renderSoon();
+                      });
+  engine::watchWidget(ref_, reminderOffsetsProvider, GTK_WIDGET(gobj()),
+                      [this](const ReminderOffsetsState& value) {
+                        offsets_ = value;
                         renderSoon();
                       });
   engine::watchWidget(ref_, remindersProvider, GTK_WIDGET(gobj()),
@@ -100,7 +99,7 @@ RemindersScreen::RemindersScreen(std::shared_ptr<const AppLocalizations> texts, 
   show_all();
 }
 
-RemindersScreen::~RemindersScreen() { offsets_->detach(); }
+RemindersScreen::~RemindersScreen() = default;
 
 void RemindersScreen::renderSoon() {
   // Rebuilt from the main loop: the chip or switch that changed may be what asked for it.
@@ -154,7 +153,7 @@ void RemindersScreen::render() {
     body_.pack_start(
         *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsRemindersscreenAutoReminderDefaults()),
         Gtk::PACK_SHRINK);
-    const std::vector<std::int64_t> shown = offsets_->shown(profile);
+    const std::vector<std::int64_t> shown = offsets_.shown(profile);
     auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
     chips->set_margin_start(12);
     chips->set_margin_end(12);
@@ -163,10 +162,11 @@ void RemindersScreen::render() {
     for (const std::int64_t minutes : defaultReminderChoices()) {
       const bool selected = std::find(shown.begin(), shown.end(), minutes) != shown.end();
       auto* chip = Gtk::make_managed<widgets::AppChip>(
-          t, widgets::AppChipOptions{
-                 .label = formatReminderOffset(t, minutes, ReminderWording::withDays),
-                 .selected = selected,
-                 .onTap = [this, minutes] { offsets_->toggle(minutes, profile_.valueOrNull()); }});
+          t, widgets::AppChipOptions{.label = formatReminderOffset(t, minutes, ReminderWording::withDays),
+                                     .selected = selected,
+                                     .onTap = [this, minutes] {
+                                       engine::spawn(toggleOffset(minutes), alive_, "reminder offset");
+                                     }});
       if (widgets::TapTarget* target = chip->tapTarget())
         widgets::setAutomationId(*target, "settings.reminders.default." + std::to_string(minutes));
       chips->append(*chip);
@@ -261,6 +261,14 @@ engine::Task<void> RemindersScreen::toggleReminders(bool on) {
   }
   savingSwitch_ = false;
   renderSoon();
+}
+
+engine::Task<void> RemindersScreen::toggleOffset(std::int64_t minutes) {
+  // The chips follow the notifier's state; only a refusal is this screen's to tell.
+  engine::Task<void> sending =
+      container_.read(reminderOffsetsProvider.notifier()).toggle(minutes, profile_.valueOrNull());
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
+  if (sent.failed()) widgets::showApiErrorNotification(*this, *texts_, sent.error());
 }
 
 engine::Task<void> RemindersScreen::confirmRemove(Reminder reminder) {

@@ -57,7 +57,7 @@ Gtk::StackTransitionType slide(bool towardsStart) {
 }  // namespace
 
 RouterView::RouterView(Router& router)
-    : router_(router), layers_([this](std::uint64_t id) { router_.rootNavigator().close(id); }) {
+    : router_(router), layers_([this](std::uint64_t id) { router_.rootNavigator().dismiss(id); }) {
   root_.set_hexpand(true);
   root_.set_vexpand(true);
   watchTransitions(root_);
@@ -449,14 +449,14 @@ void RouterView::syncDialogsOnce() {
     }
     const std::uint64_t id = entry.id;
     window->signal_delete_event().connect([this, id](GdkEventAny*) {
-      router_.rootNavigator().close(id);
+      router_.rootNavigator().dismiss(id);
       return true;
     });
     const bool closesOnEscape = factory->options().closesOnEscape;
     window->signal_key_press_event().connect([this, id, closesOnEscape](GdkEventKey* event) {
       if (event->keyval != GDK_KEY_Escape) return false;
       if (!closesOnEscape) return true;
-      router_.rootNavigator().close(id);
+      router_.rootNavigator().dismiss(id);
       return true;
     });
     window->add(*Gtk::manage(content));

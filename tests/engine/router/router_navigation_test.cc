@@ -1,7 +1,8 @@
 // The stack: go, push, pop, replace, pop-or-go, extras kept with their pages, results for pushers, the
-// location listener and the root navigator's dialogs.
+// location listener and the root navigator's dialogs, with the guard a dialog holding edits sets.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -238,6 +239,53 @@ TEST(RootNavigator, DialogsGiveTheirResultsAndSitAboveThePages) {
   ASSERT_TRUE(settle(wrongType));
   EXPECT_EQ(unanswered->value, std::nullopt);
   EXPECT_EQ(wrongType->value, std::nullopt);
+}
+
+TEST(RootNavigator, EveryDismissalOfAGuardedDialogAsksItsGuardAndAResultDoesNot) {
+  AppLikeRoutes app;
+  struct Way {
+    const char* name;
+    std::function<void(Router&, std::uint64_t)> dismiss;
+  };
+  const Way ways[] = {
+      {"dismiss (Escape, the barrier, a close button)",
+       [](Router& router, std::uint64_t id) { router.rootNavigator().dismiss(id); }},
+      {"Back", [](Router& router, std::uint64_t) { EXPECT_TRUE(router.pop()); }},
+      {"a location change", [](Router& router, std::uint64_t) { router.go("/phone"); }},
+  };
+  for (const Way& way : ways) {
+    for (const bool allowed : {true, false}) {
+      SCOPED_TRACE(std::string(way.name) + (allowed ? ", allowed" : ", refused"));
+      Router router(app.config("/dashboard"));
+      RootNavigator& root = router.rootNavigator();
+      auto sheet = await(root.showDialog<int>(std::make_shared<DialogFactory>()));
+      const std::uint64_t id = root.dialogs().back().id;
+      int asked = 0;
+      root.setDismissGuard(id, [&] {
+        ++asked;
+        return allowed;
+      });
+      way.dismiss(router, id);
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(root.dialogs().empty(), allowed);
+      if (allowed) {
+        ASSERT_TRUE(settle(sheet));
+        EXPECT_EQ(sheet->value, std::nullopt);
+        continue;
+      }
+      EXPECT_EQ(router.location(), std::string(way.name) == "a location change" ? "/phone" : "/dashboard")
+          << "a refused Back is spent on the dialog";
+      EXPECT_TRUE(root.close(id, 7)) << "a result closes it without asking";
+      ASSERT_TRUE(settle(sheet));
+      EXPECT_EQ(sheet->value, 7);
+      EXPECT_EQ(asked, 1);
+    }
+  }
+  // Without a guard a location change leaves a dialog where it is.
+  Router router(app.config("/dashboard"));
+  auto plain = await(router.rootNavigator().showDialog<int>(std::make_shared<DialogFactory>()));
+  router.go("/phone");
+  EXPECT_EQ(router.rootNavigator().dialogs().size(), 1u);
 }
 
 }  // namespace

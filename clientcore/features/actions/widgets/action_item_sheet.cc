@@ -81,6 +81,16 @@ class ActionItemSheetContent : public Gtk::Box {
     });
     build();
     signal_key_press_event().connect(sigc::mem_fun(*this, &ActionItemSheetContent::escape), false);
+    if (handle_) {
+      // Every way out of the sheet (Escape, the barrier, its close button, Back, another page) asks before
+      // the edits are dropped; a question already on screen is not asked twice.
+      const engine::AliveToken::Weak alive = alive_.weak();
+      handle_->setDismissGuard([this, alive] {
+        if (!alive || !changed_) return true;
+        if (!askingToClose_) engine::spawn(requestClose(), alive_, "close sheet");
+        return false;
+      });
+    }
   }
 
  private:
@@ -282,7 +292,9 @@ class ActionItemSheetContent : public Gtk::Box {
   }
 
   engine::Task<void> requestClose() {
+    if (askingToClose_) co_return;
     if (changed_) {
+      askingToClose_ = true;
       const AppLocalizations& t = *texts_;
       engine::Task<bool> asking =
           widgets::showAppConfirmDialog(modal(), {.title = t.commonDiscardChangesTitle(),
@@ -290,7 +302,9 @@ class ActionItemSheetContent : public Gtk::Box {
                                                   .confirmLabel = t.commonDiscard(),
                                                   .destructive = true,
                                                   .cancelText = t.commonKeepEditing()});
-      if (!co_await std::move(asking)) co_return;
+      const bool discard = co_await std::move(asking);
+      askingToClose_ = false;
+      if (!discard) co_return;
     }
     finish(callbacks_.onClose);
   }
@@ -384,6 +398,7 @@ class ActionItemSheetContent : public Gtk::Box {
   std::string actor_;
   std::optional<i18n::CivilDateTime> due_;
   bool changed_ = false;
+  bool askingToClose_ = false;
   bool saving_ = false;
   Gtk::Button* save_ = nullptr;
   Gtk::Button* delete_ = nullptr;

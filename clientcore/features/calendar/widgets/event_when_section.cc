@@ -17,7 +17,7 @@
 namespace velmora::calendar {
 namespace {
 
-constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240};
+constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240, 480};
 
 }  // namespace
 

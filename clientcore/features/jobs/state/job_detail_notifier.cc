@@ -251,7 +251,25 @@ void JobDetailNotifier::refreshLists() {
   engine::spawn(ref().read(categorizedActionsProvider.notifier()).refresh(), "categorized actions refresh");
 }
 
+// The status actions, the retries, the reschedule and the edit are this notifier's own work: the page that
+// asked may go while the request is on its way, and the lists' refresh and the job's reload still follow.
 engine::Task<void> JobDetailNotifier::act(std::string action) {
+  return runOwnWork(acting(std::move(action)), "job action");
+}
+
+engine::Task<void> JobDetailNotifier::retryTargets(std::vector<std::size_t> positions) {
+  return runOwnWork(retrying(std::move(positions)), "job retry");
+}
+
+engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, RescheduleTargetRequest request) {
+  return runOwnWork(rescheduling(position, std::move(request)), "job reschedule");
+}
+
+engine::Task<void> JobDetailNotifier::saveEdit(UpdateJobRequest request) {
+  return runOwnWork(savingEdit(std::move(request)), "job edit");
+}
+
+engine::Task<void> JobDetailNotifier::acting(std::string action) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   state_.isActing = true;
@@ -312,7 +330,7 @@ void JobDetailNotifier::setBusy(std::size_t position, bool busy) {
   changed();
 }
 
-engine::Task<void> JobDetailNotifier::retryTargets(std::vector<std::size_t> positions) {
+engine::Task<void> JobDetailNotifier::retrying(std::vector<std::size_t> positions) {
   if (!state_.job || state_.isRetrying || positions.empty()) co_return;
   const std::string jobId = state_.job->jobId;
   state_.isRetrying = true;
@@ -336,7 +354,7 @@ engine::Task<void> JobDetailNotifier::retryTargets(std::vector<std::size_t> posi
   if (failure) std::rethrow_exception(failure);
 }
 
-engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, RescheduleTargetRequest request) {
+engine::Task<void> JobDetailNotifier::rescheduling(std::size_t position, RescheduleTargetRequest request) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   setBusy(position, true);
@@ -349,7 +367,7 @@ engine::Task<void> JobDetailNotifier::reschedule(std::size_t position, Reschedul
   co_await std::move(reloading);
 }
 
-engine::Task<void> JobDetailNotifier::saveEdit(UpdateJobRequest request) {
+engine::Task<void> JobDetailNotifier::savingEdit(UpdateJobRequest request) {
   if (!state_.job) co_return;
   const std::string jobId = state_.job->jobId;
   engine::Task<void> sending = updateJob(api_, jobId, std::move(request));

@@ -107,6 +107,10 @@ class JobDetailNotifier : public engine::Notifier<JobDetailState> {
   void setBusy(std::size_t position, bool busy);
   engine::Task<void> reloadAfterChange();
   void refreshLists();
+  engine::Task<void> acting(std::string action);
+  engine::Task<void> retrying(std::vector<std::size_t> positions);
+  engine::Task<void> rescheduling(std::size_t position, RescheduleTargetRequest request);
+  engine::Task<void> savingEdit(UpdateJobRequest request);
   static std::string quoteSignature(const JobResponse& job);
 
   std::string jobId_;

@@ -30,8 +30,10 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_sheet_panels.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/actions/state/selected_action.h"
@@ -811,6 +813,81 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   screenshot("action-sheet");
   key(GDK_KEY_Escape);
   waitFor([&] { return byName("actions.sheet") == nullptr; });
+}
+
+// A sheet that holds edits is left only when the user agrees, whichever way they leave it: Escape, its close
+// button, a press outside it, Back or another page. A sheet without edits closes at once; "Keep editing"
+// keeps the sheet and its edits; "Discard" closes it and nothing reaches the service.
+TEST_F(CalendarScreenTest, ASheetWithEditsAsksBeforeEveryWayOfLeavingIt) {
+  struct Sheet {
+    const char* name;
+    const char* item;
+    const char* sheet;
+    std::function<void()> edit;
+    const char* question;
+    const char* saveMethod;
+    const char* savePath;
+  };
+  const Sheet sheets[] = {
+      {"event sheet", "calendar.item.standup", "calendar.eventSheet",
+       [this] { dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Team standup!"); },
+       "Your changes to this event won’t be saved.", "PUT", "/api/v1/me/events/standup"},
+      {"action item sheet", "calendar.item.invoice", "actions.sheet",
+       [this] {
+         dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"))->controller().setText("Send it");
+       },
+       "Your changes to this action item won’t be saved.", "PUT", "/api/v1/me/actions/invoice"},
+  };
+  const auto layerOf = [this](const char* sheet) { return widgets::ModalLayer::of(*byName(sheet)); };
+  struct Path {
+    const char* name;
+    std::function<void(const char* sheet)> leave;
+  };
+  const Path paths[] = {
+      {"Escape", [this](const char*) { key(GDK_KEY_Escape); }},
+      {"close button",
+       [&](const char* sheet) {
+         auto* panel = dynamic_cast<widgets::AppDialogSheet*>(&layerOf(sheet)->panel());
+         ASSERT_TRUE(panel && panel->closeButton());
+         dynamic_cast<Gtk::Button*>(panel->closeButton())->clicked();
+       }},
+      {"outside click", [&](const char* sheet) { testing::clickAt(*layerOf(sheet), 4, 4); }},
+      {"Back", [this](const char*) { router->pop(); }},
+      {"another page",
+       [this](const char*) { router->go(router->location() == "/settings" ? "/calendar" : "/settings"); }},
+  };
+  frame_.resize(700, 760);
+  settle();
+  for (const Sheet& sheet : sheets) {
+    for (const Path& path : paths) {
+      SCOPED_TRACE(std::string(sheet.name) + ", " + path.name);
+      const auto open = [&] {
+        router->go("/calendar");
+        waitFor([&] { return byName(sheet.item) != nullptr; });
+        dynamic_cast<Gtk::Button*>(byName(sheet.item))->clicked();
+        waitFor([&] { return byName(sheet.sheet) != nullptr; });
+        settle();
+      };
+      open();
+      path.leave(sheet.sheet);
+      waitFor([&] { return byName(sheet.sheet) == nullptr; });
+      EXPECT_FALSE(showsText(sheet.question)) << "a sheet without edits closes at once";
+
+      open();
+      sheet.edit();
+      settle();
+      path.leave(sheet.sheet);
+      waitFor([&] { return showsText(sheet.question); });
+      clickButtonReading("Keep editing");
+      settle();
+      ASSERT_NE(byName(sheet.sheet), nullptr) << "Keep editing keeps the sheet";
+      path.leave(sheet.sheet);
+      waitFor([&] { return showsText(sheet.question); });
+      clickButtonReading("Discard");
+      waitFor([&] { return byName(sheet.sheet) == nullptr; });
+      EXPECT_TRUE(requestsTo(sheet.saveMethod, sheet.savePath).empty()) << "nothing was saved";
+    }
+  }
 }
 
 // The pane beside the calendar is the calendar's own: an item the Outcomes list selected (it selects its

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -11,8 +13,11 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
+#include "clientcore/features/calendar/state/reminder_offsets_notifier.h"
 #include "clientcore/features/calendar/state/reminders_state.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
+#include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -308,21 +313,34 @@ class ReminderStateTest : public testing::ApiClientTest {
     return shownProfile_.valueOrNull();
   }
 
-  std::shared_ptr<ReminderOffsets> offsets(std::vector<std::exception_ptr>* failures = nullptr) {
-    return std::make_shared<ReminderOffsets>(wired.container,
-                                             ReminderOffsets::Hooks{.changed = [this] { ++changes; },
-                                                                    .failed =
-                                                                        [failures](std::exception_ptr error) {
-                                                                          if (failures)
-                                                                            failures->push_back(error);
-                                                                        }});
+  // The reminders screen: it watches the offsets and awaits its taps under its own lifetime.
+  struct Screen {
+    engine::Subscription watching;
+    engine::AliveToken alive;
+  };
+  std::unique_ptr<Screen> openScreen() {
+    auto screen = std::make_unique<Screen>();
+    screen->watching =
+        wired.container.listen(reminderOffsetsProvider, [](const auto&, const ReminderOffsetsState&) {});
+    return screen;
+  }
+  ReminderOffsetsNotifier& offsets() { return wired.container.read(reminderOffsetsProvider.notifier()); }
+  const ReminderOffsetsState& offsetsState() { return wired.container.read(reminderOffsetsProvider); }
+  void tap(Screen& screen, std::int64_t minutes) {
+    engine::spawn(
+        [](ReminderStateTest* self, std::int64_t m) -> engine::Task<void> {
+          engine::Task<void> sending = self->offsets().toggle(m, self->current());
+          const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
+          if (sent.failed()) self->failures.push_back(sent.error());
+        }(this, minutes),
+        screen.alive, "tap");
   }
 
+  std::vector<std::exception_ptr> failures;
   json profile{{"user_id", "u1"}, {"call_reminder_enabled", true}};
   std::vector<json> sentBodies;
   bool refuse = false;
   int profileLoads = 0;
-  int changes = 0;
 
  private:
   engine::Subscription watching_;
@@ -330,57 +348,62 @@ class ReminderStateTest : public testing::ApiClientTest {
 };
 
 TEST_F(ReminderStateTest, ThreeQuickTapsSendTwoRequestsTheLastWithAllThree) {
-  std::shared_ptr<ReminderOffsets> editor = offsets();
-  editor->toggle(30, current());
-  EXPECT_EQ(editor->shown(current()), (std::vector<std::int64_t>{30}));
+  const std::unique_ptr<Screen> screen = openScreen();
+  tap(*screen, 30);
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{30}));
   // The first request is in flight: these two only ask for one more send.
-  editor->toggle(5, current());
-  editor->toggle(1440, current());
-  EXPECT_EQ(editor->shown(current()), (std::vector<std::int64_t>{5, 30, 1440}));
-  runMainLoopUntil([&] { return !editor->pending(); });
+  tap(*screen, 5);
+  tap(*screen, 1440);
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{5, 30, 1440}));
+  runMainLoopUntil([&] { return !offsetsState().pending; });
   ASSERT_EQ(sentBodies.size(), 2u);
   EXPECT_EQ(sentBodies[0], (json{{"reminder_minutes_before", {30}}}));
   EXPECT_EQ(sentBodies[1], (json{{"reminder_minutes_before", {5, 30, 1440}}}));
   // The fresh profile shows the confirmed list.
-  EXPECT_EQ(editor->shown(current()), (std::vector<std::int64_t>{5, 30, 1440}));
-  EXPECT_FALSE(editor->flushing());
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{5, 30, 1440}));
+  EXPECT_FALSE(offsetsState().sending);
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(ReminderStateTest, ARefusedSendFallsBackToTheProfileAndIsReported) {
   profile["reminder_minutes_before"] = {45, 10};
   wired.container.invalidate(profileProvider);
   runUntilDone(wired.container.future(profileProvider));
-  std::vector<std::exception_ptr> failures;
-  std::shared_ptr<ReminderOffsets> editor = offsets(&failures);
+  const std::unique_ptr<Screen> screen = openScreen();
   refuse = true;
-  editor->toggle(60, current());
-  EXPECT_EQ(editor->shown(current()), (std::vector<std::int64_t>{10, 45, 60}));
-  editor->toggle(5, current());  // in flight with the refused request: dropped with it
+  tap(*screen, 60);
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{10, 45, 60}));
+  tap(*screen, 5);  // in flight with the refused request: dropped with it
   runMainLoopUntil([&] { return !failures.empty(); });
+  EXPECT_EQ(failures.size(), 1u) << "one refusal, told once";
   ASSERT_EQ(sentBodies.size(), 1u);
   EXPECT_EQ(sentBodies[0], (json{{"reminder_minutes_before", {10, 45, 60}}}));
-  EXPECT_FALSE(editor->pending());
-  EXPECT_EQ(editor->shown(current()), (std::vector<std::int64_t>{45, 10}));  // as the profile keeps it
+  EXPECT_FALSE(offsetsState().pending);
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{45, 10}));  // as the profile keeps it
   // The next tap starts from the profile's list again.
   refuse = false;
-  editor->toggle(1, current());
-  runMainLoopUntil([&] { return !editor->pending() && !editor->flushing(); });
+  tap(*screen, 1);
+  runMainLoopUntil([&] { return !offsetsState().pending && !offsetsState().sending; });
   EXPECT_EQ(sentBodies.back(), (json{{"reminder_minutes_before", {1, 10, 45}}}));
 }
 
-TEST_F(ReminderStateTest, ASendInFlightWhenTheScreenGoesFinishesAndNothingMoreIsSent) {
-  std::shared_ptr<ReminderOffsets> editor = offsets();
-  editor->toggle(15, current());
-  editor->toggle(30, current());
-  const int before = changes;
+TEST_F(ReminderStateTest, AChoiceTappedWhileASendIsInFlightIsSentWhenTheScreenGoes) {
+  std::unique_ptr<Screen> screen = openScreen();
+  tap(*screen, 15);
+  tap(*screen, 30);
   const int loads = profileLoads;
-  editor->detach();
-  editor.reset();
-  // The request in flight is answered and the profile fetched again; the second choice is not sent.
+  screen.reset();
+  // The request in flight is answered, the later choice goes after it, and the profile is fetched again.
   runMainLoopUntil([&] { return profileLoads > loads; });
   testing::drainMainLoop();
-  EXPECT_EQ(sentBodies.size(), 1u);
-  EXPECT_EQ(changes, before);
+  ASSERT_EQ(sentBodies.size(), 2u);
+  EXPECT_EQ(sentBodies.back(), (json{{"reminder_minutes_before", {15, 30}}}))
+      << "the last request holds the latest choice";
+  EXPECT_EQ(current()->reminderMinutesBefore, (std::vector<std::int64_t>{15, 30}));
+  // The screen opened again shows what was stored, from a notifier that starts from nothing.
+  const std::unique_ptr<Screen> again = openScreen();
+  EXPECT_FALSE(offsetsState().pending);
+  EXPECT_EQ(offsetsState().shown(current()), (std::vector<std::int64_t>{15, 30}));
 }
 
 TEST_F(ReminderStateTest, TheSwitchIsSentAndTheProfileFetchedAgain) {

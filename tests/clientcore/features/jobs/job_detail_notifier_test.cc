@@ -1,14 +1,19 @@
 // The job detail's notifier against the fake service: one first load however often the page starts it, a
-// delete the service refuses to keep the task's history told from other refusals, and the notifier gone with
-// the last page that watched it.
+// delete the service refuses to keep the task's history told from other refusals, the notifier gone with
+// the last page that watched it, and an action's list refresh that still goes out when the page went while
+// the action was on its way.
 
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 
@@ -36,6 +41,12 @@ class JobDetailNotifierTest : public testing::ApiClientTest {
   JobDetailNotifier& detail() { return wired.container.read(jobDetailProvider("J-1").notifier()); }
   engine::Subscription watch() {
     return wired.container.listen(jobDetailProvider("J-1"), [](const auto&, const auto&) {});
+  }
+
+  std::size_t requestsTo(const std::string& method, const std::string& path) const {
+    std::size_t count = 0;
+    for (const auto& request : service.requests()) count += request.method == method && request.path == path;
+    return count;
   }
 
   int loads = 0;
@@ -95,6 +106,51 @@ TEST_F(JobDetailNotifierTest, TheNotifierGoesWithTheLastPageThatWatchedIt) {
   EXPECT_FALSE(detail().state().job);
   EXPECT_TRUE(detail().state().isLoading);
   EXPECT_EQ(loads, 1);
+}
+
+TEST_F(JobDetailNotifierTest, AnActionWhosePageWentWhileItWasOnItsWayStillRefreshesTheLists) {
+  // The action's answer comes late, so that the page is gone before it.
+  const auto slow = [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::object()).delay(std::chrono::milliseconds(200));
+  };
+  service.onPatch("/api/v1/me/jobs/:id/status", slow);
+  service.onPost("/api/v1/me/jobs/:id/targets/:position/retry", slow);
+  service.onPatch("/api/v1/me/jobs/:id/targets/:position/schedule", slow);
+  struct Row {
+    const char* name;
+    std::function<engine::Task<void>(JobDetailNotifier&)> start;
+    const char* method;
+    const char* path;
+  };
+  const Row rows[] = {
+      {"pause", [](JobDetailNotifier& n) { return n.act("pause"); }, "PATCH", "/api/v1/me/jobs/J-1/status"},
+      {"resume", [](JobDetailNotifier& n) { return n.act("resume"); }, "PATCH", "/api/v1/me/jobs/J-1/status"},
+      {"retry", [](JobDetailNotifier& n) { return n.act("retry:0"); }, "POST",
+       "/api/v1/me/jobs/J-1/targets/0/retry"},
+      {"reschedule",
+       [](JobDetailNotifier& n) {
+         return n.reschedule(0, RescheduleTargetRequest{.scheduledAt = utils::UtcInstant{}});
+       },
+       "PATCH", "/api/v1/me/jobs/J-1/targets/0/schedule"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      const engine::Subscription page = watch();
+      engine::AliveToken pageWork;
+      detail().start();
+      ASSERT_TRUE(runMainLoopUntil([&] { return detail().state().job.has_value(); }));
+      service.clearRequests();
+      engine::spawn(row.start(detail()), pageWork, row.name);
+      ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo(row.method, row.path) == 1; }));
+    }
+    ASSERT_TRUE(runMainLoopUntil([&] {
+      return requestsTo("GET", "/api/v1/me/actions") > 0 &&
+             requestsTo("GET", "/api/v1/me/actions/categorized") > 0;
+    })) << "the activity feed and the category views refresh after the page went";
+    EXPECT_EQ(requestsTo(row.method, row.path), 1u);
+    testing::drainMainLoop();
+  }
 }
 
 }  // namespace
