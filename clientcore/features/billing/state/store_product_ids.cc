@@ -26,7 +26,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 // The namespace as a pattern: its dots match only dots.
-std::string quoted(std::string_view text) {
+std::string asPattern(std::string_view text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   return std::regex_replace(std::string(text), special, R"(\$&)");
 }
@@ -148,7 +148,7 @@ std::optional<std::string> googleProductIdForPlan(std::string_view group, std::s
 
 std::optional<std::string> planIdOfProduct(std::optional<std::string_view> productId) {
   const std::string text(productId.value_or(std::string_view()));
-  static const std::string prefix = "^" + quoted(appleProductNamespace()) + R"((?:\.dev)?)";
+  static const std::string prefix = "^" + asPattern(appleProductNamespace()) + R"((?:\.dev)?)";
   static const std::regex appleBundle(prefix + R"(\.bundle\.([a-z_]+)\.(?:monthly|yearly)$)");
   static const std::regex appleRental(prefix + R"(\.phone_rental\.(\d+)$)");
   static const std::regex googleBundle(R"(^bundle_([a-z_]+)$)");
