@@ -21,6 +21,7 @@ set(VELMORA_SENTRY_DSN "" CACHE STRING "Error-report DSN (https://<32 hex>@<inge
 set(VELMORA_GOOGLE_DESKTOP_CLIENT_ID "" CACHE STRING "Google OAuth client id of the installed-application type")
 set(VELMORA_GOOGLE_DESKTOP_CLIENT_SECRET "" CACHE STRING "Client secret of that Google client")
 set(VELMORA_APPLE_WEB_CLIENT_ID "app.velmora.web" CACHE STRING "Apple sign-in web client (service) identifier")
+set(VELMORA_APPLE_PRODUCT_NAMESPACE "app.velmora" CACHE STRING "Reverse-domain prefix of the service's App Store product ids")
 set(VELMORA_DEEP_LINK_SCHEME "velmora" CACHE STRING "URL scheme of the application's deep links")
 # The running build's identity, compared against the update feed.
 set(VELMORA_APP_VERSION "1.0.5" CACHE STRING "Version of this build (three dot-separated numbers)")

@@ -21,6 +21,7 @@
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/app/velmora_app.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -94,7 +95,6 @@
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/widgets/number_receptionist_line.h"
 #include "clientcore/features/splash/splash_screen.h"
-#include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -147,7 +147,7 @@ struct Runtime {
   std::unique_ptr<SignedInServices> signedIn;
   VelmoraApp* root = nullptr;
   std::unique_ptr<widgets::WindowLifecycle> windowLifecycle;
-  // Opened once the device is identified (startAndShowRoot).
+  // Opened by the start-up once the device is identified (AppStartup::identify).
   engine::Gate started;
 
   explicit Runtime(engine::ClientContext& c) : context(c) {}
@@ -212,7 +212,6 @@ engine::Task<void> startAndShowRoot(Runtime& rt) {
   devInfo("Running app", "Main");
   runRoot(rt);
   co_await rt.startup->identify();
-  rt.started.open();
 }
 
 // The live event stream and the notifications its events become. Made now, so that the stream hears every
@@ -298,7 +297,7 @@ std::vector<engine::Override> platformOverrides(Runtime& rt, engine::PlatformSer
                                     services.get<engine::platform::DesktopNotifications>())),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
-      engine::overrideWithValue(splash::startupGateProvider, rt.started),
+      engine::overrideWithValue(startupGateProvider, rt.started),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
       // The calls' media: the WebRTC plugin's stack (without it the softphone cannot be built, and says so).

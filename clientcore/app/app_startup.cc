@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/api/client_version.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/crash_reports.h"
 #include "clientcore/core/apm/remote_log_service.h"
@@ -108,6 +109,8 @@ engine::Task<void> AppStartup::identify() {
   };
   co_await tolerate("Loading the AI numbers cache", loadAiNumbers);
   devInfo("AI numbers cache loaded", kMain);
+  // What waited for the device's identity goes on: requests, the splash's decision, the signed-in services.
+  container_.read(startupGateProvider).open();
 }
 
 engine::Task<void> AppStartup::prepareWindow() {

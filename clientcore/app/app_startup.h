@@ -9,7 +9,7 @@
 // loads the phone-number metadata (at most 5 s) and the cached AI numbers. The runtime builds the root screen
 // between the two halves (prepareDesktop(), identify()), so that the first screen is drawn while the device
 // is identified; what needs the second half waits for the start-up gate
-// (features/splash/state/startup_gate.h).
+// (core/api/startup_gate.h), which identify() opens.
 //
 // Nothing on the way to the first screen may stop it: a window manager, tray or preferences store that fails
 // is logged and the start-up goes on without it, and a phone-number initialisation that hangs is given up
@@ -51,7 +51,7 @@ class AppStartup {
   // needs of the desktop. Never fails.
   engine::Task<void> prepareDesktop();
   // The device id and what is made from it, the phone-number metadata and the cached AI numbers: the runtime
-  // runs it while the first screen is drawn. Never fails.
+  // runs it while the first screen is drawn. Opens the container's start-up gate at its end. Never fails.
   engine::Task<void> identify();
 
   // The first tray menu (English): open, check for updates when offered, a separator, quit.

@@ -11,6 +11,7 @@
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/route_trace_observer.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -39,7 +40,6 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/call_start_refusal_host.h"
-#include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/settle.h"
@@ -159,7 +159,7 @@ void VelmoraApp::followLinks(DeepLinkSource& links) {
     engine::spawn(
         [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
           // The signed-in services and an opened link talk to the service: after the start-up's identity.
-          engine::Task<void> started = app.container_.read(splash::startupGateProvider).wait();
+          engine::Task<void> started = app.container_.read(startupGateProvider).wait();
           co_await std::move(started);
           co_await app.shell_->afterFirstFrame();
           if (link) app.shell_->handleAppLink(*link);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/async/errors.h"
+#include "engine/async/signal_stack.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::engine {
@@ -103,6 +104,8 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
 
   void loop() {
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+    // A job that overflows this thread's stack still leaves its crash record.
+    ensureSignalStack();
     std::unique_lock lock(mutex_);
     for (;;) {
       if (queued_.empty() && !stopping_) {

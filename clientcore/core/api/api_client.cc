@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "clientcore/core/api/client_version.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/http_timing_interceptor.h"
 #include "clientcore/core/apm/telemetry_api_path.h"
@@ -103,6 +104,11 @@ class ApiHooks final : public http::HttpInterceptor {
 
   engine::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
     const std::shared_ptr<ApiClient::Shared> shared = shared_;
+    shared->ensureOpen(request);
+    // Nothing goes out before the start-up has identified the device: the client-version header, and the
+    // error reports and remote log that a failed request ends in, are in place from then on.
+    engine::Task<void> started = shared->container->read(startupGateProvider).wait();
+    co_await std::move(started);
     shared->ensureOpen(request);
     engine::ProviderContainer& container = *shared->container;
     // A view into the request's own path, which this hook does not change.

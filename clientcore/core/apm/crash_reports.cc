@@ -27,6 +27,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/utils/private_files.h"
+#include "engine/async/signal_stack.h"
 
 namespace velmora::crash {
 namespace {
@@ -51,8 +52,6 @@ std::array<char, 4096> crashPath{};
 // Set once a record was written (or is being written): std::terminate's abort() must not replace its record
 // with "SIGABRT", and a second fault while writing writes nothing more.
 volatile std::sig_atomic_t recordWritten = 0;
-// A stack of its own for the handlers: a fault from a stack that ran out has none left to run them on.
-alignas(16) std::array<char, 64 * 1024> handlerStack{};
 
 void writeAll(int fd, const char* text, std::size_t size) {
   while (size > 0) {
@@ -153,10 +152,9 @@ void installFatalHandlers(const std::filesystem::path& folder) {
   std::memcpy(crashPath.data(), path.c_str(), path.size() + 1);
   recordWritten = 0;
 
-  stack_t stack{};
-  stack.ss_sp = handlerStack.data();
-  stack.ss_size = handlerStack.size();
-  ::sigaltstack(&stack, nullptr);
+  // A stack of its own for the handlers on this thread (every other thread of ours sets its own at its
+  // start): a fault from a stack that ran out has none left to run them on.
+  engine::ensureSignalStack();
   struct sigaction action {};
   action.sa_handler = &onFatalSignal;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;

@@ -42,7 +42,10 @@ AuthService::AuthService(AuthServiceContext context)
       client_(clientOptions(context.baseUrl)) {
   client_.addInterceptor(makeServiceOriginGuard(client_.options().baseUrl, "AuthService"));
   client_.addInterceptor(std::make_shared<http::FunctionInterceptor>(
-      [](http::HttpRequest request) -> engine::Task<http::RequestStep> {
+      [started = std::move(context.started)](http::HttpRequest request) -> engine::Task<http::RequestStep> {
+        // A sign-in submitted on the first screen waits for the start-up to identify the device, and goes
+        // out with the client-version header (and to error reporting and the remote log when it fails).
+        if (started) co_await started->wait();
         ClientVersion::attach(request.headers);
         co_return http::RequestStep::next(std::move(request));
       }));

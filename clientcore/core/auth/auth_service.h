@@ -39,6 +39,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
+#include "engine/async/gate.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/single_flight.h"
 #include "engine/async/task.h"
@@ -58,6 +59,9 @@ struct AuthServiceContext {
   std::string baseUrl{};
   // The device's upper-case country code; empty function: PlatformUtils::deviceCountry.
   std::function<std::string()> deviceCountry{};
+  // Opens once the start-up has identified the device; every request waits for it (none: nothing to wait
+  // for).
+  std::optional<engine::Gate> started{};
 };
 
 class AuthService {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/utils/required_value.h"
 
 namespace velmora::detail {
@@ -37,7 +38,8 @@ std::shared_ptr<AuthService> makeAuthService(engine::Ref& ref) {
                                              .events = *holder->events,
                                              .userContexts = ref.watch(sessionUserContextsProvider),
                                              .baseUrl = settings->baseUrl,
-                                             .deviceCountry = settings->deviceCountry});
+                                             .deviceCountry = settings->deviceCountry,
+                                             .started = ref.watch(startupGateProvider)});
   return std::shared_ptr<AuthService>(holder, &*holder->service);
 }
 

@@ -11,6 +11,7 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "engine/async/errors.h"
 #include "engine/async/gio_async_call.h"
+#include "engine/async/signal_stack.h"
 #include "engine/async/single_flight.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_error.h"
@@ -170,6 +171,8 @@ engine::Task<ImagePixels> decode(std::string bytes, std::string path, int maxSid
         g_task_set_task_data(task, new std::shared_ptr<DecodeJob>(job),
                              [](gpointer p) { delete static_cast<std::shared_ptr<DecodeJob>*>(p); });
         g_task_run_in_thread(task, [](GTask* t, gpointer source, gpointer data, GCancellable* c) {
+          // GLib's pool thread gets a signal stack with the first of our jobs it runs.
+          engine::ensureSignalStack();
           decodeInThread(t, source, static_cast<std::shared_ptr<DecodeJob>*>(data)->get(), c);
         });
         g_object_unref(task);

@@ -330,10 +330,10 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
                 engine::spawn(changes_.undoPendingChange(group, subscription), alive_,
                               group == "bundle" ? "undo change" : "undo number change");
               },
-          // Neither store's subscription management opens on this desktop.
+          // A store plan is stopped in its store: the store's subscriptions page opens.
           .manageOverlapping =
               [this](const OverlappingPlan& plan) {
-                changes_.storeManagementUnavailable(plan.provider == BillingProvider::google);
+                engine::spawn(changes_.manageOverlappingPlan(plan), alive_, "manage overlapping plan");
               },
           .cancelOverlapping =
               [this](const std::string& group, const OverlappingPlan& plan) {

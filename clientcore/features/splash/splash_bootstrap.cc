@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/pending_verification.h"
@@ -12,7 +13,6 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/widgets/glass/native_glass_availability.h"
-#include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/with_timeout.h"

@@ -2,7 +2,8 @@
 // is prepared in the window manager's order, the tray is built, the desktop gets the scheme's entry, the
 // device id becomes the telemetry identity beside the client version, the cached AI numbers are back, launch
 // at login is decided on the first run only, a hanging phone-number load is given up after 5 s, and no
-// failing platform service stops the start-up.
+// failing platform service stops the start-up. What the first screen sends before the device is identified
+// waits for it.
 #include "clientcore/app/app_startup.h"
 
 #include <glib.h>
@@ -16,15 +17,22 @@
 #include <vector>
 
 #include "clientcore/core/api/client_version.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/device_id_manager.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/gate.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/app/shell_test_services.h"
@@ -122,6 +130,75 @@ TEST(AppStartup, PreparesWindowAndTrayIdentifiesTheDeviceAndLoadsTheCaches) {
   EXPECT_LT(lineOf(log, "App starting"), lineOf(log, "Phone number service initialized"));
   EXPECT_LT(lineOf(log, "Phone number service initialized"), lineOf(log, "AI numbers cache loaded"));
   EXPECT_LT(lineOf(log, "AI numbers cache loaded"), log.lines.size());
+  APMService::instance().setDeviceId(std::nullopt);
+}
+
+// A keyring that answers nothing until the test lets it: a device id that takes its time, as a desktop
+// keyring that is still unlocking does.
+class SlowKeyring final : public testing::MemorySecureStore {
+ public:
+  engine::Task<std::optional<std::string>> read(std::string key) override {
+    co_await answers_.wait();
+    co_return co_await MemorySecureStore::read(std::move(key));
+  }
+  void answer() { answers_.open(); }
+
+ private:
+  engine::Gate answers_;
+};
+
+// The first screen is up before the device is identified; what the user sends from it at once (a sign-in,
+// a sign-up, a password reset) waits for the identification and goes out with the client-version header,
+// the sign-in with the device's id.
+TEST(AppStartup, WhatTheFirstScreenSendsAtOnceWaitsForTheDevicesIdentity) {
+  testing::FakeService service;
+  testing::PlatformFakes fakes;
+  auto keyring = std::make_shared<SlowKeyring>();
+  auto deviceIds =
+      std::make_shared<DeviceIdManager>(*keyring, testing::makeTempDir("slow-device") + "/device_id");
+  engine::Gate started;
+  testing::AuthTestContainer wired(service, {engine::overrideWithValue(startupGateProvider, started),
+                                             engine::overrideWithValue(deviceIdManagerProvider, deviceIds)});
+  APMService::instance().setDeviceId(std::nullopt);
+  ClientVersion::set(std::nullopt);
+  AppStartup startup({fakes.windowManager, fakes.tray, fakes.preferences}, wired.container, quietDeepLinks());
+  testing::runUntilDone(startup.prepareDesktop());
+  bool identified = false;
+  engine::spawn(
+      [](AppStartup& s, bool& flag) -> engine::Task<void> {
+        co_await s.identify();
+        flag = true;
+      }(startup, identified),
+      "identify");
+
+  const std::shared_ptr<AuthService> auth = wired.container.read(authServiceProvider);
+  int answered = 0;
+  const auto send = [&answered](engine::Task<void> request) -> engine::Task<void> {
+    (void)co_await engine::settle(std::move(request));
+    ++answered;
+  };
+  const auto signIn = [auth]() -> engine::Task<void> {
+    (void)co_await auth->signIn("ada@example.com", "pw-1");
+  };
+  engine::spawn(send(signIn()), "sign in");
+  engine::spawn(send(auth->signUp("ada@example.com", "pw-1", "Ada", "DE")), "sign up");
+  engine::spawn(send(auth->forgotPassword("ada@example.com")), "reset");
+  testing::drainMainLoop();
+  EXPECT_FALSE(identified);
+  keyring->answer();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return identified && answered == 3; }));
+  EXPECT_TRUE(started.isOpen());
+
+  const std::string deviceId = testing::runUntilDone(deviceIds->getOrCreateDeviceId());
+  const std::optional<std::string> version =
+      clientVersionHeaderValue(std::to_string(Env::appBuild()), Env::appVersion());
+  ASSERT_TRUE(version);
+  ASSERT_EQ(service.requests().size(), 3u);
+  for (const testing::RecordedRequest& request : service.requests()) {
+    SCOPED_TRACE(request.path);
+    EXPECT_EQ(request.headers.get(ClientVersion::kHeaderName), version);
+    if (request.path == "/api/v1/auth/signin") EXPECT_EQ(request.json().value("device_id", ""), deviceId);
+  }
   APMService::instance().setDeviceId(std::nullopt);
 }
 

@@ -74,7 +74,8 @@ PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container
           .launch = container.read(planChangeUrlLauncherProvider),
           .platform = container.read(planChangePlatformProvider),
           .apple = container.read(appleIapServiceProvider),
-          .appleManager = container.read(appleSubscriptionManagerProvider)};
+          .appleManager = container.read(appleSubscriptionManagerProvider),
+          .googleManager = container.read(googleSubscriptionManagerProvider)};
 }
 
 engine::Task<ChangePreview> PlanChangeRunner::preview(std::string group, ChangePreviewRequest request) {
@@ -122,6 +123,7 @@ PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
       storeGroupId_(std::move(storeGroupId)) {
   if (!services_.apple) services_.apple = std::make_shared<AppleIapService>();
   if (!services_.appleManager) services_.appleManager = std::make_shared<AppleSubscriptionManager>();
+  if (!services_.googleManager) services_.googleManager = std::make_shared<GoogleSubscriptionManager>();
 }
 
 PlanChangeFinished PlanChangeRunner::failed() const {
@@ -178,8 +180,10 @@ engine::Task<std::optional<PlanChangeFlowResult>> PlanChangeRunner::follow(Chang
 engine::Task<std::optional<OutcomeMessage>> PlanChangeRunner::openManage(ManageRoute route) {
   const ManageRoute shown = route.forPlatform(platform());
   if (shown.method == ManageMethod::managedOnOtherPlatform) co_return std::nullopt;
-  // The store managers are not on this desktop build: their routes cannot open here.
+  // A store's route opens that store's subscriptions page in the browser.
   if (shown.provider == BillingProvider::google || shown.method == ManageMethod::playDeepLink) {
+    engine::Task<GoogleManageResult> managing = services_.googleManager->manageRoute(shown, std::nullopt);
+    if (co_await std::move(managing) == GoogleManageResult::opened) co_return std::nullopt;
     co_return error(catalog_->planChangeGoogleManageUnavailable());
   }
   if (shown.provider == BillingProvider::apple || shown.method == ManageMethod::storekitManageSheet) {

@@ -47,6 +47,7 @@
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
+#include "clientcore/features/billing/state/google_subscription_manager.h"
 #include "clientcore/features/billing/state/store_adapters.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/cancel_token.h"
@@ -124,6 +125,7 @@ struct PlanChangeServices {
   // The store adapters; fresh ones when not given (they hold nothing that a flow would share).
   std::shared_ptr<AppleIapService> apple = nullptr;
   std::shared_ptr<AppleSubscriptionManager> appleManager = nullptr;
+  std::shared_ptr<GoogleSubscriptionManager> googleManager = nullptr;
 
   // The API client and the launcher of the container.
   static PlanChangeServices from(engine::ProviderContainer& container);

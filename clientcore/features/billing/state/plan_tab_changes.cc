@@ -8,7 +8,10 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/billing/records/phone_rental_offer.h"
+#include "clientcore/features/billing/state/apple_subscription_manager.h"
 #include "clientcore/features/billing/state/catalogue_providers.h"
+#include "clientcore/features/billing/state/google_subscription_manager.h"
+#include "clientcore/features/billing/state/overlap_rules.h"
 #include "clientcore/features/billing/state/pending_undo_rules.h"
 #include "clientcore/features/billing/state/plan_card_rules.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
@@ -113,10 +116,55 @@ PlanTabChanges::PlanTabChanges(engine::Ref ref, std::shared_ptr<const AppLocaliz
 
 PlanTabNotifier& PlanTabChanges::work() { return ref_.read(planTabProvider.notifier()); }
 
-void PlanTabChanges::storeManagementUnavailable(bool google) {
-  const AppLocalizations& t = *texts_;
-  steps_.notify(google ? t.planChangeGoogleManageUnavailable() : t.iapManageSubscriptionUnavailable());
+engine::Task<void> PlanTabChanges::manageInStore(std::string group,
+                                                 std::optional<ProfileSubscription> subscription,
+                                                 bool google) {
+  bool opened = false;
+  if (google) {
+    const engine::AsyncValue<SubscriptionsData> data = ref_.read(subscriptionsProvider);
+    const std::shared_ptr<GoogleSubscriptionManager> manager = ref_.read(googleSubscriptionManagerProvider);
+    engine::Task<GoogleManageResult> managing = manager->manageGroup(data.valueOrNull(), group);
+    GoogleManageResult managed = co_await std::move(managing);
+    if (managed == GoogleManageResult::notGoogle) {
+      // The data moved on meanwhile: Google Play's own page still lists the subscription.
+      engine::Task<GoogleManageResult> fallback = manager->manage(std::nullopt, std::nullopt);
+      managed = co_await std::move(fallback);
+    }
+    opened = managed == GoogleManageResult::opened;
+  } else {
+    // The App Store's native sheet is not on this desktop: its subscriptions page is, with the service's link
+    // when it sent one.
+    ManageRoute route{.provider = BillingProvider::apple, .method = ManageMethod::storeManageUrl};
+    if (subscription && subscription->manage) route.url = subscription->manage->url;
+    engine::Task<AppleManageResult> managing =
+        ref_.read(appleSubscriptionManagerProvider)->manageRoute(route);
+    opened = co_await std::move(managing) == AppleManageResult::url;
+  }
+  if (!opened) {
+    const AppLocalizations& t = *texts_;
+    steps_.notify(google ? t.planChangeGoogleManageUnavailable() : t.iapManageSubscriptionUnavailable());
+  }
   work().refresh();
+}
+
+engine::Task<void> PlanTabChanges::manageOverlappingPlan(OverlappingPlan plan) {
+  const ManageRoute route = overlapManageRoute(plan, kDesktopPlanChangePlatform);
+  const bool google = plan.provider == BillingProvider::google;
+  bool opened = false;
+  if (google) {
+    engine::Task<GoogleManageResult> managing =
+        ref_.read(googleSubscriptionManagerProvider)->manageRoute(route, std::nullopt);
+    opened = co_await std::move(managing) == GoogleManageResult::opened;
+  } else {
+    engine::Task<AppleManageResult> managing =
+        ref_.read(appleSubscriptionManagerProvider)->manageRoute(route);
+    const AppleManageResult managed = co_await std::move(managing);
+    opened = managed == AppleManageResult::url || managed == AppleManageResult::sheet;
+  }
+  if (!opened) {
+    const AppLocalizations& t = *texts_;
+    steps_.notify(google ? t.planChangeGoogleManageUnavailable() : t.iapManageSubscriptionUnavailable());
+  }
 }
 
 engine::Task<bool> PlanTabChanges::restoreNeedsSlot() {
@@ -154,7 +202,9 @@ engine::Task<bool> PlanTabChanges::bundleChoosable(Bundle plan, std::string cade
   }
   if (!paid && subscription && subscription->platform != "stripe") {
     // A plan billed by a store is cancelled in that store.
-    storeManagementUnavailable(subscription->platform == "google");
+    engine::Task<void> managing = manageInStore(std::string(SubscriptionsData::kBundle), *subscription,
+                                                subscription->platform == "google");
+    co_await std::move(managing);
     co_return false;
   }
   if (!paid && subscription && subscription->platform == "stripe") {
@@ -190,8 +240,12 @@ engine::Task<void> PlanTabChanges::tapPlanTile(std::string group, std::string pl
     if (!co_await std::move(restoring)) co_return;
   }
   if (decision.kind == PlanTileKind::cancelInStore || decision.kind == PlanTileKind::manageInStore) {
-    // The stores' subscription management does not open on this desktop.
-    storeManagementUnavailable(decision.store == BillingProvider::google);
+    // A plan billed by a store is managed in that store's subscriptions page.
+    const engine::AsyncValue<SubscriptionsData> data = ref_.read(subscriptionsProvider);
+    const ProfileSubscription* current = data.valueOrNull() ? data.valueOrNull()->entitled(group) : nullptr;
+    engine::Task<void> managing = manageInStore(group, current ? std::optional(*current) : std::nullopt,
+                                                decision.store == BillingProvider::google);
+    co_await std::move(managing);
     co_return;
   }
   if (!decision.startsChange()) co_return;
@@ -256,7 +310,9 @@ engine::Task<void> PlanTabChanges::undoPendingChange(std::string group, ProfileS
   const std::optional<PendingUndo> undo = pendingUndoFor(subscription, kDesktopPlanChangePlatform);
   if (!undo) co_return;
   if (*undo == PendingUndo::storeManage) {
-    storeManagementUnavailable(subscription.platform == "google");
+    const bool google = subscription.platform == "google";
+    engine::Task<void> managing = manageInStore(group, std::move(subscription), google);
+    co_await std::move(managing);
     co_return;
   }
   const std::string name = planDisplayName(*texts_, std::optional<std::string_view>(subscription.planId));

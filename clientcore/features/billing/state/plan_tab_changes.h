@@ -116,8 +116,12 @@ class PlanTabChanges {
   engine::Task<void> resumeProviderSwitch(ProfileSubscription subscription);
   // Ends the overlapping Stripe plan of `group` once the user confirmed.
   engine::Task<void> endOverlappingPlan(std::string group, OverlappingPlan plan);
-  // Neither store's subscription management opens on this desktop: says so and reloads the plans.
-  void storeManagementUnavailable(bool google);
+  // A plan billed by a store is managed in that store: its subscriptions page opens in the browser (the
+  // subscription's own link when it names that page). A page that does not open is said; the plans reload.
+  engine::Task<void> manageInStore(std::string group, std::optional<ProfileSubscription> subscription,
+                                   bool google);
+  // The same for an overlapping plan, by the route its store manages it with.
+  engine::Task<void> manageOverlappingPlan(OverlappingPlan plan);
 
   // The number rental sheet's choices; `recovery` in the sheet of a restore, which first restores the
   // number again and closes when it no longer needs a slot.

@@ -24,9 +24,6 @@ bool uuidOrAbsent(const std::optional<std::string>& token) {
 
 const engine::Provider<std::shared_ptr<AppleIapService>> appleIapServiceProvider{
     "appleIapServiceProvider", [](engine::Ref&) { return std::make_shared<AppleIapService>(); }};
-const engine::Provider<std::shared_ptr<AppleSubscriptionManager>> appleSubscriptionManagerProvider{
-    "appleSubscriptionManagerProvider",
-    [](engine::Ref&) { return std::make_shared<AppleSubscriptionManager>(); }};
 
 void registerStoreResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::numbersAndFeeds, {appleIapServiceProvider, planChangeHandOverProvider});
@@ -51,23 +48,8 @@ engine::Task<AppleChangeOutcome> AppleIapService::purchaseChangeRoute(ChangeRout
       .productId = route.productId.value_or("")};
 }
 
-engine::Task<RestoreResult> AppleIapService::restoreEntitlements() { co_return RestoreResult{}; }
-
-engine::Task<AppleManageResult> AppleSubscriptionManager::manageRoute(ManageRoute route) {
-  const bool apple = route.provider == BillingProvider::apple ||
-                     (!route.provider && route.method == ManageMethod::storekitManageSheet);
-  if (!apple || route.method == ManageMethod::managedOnOtherPlatform) co_return AppleManageResult::notApple;
-  co_return AppleManageResult::unavailable;
-}
-
-engine::Task<AppleManageResult> AppleSubscriptionManager::manage() {
-  co_return AppleManageResult::unavailable;
-}
-
-engine::Task<bool> AppleSubscriptionManager::open() {
-  engine::Task<AppleManageResult> managing = manage();
-  const AppleManageResult result = co_await std::move(managing);
-  co_return result == AppleManageResult::sheet || result == AppleManageResult::url;
+engine::Task<RestoreResult> AppleIapService::restoreEntitlements() {
+  co_return RestoreResult{.outcome = PurchaseOutcome{.kind = PurchaseOutcomeKind::unavailable}};
 }
 
 engine::Task<bool> GooglePlayBillingService::init() { co_return kSupported; }
@@ -106,12 +88,6 @@ OutcomeMessage applePurchaseResultMessage(const ApplePurchaseResult& result, con
   if (result.storeFailed) return error(t.iapPurchaseUpdatesError());
   if (result.notConfirmed) return error(t.iapPurchaseNotConfirmed());
   return error(t.iapPurchaseFailed());
-}
-
-OutcomeMessage restoreSummaryMessage(const RestoreResult& result, const AppLocalizations& t) {
-  if (result.restored > 0)
-    return {.text = t.planChangeRestoreRestored(result.restored), .tone = OutcomeTone::success};
-  return error(t.iapRestoreFailed());
 }
 
 engine::Task<OutcomeMessage> restoreStorePurchases(std::shared_ptr<AppleIapService> apple,

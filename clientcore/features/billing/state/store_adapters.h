@@ -3,8 +3,9 @@
 // The app stores on this desktop: neither the App Store nor Google Play can be used here, so their adapters
 // only give the answers a store gives when it cannot be reached. A purchase, a plan-change purchase and a
 // restore answer "unavailable" (or "invalid route" for a route that names no buyable product) without any
-// store call; the App Store's subscription manager opens nothing. Plans, number rentals and credit packs are
-// bought through Stripe's hosted checkout instead.
+// store call. Plans, number rentals and credit packs are bought through Stripe's hosted checkout instead;
+// what a plan billed by a store offers here is its store's subscriptions page (AppleSubscriptionManager,
+// GoogleSubscriptionManager).
 //
 //   std::shared_ptr<AppleIapService> apple = container.read(appleIapServiceProvider);
 //   AppleChangeOutcome outcome = co_await apple->purchaseChangeRoute(route, groupId);   // unavailable
@@ -22,6 +23,8 @@
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/features/billing/state/apple_subscription_manager.h"
+#include "clientcore/features/billing/state/store_messages.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/provider.h"
@@ -96,14 +99,6 @@ struct GooglePlayOutcome {
   bool operator==(const GooglePlayOutcome&) const = default;
 };
 
-// What a restore found: on this build nothing, with the overall verdict that the store is unavailable.
-struct RestoreResult {
-  std::int64_t restored = 0;
-  // The store could not be used.
-  bool unavailable = true;
-  bool operator==(const RestoreResult&) const = default;
-};
-
 class AppleIapService {
  public:
   // False: the App Store cannot be used on this desktop.
@@ -116,23 +111,13 @@ class AppleIapService {
   // A plan change's store purchase: unavailable for a buyable route (storekit purchase with a product id and
   // an account token that is absent or a UUID), invalid otherwise.
   engine::Task<AppleChangeOutcome> purchaseChangeRoute(ChangeRoute route, std::optional<std::string> groupId);
+  // Nothing restored, with the overall verdict that the store is unavailable.
   engine::Task<RestoreResult> restoreEntitlements();
   // The product ids waiting for approval: always none here.
   const std::set<std::string>& pendingApproval() const { return pendingApproval_; }
 
  private:
   std::set<std::string> pendingApproval_;
-};
-
-// What opening the App Store's subscription management gave.
-enum class AppleManageResult { sheet, url, unavailable, notApple };
-
-// Opens nothing on this desktop: an Apple route answers unavailable, any other route notApple.
-class AppleSubscriptionManager {
- public:
-  engine::Task<AppleManageResult> manageRoute(ManageRoute route);
-  engine::Task<AppleManageResult> manage();
-  engine::Task<bool> open();
 };
 
 class GooglePlayBillingService {
@@ -145,7 +130,6 @@ class GooglePlayBillingService {
 
 // One per signed-in account (in the numbersAndFeeds slot of the resets).
 extern const engine::Provider<std::shared_ptr<AppleIapService>> appleIapServiceProvider;
-extern const engine::Provider<std::shared_ptr<AppleSubscriptionManager>> appleSubscriptionManagerProvider;
 
 void registerStoreResets(UserScopedResets& resets);
 
@@ -153,7 +137,6 @@ void registerStoreResets(UserScopedResets& resets);
 OutcomeMessage appleChangeOutcomeMessage(const AppleChangeOutcome& outcome, const AppLocalizations& catalog);
 OutcomeMessage googlePlayOutcomeMessage(const GooglePlayOutcome& outcome, const AppLocalizations& catalog);
 OutcomeMessage applePurchaseResultMessage(const ApplePurchaseResult& result, const AppLocalizations& catalog);
-OutcomeMessage restoreSummaryMessage(const RestoreResult& result, const AppLocalizations& catalog);
 
 // Restores the store purchases of the account: the App Store does not start here, so the answer is the
 // error "Couldn’t restore purchases" with the store's unavailable text.

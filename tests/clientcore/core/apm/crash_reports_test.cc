@@ -1,7 +1,7 @@
 // Crashes that end the process: a child program (crash_child) installs the fatal handlers and ends in an
-// uncaught exception, a segmentation fault or abort(); the crash file it leaves is read here as the next
-// start reads it, reported through a real reporting client, and gone afterwards. A file that is no crash
-// record is removed unread.
+// uncaught exception, a segmentation fault, abort() or a stack overflow on a worker thread; the crash file it
+// leaves is read here as the next start reads it, reported through a real reporting client, and gone
+// afterwards. A file that is no crash record is removed unread.
 
 #include "clientcore/core/apm/crash_reports.h"
 
@@ -63,6 +63,8 @@ TEST_F(CrashReportsTest, AFatalEndLeavesItsRecordForTheNextStartWhichReadsItOnce
   const std::vector<Case> cases = {
       {"segv", SIGSEGV, {"SIGSEGV", "Segmentation fault", "signal", ""}},
       {"abort", SIGABRT, {"SIGABRT", "Aborted", "signal", ""}},
+      // On a thread of ours whose own stack ran out: the handler runs on that thread's signal stack.
+      {"overflow", SIGSEGV, {"SIGSEGV", "Segmentation fault", "signal", ""}},
       // std::terminate aborts, and its own record stays.
       {"terminate",
        SIGABRT,

@@ -94,8 +94,9 @@ TEST(StoreAdapters, GooglePlayAndTheManagersOpenNothing) {
 
 TEST(StoreAdapters, RestoreAnswersThatTheStoreIsUnavailable) {
   auto apple = std::make_shared<AppleIapService>();
-  EXPECT_EQ(runUntilDone(apple->restoreEntitlements()), RestoreResult{});
-  EXPECT_EQ(restoreSummaryMessage(RestoreResult{}, *english()),
+  const RestoreResult unavailable{.outcome = PurchaseOutcome{.kind = PurchaseOutcomeKind::unavailable}};
+  EXPECT_EQ(runUntilDone(apple->restoreEntitlements()), unavailable);
+  EXPECT_EQ(restoreSummaryMessage(unavailable, *english()),
             (OutcomeMessage{.text = "Couldn’t restore purchases", .tone = OutcomeTone::error}));
   const OutcomeMessage message = runUntilDone(restoreStorePurchases(apple, english()));
   EXPECT_EQ(message.tone, OutcomeTone::error);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/startup_gate.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/widgets/glass/native_glass_availability.h"
-#include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/gate.h"
 #include "engine/async/sleep_for.h"
