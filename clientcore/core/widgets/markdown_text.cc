@@ -132,16 +132,18 @@ void MarkdownText::render() {
       pack_start(*widget, Gtk::PACK_SHRINK);
     }
   }
-  if (start.cut && options_.texts) {
-    showMore_ = Gtk::make_managed<Gtk::Button>(options_.texts->commonShowMore());
-    showMore_->set_halign(Gtk::ALIGN_START);
-    theme::setCssClass(*showMore_, theme::css::kTextButton);
-    showMore_->signal_clicked().connect([this] {
-      openWholeText(*this, source_, options_.texts->commonClose(), options_.texts->commonShowMore());
-    });
-    pack_start(*showMore_, Gtk::PACK_SHRINK);
-  }
+  if (start.cut && options_.texts) addShowMore();
   show_all();
+}
+
+void MarkdownText::addShowMore() {
+  showMore_ = Gtk::make_managed<Gtk::Button>(options_.texts->commonShowMore());
+  showMore_->set_halign(Gtk::ALIGN_START);
+  theme::setCssClass(*showMore_, theme::css::kTextButton);
+  showMore_->signal_clicked().connect([this] {
+    openWholeText(*this, source_, options_.texts->commonClose(), options_.texts->commonShowMore());
+  });
+  pack_start(*showMore_, Gtk::PACK_SHRINK);
 }
 
 }  // namespace velmora::widgets

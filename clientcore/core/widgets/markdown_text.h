@@ -59,6 +59,7 @@ class MarkdownText : public Gtk::Box {
 
  private:
   void render();
+  void addShowMore();
 
   std::string source_;
   MarkdownTextOptions options_;

@@ -116,7 +116,9 @@ TEST_F(LongTextTest, ALongTextShowsItsStartAndShowMoreOpensTheWhole) {
       EXPECT_LE(longestRun(label), markdown ? widgets::kShownLinkBound : widgets::kShownWordBound);
       EXPECT_EQ(more.size(), c.cut ? 1u : 0u);
       if (!c.cut) {
-        if (!markdown) EXPECT_EQ(label, c.text);
+        if (!markdown) {
+          EXPECT_EQ(label, c.text);
+        }
         continue;
       }
       if (more.empty()) continue;
