@@ -21,7 +21,7 @@
 namespace velmora::widgets {
 
 // The most of a text a label shows, in bytes of UTF-8.
-inline constexpr std::size_t kShownTextBound = 1500;
+inline constexpr std::size_t kShownTextBound = 1000;
 // The longest run of characters without a break opportunity in a shown start.
 inline constexpr std::size_t kShownWordBound = 40;
 

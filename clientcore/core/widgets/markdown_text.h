@@ -33,7 +33,7 @@ namespace velmora::widgets {
 // The most of a source that is drawn (its paragraphs are labels of their own, so it may be longer than a
 // label's text); past it the start is drawn, with "Show more" opening the whole source as text when the
 // options give the catalog.
-inline constexpr std::size_t kShownMarkdownBound = 4 * kShownTextBound;
+inline constexpr std::size_t kShownMarkdownBound = 2 * kShownTextBound;
 
 struct MarkdownTextOptions {
   bool selectable = true;
