@@ -52,6 +52,15 @@ void reportPage(PageReport report) {
 
 namespace detail {
 
+bool isLarge(const nlohmann::json& body) {
+  if (body.is_array()) return body.size() > kPageItemBound;
+  if (!body.is_object()) return false;
+  for (const nlohmann::json& member : body) {
+    if (member.is_array() && member.size() > kPageItemBound) return true;
+  }
+  return false;
+}
+
 nlohmann::json takeBody(engine::http::HttpResponse& response, PageShape shape) {
   auto* body = std::get_if<nlohmann::json>(&response.data);
   if (shape == PageShape::object && (!body || !body->is_object())) throw JsonTypeError("a JSON object");

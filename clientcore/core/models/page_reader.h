@@ -104,6 +104,8 @@ namespace detail {
 // Runs `read` over the body on the page readers' worker, frees the body there, and logs its page reports
 // on the main loop once it is back.
 engine::Task<void> readOnWorker(nlohmann::json body, std::function<void(const nlohmann::json&)> read);
+// Whether the body is, or has as a member, a list longer than the page bound.
+bool isLarge(const nlohmann::json& body);
 // The answer's JSON body of that shape, taken out of the response; throws JsonTypeError otherwise.
 nlohmann::json takeBody(engine::http::HttpResponse& response, PageShape shape);
 }  // namespace detail
@@ -115,6 +117,8 @@ auto readPageAnswer(engine::http::HttpResponse response, PageShape shape, Read r
     -> engine::Task<std::decay_t<std::invoke_result_t<Read&, const nlohmann::json&>>> {
   using Result = std::decay_t<std::invoke_result_t<Read&, const nlohmann::json&>>;
   nlohmann::json body = detail::takeBody(response, shape);
+  // A page of a usual size is read at once: the round trip to the worker would cost more than it saves.
+  if (!detail::isLarge(body)) co_return read(body);
   auto result = std::make_shared<std::optional<Result>>();
   engine::Task<void> reading = detail::readOnWorker(
       std::move(body), [result, read = std::move(read)](const nlohmann::json& answer) mutable {
