@@ -5,6 +5,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/calendar_days.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/http/http_response.h"
 #include "engine/http/uri_encoding.h"
 
@@ -56,6 +57,20 @@ void accept(const http::HttpResponse& response, std::initializer_list<int> statu
   throw ActionsServiceError(failure);
 }
 
+// A page of actions: an object body is read off the main loop, an object inside a text body as before.
+template <typename Page>
+engine::Task<Page> readActionsPage(http::HttpResponse response) {
+  if (response.isJson() && response.json().is_object()) {
+    engine::Task<Page> reading = readPageAnswer(std::move(response), PageShape::object, [](const json& body) {
+      return engine::JsonReader(body).get<Page>();
+    });
+    co_return co_await std::move(reading);
+  }
+  const std::optional<json> body = objectAnswer(response);
+  if (!body) co_return Page{};
+  co_return engine::JsonReader(*body).get<Page>();
+}
+
 json ids(const std::vector<std::string>& list) {
   json array = json::array();
   for (const std::string& id : list) array.push_back(id);
@@ -105,33 +120,31 @@ engine::Task<AllCategoriesResponse> ActionsService::getAllCategorizedActions(
   http::QueryParameters query{{"limit", kLimit}};
   addWhenGiven(query, "cursor", cursor);
   engine::Task<http::HttpResponse> request = api_->get("/me/actions/categorized", std::move(query));
-  const http::HttpResponse response = co_await std::move(request);
+  http::HttpResponse response = co_await std::move(request);
   accept(response, {200}, "Failed to load all categorized actions");
-  const std::optional<json> body = objectAnswer(response);
-  if (!body) co_return AllCategoriesResponse{};
-  co_return engine::JsonReader(*body).get<AllCategoriesResponse>();
+  engine::Task<AllCategoriesResponse> reading = readActionsPage<AllCategoriesResponse>(std::move(response));
+  co_return co_await std::move(reading);
 }
 
 engine::Task<CategorizedActionsResponse> ActionsService::getCategorizedActionsAndEvents(
     std::optional<std::string> actor, std::optional<std::string> category) {
   engine::Task<http::HttpResponse> request =
       api_->get("/me/actions/categorized", pageQuery(actor, category, std::nullopt));
-  const http::HttpResponse response = co_await std::move(request);
+  http::HttpResponse response = co_await std::move(request);
   accept(response, {200}, "Failed to load categorized actions");
-  const std::optional<json> body = objectAnswer(response);
-  if (!body) co_return CategorizedActionsResponse{};
-  co_return engine::JsonReader(*body).get<CategorizedActionsResponse>();
+  engine::Task<CategorizedActionsResponse> reading =
+      readActionsPage<CategorizedActionsResponse>(std::move(response));
+  co_return co_await std::move(reading);
 }
 
 engine::Task<PagedActionsResponse> ActionsService::getActionsAndEvents(std::optional<std::string> actor,
                                                                        std::optional<std::string> category,
                                                                        std::optional<std::string> cursor) {
   engine::Task<http::HttpResponse> request = api_->get("/me/actions", pageQuery(actor, category, cursor));
-  const http::HttpResponse response = co_await std::move(request);
+  http::HttpResponse response = co_await std::move(request);
   accept(response, {200}, "Failed to load actions");
-  const std::optional<json> body = objectAnswer(response);
-  if (!body) co_return PagedActionsResponse{};
-  co_return engine::JsonReader(*body).get<PagedActionsResponse>();
+  engine::Task<PagedActionsResponse> reading = readActionsPage<PagedActionsResponse>(std::move(response));
+  co_return co_await std::move(reading);
 }
 
 engine::Task<std::vector<ActionResponse>> ActionsService::getActionsByConversationId(

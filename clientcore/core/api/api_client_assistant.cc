@@ -8,6 +8,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/assistant_tool_choice.h"
 #include "clientcore/core/api/wire_timestamp.h"
+#include "clientcore/core/models/page_reader.h"
 
 namespace velmora {
 
@@ -39,8 +40,22 @@ engine::Task<nlohmann::json> ApiClient::getContacts(
   options.query.emplace_back("limit", std::to_string(limit));
   if (cursor) options.query.emplace_back("cursor", std::move(*cursor));
   if (updatedSince) options.query.emplace_back("updated_since", wireTimestamp(*updatedSince));
-  const http::HttpResponse response = co_await send("GET", "/me/contacts", {}, std::move(options));
-  co_return object(response);
+  http::HttpResponse response = co_await send("GET", "/me/contacts", {}, std::move(options));
+  // The page's contacts up to the page bound, cut on the page readers' worker before anything reads them.
+  engine::Task<nlohmann::json> reading =
+      readPageAnswer(std::move(response), PageShape::object, [](const nlohmann::json& body) {
+        nlohmann::json page = nlohmann::json::object();
+        for (const auto& [key, value] : body.items()) {
+          if (key != "contacts" || !value.is_array()) {
+            page[key] = value;
+            continue;
+          }
+          page[key] = readPageItems(value, "contacts", UnreadableItems::refusePage,
+                                    [](const nlohmann::json& entry) { return entry; });
+        }
+        return page;
+      });
+  co_return co_await std::move(reading);
 }
 
 engine::Task<nlohmann::json> ApiClient::getContact(std::string contactId) {

@@ -1,31 +1,16 @@
 #include "clientcore/core/models/action_pages.h"
 
-#include <exception>
+#include <string>
 
-#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/page_reader.h"
 
 namespace velmora {
 
-namespace {
-
-constexpr std::string_view kLog = "ActionPages";
-
-}  // namespace
-
 std::vector<ActionResponse> readActionItems(const std::optional<engine::JsonReader>& array,
                                             std::string_view list) {
-  std::vector<ActionResponse> items;
-  if (!array) return items;
-  if (!array->isArray()) array->fail("expected an array");
-  for (const engine::JsonReader& element : array->elements()) {
-    try {
-      items.push_back(element.get<ActionResponse>());
-    } catch (const std::exception& error) {
-      // The reader's text names the path and the expected type, never the value.
-      devWarn("Unreadable action item skipped", kLog, LogPayload{{"list", std::string(list)}}, error.what());
-    }
-  }
-  return items;
+  if (!array) return {};
+  return readPageElements(*array, "actions." + std::string(list), UnreadableItems::skip,
+                          [](const engine::JsonReader& element) { return element.get<ActionResponse>(); });
 }
 
 AllCategoriesResponse AllCategoriesResponse::fromJson(const engine::JsonReader& in) {

@@ -216,7 +216,8 @@ Gtk::Widget* AskAiChatPanel::rowView(std::size_t index) {
   bubble->pack_start(
       *Gtk::make_managed<MarkdownText>(
           message.text,
-          MarkdownTextOptions{.openLink =
+          MarkdownTextOptions{.texts = texts_.get(),
+                              .openLink =
                                   [this](const std::string& url) {
                                     engine::spawn(openHttpsLink(container_.read(urlLauncherProvider), url),
                                                   alive_, "answer link");

@@ -10,13 +10,15 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
 
 Gtk::Label* chatText(const std::string& text, theme::TextRole role, std::string_view colour) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
+  // A message's start only (long_text.h): the whole would hold the window while it is laid out.
+  auto* view = Gtk::make_managed<Gtk::Label>(shownTextStart(text).text);
   theme::applyTextRole(*view, role);
   if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
   view->set_line_wrap(true);

@@ -5,6 +5,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 
 namespace velmora::widgets {
 
@@ -12,7 +13,8 @@ Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::
                             DomainLabelOptions options) {
   auto* label = Gtk::make_managed<Gtk::Label>();
   label->set_use_markup(false);
-  label->set_text(text);
+  // The start only of a long text (long_text.h): the whole would hold the window while it is laid out.
+  label->set_text(shownTextStart(text).text);
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->set_max_width_chars(options.maxWidthChars);
@@ -31,6 +33,12 @@ Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::
   theme::setCssClass(*label, color);
   if (options.tabular) theme::setCssClass(*label, theme::kTabularClass);
   return label;
+}
+
+LongText* makeLongText(const AppLocalizations& texts, std::string text, theme::TextRole role,
+                       std::string_view color, DomainLabelOptions options) {
+  Gtk::Label* label = makeDomainLabel(text, role, color, options);
+  return Gtk::make_managed<LongText>(texts, std::move(text), *label, options.centred);
 }
 
 Gtk::Spinner* makeProgressRing(int size) {

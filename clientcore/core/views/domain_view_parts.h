@@ -15,6 +15,7 @@
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::widgets {
@@ -29,9 +30,15 @@ struct DomainLabelOptions {
   int maxWidthChars = 56;
 };
 
-// A new managed label of `text`, start-aligned (or centred), wrapping by words and characters.
+// A new managed label of `text`, start-aligned (or centred), wrapping by words and characters. A long text
+// shows its start only (shownTextStart); LongText adds "Show more" to it.
 Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::string_view color,
                             DomainLabelOptions options = {});
+
+// A service's text that may be long: its start in a domain label (as above), and "Show more" under it when
+// it was cut, which opens the whole text.
+LongText* makeLongText(const AppLocalizations& texts, std::string text, theme::TextRole role,
+                       std::string_view color, DomainLabelOptions options = {});
 
 // A running progress ring `size` px across, hidden from assistive technology (the button or block around it
 // says what is in flight).

@@ -8,6 +8,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
@@ -81,7 +82,7 @@ void AppListTile::buildLeading() {
 
 // The title and, below it, the subtitle, in the column that takes the row's free width.
 void AppListTile::buildTitle() {
-  title_.set_text(options_.title);
+  title_.set_text(shownTextStart(options_.title).text);
   title_.set_xalign(0);
   title_.set_line_wrap(true);
   title_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
@@ -181,7 +182,9 @@ void AppListTile::setSelected(bool selected) {
 
 void AppListTile::setTitle(std::string title) {
   options_.title = std::move(title);
-  if (title_.get_text() != options_.title) title_.set_text(options_.title);
+  // A service's name or text shows its start only (long_text.h).
+  if (const std::string title = shownTextStart(options_.title).text; title_.get_text() != title)
+    title_.set_text(title);
   setAccessibleName(target_, options_.title);
 }
 
@@ -211,7 +214,7 @@ void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
       column_.pack_start(*subtitle_, Gtk::PACK_SHRINK);
       subtitle_->show();
     }
-    subtitle_->set_text(*options_.subtitle);
+    subtitle_->set_text(shownTextStart(*options_.subtitle).text);
   } else {
     if (subtitle_) {
       column_.remove(*subtitle_);

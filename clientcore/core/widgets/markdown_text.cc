@@ -64,9 +64,13 @@ void MarkdownText::render() {
   // The previous blocks go, with every label and box in them.
   widgets::clear(*this);
   labels_.clear();
+  showMore_ = nullptr;
   Gtk::Box* quote = nullptr;
   int quoteDepth = 0;
-  for (const MarkdownBlock& block : parseMarkdown(source_, style_)) {
+  // A long source is drawn in part: every label of it is laid out again on each size request, and a word
+  // without a break is broken letter by letter. Links keep their letters up to kShownLinkBound.
+  const ShownText start = shownTextStart(source_, kShownMarkdownBound, kShownLinkBound);
+  for (const MarkdownBlock& block : parseMarkdown(start.text, style_)) {
     Gtk::Widget* widget = nullptr;
     if (block.kind == MarkdownBlockKind::rule) {
       widget = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
@@ -128,7 +132,18 @@ void MarkdownText::render() {
       pack_start(*widget, Gtk::PACK_SHRINK);
     }
   }
+  if (start.cut && options_.texts) addShowMore();
   show_all();
+}
+
+void MarkdownText::addShowMore() {
+  showMore_ = Gtk::make_managed<Gtk::Button>(options_.texts->commonShowMore());
+  showMore_->set_halign(Gtk::ALIGN_START);
+  theme::setCssClass(*showMore_, theme::css::kTextButton);
+  showMore_->signal_clicked().connect([this] {
+    openWholeText(*this, source_, options_.texts->commonClose(), options_.texts->commonShowMore());
+  });
+  pack_start(*showMore_, Gtk::PACK_SHRINK);
 }
 
 }  // namespace velmora::widgets

@@ -25,12 +25,20 @@
 #include <vector>
 
 #include "clientcore/core/utils/markdown_markup.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "engine/async/subscription.h"
 
 namespace velmora::widgets {
 
+// The most of a source that is drawn (its paragraphs are labels of their own, so it may be longer than a
+// label's text); past it the start is drawn, with "Show more" opening the whole source as text when the
+// options give the catalog.
+inline constexpr std::size_t kShownMarkdownBound = 2 * kShownTextBound;
+
 struct MarkdownTextOptions {
   bool selectable = true;
+  // The catalog of "Show more"; without it a long source shows its start only.
+  const AppLocalizations* texts = nullptr;
   // Opens an https link; links do nothing (and are logged) while this is empty.
   std::function<void(const std::string& url)> openLink;
 };
@@ -41,6 +49,8 @@ class MarkdownText : public Gtk::Box {
 
   void setSource(std::string source);
   const std::string& source() const { return source_; }
+  // "Show more" under a source that is drawn in part; null otherwise.
+  Gtk::Button* showMore() const { return showMore_; }
   // The labels of the paragraphs, headings and code blocks, in reading order.
   const std::vector<Gtk::Label*>& labels() const { return labels_; }
 
@@ -49,11 +59,13 @@ class MarkdownText : public Gtk::Box {
 
  private:
   void render();
+  void addShowMore();
 
   std::string source_;
   MarkdownTextOptions options_;
   utils::MarkdownMarkupStyle style_;
   std::vector<Gtk::Label*> labels_;
+  Gtk::Button* showMore_ = nullptr;
   engine::Subscription palette_;
 };
 

@@ -367,7 +367,8 @@ Gtk::Widget* AiChatScreen::rowView(const ChatMessage& message, bool last) {
         Gtk::PACK_SHRINK);
   auto* reply = Gtk::make_managed<widgets::MarkdownText>(
       message.text,
-      widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) { openLink(url); }});
+      widgets::MarkdownTextOptions{.texts = texts_.get(),
+                                   .openLink = [this](const std::string& url) { openLink(url); }});
   column->pack_start(*reply, Gtk::PACK_SHRINK);
   column->pack_start(*widgets::chatCopyButton(t.commonCopy(), 20, "aiChat.copy",
                                               [this, text = message.text] { copyReply(text); }),

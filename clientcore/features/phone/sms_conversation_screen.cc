@@ -29,6 +29,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/phone_number_text.h"
@@ -320,12 +321,12 @@ Gtk::Box* SmsConversationScreen::bubbleContent(const SMSMessage& message) {
   const AppLocalizations& t = *texts_;
   const bool outbound = message.isOutbound();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  auto* body = label(message.body, theme::TextRole::bodyLarge);
+  auto* body = label(widgets::shownTextStart(message.body).text, theme::TextRole::bodyLarge);
   body->set_halign(Gtk::ALIGN_START);
   body->set_xalign(0);
   body->set_max_width_chars(48);
   body->set_selectable(true);
-  content->pack_start(*body, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<widgets::LongText>(t, message.body, *body), Gtk::PACK_SHRINK);
   const std::string_view small = outbound ? std::string_view() : theme::css::kTextSecondary;
   const auto note = [&](const std::string& text) {
     auto* line = label(text, theme::TextRole::labelSmall, small);

@@ -56,6 +56,9 @@ class RouterView : public Gtk::Bin {
   // when they come back. Open dialogs stay.
   void rebuild();
 
+  // The router the view shows, for a widget inside that opens a dialog of its own accord.
+  Router& router() const { return router_; }
+
   // The widgets the view holds, for the shell and for tests; null when not built.
   Gtk::Widget* screenFor(std::string_view pageKey) const;
   Gtk::Widget* frameFor(const ShellRoute* shell) const;

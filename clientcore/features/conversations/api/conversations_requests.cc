@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "clientcore/core/models/page_reader.h"
+
 namespace velmora::conversations {
 namespace {
 
@@ -34,8 +36,9 @@ engine::Task<FeedPage> getConversations(std::shared_ptr<ApiClient> api, FeedPage
   addGiven(query, "type", page.type);
   addGiven(query, "actor", page.actor);
   engine::Task<http::HttpResponse> asking = api->get("/me/conversations", std::move(query));
-  const http::HttpResponse response = co_await std::move(asking);
-  co_return readFeedPage(ApiClient::object(response));
+  http::HttpResponse response = co_await std::move(asking);
+  engine::Task<FeedPage> reading = readPageAnswer(std::move(response), PageShape::object, readFeedPage);
+  co_return co_await std::move(reading);
 }
 
 engine::Task<ConversationSearchPage> searchConversations(std::shared_ptr<ApiClient> api,
@@ -51,8 +54,11 @@ engine::Task<ConversationSearchPage> searchConversations(std::shared_ptr<ApiClie
   query.emplace_back("limit", std::string(kPageSize));
   addFilled(query, "cursor", search.cursor);
   engine::Task<http::HttpResponse> asking = api->get("/me/conversations/search", std::move(query));
-  const http::HttpResponse response = co_await std::move(asking);
-  co_return ConversationSearchPage::fromJson(ApiClient::object(response));
+  http::HttpResponse response = co_await std::move(asking);
+  engine::Task<ConversationSearchPage> reading =
+      readPageAnswer(std::move(response), PageShape::object,
+                     [](const nlohmann::json& body) { return ConversationSearchPage::fromJson(body); });
+  co_return co_await std::move(reading);
 }
 
 engine::Task<LiveTranscript> getLiveTranscript(std::shared_ptr<ApiClient> api, std::string conversationId,

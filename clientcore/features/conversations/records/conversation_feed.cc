@@ -1,6 +1,7 @@
 #include "clientcore/features/conversations/records/conversation_feed.h"
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 
 namespace velmora::conversations {
 
@@ -9,11 +10,11 @@ FeedPage readFeedPage(const nlohmann::json& body) {
   const auto items = body.find("items");
   if (items == body.end() || !items->is_array()) throw JsonTypeError("\"items\" as a list");
   FeedPage page;
-  page.items.reserve(items->size());
   // A record that is no object has no row; it costs that record only, never the page.
-  for (const nlohmann::json& item : *items) {
-    if (item.is_object()) page.items.push_back(item);
-  }
+  page.items = readPageItems(*items, "conversations", UnreadableItems::skip, [](const nlohmann::json& item) {
+    if (!item.is_object()) throw JsonTypeError("conversation records as objects");
+    return item;
+  });
   const auto next = body.find("nextCursor");
   if (next != body.end() && !next->is_null()) {
     if (!next->is_string()) throw JsonTypeError("\"nextCursor\" as a text or null");

@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/long_text.h"
 
 namespace velmora::conversations {
 namespace {
@@ -177,7 +178,7 @@ void InboundCollectedDataPanel::relayOut(int width) {
 void InboundCollectedDataPanel::layFields() {
   widgets::clear(*fieldsBox_);
   const auto labelOf = [](const std::string& text) {
-    auto* name = Gtk::make_managed<Gtk::Label>(text);
+    auto* name = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
     name->set_xalign(0);
     name->set_valign(Gtk::ALIGN_START);
     name->set_line_wrap(true);
@@ -187,7 +188,7 @@ void InboundCollectedDataPanel::layFields() {
     return name;
   };
   const auto valueOf = [](const std::string& text) {
-    auto* shown = Gtk::make_managed<Gtk::Label>(text);
+    auto* shown = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
     shown->set_xalign(0);
     shown->set_valign(Gtk::ALIGN_START);
     shown->set_line_wrap(true);

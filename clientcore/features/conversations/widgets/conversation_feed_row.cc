@@ -14,6 +14,7 @@
 #include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
@@ -214,8 +215,10 @@ namespace {
 void bindRow(FeedRowParts& parts, const AppLocalizations& t, const ConversationRow& row,
              FeedRowOptions options) {
   const ConversationDetail& shown = row.shown();
-  const std::string title = shown.title.empty() ? t.conversationDetailTitleFallback() : shown.title;
-  const std::string summary = summaryText(t, shown);
+  // The starts only of the service's texts (long_text.h), as every label of them shows.
+  const std::string title =
+      shown.title.empty() ? t.conversationDetailTitleFallback() : widgets::shownTextStart(shown.title).text;
+  const std::string summary = widgets::shownTextStart(summaryText(t, shown)).text;
   const std::string meta = metaText(t, row, options.resolver);
   if (parts.title->get_text() != title) parts.title->set_text(title);
   if (parts.summary->get_text() != summary) parts.summary->set_text(summary);

@@ -10,6 +10,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/markdown_text.h"
 
 namespace velmora::conversations {
@@ -66,7 +67,8 @@ std::string stateText(const AppLocalizations& t, ConversationSummaryState state)
 }  // namespace
 
 Gtk::Label* detailTextLabel(const std::string& text, TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  // The start only of a service's text (long_text.h).
+  auto* label = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
   label->set_xalign(0);
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
@@ -93,7 +95,7 @@ Gtk::Widget* conversationSummarySection(const AppLocalizations& t, const Convers
   if (state == ConversationSummaryState::ready) {
     // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
     summary = Gtk::make_managed<widgets::MarkdownText>(
-        record.summary, widgets::MarkdownTextOptions{.openLink = std::move(hooks.openLink)});
+        record.summary, widgets::MarkdownTextOptions{.texts = &t, .openLink = std::move(hooks.openLink)});
   } else {
     auto* label = detailTextLabel(stateText(t, state), TextRole::bodyMedium, theme::css::kTextSecondary);
     label->set_selectable(true);

@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -282,7 +283,7 @@ Gtk::Widget* TranscriptView::bubble(const TranscriptTurn& turn, std::optional<st
   content->set_margin_end(14);
   content->set_margin_top(10);
   content->set_margin_bottom(10);
-  auto* words = Gtk::make_managed<Gtk::Label>(text);
+  auto* words = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
   words->set_xalign(0);
   words->set_line_wrap(true);
   words->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
@@ -291,7 +292,7 @@ Gtk::Widget* TranscriptView::bubble(const TranscriptTurn& turn, std::optional<st
   theme::applyTextRole(*words, TextRole::bodyMedium);
   theme::setCssClass(*words, partial ? theme::css::kTextSecondary : theme::css::kTextPrimary);
   if (partial) theme::setCssClass(*words, "italic");
-  content->pack_start(*words, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<widgets::LongText>(texts_, text, *words), Gtk::PACK_SHRINK);
   const std::optional<std::string> offset = partial ? std::nullopt : turn.offset;
   if (offset) {
     auto* at = Gtk::make_managed<Gtk::Label>(*offset);
@@ -311,7 +312,7 @@ Gtk::Widget* TranscriptView::bubble(const TranscriptTurn& turn, std::optional<st
           current ? std::optional(widgets::CardBorder{widgets::ThemeColor::role(&theme::AppColors::tint), 2})
           : user  ? std::optional(widgets::CardBorder{.width = 0})
                   : std::nullopt,
-      .accessibleName = label + ": " + text};
+      .accessibleName = label + ": " + widgets::shownTextStart(text).text};
   if (index && offsetMs && options_.onTurnActivated) {
     const std::size_t at = *index;
     const std::int64_t ms = *offsetMs;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/api/answer_shapes.h"
-#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/page_reader.h"
 #include "clientcore/features/jobs/api/job_request_options.h"
 #include "engine/json/json_reader.h"
 
@@ -11,7 +11,6 @@ namespace velmora::jobs {
 
 namespace {
 
-constexpr std::string_view kLog = "JobsList";
 constexpr int kPageSize = 50;
 
 std::string jobPath(const std::string& jobId) { return "/me/jobs/" + ApiClient::segment(jobId); }
@@ -28,12 +27,11 @@ std::string requestIdOf(const nlohmann::json& job) {
 std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& answer) {
   const engine::JsonReader in(answer);
   if (!in.isObject()) in.fail("expected an object");
-  std::vector<JobTemplate> out;
   const std::optional<engine::JsonReader> list = in.optional<engine::JsonReader>("templates");
-  if (!list) return out;
+  if (!list) return {};
   if (!list->isArray()) list->fail("expected a list");
-  for (const engine::JsonReader& element : list->elements()) out.push_back(JobTemplate::fromJson(element));
-  return out;
+  return readPageElements(*list, "job-templates", UnreadableItems::refusePage,
+                          [](const engine::JsonReader& element) { return JobTemplate::fromJson(element); });
 }
 
 std::string targetPath(const std::string& jobId, std::size_t position, const char* action) {
@@ -46,10 +44,8 @@ std::string targetPath(const std::string& jobId, std::size_t position, const cha
 // literals taken as std::string, braced bodies) inside a co_await expression.
 
 std::vector<JobSummary> jobSummariesOf(const nlohmann::json& page) {
-  return readJobSummaryPage(page, [](const std::exception& e) {
-    devLog("Skipped an unreadable campaign row", kLog,
-           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
-  });
+  // The page reader logs the rows it skipped, once for the page.
+  return readJobSummaryPage(page, nullptr);
 }
 
 engine::Task<std::vector<JobSummary>> listJobSummaries(std::shared_ptr<ApiClient> api,
@@ -59,7 +55,10 @@ engine::Task<std::vector<JobSummary>> listJobSummaries(std::shared_ptr<ApiClient
   if (status) options.query.emplace_back("status", std::move(*status));
   options.query.emplace_back("view", "summary");
   engine::Task<engine::http::HttpResponse> sending = api->send("GET", "/me/jobs", {}, std::move(options));
-  co_return jobSummariesOf(ApiClient::object(co_await std::move(sending)));
+  engine::http::HttpResponse response = co_await std::move(sending);
+  engine::Task<std::vector<JobSummary>> reading =
+      readPageAnswer(std::move(response), PageShape::object, jobSummariesOf);
+  co_return co_await std::move(reading);
 }
 
 engine::Task<JobCreationReply> createJob(std::shared_ptr<ApiClient> api, nlohmann::json job) {
@@ -121,7 +120,10 @@ engine::Task<std::vector<JobTemplate>> listJobTemplates(std::shared_ptr<ApiClien
   options.query.emplace_back("limit", std::to_string(kPageSize));
   engine::Task<engine::http::HttpResponse> sending =
       api->send("GET", "/me/job-templates", {}, std::move(options));
-  co_return jobTemplatesOf(ApiClient::object(co_await std::move(sending)));
+  engine::http::HttpResponse response = co_await std::move(sending);
+  engine::Task<std::vector<JobTemplate>> reading =
+      readPageAnswer(std::move(response), PageShape::object, jobTemplatesOf);
+  co_return co_await std::move(reading);
 }
 
 engine::Task<void> deleteJobTemplate(std::shared_ptr<ApiClient> api, std::string templateId) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::jobs {
@@ -160,19 +161,18 @@ std::vector<JobSummary> readJobSummaryPage(const nlohmann::json& page,
   if (!body.isObject())
     body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(page));
   const std::optional<JsonReader> rows = body.optional<JsonReader>({"jobs", "Jobs"});
-  std::vector<JobSummary> out;
-  if (!rows) return out;
+  if (!rows) return {};
   if (!rows->isArray())
     rows->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(rows->raw()));
-  for (const JsonReader& row : rows->elements()) {
-    if (!row.isObject()) continue;
+  return readPageElements(*rows, "jobs", UnreadableItems::skip, [&skipped](const JsonReader& row) {
+    if (!row.isObject()) row.fail("expected an object");
     try {
-      out.push_back(JobSummary::fromJson(row));
+      return JobSummary::fromJson(row);
     } catch (const std::exception& e) {
       if (skipped) skipped(e);
+      throw;
     }
-  }
-  return out;
+  });
 }
 
 }  // namespace velmora::jobs

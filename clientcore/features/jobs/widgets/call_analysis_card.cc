@@ -83,8 +83,8 @@ class AnalysisView {
     return column;
   }
 
-  Gtk::Label* text(const std::string& shown) {
-    return widgets::makeDomainLabel(shown, theme::TextRole::bodyMedium, theme::css::kTextPrimary);
+  Gtk::Widget* text(const std::string& shown) {
+    return widgets::makeLongText(texts_, shown, theme::TextRole::bodyMedium, theme::css::kTextPrimary);
   }
 
   std::string scalarText(const CallAnalysisValue& value, const std::optional<std::string>& key) {
@@ -105,8 +105,9 @@ Gtk::Widget* makeCallAnalysisCard(const AppLocalizations& texts, const CallAnaly
                                   CallAnalysisValueLabel valueLabel) {
   if (analysis.isEmpty()) return nullptr;
   if (analysis.rawText) {
-    return Gtk::make_managed<widgets::AppCard>(*widgets::makeDomainLabel(
-        *analysis.rawText, theme::TextRole::bodyMedium, theme::css::kTextPrimary, {.maxWidthChars = 0}));
+    return Gtk::make_managed<widgets::AppCard>(
+        *widgets::makeLongText(texts, *analysis.rawText, theme::TextRole::bodyMedium,
+                               theme::css::kTextPrimary, {.maxWidthChars = 0}));
   }
   AnalysisView view(texts, std::move(valueLabel));
   std::vector<Gtk::Widget*> rows;

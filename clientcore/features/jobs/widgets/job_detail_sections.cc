@@ -315,7 +315,7 @@ Gtk::Widget* makeJobTargetResults(const AppLocalizations& t, const JobTarget& ta
   if (result->summary && !result->summary->empty()) {
     // The service writes the summary in Markdown: drawn as the AI chat draws its replies.
     auto* summary = Gtk::make_managed<widgets::MarkdownText>(
-        *result->summary, widgets::MarkdownTextOptions{.openLink = openLink});
+        *result->summary, widgets::MarkdownTextOptions{.texts = &t, .openLink = openLink});
     block(t.jobResultSummary(), summary);
   }
   {

@@ -6,6 +6,7 @@
 
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/task.h"
 
@@ -75,8 +76,11 @@ engine::Task<engine::Page<CallHistoryItem, std::string>> getCallHistory(std::sha
   http::QueryParameters query{{"limit", "30"}};
   addGiven(query, "cursor", std::move(cursor));
   engine::Task<http::HttpResponse> request = api->get("/me/call-history", std::move(query));
-  const http::HttpResponse response = co_await std::move(request);
-  co_return callHistoryPageFromJson(ApiClient::object(response), clock());
+  http::HttpResponse response = co_await std::move(request);
+  engine::Task<engine::Page<CallHistoryItem, std::string>> reading = readPageAnswer(
+      std::move(response), PageShape::object,
+      [now = clock()](const nlohmann::json& answer) { return callHistoryPageFromJson(answer, now); });
+  co_return co_await std::move(reading);
 }
 
 engine::Task<std::optional<double>> getRate(std::shared_ptr<ApiClient> api, std::string destination,
@@ -118,8 +122,11 @@ engine::Task<SMSMessagesPage> getSMSMessages(std::shared_ptr<ApiClient> api, std
   addGiven(query, "cursor", std::move(cursor));
   engine::Task<http::HttpResponse> request =
       api->get("/me/sms/" + ApiClient::segment(peer), std::move(query));
-  const http::HttpResponse response = co_await std::move(request);
-  co_return smsMessagesPageFromJson(ApiClient::object(response), clock());
+  http::HttpResponse response = co_await std::move(request);
+  engine::Task<SMSMessagesPage> reading = readPageAnswer(
+      std::move(response), PageShape::object,
+      [now = clock()](const nlohmann::json& answer) { return smsMessagesPageFromJson(answer, now); });
+  co_return co_await std::move(reading);
 }
 
 engine::Task<SMSReceipt> sendSMS(std::shared_ptr<ApiClient> api, std::string message, std::string from,

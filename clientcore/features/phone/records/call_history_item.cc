@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::phone {
@@ -52,8 +53,9 @@ engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohman
   engine::Page<CallHistoryItem, std::string> page;
   if (const nlohmann::json* items = member(answer, "items")) {
     if (!items->is_array()) throw FormatError("Invalid call history items");
-    page.items.reserve(items->size());
-    for (const nlohmann::json& item : *items) page.items.push_back(CallHistoryItem::fromJson(item, now));
+    page.items =
+        readPageItems(*items, "call-history", UnreadableItems::refusePage,
+                      [now](const nlohmann::json& item) { return CallHistoryItem::fromJson(item, now); });
   }
   const std::string next = text(answer, "nextCursor", "");
   if (!next.empty()) page.next = next;

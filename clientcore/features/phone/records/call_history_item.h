@@ -35,7 +35,8 @@ struct CallHistoryItem {
 };
 
 // One page of the history: "items" (absent: none) and "nextCursor" (absent or empty: the last page).
-// FormatError for an answer that is no object, items that are no list, or any item that does not read.
+// FormatError for an answer that is no object, items that are no list, or any item that does not read; the
+// items are read up to the page bound (page_reader.h).
 engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohmann::json& answer,
                                                                    utils::UtcInstant now);
 

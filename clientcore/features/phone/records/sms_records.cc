@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::phone {
@@ -225,7 +226,9 @@ SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::Utc
   SMSMessagesPage page;
   if (const nlohmann::json* items = member(answer, "messages")) {
     if (!items->is_array()) throw FormatError("Invalid SMS messages");
-    for (const nlohmann::json& item : *items) page.messages.push_back(SMSMessage::fromJson(item, now));
+    page.messages =
+        readPageItems(*items, "sms-messages", UnreadableItems::refusePage,
+                      [now](const nlohmann::json& item) { return SMSMessage::fromJson(item, now); });
   }
   std::reverse(page.messages.begin(), page.messages.end());
   page.nextCursor = optionalText(answer, "next_cursor", "Invalid SMS messages ");

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/api/file_upload_form.h"
+#include "clientcore/core/models/page_reader.h"
 
 namespace velmora::profile {
 
@@ -12,8 +13,9 @@ engine::Task<HistoryPage> getHistory(std::shared_ptr<ApiClient> api, std::option
   if (cursor) query.emplace_back("cursor", std::move(*cursor));
   if (type) query.emplace_back("type", std::move(*type));
   engine::Task<engine::http::HttpResponse> request = api->get("/me/history", std::move(query));
-  const engine::http::HttpResponse response = co_await std::move(request);
-  co_return readHistoryPage(ApiClient::object(response));
+  engine::http::HttpResponse response = co_await std::move(request);
+  engine::Task<HistoryPage> reading = readPageAnswer(std::move(response), PageShape::object, readHistoryPage);
+  co_return co_await std::move(reading);
 }
 
 engine::Task<void> uploadAvatar(std::shared_ptr<ApiClient> api, std::string imagePath) {

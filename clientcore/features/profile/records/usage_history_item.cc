@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::profile {
@@ -102,11 +103,10 @@ HistoryPage readHistoryPage(const json& body) {
   const auto items = body.find("items");
   if (items == body.end() || !items->is_array()) throw JsonTypeError("\"items\" as a list");
   HistoryPage page;
-  page.items.reserve(items->size());
-  for (const json& item : *items) {
+  page.items = readPageItems(*items, "usage-history", UnreadableItems::refusePage, [](const json& item) {
     if (!item.is_object()) throw JsonTypeError("history rows as objects");
-    page.items.push_back(HistoryRow::fromJson(item));
-  }
+    return HistoryRow::fromJson(item);
+  });
   const auto next = body.find("nextCursor");
   if (next != body.end() && !next->is_null()) {
     if (!next->is_string()) throw JsonTypeError("\"nextCursor\" as a text or null");

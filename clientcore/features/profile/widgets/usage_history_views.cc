@@ -29,6 +29,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/records/usage_history_item.h"
@@ -71,7 +72,8 @@ HistoryVisual kindVisual(ConversationKind kind) {
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
+  // The start only of a service's text (long_text.h).
+  auto* view = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
   view->set_xalign(0);
   view->set_line_wrap(true);
   view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);

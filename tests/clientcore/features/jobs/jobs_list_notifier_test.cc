@@ -238,7 +238,7 @@ TEST_F(JobsListTest, UnreadableRowsAreDroppedAndLogged) {
   jobs().attach(std::nullopt);
   loaded();
   EXPECT_EQ(ids(), (std::vector<std::string>{"j1", "j3"}));
-  EXPECT_TRUE(logged("Skipped an unreadable campaign row"));
+  EXPECT_TRUE(logged("Unreadable items skipped"));
 }
 
 TEST_F(JobsListTest, UpsertMovesAJobBetweenFiltersAndKeepsAFullPage) {

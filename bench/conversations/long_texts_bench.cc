@@ -1,0 +1,170 @@
+// A service's long texts on the pages that show them: a job's result (the call analysis card and the
+// summary) and a conversation (its summary and a transcript of 20 turns), built and drawn with texts of
+// 100 KB, prose and one word without a space, beside the same pages with short texts in the same run. Every
+// figure is the time from the build to the window's next drawn frame, in a 420 by 800 window. It needs a
+// display: run it inside scripts/with-session.
+//
+//   scripts/with-session build-rel/bench/bench_long_texts
+//
+// What to look for: each long case beside its short one (goal: within 2x). A page whose labels took the
+// whole text laid it out for seconds (a word without a space for minutes); the labels show a bounded start
+// and "Show more" now, so the length of the text hardly counts.
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bench/support/main_loop_meter.h"
+#include "bench/support/themed_benchmark.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/widgets/markdown_text.h"
+#include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/state/conversation_detail_notifier.h"
+#include "clientcore/features/conversations/widgets/transcript_view.h"
+#include "clientcore/features/jobs/state/call_analysis.h"
+#include "clientcore/features/jobs/widgets/call_analysis_card.h"
+
+namespace {
+
+using namespace velmora;
+using nlohmann::json;
+
+constexpr std::size_t kLong = 100 * 1024;
+
+const AppLocalizations& texts() {
+  static const std::shared_ptr<const AppLocalizations> english =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return *english;
+}
+
+enum class Text { shortText, prose, word };
+
+std::string textOf(Text kind) {
+  switch (kind) {
+    case Text::shortText:
+      return "The caller asked about the opening hours and booked a delivery on Friday.";
+    case Text::prose: {
+      std::string out;
+      while (out.size() < kLong) out += "The caller asked about the opening hours and a delivery on Friday. ";
+      return out;
+    }
+    case Text::word:
+      return std::string(kLong, 'x');
+  }
+  return {};
+}
+
+struct Frame {
+  Gtk::Window window;
+  Gtk::ScrolledWindow scroller;
+  bench::MainLoopMeter meter;
+
+  Frame() {
+    window.set_default_size(420, 800);
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    window.add(scroller);
+    window.show_all();
+    paint();
+  }
+  void place(Gtk::Widget& content) {
+    scroller.add(content);
+    content.show_all();
+  }
+  void clear() {
+    if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
+  }
+  void paint() {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    bool painted = false;
+    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
+                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
+    meter.runUntil([&] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
+  }
+};
+
+// The result card of a job's call: its analysis as a text and its summary.
+Gtk::Widget* jobResult(const std::string& text) {
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  column->pack_start(
+      *Gtk::make_managed<widgets::MarkdownText>(text, widgets::MarkdownTextOptions{.texts = &texts()}),
+      Gtk::PACK_SHRINK);
+  if (Gtk::Widget* card = jobs::makeCallAnalysisCard(texts(), jobs::CallAnalysis::parse(text, {}), {}))
+    column->pack_start(*card, Gtk::PACK_SHRINK);
+  return column;
+}
+
+// A conversation: its summary and a transcript of 20 turns, every other one the text.
+Gtk::Widget* conversation(const conversations::ConversationDetail& record, const std::string& text) {
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  column->pack_start(
+      *Gtk::make_managed<widgets::MarkdownText>(text, widgets::MarkdownTextOptions{.texts = &texts()}),
+      Gtk::PACK_SHRINK);
+  auto* view =
+      Gtk::make_managed<conversations::TranscriptView>(texts(), conversations::TranscriptViewOptions{});
+  view->show(record, conversations::ConversationDetailState{}, false);
+  column->pack_start(*view, Gtk::PACK_SHRINK);
+  return column;
+}
+
+conversations::ConversationDetail callWith(const std::string& text) {
+  json transcript = json::array();
+  for (int i = 0; i < 20; ++i) {
+    transcript.push_back({{"Role", i % 2 == 0 ? "assistant" : "+14155550123"},
+                          {"Text", i % 2 == 0 ? text : "Thank you."},
+                          {"Offset", "0:0" + std::to_string(i % 10)}});
+  }
+  return conversations::ConversationDetail::fromJson(
+      {{"ConversationID", "c1"}, {"Title", "A call"}, {"Transcript", std::move(transcript)}});
+}
+
+void JobResult(benchmark::State& state) {
+  Frame frame;
+  const std::string text = textOf(static_cast<Text>(state.range(0)));
+  for (auto _ : state) {
+    frame.place(*jobResult(text));
+    frame.paint();
+    state.PauseTiming();
+    frame.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(JobResult)
+    ->ArgName("text")
+    ->Arg(static_cast<int>(Text::shortText))
+    ->Arg(static_cast<int>(Text::prose))
+    ->Arg(static_cast<int>(Text::word))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void Conversation(benchmark::State& state) {
+  Frame frame;
+  const std::string text = textOf(static_cast<Text>(state.range(0)));
+  const conversations::ConversationDetail record = callWith(text);
+  for (auto _ : state) {
+    frame.place(*conversation(record, text));
+    frame.paint();
+    state.PauseTiming();
+    frame.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Conversation)
+    ->ArgName("text")
+    ->Arg(static_cast<int>(Text::shortText))
+    ->Arg(static_cast<int>(Text::prose))
+    ->Arg(static_cast<int>(Text::word))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return velmora::bench::runThemedBenchmarks(argc, argv, "bench_long_texts");
+}
