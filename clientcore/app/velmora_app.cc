@@ -1,6 +1,7 @@
 #include "clientcore/app/velmora_app.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <utility>
 
@@ -208,7 +209,10 @@ void VelmoraApp::focusShownPage() {
   Gtk::Widget* page = view_->currentScreen();
   if (!page || !page->get_mapped()) return;
   Gtk::Widget* focus = window->get_focus();
-  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) {
+  // A scroll pane that took the focus (GTK gives it to one whose content had nothing to focus yet) is no
+  // place the page chose.
+  if (focus && focus->get_mapped() && focus->is_ancestor(*page) &&
+      !dynamic_cast<Gtk::ScrolledWindow*>(focus)) {
     // The page placed it, unless it sits in the page's header: a stack that shows another page moves a
     // focus it held to the new page's first control in order, which is the header's (refresh, a menu) and
     // never where a page starts by choice.
