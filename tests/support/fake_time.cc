@@ -55,7 +55,8 @@ FakeTime::Hold::Hold(std::function<bool()> busy) {
 FakeTime::Hold::~Hold() { holds().erase(id_); }
 
 bool FakeTime::busy() {
-  if (engine::backgroundJobsUnderway() > ThreadGate::waiting()) return true;
+  // A job at a gate waits for the test, and so do the jobs queued behind it: none of them holds the clock.
+  if (engine::backgroundJobsUnderway() > 0 && ThreadGate::waiting() == 0) return true;
   for (const auto& [id, hold] : holds()) {
     if (hold()) return true;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "engine/async/spawn.h"
 #include "engine/async/timer.h"
 #include "engine/http/http_client.h"
+#include "engine/http/http_error.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/thread_gate.h"
@@ -59,23 +61,31 @@ TEST(FakeTime, ABackgroundJobEndsBeforeTheNextTimer) {
 
 TEST(FakeTime, WorkThatWaitsOnPurposeDoesNotHoldIt) {
   FakeTime clock;
-  FakeService service;
-  service.onGet("/held", [](const RecordedRequest&, FakeReply& reply) { reply.json({}).delay(1h); });
+  auto service = std::make_unique<FakeService>();
+  service->onGet("/held", [](const RecordedRequest&, FakeReply& reply) { reply.json({}).delay(1h); });
   std::shared_ptr<FakeStream> stream;
-  service.onGet("/stream", [&](const RecordedRequest&, FakeReply& reply) { stream = reply.stream(); });
-  engine::http::HttpClient client({.baseUrl = service.baseUrl()});
+  service->onGet("/stream", [&](const RecordedRequest&, FakeReply& reply) { stream = reply.stream(); });
+  engine::http::HttpClient client({.baseUrl = service->baseUrl()});
+  int ended = 0;
   engine::spawn(
-      [](engine::http::HttpClient& http) -> engine::Task<void> { co_await http.get("/held"); }(client),
+      [](engine::http::HttpClient& http, int& done) -> engine::Task<void> {
+        try {
+          co_await http.get("/held");
+        } catch (const engine::http::HttpError&) {
+        }
+        ++done;
+      }(client, ended),
       "held");
   engine::spawn(
-      [](engine::http::HttpClient& http) -> engine::Task<void> {
+      [](engine::http::HttpClient& http, int& done) -> engine::Task<void> {
         engine::http::HttpOptions options;
         options.responseType = engine::http::ResponseType::stream;
         engine::http::HttpResponse response = co_await http.get("/stream", options);
-        co_await engine::sleepFor(1h);  // keeps the stream open
-      }(client),
+        co_await engine::sleepFor(1h);  // keeps the stream open meanwhile
+        ++done;
+      }(client, ended),
       "stream");
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 2 && stream; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return service->requests().size() == 2 && stream; }));
   engine::BackgroundQueue queue("fake-time-gate");
   ThreadGate gate;
   queue.post([&gate] { gate.wait(); });
@@ -88,6 +98,10 @@ TEST(FakeTime, WorkThatWaitsOnPurposeDoesNotHoldIt) {
   EXPECT_TRUE(fired);
   EXPECT_EQ(clock.now() - start, 10s);
   gate.open();
+  clock.advance(1h);
+  stream.reset();
+  service.reset();
+  EXPECT_TRUE(runMainLoopUntil([&] { return ended == 2; }));
 }
 
 TEST(FakeTime, RunUntilPassesFromTimerToTimer) {
