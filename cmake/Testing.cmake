@@ -20,6 +20,11 @@ function(velmora_add_test name)
   set(environment
     "G_DEBUG=fatal-criticals" "LC_ALL=C" "VELMORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
     "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}" "VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # Leaks fail a sanitized test; what the libraries keep by design is suppressed by name, never our code.
+  if(VELMORA_SANITIZE)
+    list(APPEND environment
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+  endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"
     "if(${name}_TESTS)\n"

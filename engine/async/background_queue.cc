@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/async/errors.h"
+#include "engine/async/jobs_underway.h"
 #include "engine/async/signal_stack.h"
 #include "engine/async/spawn.h"
 
@@ -20,6 +21,9 @@ namespace detail {
 
 // How long the worker stays awake for another job after one, before it sleeps.
 constexpr std::chrono::microseconds kStayAwake{200};
+
+// Jobs queued on any queue whose completion has not been delivered (or dropped) yet.
+std::atomic<std::size_t> underway{0};
 
 // Completions reach the main context through one source of its own, made on the main thread with the first
 // job and armed by the worker (g_source_set_ready_time may be called from any thread); the source holds the
@@ -44,6 +48,7 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
       queued_.push_back(std::move(job));
       work_.store(true, std::memory_order_release);
     }
+    underway.fetch_add(1, std::memory_order_relaxed);
     // No system call while the worker is still awake from its last job: it sees the flag.
     wake_.notify_one();
     return true;
@@ -75,7 +80,10 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
       std::lock_guard lock(mutex_);
       undelivered.swap(done_);
     }
-    for (auto& job : undelivered) job->abandon();
+    for (auto& job : undelivered) {
+      underway.fetch_sub(1, std::memory_order_relaxed);
+      job->abandon();
+    }
   }
 
  private:
@@ -148,6 +156,7 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
       deliveryArmed_ = false;
     }
     for (auto& job : ready) {
+      underway.fetch_sub(1, std::memory_order_relaxed);
       // A completion may destroy the queue; the ones after it are then dropped like any undelivered one.
       if (!open_) {
         job->abandon();
@@ -198,5 +207,7 @@ Task<void> BackgroundQueue::flush() {
 }
 
 void BackgroundQueue::drain() { worker_->drain(); }
+
+std::size_t backgroundJobsUnderway() { return detail::underway.load(std::memory_order_relaxed); }
 
 }  // namespace velmora::engine

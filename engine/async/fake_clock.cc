@@ -41,6 +41,11 @@ void FakeClock::advance(Duration delta) {
   now_ = target;
 }
 
+std::optional<Clock::TimePoint> FakeClock::nextDue() const {
+  if (timers_.empty()) return std::nullopt;
+  return timers_.begin()->first.first;
+}
+
 void FakeClock::settle() {
   // Bounded, so that a source that re-arms itself for ever cannot hang a test.
   for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {

@@ -12,10 +12,12 @@
 // by those callbacks fire too when they fall within d. Before and after each timer it lets the default main
 // context settle (pending idle callbacks run, without blocking), as real time would, so coroutines resumed
 // through resumeLater() and tear-downs happen at the fake instant they belong to. Call it from the test body,
-// not from a main-loop callback. Time starts at an arbitrary non-zero point.
+// not from a main-loop callback. Time starts at an arbitrary non-zero point. A subclass may settle further (a
+// test's clock that also waits for real work on its way, tests/support/fake_time.h).
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -23,7 +25,7 @@
 
 namespace velmora::engine {
 
-class FakeClock final : public Clock {
+class FakeClock : public Clock {
  public:
   FakeClock();
 
@@ -34,10 +36,15 @@ class FakeClock final : public Clock {
   void advance(Duration delta);
   // Timers scheduled and not yet fired or cancelled.
   std::size_t pendingTimers() const { return timers_.size(); }
+  // When the earliest pending timer falls due; nullopt when none is pending.
+  std::optional<TimePoint> nextDue() const;
+
+ protected:
+  // Runs before and after each timer: lets the default main context run what is ready, without blocking.
+  virtual void settle();
 
  private:
   using Key = std::pair<TimePoint, TimerId>;  // ids grow, so equal due times keep scheduling order
-  static void settle();
 
   TimePoint now_;
   TimerId nextId_ = 1;

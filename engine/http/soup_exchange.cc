@@ -1,7 +1,9 @@
 #include "engine/http/soup_exchange.h"
 
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace velmora::engine::http::detail {
 namespace {
@@ -200,7 +202,22 @@ void SoupExchange::reportSent(guint bytes) {
   }
 }
 
+namespace {
+
+// The exchanges whose send or read libsoup still owes an answer to (waiting_exchanges.h).
+std::unordered_set<const SoupExchange*>& waiting() {
+  static std::unordered_set<const SoupExchange*> exchanges;
+  return exchanges;
+}
+
+}  // namespace
+
+WaitingExchange SoupExchange::waitingState() const {
+  return WaitingExchange{effectivePort(soup_message_get_uri(message_)), phase_ == ExchangePhase::connecting};
+}
+
 SoupExchange::~SoupExchange() {
+  waiting().erase(this);
   stopTimer();
   bodyDeadline_.cancel();
   if (phase_ != ExchangePhase::done) g_cancellable_cancel(cancellable_);
@@ -283,6 +300,7 @@ void SoupExchange::startSend(ResumePoint resume, const CancelToken& chainToken) 
   }
   resume_ = std::move(resume);
   pending_ = true;
+  waiting().insert(this);
   error_ = nullptr;
   watch(chainToken);
   enterPhase(ExchangePhase::connecting);
@@ -297,6 +315,7 @@ void SoupExchange::startRead(ResumePoint resume, const CancelToken& chainToken, 
   }
   resume_ = std::move(resume);
   pending_ = true;
+  waiting().insert(this);
   error_ = nullptr;
   chunk_.reset();
   watch(chainToken);
@@ -364,6 +383,7 @@ void SoupExchange::onRead(GObject* source, GAsyncResult* result, gpointer data) 
 
 void SoupExchange::complete() {
   pending_ = false;
+  waiting().erase(this);
   chainTokenWatch_.reset();
   if (phase_ == ExchangePhase::done) requestTokenWatch_.reset();
   ResumePoint resume = std::move(resume_);
@@ -555,3 +575,13 @@ std::optional<std::uint64_t> SoupExchange::bodyLength() const {
 }
 
 }  // namespace velmora::engine::http::detail
+
+namespace velmora::engine::http {
+
+std::vector<WaitingExchange> waitingExchanges() {
+  std::vector<WaitingExchange> found;
+  for (const detail::SoupExchange* exchange : detail::waiting()) found.push_back(exchange->waitingState());
+  return found;
+}
+
+}  // namespace velmora::engine::http

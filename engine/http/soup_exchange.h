@@ -26,6 +26,7 @@
 #include "engine/http/http_error.h"
 #include "engine/http/http_request.h"
 #include "engine/http/http_response.h"
+#include "engine/http/waiting_exchanges.h"
 
 namespace velmora::engine::http::detail {
 
@@ -97,6 +98,8 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
 
   const HttpRequest& request() const { return request_; }
   bool finished() const { return phase_ == ExchangePhase::done; }
+  // Where it goes and whether it has a connection yet, while libsoup owes it an answer.
+  WaitingExchange waitingState() const;
 
  private:
   void startSend(ResumePoint resume, const CancelToken& chainToken);

@@ -42,6 +42,7 @@
 #include "engine/router/router.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
@@ -70,7 +71,7 @@ class SignedInScreens : public ScreenDriver {
   };
 
   explicit SignedInScreens(Setup setup)
-      : clockOverride_(setup.stillClock ? std::make_unique<engine::ScopedClockOverride>(clock) : nullptr),
+      : clock(setup.stillClock),
         texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(setup.locale))),
         wired(service, overrides(std::move(setup.overrides))),
         textDirection_(setup.textDirection) {
@@ -116,11 +117,9 @@ class SignedInScreens : public ScreenDriver {
   const FakeService& drivenService() const override { return service; }
 
   // The clock of the screens' timers when the setup stills it.
-  engine::FakeClock clock;
+  FakeTime clock;
 
  private:
-  std::unique_ptr<engine::ScopedClockOverride> clockOverride_;
-
   std::vector<engine::Override> overrides(std::vector<engine::Override> extra) {
     std::vector<engine::Override> all{
         engine::overrideWithValue(

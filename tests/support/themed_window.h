@@ -68,9 +68,11 @@ class ThemedWindow {
     drainMainLoop();
   }
 
-  // Closes the router's modals and takes the host and the view down, while the router still stands.
+  // Closes the router's modals and takes the host and the view down, while the router still stands. What
+  // stood must have stopped laying out (expectLaidOut).
   void takeDown() {
     if (!router_) return;
+    expectLaidOut();
     router_->rootNavigator().closeAll();
     drainMainLoop();
     window_.remove();
@@ -87,6 +89,33 @@ class ThemedWindow {
       window_.check_resize();
     }
     drainMainLoop();
+  }
+
+  // Fails the test when the window, once settled, still lays out frame after frame: a widget that changes
+  // its own margins or size on each allocation (two owners of one margin), which in the program keeps a
+  // core busy for as long as the page shows.
+  void expectLaidOut() {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    Gtk::Widget* child = window_.get_child();
+    if (!clock || !child || !window_.get_mapped()) return;
+    settle();
+    int allocations = 0;
+    sigc::connection counting =
+        child->signal_size_allocate().connect([&allocations](Gtk::Allocation&) { ++allocations; });
+    // A page that settled lays out in no frame; one that reacts once to the last change, in one or two.
+    constexpr int kBusyFramesAllowed = 3;
+    int busyFrames = 0;
+    for (; busyFrames <= kBusyFramesAllowed; ++busyFrames) {
+      allocations = 0;
+      const gint64 start = gdk_frame_clock_get_frame_counter(clock);
+      gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+      runMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
+      drainMainLoop();
+      if (allocations == 0) break;
+    }
+    counting.disconnect();
+    EXPECT_LE(busyFrames, kBusyFramesAllowed)
+        << "the window still lays out in every frame after it settled: two owners of one size or margin?";
   }
 
   void resize(int width, int height) {

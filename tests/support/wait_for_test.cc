@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/async/fake_clock.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
@@ -26,7 +27,7 @@ TEST(WaitFor, EachLookFollowsARunOfWhatComesBeforeIt) {
 }
 
 TEST(WaitFor, TheFakeClockMovesWithRealTime) {
-  engine::FakeClock clock;
+  FakeTime clock(false);
   const engine::Clock::TimePoint start = clock.now();
   EXPECT_TRUE(waitFor([&] { return clock.now() - start >= 30ms; }, {.clock = &clock}));
   EXPECT_FALSE(waitFor([&] { return clock.now() - start >= 1h; }, {.guard = 50ms}))

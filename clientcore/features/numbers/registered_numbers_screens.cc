@@ -1,12 +1,10 @@
 #include "clientcore/features/numbers/registered_numbers_screens.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -46,7 +44,8 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
   columns_.set_margin_start(16);
   columns_.set_margin_end(16);
   columns_.set_margin_top(12);
-  columns_.set_margin_bottom(24);
+  // The content ends above the navigation's bottom island: the clearance alone sets the bottom margin.
+  widgets::keepClearOfBottomBar(columns_, 24);
   columns_.set_homogeneous(false);
   columns_.pack_start(*registered_, Gtk::PACK_SHRINK);
   columns_.pack_start(*ai_, Gtk::PACK_SHRINK);
@@ -63,17 +62,6 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
       },
       false);
   show_all();
-}
-
-void RegisteredNumbersProfilePage::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::Box::on_size_allocate(allocation);
-  // The content ends above the navigation's bottom island.
-  const int bottom = static_cast<int>(theme::adaptiveBottomPadding(*this)) + 24;
-  if (columns_.get_margin_bottom() != bottom) {
-    Glib::signal_idle().connect_once([this, bottom, weak = alive_.weak()] {
-      if (weak.alive()) columns_.set_margin_bottom(bottom);
-    });
-  }
 }
 
 }  // namespace velmora::numbers

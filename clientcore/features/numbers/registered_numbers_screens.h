@@ -13,7 +13,6 @@
 
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/features/numbers/registered_numbers_section.h"
-#include "engine/async/alive_token.h"
 
 namespace velmora::numbers {
 
@@ -28,16 +27,12 @@ class RegisteredNumbersProfilePage : public Gtk::Box {
 
   RegisteredNumbersSection& registeredSection() { return *registered_; }
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-
  private:
   RouteContext context_;
   engine::ProviderContainer& container_;
   RegisteredNumbersSection* registered_ = nullptr;
   Gtk::Widget* ai_ = nullptr;
   Gtk::Box columns_{Gtk::ORIENTATION_VERTICAL, 16};
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora::numbers

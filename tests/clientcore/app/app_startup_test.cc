@@ -36,6 +36,7 @@
 #include "engine/async/spawn.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/app/shell_test_services.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
@@ -279,8 +280,7 @@ class HangingMetadataLoad {
 };
 
 TEST(AppStartup, AHangingPhoneNumberInitialisationIsGivenUpAfterFiveSeconds) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   LogCapture log;
   ShellTestServices run;
   HangingMetadataLoad hanging;

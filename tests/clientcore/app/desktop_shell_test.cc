@@ -20,6 +20,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/router/router_config.h"
 #include "tests/clientcore/app/shell_test_services.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
@@ -44,8 +45,7 @@ engine::RouterConfig routes() {
 
 // The shell over the run's services on a fake clock; the close-to-tray notice counts how often it was shown.
 struct ShellRig {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   ShellTestServices run;
   engine::Router router{routes()};
   int notices = 0;

@@ -23,6 +23,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
@@ -147,8 +148,7 @@ TEST(SignedInScaffold, TheFirstShowDecidesWhereTheSessionGoes) {
 }
 
 TEST(SignedInScaffold, AConsentRenewedWhileTheAppRunsIsAskedForOnTheFirstReturnFifteenMinutesOn) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   FakeService service;
   // The service asks for terms version "9", which the account accepted; later it publishes "10" (a newer
   // version although it sorts first as text).

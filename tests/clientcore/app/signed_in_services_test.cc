@@ -15,6 +15,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/app/shell_test_services.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
@@ -25,8 +26,7 @@ using namespace std::chrono_literals;
 using testing::ShellTestServices;
 
 struct Rig {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   testing::LogCapture log;
   ShellTestServices run;
 

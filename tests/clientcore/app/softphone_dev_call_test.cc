@@ -23,6 +23,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -67,8 +68,7 @@ class SoftphoneDevCallTest : public testing::ApiClientTest {
 
   VoIPState state() { return wired.container.read(voipStateProvider); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   std::vector<std::string> announced;
   testing::DevAccount account{
       service,

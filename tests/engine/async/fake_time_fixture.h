@@ -20,6 +20,7 @@
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine::asynctest {
@@ -114,8 +115,7 @@ class FakeTime : public ::testing::Test {
     setTaskFailureHandler(nullptr);
   }
 
-  FakeClock clock;
-  ScopedClockOverride useFakeClock{clock};
+  velmora::testing::FakeTime clock;
   std::vector<std::string> failures;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/http/http_client.h"
 #include "tests/engine/http/raw_http_server.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine::http {
@@ -224,8 +225,7 @@ TEST(HttpBodyCap, aGzipBombStopsAtTheCapOfDecodedBytes) {
 }
 
 TEST(HttpBodyDeadline, aBodyThatDripsPastItsTimeLimitEnds) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   RawHttpServer server;
   server.answer("/drip", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", false);
   HttpClient client({.baseUrl = server.baseUrl(), .bodyTimeout = 10s});
@@ -251,8 +251,7 @@ TEST(HttpBodyDeadline, aBodyThatDripsPastItsTimeLimitEnds) {
 }
 
 TEST(HttpBodyDeadline, aStreamHasNoTotalLimitOrCap) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   FakeService service;
   std::shared_ptr<velmora::testing::FakeStream> events;
   service.onGet("/events", [&](const RecordedRequest&, FakeReply& reply) { events = reply.stream(); });

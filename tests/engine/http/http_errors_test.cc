@@ -13,6 +13,7 @@
 #include "engine/http/soup_exchange.h"
 #include "tests/engine/http/raw_http_server.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine::http {
@@ -85,8 +86,7 @@ TEST_F(HttpErrorsTest, aDroppedConnectionIsAConnectionError) {
 }
 
 TEST_F(HttpErrorsTest, anAnswerLaterThanTheReceiveTimeoutIsAReceiveTimeout) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   service.onGet("/slow", [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json({}); });
   auto request = startInBackground(client.get("/slow", {.receiveTimeout = 500ms}));
   ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
@@ -162,8 +162,7 @@ TEST_F(HttpErrorsTest, anAlreadyCancelledTokenSendsNothing) {
 }
 
 TEST_F(HttpErrorsTest, aTimeLimitAroundTheRequestAbortsIt) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   service.onGet("/hang", [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json({}); });
   bool timedOut = false;
   bool done = false;

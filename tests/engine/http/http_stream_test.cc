@@ -12,6 +12,7 @@
 #include "engine/http/http_body_stream.h"
 #include "engine/http/http_client.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine::http {
@@ -103,8 +104,7 @@ TEST_F(HttpStreamTest, chunksCutAtAwkwardPlacesGiveExactlyTheLines) {
 }
 
 TEST_F(HttpStreamTest, anIdleStreamFailsWithReceiveTimeout) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   HttpResponse response = open({.idleTimeout = 5s});
   auto collector = collectLines(response.stream);
   stream->pushEvent("heartbeat", nlohmann::json::object());
@@ -121,8 +121,7 @@ TEST_F(HttpStreamTest, anIdleStreamFailsWithReceiveTimeout) {
 }
 
 TEST_F(HttpStreamTest, withoutAnIdleTimeoutAStreamMayBeSilent) {
-  FakeClock clock;
-  ScopedClockOverride useFakeTime(clock);
+  velmora::testing::FakeTime clock;
   HttpResponse response = open();  // the client's 60 s receive timeout covers the head only
   auto collector = collectLines(response.stream);
   clock.advance(10min);

@@ -12,6 +12,7 @@
 #include "engine/http/function_interceptor.h"
 #include "engine/http/http_client.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine::http {
@@ -293,8 +294,7 @@ TEST_F(InterceptorTest, aClientClosedWhileAHookAwaitsEndsTheRequestCancelled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock clock;
-    ScopedClockOverride useFakeTime(clock);
+    velmora::testing::FakeTime clock;
     service.clearRequests();
     auto owned = std::make_unique<HttpClient>(HttpClientOptions{.baseUrl = service.baseUrl()});
     bool inHook = false;

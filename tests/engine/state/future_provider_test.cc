@@ -18,6 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
 #include "tests/engine/state/gate.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
@@ -255,8 +256,7 @@ TEST_F(FutureProviders, ASupersededBodyIsCancelledAndOnlyTheCurrentOneRunsToItsE
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock clock;
-    ScopedClockOverride useClock(clock);
+    velmora::testing::FakeTime clock;
     pageCounts = {};
     ProviderContainer container;
     Subscription subscription = container.listen(pageProvider, [](const auto&, const auto&) {});

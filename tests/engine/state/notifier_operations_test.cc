@@ -17,6 +17,7 @@
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
@@ -107,8 +108,7 @@ class NotifierOperations : public ::testing::Test {
     drainMainLoop();
     setTaskFailureHandler(nullptr);
   }
-  FakeClock clock;
-  ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   ProviderContainer container;
   Subscription listening = container.listen(listProvider, [](const auto&, const ListState&) {});
   std::vector<std::string> failures;

@@ -14,6 +14,7 @@
 #include "engine/async/sleep_for.h"
 #include "engine/state/providers.h"
 #include "tests/engine/state/gate.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
@@ -98,8 +99,7 @@ class StreamProviders : public ::testing::Test {
     heldGates = {};
   }
 
-  FakeClock clock_;
-  ScopedClockOverride useClock_{clock_};
+  velmora::testing::FakeTime clock_;
 };
 
 struct RecomputeCase {

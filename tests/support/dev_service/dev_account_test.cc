@@ -50,6 +50,7 @@
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_conversations.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -536,8 +537,7 @@ TEST_F(DevAccountTest, ABackupCodeIsTakenInEveryCaseOnce) {
 }
 
 TEST_F(DevAccountTest, AnExpiredAccessTokenIsRenewedOnceThroughTheRefreshToken) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   DevAccountSettings shortLived = settings();
   shortLived.accessTokenLifetime = 60s;
   DevAccount account(service, shortLived);
@@ -698,8 +698,7 @@ TEST_F(DevAccountTest, TheAssistantChatPagesBackAnswersInMarkdownAndRepeatsARetr
 }
 
 TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   DevAccountSettings quiet = settings();
   quiet.callingJobRuns = false;
   DevAccount account(service, quiet);

@@ -20,6 +20,7 @@
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -91,8 +92,7 @@ class DevCallsTest : public testing::ApiClientTest {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   std::vector<std::string> announced;
   DevAccount account{service, {.password = "demo password", .announce = [this](const std::string& line) {
                                  announced.push_back(line);

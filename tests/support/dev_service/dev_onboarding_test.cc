@@ -15,6 +15,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -45,8 +46,7 @@ TEST_F(DevOnboarding, AFreshAccountMeetsTheGateThenTheFirstRun) {
 }
 
 TEST_F(DevOnboarding, APrivacyPolicyRenewedWhileTheAppRunsIsAskedForAtTheNextRecheck) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   DevAccount account(service, {.password = "pw"});
   std::vector<std::string> announced;
   testing::DevConsentRenewal renewal(account, testing::kDevConsentRenewalDelay,
@@ -89,8 +89,7 @@ TEST_F(DevOnboarding, APrivacyPolicyRenewedWhileTheAppRunsIsAskedForAtTheNextRec
 }
 
 TEST_F(DevOnboarding, ACancelledRenewalPublishesNothing) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   DevAccount account(service, {.password = "pw"});
   { testing::DevConsentRenewal renewal(account, std::chrono::seconds(5)); }
   clock.advance(std::chrono::minutes(1));

@@ -24,6 +24,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/stripe_checkout_demo.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/test_environment.h"
 
@@ -44,8 +45,7 @@ class DemoBillingTest : public testing::ApiClientTest {
     return {.webAppOrigin = "https://app.velmora.example", .localServiceOrigin = service.baseUrl()};
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   testing::DevAccount account{service, {.password = kPassword, .announce = [](const std::string&) {}}};
   testing::RecordingUrlLauncher launcher;
 };

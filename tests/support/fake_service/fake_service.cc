@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/http/waiting_exchanges.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -145,6 +147,12 @@ FakeStream::FakeStream(SoupServerMessage* message, std::function<void()> onClien
   auto closed = +[](FakeStream* self) { self->open_ = false; };
   g_signal_connect_swapped(message_, "finished", G_CALLBACK(closed), this);
   g_signal_connect_swapped(message_, "disconnected", G_CALLBACK(closed), this);
+  g_signal_connect_swapped(message_, "wrote-headers",
+                           G_CALLBACK(+[](FakeStream* self) { self->headWritten_ = true; }), this);
+  g_signal_connect_swapped(message_, "wrote-chunk", G_CALLBACK(+[](FakeStream* self) {
+                             if (self->unwritten_ > 0) --self->unwritten_;
+                           }),
+                           this);
   peerWatch_ = watchForPeerClose(message_, [this] {
     if (!open_) return;
     open_ = false;
@@ -170,6 +178,7 @@ void FakeStream::push(std::string_view chunk) {
   if (!open_ || chunk.empty()) return;
   soup_message_body_append(soup_server_message_get_response_body(message_), SOUP_MEMORY_COPY, chunk.data(),
                            chunk.size());
+  ++unwritten_;
   soup_server_message_unpause(message_);
 }
 
@@ -273,6 +282,7 @@ FakeService::FakeService(std::uint16_t port)
   GSList* uris = soup_server_get_uris(server_);
   const int listening = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  port_ = listening;
   baseUrl_ = "http://127.0.0.1:" + std::to_string(listening);
   soup_server_add_handler(server_, nullptr, &FakeService::serve, this, nullptr);
 }
@@ -294,6 +304,7 @@ FakeService::FakeService(const std::string& address)
   GSList* uris = soup_server_get_uris(server_);
   const int listening = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  port_ = listening;
   baseUrl_ = "http://" + address + ":" + std::to_string(listening);
   soup_server_add_handler(server_, nullptr, &FakeService::serve, this, nullptr);
 }
@@ -306,7 +317,29 @@ FakeService::~FakeService() {
 
 std::string FakeService::baseUrl() const { return baseUrl_; }
 
+bool FakeService::busy() const {
+  if (*answering_ > 0) return true;
+  std::size_t parked = pending_.size();
+  for (const auto& weak : streams_) {
+    const auto stream = weak.lock();
+    if (stream && stream->idle()) ++parked;
+  }
+  std::size_t waiting = 0;
+  for (const engine::http::WaitingExchange& exchange : engine::http::waitingExchanges()) {
+    if (exchange.connecting) return true;  // a connection made or refused at once, whoever listens
+    if (exchange.port == port_) ++waiting;
+  }
+  return waiting > parked;
+}
+
 std::string FakeService::refusedBaseUrl() {
+  // Requests to it are refused at once; the fake clock waits for the refusal.
+  static const FakeTime::Hold refusals{[] {
+    for (const engine::http::WaitingExchange& exchange : engine::http::waitingExchanges()) {
+      if (exchange.connecting) return true;
+    }
+    return false;
+  }};
   GError* error = nullptr;
   GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
   if (!socket) {
@@ -392,6 +425,8 @@ void FakeService::handle(SoupServerMessage* message) {
   }
 
   if (reply.wantsStream_) {
+    std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });
+    streams_.push_back(reply.stream_);
     soup_server_message_set_status(message, static_cast<guint>(reply.status_), nullptr);
     SoupMessageHeaders* out = soup_server_message_get_response_headers(message);
     soup_message_headers_set_encoding(out, SOUP_ENCODING_CHUNKED);
@@ -404,6 +439,28 @@ void FakeService::handle(SoupServerMessage* message) {
     return;
   }
   applyReply(message, reply.status_, reply.headers_, reply.body_, reply.contentType_, reply.redirectTo_);
+  watchAnswer(message);
+}
+
+void FakeService::watchAnswer(SoupServerMessage* message) {
+  // Counted until its last byte is written or its connection goes, whichever comes first.
+  struct Answer {
+    std::shared_ptr<std::size_t> answering;
+    bool counted = true;
+    static void end(Answer* self) {
+      if (!std::exchange(self->counted, false)) return;
+      --*self->answering;
+    }
+  };
+  auto* answer = new Answer{answering_};
+  ++*answering_;
+  g_object_set_data_full(G_OBJECT(message), "velmora-fake-answer", answer, [](gpointer data) {
+    auto* self = static_cast<Answer*>(data);
+    Answer::end(self);
+    delete self;
+  });
+  g_signal_connect_swapped(message, "finished", G_CALLBACK(&Answer::end), answer);
+  g_signal_connect_swapped(message, "disconnected", G_CALLBACK(&Answer::end), answer);
 }
 
 void FakeService::answerLater(SoupServerMessage* message, FakeReply reply) {
@@ -439,6 +496,7 @@ void FakeService::answerLater(SoupServerMessage* message, FakeReply reply) {
           } else {
             const FakeReply& r = self->reply;
             applyReply(self->message, r.status_, r.headers_, r.body_, r.contentType_, r.redirectTo_);
+            fire->service->watchAnswer(self->message);
             soup_server_message_unpause(self->message);
           }
         }

@@ -20,6 +20,7 @@
 // decoded, so an encoded "/" inside a segment cannot be told from a separator here; tests of path encoding
 // look at the URL the request carried (HttpRequest::url()). A request no
 // handler matches is answered 404 and recorded too. refusedBaseUrl() names a port where nothing listens.
+// While a request is on its way or being answered, the service holds a test's FakeTime (busy()).
 
 #include <libsoup/soup.h>
 
@@ -36,6 +37,7 @@
 
 #include "engine/http/headers.h"
 #include "engine/http/http_options.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::testing {
 
@@ -76,10 +78,14 @@ class FakeStream {
   void end();
   // False once the body was ended or the client closed the connection.
   bool open() const { return open_; }
+  // Open, with its head and every chunk pushed so far written to the connection: waiting for the test alone.
+  bool idle() const { return open_ && headWritten_ && unwritten_ == 0; }
 
  private:
   SoupServerMessage* message_;
   bool open_ = true;
+  bool headWritten_ = false;
+  std::size_t unwritten_ = 0;
   std::function<void()> onClientGone_;
   GSource* peerWatch_ = nullptr;
 };
@@ -153,6 +159,10 @@ class FakeService {
   // Requests whose client went away before the answer was complete (a cancelled request, a dropped stream).
   std::size_t abortedCount() const { return aborted_; }
 
+  // Whether a request to this service is on its way or being answered: the client waits for an answer that
+  // is not delayed or held open on purpose. Holds a test's FakeTime meanwhile.
+  bool busy() const;
+
   struct Route;
   struct Pending;
 
@@ -161,13 +171,19 @@ class FakeService {
                     gpointer self);
   void handle(SoupServerMessage* message);
   void answerLater(SoupServerMessage* message, FakeReply reply);
+  void watchAnswer(SoupServerMessage* message);
 
   SoupServer* server_;
   std::string baseUrl_;
   std::vector<Route> routes_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::shared_ptr<Pending>> pending_;
+  std::vector<std::weak_ptr<FakeStream>> streams_;
+  int port_ = 0;
+  // Answers given at once whose last byte is not written yet; shared with the messages' signal handlers.
+  std::shared_ptr<std::size_t> answering_ = std::make_shared<std::size_t>(0);
   std::size_t aborted_ = 0;
+  FakeTime::Hold hold_{[this] { return busy(); }};
 };
 
 }  // namespace velmora::testing

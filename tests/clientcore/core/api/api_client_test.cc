@@ -23,6 +23,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/when_all.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::testing {
 namespace {
@@ -34,8 +35,9 @@ using engine::http::HttpResponse;
 
 class ApiClientCoreTest : public ApiClientTest {
  protected:
-  // Runs `task` while fake time moves in small steps, so that the client's waits pass without real waiting
-  // and the loopback service still gets real time to answer. Returns the fake time that passed.
+  // Runs `task`, letting fake time pass from timer to timer whenever nothing is left to do at the current
+  // instant (FakeTime), so that the client's waits pass without real waiting and no answer on its way is
+  // overtaken by fake time. Returns the fake time that passed.
   template <typename T>
   engine::Clock::Duration runOnFakeTime(engine::Task<T> task, std::optional<T>& result,
                                         std::exception_ptr& failure) {
@@ -52,11 +54,7 @@ class ApiClientCoreTest : public ApiClientTest {
         }(std::move(task), result, failure, done),
         "runOnFakeTime");
     const engine::Clock::TimePoint start = clock.now();
-    for (int step = 0; step < 2000 && !done; ++step) {
-      runMainLoopUntil([&] { return done; }, 10ms);
-      if (!done) clock.advance(50ms);
-    }
-    EXPECT_TRUE(done) << "the request never ended";
+    EXPECT_TRUE(clock.runUntil([&] { return done; }, 100s)) << "the request never ended";
     return clock.now() - start;
   }
 
@@ -94,8 +92,7 @@ class ApiClientCoreTest : public ApiClientTest {
     return count;
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
   int refreshes = 0;
   std::size_t profileCalls = 0;
 };
@@ -365,8 +362,8 @@ TEST_F(ApiClientCoreTest, ConcurrentRefusedRequestsEachResendAtOnce) {
     SCOPED_TRACE(path);
     const std::vector<engine::Clock::Duration>& times = arrivals[path];
     ASSERT_EQ(times.size(), 5u) << "the request and four re-sends";
-    EXPECT_LT(times[1] - times[0], 50ms) << "the first re-send follows the refusal at once";
-    EXPECT_LT(times[2] - times[1], 50ms) << "the second follows the cached refresh at once";
+    EXPECT_EQ(times[1], times[0]) << "the first re-send follows the refusal at once";
+    EXPECT_EQ(times[2], times[1]) << "the second follows the cached refresh at once";
     EXPECT_GE(times[3] - times[2], 500ms);
     EXPECT_LT(times[3] - times[2], 600ms);
     EXPECT_GE(times[4] - times[3], 1000ms);

@@ -17,6 +17,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/api/journaled_protocol.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::testing {
 namespace {
@@ -333,8 +334,7 @@ TEST_F(NumberOrderApiTest, aRefusalCarriesItsReasonAndTheNextSlot) {
 }
 
 TEST_F(NumberOrderApiTest, anUnansweredOrderFailsAfterSeventySecondsOfWaiting) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  testing::FakeTime clock;
   service.onGet(kStatusRoute, [](const RecordedRequest&, FakeReply& reply) { reply.json({}).delay(10min); });
   bool finished = false;
   std::string outcome;

@@ -29,6 +29,7 @@
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/models/contract_test_support.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
@@ -106,8 +107,7 @@ std::optional<engine::http::HttpErrorKind> httpErrorKindOf(engine::Task<T> task)
 // `timeout` after it reached the service, and ends with a receive time-out at `timeout`.
 template <typename T>
 void expectGivesUpAfter(std::chrono::milliseconds timeout, const FakeService& service, engine::Task<T> task) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useFakeTime(clock);
+  testing::FakeTime clock;
   const std::size_t before = service.requests().size();
   auto request = startInBackground(std::move(task));
   ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == before + 1; }));

@@ -16,6 +16,7 @@
 #include "engine/http/function_interceptor.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/platform_fakes/memory_secure_store.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
@@ -127,8 +128,7 @@ class HttpTimingTest : public ::testing::Test {
     held->end();
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   testing::FakeService service;
   std::shared_ptr<testing::MemorySecureStore> keyring = std::make_shared<testing::MemorySecureStore>();
   std::shared_ptr<engine::platform::JsonPreferences> preferences =

@@ -17,6 +17,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/async/fake_clock.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/platform_fakes/fake_connectivity.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
@@ -148,8 +149,7 @@ class RemoteLogServiceTest : public ::testing::Test {
     drainMainLoop();
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   testing::FakeService service;
   std::shared_ptr<testing::FakeConnectivity> connectivity = std::make_shared<testing::FakeConnectivity>();
   std::string databaseDirectory = testing::makeTempDir("remote-logs") + "/databases";

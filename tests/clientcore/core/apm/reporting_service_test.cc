@@ -19,6 +19,7 @@
 #include "engine/router/router.h"
 #include "engine/router/router_config.h"
 #include "tests/clientcore/core/apm/envelope_reader.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora {
@@ -82,8 +83,7 @@ class ReportingServiceTest : public ::testing::Test {
 
   ReportingClient& client() { return *APMService::instance().client(); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   std::shared_ptr<KeepingTransport> transport = std::make_shared<KeepingTransport>();
 };
 

@@ -10,6 +10,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -31,8 +32,7 @@ class SessionLifecycle : public testing::AuthServiceTest {
   }
 
   int refreshes = 0;
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
 };
 
 TEST_F(SessionLifecycle, tenConcurrentCallersShareOneRefresh) {

@@ -14,6 +14,7 @@
 
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
@@ -247,8 +248,7 @@ TEST(CallAudioProcessingStack, InitialisesOnceAndRetriesAFailure) {
 }
 
 TEST(CallAudioReport, OneReportPerConnectedCallAfterTheDelay) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   auto stack = std::make_shared<StateOnlyStack>();
   stack->state = json::parse(R"({"echoCancellation": {"effective": "softwareAndPlatform"},
                                  "noiseSuppression": {"effective": "software"}})");

@@ -12,6 +12,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/fake_clock.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -69,8 +70,7 @@ class CallBudgetKeeperTest : public ::testing::Test {
     return false;
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   engine::Clock::TimePoint start = clock.now();
   // The wall clock follows the fake clock, shifted by `wallShift` (a user changing the system time).
   std::chrono::seconds wallShift{0};

@@ -21,6 +21,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
@@ -116,8 +117,7 @@ class SSEStreamTest : public ::testing::Test {
     return delays;
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
   FakeService service;
   LogCapture log;
   AuthTestContainer wired;

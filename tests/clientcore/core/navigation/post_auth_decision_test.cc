@@ -19,6 +19,7 @@
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -175,8 +176,7 @@ TEST_F(PostAuthDecisionTest, theAttemptIdIsMadeOncePerProcess) {
 }
 
 TEST_F(PostAuthDecisionTest, aFetchPastItsTimeLimitDecidesFromTheStoredAnswer) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   service.onGet("/api/v1/me/profile",
                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(1h).json(consentingProfile()); });
   preferences().setBool(firstRunOutcomesRespondedKey("U-1"), false);
@@ -200,8 +200,7 @@ TEST_F(PostAuthDecisionTest, aFetchPastItsTimeLimitDecidesFromTheStoredAnswer) {
 }
 
 TEST_F(PostAuthDecisionTest, aCancelledDecisionEndsWithoutDeciding) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   gate().set(PostAuthDestination::deviceManagement);
   ProfileFetch endless = []() -> engine::Task<BasicProfile> {
     co_await engine::sleepFor(24h);

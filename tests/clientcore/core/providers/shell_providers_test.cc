@@ -20,6 +20,7 @@
 #include "clientcore/features/billing/state/catalogue_providers.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -76,8 +77,7 @@ class ShellProvidersTest : public testing::ApiClientTest {
         << count;
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   engine::Clock::TimePoint origin = clock.now();
   std::vector<std::size_t> published;
   bool publisherFails = false;

@@ -20,6 +20,7 @@
 #include "engine/state/state_provider.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::widgets {
@@ -56,8 +57,7 @@ class ApiErrorNotificationTest : public ::testing::Test {
     return messages;
   }
 
-  engine::FakeClock clock_;  // toasts stay until the test is done with them
-  engine::ScopedClockOverride useClock_{clock_};
+  velmora::testing::FakeTime clock_;  // toasts stay until the test is done with them
   FakeService service_;
   KitTestWindow window_{1024, 768};
   const AppLocalizations& t_ = window_.texts();

@@ -21,6 +21,7 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/views/domain_answers.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 
@@ -68,8 +69,7 @@ class DomainViewTest : public ::testing::Test {
     return found && reallyVisible(*found);
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
   PageTestWindow window;
   FakeService service;
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();

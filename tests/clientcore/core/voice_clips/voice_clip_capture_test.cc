@@ -19,6 +19,7 @@
 
 #include "engine/async/fake_clock.h"
 #include "plugins/audio_recorder/gst_audio_recorder.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora {
@@ -124,8 +125,7 @@ TEST(VoiceClipCapture, RecordsAClipInItsPrivateFolderAndRemovesItAfterTheUpload)
 }
 
 TEST(VoiceClipCapture, TheLimitEndsARecordingAndKeepsTheClip) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride fake(clock);
+  velmora::testing::FakeTime clock;
   VoiceClipCapture capture(std::make_shared<ToneRecorders>(kTone), "voice_recognition_sample.wav");
   bool limited = false;
   capture.limitReached = [&] { limited = true; };

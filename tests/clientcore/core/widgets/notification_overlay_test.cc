@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/log_capture.h"
 
@@ -28,8 +29,7 @@ using testing::runMainLoopUntil;
 
 class NotificationOverlayTest : public ::testing::Test {
  protected:
-  engine::FakeClock clock_;
-  engine::ScopedClockOverride useClock_{clock_};
+  velmora::testing::FakeTime clock_;
 };
 
 // The tops of the live toasts' cards in the window, oldest first, once laid out.

@@ -21,6 +21,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/engine_warning_log.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora {
 namespace {
@@ -439,8 +440,7 @@ TEST_F(ActionsStateTest, aBurstOfSyncsWithoutTheirListsCostsEachListTwoRefreshes
 
 class ActionsSearchTest : public ActionsStateTest {
  protected:
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
 };
 
 TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLand) {

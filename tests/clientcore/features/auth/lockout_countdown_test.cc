@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/async/fake_clock.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::auth {
 namespace {
 
 TEST(LockoutCountdown, CountsDownOncePerSecondAndEndsAtZero) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   std::vector<std::int64_t> heard;
   LockoutCountdown countdown([&](std::int64_t left) { heard.push_back(left); });
   countdown.start(3);

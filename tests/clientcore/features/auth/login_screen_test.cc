@@ -19,6 +19,7 @@
 #include "clientcore/features/auth/mfa_verification_screen.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::auth {
 namespace {
@@ -243,8 +244,7 @@ TEST_F(LoginScreenTest, ALockoutCountsDownInTheButtonOnTheEngineClock) {
       {{{"code", "account_locked"}}, 60, "Try again in 1:00"},
   };
   for (const Case& one : cases) {
-    engine::FakeClock clock;
-    engine::ScopedClockOverride useClock(clock);
+    velmora::testing::FakeTime clock;
     FakeService locking;
     locking.onPost("/api/v1/auth/signin",
                    [one](const RecordedRequest&, FakeReply& reply) { reply.json(one.body, 429); });

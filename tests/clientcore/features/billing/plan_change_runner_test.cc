@@ -17,6 +17,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 
 namespace velmora::billing {
@@ -213,8 +214,7 @@ const std::vector<AttemptCase>& attemptCases() {
 
 class AttemptPollTest : public PlanChangeRunnerTest, public ::testing::WithParamInterface<AttemptCase> {
  protected:
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
 };
 
 TEST_P(AttemptPollTest, endsInItsState) {
@@ -269,8 +269,7 @@ INSTANTIATE_TEST_SUITE_P(EndStates, AttemptPollTest, ::testing::ValuesIn(attempt
 
 class AttemptWakeTest : public PlanChangeRunnerTest {
  protected:
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
 };
 
 TEST_F(AttemptWakeTest, aWakeCutsTheDelayShortAndNoAttemptIdFinishesAtOnce) {

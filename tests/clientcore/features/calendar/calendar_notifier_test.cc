@@ -27,6 +27,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 #include "tests/support/engine_warning_log.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::calendar {
 namespace {
@@ -54,8 +55,7 @@ json event(const std::string& id, const std::string& start, std::optional<int> m
 // Clock first: the notifier's timers start on it.
 class CalendarStateTest : public ::testing::Test {
  protected:
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
 
   struct Fixture : testing::ApiClientTest {

@@ -53,6 +53,7 @@
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
@@ -1219,8 +1220,7 @@ TEST_F(CalendarScreenTest, TheAddReminderDialogSendsTheChosenTime) {
 // The calendar's sheets and dialogs, each closed with what it started for itself (the event's reminders
 // loading, the calendars' list): nothing of it reaches the service after the close, and its content is freed.
 TEST_F(CalendarScreenTest, AClosedSheetStartsNoMoreWorkAndIsFreed) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
+  testing::FakeTime clock;
   const auto openStandup = [this] {
     waitFor([&] { return byName("calendar.item.standup") != nullptr; });
     dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();

@@ -15,6 +15,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
@@ -73,8 +74,7 @@ class ConversationsSearch : public ::testing::Test {
     ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoading; }));
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
   FakeService service;
   AuthTestContainer wired;
   std::vector<std::string> queries;

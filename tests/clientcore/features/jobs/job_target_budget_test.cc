@@ -19,6 +19,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
@@ -73,8 +74,7 @@ class JobBudgetTest : public ApiClientTest {
     live::jobEvents.publish(wired.container, live::JobBudget::fromJson(body));
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
+  testing::FakeTime clock;
   engine::Subscription account;
   bool wallet = true;
   bool failNext = false;

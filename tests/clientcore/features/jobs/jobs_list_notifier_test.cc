@@ -17,6 +17,7 @@
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::jobs {
@@ -85,8 +86,7 @@ class JobsListTest : public ApiClientTest {
     live::jobEvents.publish(wired.container, live::JobStatusChanged::fromJson(payload));
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride clockOverride{clock};
+  velmora::testing::FakeTime clock;
   std::vector<json> rows;
   int requests = 0;
   bool failNext = false;

@@ -13,6 +13,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/settle.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::onboarding {
 namespace {
@@ -179,8 +180,7 @@ TEST_F(ReadinessLoad, TheJournalSeamAndTheProfilesAccountDecide) {
 }
 
 TEST_F(ReadinessLoad, AWatchedSnapshotRefreshesAMinuteAfterEachLoad) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   serve([] { return answerCheckedAt(wallNow()); });
   auto watching = wired.container.listen(
       workflowReadinessProvider, [](const auto&, const auto&) {}, true);
@@ -202,8 +202,7 @@ TEST_F(ReadinessLoad, AWatchedSnapshotRefreshesAMinuteAfterEachLoad) {
 // One failed check must not end the schedule: the next check goes out after the back-off, and once the
 // service answers again the snapshot is fresh and back on its minute.
 TEST_F(ReadinessLoad, AFailedCheckKeepsTheScheduleWithBackOff) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   bool down = false;
   service.onGet("/api/v1/me/workflows/readiness", [&down](const RecordedRequest&, FakeReply& reply) {
     if (down)

@@ -18,6 +18,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/router/view/gtk_screen.h"
 #include "engine/state/provider_container.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
@@ -73,8 +74,7 @@ class CallRefusalHostTest : public ::testing::Test {
     frame.settle();
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   std::shared_ptr<const AppLocalizations> texts{i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))};
   utils::UtcInstant now = utils::UtcInstant(std::chrono::sys_days(std::chrono::year{2026} / 5 / 1));
   engine::ProviderContainer container{

@@ -43,6 +43,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/themed_window.h"
 
@@ -160,8 +161,7 @@ class CallScreensTest : public testing::ApiClientTest {
   }
 
   std::shared_ptr<const AppLocalizations> texts{i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))};
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   testing::DevAccount account{service, {.password = "demo password"}};
   LiveEventDispatch dispatch{wired.container, nullptr};
   std::shared_ptr<SSEService> sse;

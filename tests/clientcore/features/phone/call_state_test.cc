@@ -18,6 +18,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/fake_clock.h"
 #include "engine/state/provider_container.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::phone {
@@ -322,8 +323,7 @@ TEST(InCallRules, TonesGridAndRefusals) {
 
   // The age of a refusal runs on the monotonic clock: a wall clock set back a day (the decoding time `at`
   // far in the past) neither makes it stale nor keeps it past 600 s.
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock(clock);
+  velmora::testing::FakeTime clock;
   const auto at = utils::UtcInstant(std::chrono::sys_days(std::chrono::year{2026} / 5 / 1));
   const PrepaidRefusal credits =
       *PrepaidRefusal::fromStatusCode(402, "insufficient_credits", nullptr, nullptr, nullptr, nullptr, at);

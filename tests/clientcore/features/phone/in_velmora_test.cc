@@ -10,6 +10,7 @@
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::phone {
 namespace {
@@ -44,8 +45,7 @@ class InVelmoraTest : public testing::ApiClientTest {
   }
   void event(const live::CallEvent& e) { live::callEvents.publish(wired.container, e); }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  velmora::testing::FakeTime clock;
   std::vector<engine::Subscription> routes = routeInVelmoraEvents(wired.container);
 };
 

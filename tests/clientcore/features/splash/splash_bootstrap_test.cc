@@ -23,6 +23,7 @@
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 
@@ -244,8 +245,7 @@ TEST(SplashBootstrap, TheProfileIsWaitedForWithinItsLimit) {
                         {"first run done", true, SplashBootstrap::kReturningProfileLimit}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::FakeClock clock;
-    engine::ScopedClockOverride useIt(clock);
+    velmora::testing::FakeTime clock;
     testing::LogCapture log;
     Rig rig;
     rig.store({"u1", "access", "full"});
@@ -270,8 +270,7 @@ TEST(SplashBootstrap, TheProfileIsWaitedForWithinItsLimit) {
 }
 
 TEST(SplashBootstrap, GoingHomeWaitsForTheGlassProbeAtMost300Milliseconds) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   // A desktop whose answer never comes.
   Rig rig({engine::override(widgets::liquidGlassAvailableProvider, [](engine::Ref&) -> engine::Task<bool> {
     co_await engine::sleepFor(1h);

@@ -9,6 +9,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/oauth/fake_browser.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::oauth {
@@ -123,8 +124,7 @@ TEST_F(BrowserLoopbackServerTest, aForgedErrorDoesNotCancelButTheRealOneDoes) {
 }
 
 TEST_F(BrowserLoopbackServerTest, timesOutOnTheClockAndClosesThePort) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   server_->expectState("state-1");
   startWaiting(*server_, wait_, alive_);
   clock.advance(179s);

@@ -23,6 +23,7 @@
 #include "engine/state/providers.h"
 #include "tests/clientcore/core/auth/oauth/fake_browser.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 
@@ -467,8 +468,7 @@ TEST(AppleDesktopAuth, nameFromTheRelayedUserParameter) {
 }
 
 TEST_F(DesktopAuthTest, timeOutsAreLoggedAndTreatedAsCancel) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useIt(clock);
+  velmora::testing::FakeTime clock;
   OAuthService oauth = makeService();
 
   // Nobody comes back from the browser.

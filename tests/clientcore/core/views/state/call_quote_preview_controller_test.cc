@@ -10,6 +10,7 @@
 #include "engine/async/sleep_for.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/views/domain_answers.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::testing {
 namespace {
@@ -67,8 +68,7 @@ class CallQuotePreviewControllerTest : public ApiClientTest {
     ASSERT_TRUE(runMainLoopUntil([&] { return !state.loading(); }));
   }
 
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useClock{clock};
+  testing::FakeTime clock;
   TestWallClock wall{clock, realNow()};
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
   std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
