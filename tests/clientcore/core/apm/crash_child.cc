@@ -24,10 +24,14 @@ namespace {
   throw std::runtime_error("disk full, see https://files.example.test/upload?token=s3cr3t-value");
 }
 
+// Never false: the compiler cannot prove the recursion endless, and keeps it as written.
+volatile bool deeper = true;
+
 // Each frame holds a page that the call after it still reads, so that no frame is folded away.
 int recurse(int depth) {
   volatile char page[1024];
   page[0] = static_cast<char>(depth);
+  if (!deeper) return depth;
   return recurse(depth + 1) + page[0];
 }
 
