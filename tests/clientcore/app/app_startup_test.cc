@@ -198,7 +198,9 @@ TEST(AppStartup, WhatTheFirstScreenSendsAtOnceWaitsForTheDevicesIdentity) {
   for (const testing::RecordedRequest& request : service.requests()) {
     SCOPED_TRACE(request.path);
     EXPECT_EQ(request.headers.get(ClientVersion::kHeaderName), version);
-    if (request.path == "/api/v1/auth/signin") EXPECT_EQ(request.json().value("device_id", ""), deviceId);
+    if (request.path == "/api/v1/auth/signin") {
+      EXPECT_EQ(request.json().value("device_id", ""), deviceId);
+    }
   }
   APMService::instance().setDeviceId(std::nullopt);
 }
