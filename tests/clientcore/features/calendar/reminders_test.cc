@@ -325,7 +325,7 @@ class ReminderStateTest : public testing::ApiClientTest {
     return screen;
   }
   ReminderOffsetsNotifier& offsets() { return wired.container.read(reminderOffsetsProvider.notifier()); }
-  const ReminderOffsetsState& offsetsState() { return wired.container.read(reminderOffsetsProvider); }
+  ReminderOffsetsState offsetsState() { return wired.container.read(reminderOffsetsProvider); }
   void tap(Screen& screen, std::int64_t minutes) {
     engine::spawn(
         [](ReminderStateTest* self, std::int64_t m) -> engine::Task<void> {
