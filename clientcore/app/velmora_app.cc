@@ -1,7 +1,6 @@
 #include "clientcore/app/velmora_app.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include <utility>
 
@@ -209,10 +208,7 @@ void VelmoraApp::focusShownPage() {
   Gtk::Widget* page = view_->currentScreen();
   if (!page || !page->get_mapped()) return;
   Gtk::Widget* focus = window->get_focus();
-  // A scroll pane that took the focus (GTK gives it to one whose content had nothing to focus yet) is no
-  // place the page chose.
-  if (focus && focus->get_mapped() && focus->is_ancestor(*page) &&
-      !dynamic_cast<Gtk::ScrolledWindow*>(focus)) {
+  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) {
     // The page placed it, unless it sits in the page's header: a stack that shows another page moves a
     // focus it held to the new page's first control in order, which is the header's (refresh, a menu) and
     // never where a page starts by choice.

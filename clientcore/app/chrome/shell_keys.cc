@@ -14,9 +14,8 @@ namespace {
 constexpr GdkModifierType kNone = static_cast<GdkModifierType>(0);
 
 // The pages whose screens offer no way back: signed-out entry points and the pages a session is held on.
-// The consent gate leads on only by its own buttons (continue or sign out): there is nothing behind it.
-constexpr std::array<std::string_view, 6> kNoBackPages = {
-    "/login", "/splash", "/device-management", "/account-deletion", "/call", "/legal/consent"};
+constexpr std::array<std::string_view, 5> kNoBackPages = {"/login", "/splash", "/device-management",
+                                                          "/account-deletion", "/call"};
 constexpr std::array<std::string_view, 6> kTabRoots = {"/build",    "/dashboard", "/actions",
                                                        "/calendar", "/phone",     "/profile"};
 

@@ -163,7 +163,6 @@ void AskAiChatPanel::renderExchange() {
     return;
   }
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller_->set_can_focus(false);
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   rows->set_margin_top(4);

@@ -150,7 +150,6 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
   auto* constrained =
       Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_can_focus(false);
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*constrained);
   scroll->set_vexpand(true);

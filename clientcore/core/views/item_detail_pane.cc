@@ -80,7 +80,6 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
   // The event form closes itself; the item form leaves its close to the layout's button.
   layout.setOnClose(selected->isEvent() ? nullptr : onClose);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_can_focus(false);
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   form->set_margin_bottom(96);
   scroll->add(*form);

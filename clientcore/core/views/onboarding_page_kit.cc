@@ -24,8 +24,6 @@ Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::
 
 OnboardingScrollBody::OnboardingScrollBody(int topSpace) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  // Never a stop of Tab itself: the page's controls are.
-  set_can_focus(false);
   set_vexpand(true);
   column_.set_margin_top(topSpace);
   column_.set_margin_start(24);

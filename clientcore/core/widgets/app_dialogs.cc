@@ -27,10 +27,6 @@ engine::GtkDialogOptions layerOptions(bool closesOnEscape = true) {
 // A scroller whose natural height is its content's at the width it is given. GTK 3's own measures the content
 // at its natural width, so wrapped text that takes more lines in a narrow window was cut off.
 class FittingScroller : public Gtk::ScrolledWindow {
- public:
-  // Never a stop of Tab itself: the dialog starts on its buttons or fields, not on the pane around them.
-  FittingScroller() { set_can_focus(false); }
-
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {

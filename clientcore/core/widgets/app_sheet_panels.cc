@@ -29,7 +29,6 @@ Gtk::Label* makeTitle(const std::string& text) {
 // The content scrolls in the panel; its action row, when it has one, stays below it.
 void scrollContent(Gtk::Box& panel, Gtk::ScrolledWindow& scroller, Gtk::Widget& content) {
   scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller.set_can_focus(false);  // the sheet's controls are Tab's stops, never the pane around them
   scroller.set_propagate_natural_height(true);
   scroller.set_vexpand(true);
   Gtk::Widget* actions = detachModalActions(content, 16);

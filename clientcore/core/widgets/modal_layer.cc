@@ -1,14 +1,11 @@
 #include "clientcore/core/widgets/modal_layer.h"
 
-#include <gtkmm/window.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
-#include "clientcore/core/widgets/page_frame.h"
 
 namespace velmora::widgets {
 
@@ -81,11 +78,6 @@ void ModalLayer::on_map() {
   Gtk::EventBox::on_map();
   if (opened_) return;
   opened_ = true;
-  // It opens on its first field, else its first control (a dialog's Cancel or Close comes before its
-  // action), unless the content placed the focus itself.
-  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-  if (window && (!focus || !focus->is_ancestor(*this))) focusPageStart(panel_);
   const auto duration = theme::motionDuration(
       *this, std::chrono::milliseconds(placement_.edge == ModalPlacement::Edge::bottom ? 250 : 150));
   appear_.set(duration.count() == 0 ? 1.0 : 0.0);

@@ -220,8 +220,6 @@ void keepPagesClearOfBottomBar(Gtk::Widget& pages, std::function<bool()> hasFab)
 namespace {
 
 bool focusable(Gtk::Widget& widget) {
-  // A scroll pane is no control: where one still takes the focus, the start is inside it.
-  if (dynamic_cast<Gtk::ScrolledWindow*>(&widget)) return false;
   return widget.get_can_focus() && widget.get_mapped() && widget.is_sensitive() && widget.get_child_visible();
 }
 

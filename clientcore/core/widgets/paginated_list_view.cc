@@ -134,7 +134,6 @@ PaginatedListView::PaginatedListView(PaginatedListOptions options)
       requests_(
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_can_focus(false);  // its rows are Tab's stops, never the pane around them
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
   scroller_.set_hexpand(true);
   scroller_.set_vexpand(true);
@@ -250,7 +249,6 @@ PaginatedScrollView::PaginatedScrollView(std::vector<Gtk::Widget*> segments, Pag
       requests_(
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_can_focus(false);
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
   scroller_.set_hexpand(true);
   scroller_.set_vexpand(true);

@@ -1,9 +1,6 @@
 #include "clientcore/features/legal/legal_consent_screen.h"
 
 #include <gtkmm/separator.h>
-#include <gtkmm/window.h>
-
-#include <optional>
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/constants/consent_types.h"
@@ -84,13 +81,6 @@ void LegalConsentScreen::render(const engine::AsyncValue<BasicProfile>& profile)
 }
 
 void LegalConsentScreen::rebuildRows() {
-  // The rows are made anew (the profile says which changed): the focus stays on the row it was on.
-  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-  std::optional<std::size_t> focused;
-  for (std::size_t i = 0; i < rows_.size() && focus; ++i) {
-    if (focus == rows_[i].line || focus->is_ancestor(*rows_[i].line)) focused = i;
-  }
   widgets::clear(*card_);
   rows_.clear();
   const AppLocalizations& t = *texts_;
@@ -131,7 +121,6 @@ void LegalConsentScreen::rebuildRows() {
   }
   card_->show_all();
   updateControls();
-  if (focused && *focused < rows_.size()) rows_[*focused].tile->grab_focus();
 }
 
 void LegalConsentScreen::updateControls() {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -461,11 +460,7 @@ void ActiveCallView::fitTranscript() {
     int requested = 0;
     transcript_->get_size_request(requestedWidth, requested);
     const int others = natural - std::max(requested, 0);
-    // A compact column scrolls, with room for a readable transcript; a wider one fits the window, title bar,
-    // a long name and the notice included: there the transcript gives way to the controls down to a few
-    // lines.
-    const int least = adaptive::isCompact(*this) ? 180 : 96;
-    const int height = std::clamp(available - others, least, 360);
+    const int height = std::clamp(available - others, 180, 360);
     if (height != requested) transcript_->set_size_request(-1, height);
   });
 }

@@ -10,7 +10,6 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 #include "clientcore/core/widgets/app_sheet_panels.h"
@@ -422,85 +421,6 @@ TEST(AppModals, TheConfirmDialogsButtonsStayBelowALongMessage) {
   testing::writeScreenshot(window.window(), "kit", "confirm-long-360x400");
   buttonIn(layer, "Cancel").clicked();
   ASSERT_TRUE(runMainLoopUntil([&] { return answer->done; }));
-}
-
-// A dialog or a sheet opens with the focus where Enter or typing acts at once: its first field, else its safe
-// button (Cancel, Close), never the pane its content scrolls in; whichever way it closes, the focus goes back
-// to the control that opened it.
-TEST(AppModals, OpenOnTheirFieldOrSafeButtonAndGiveTheFocusBack) {
-  struct Case {
-    const char* name;
-    std::function<void(KitTestWindow&)> open;
-    std::string expected;  // the focused control's label, or "entry" for the field
-  };
-  const auto notice = [](KitTestWindow& w) {
-    // Content with its buttons only in its action row (as the call-start refusal's is).
-    auto build = [](engine::DialogHandle handle) -> Gtk::Widget* {
-      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-      column->pack_start(*Gtk::make_managed<Gtk::Label>("Call not started"), Gtk::PACK_SHRINK);
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      Gtk::Button* close = dialogCancelButton("Close");
-      close->signal_clicked().connect([handle] { handle.close(false); });
-      row->pack_start(*close, Gtk::PACK_SHRINK);
-      row->pack_start(*Gtk::make_managed<Gtk::Button>("Buy credits"), Gtk::PACK_SHRINK);
-      column->pack_start(*row, Gtk::PACK_SHRINK);
-      column->show_all();
-      return column;
-    };
-    await(showAppDialog<bool>(w.context(), build, {.accessibleTitle = "Call not started"}));
-  };
-  const Case cases[] = {
-      {"confirm", [](KitTestWindow& w) { await(showAppConfirmDialog(w.context(), deleteQuestion())); },
-       "Cancel"},
-      {"buttons only", notice, "Close"},
-      {"text input",
-       [](KitTestWindow& w) {
-         await(showAppTextInputDialog(w.context(),
-                                      {.title = "Rename", .label = "Name", .submitLabel = "Save"}));
-       },
-       "entry"},
-      {"form sheet",
-       [](KitTestWindow& w) {
-         await(showAppBottomSheet<int>(w.context(),
-                                       [](engine::DialogHandle) {
-                                         auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-                                         form->pack_start(*Gtk::make_managed<Gtk::Label>("Title"),
-                                                          Gtk::PACK_SHRINK);
-                                         form->pack_start(*Gtk::make_managed<Gtk::Entry>(), Gtk::PACK_SHRINK);
-                                         form->show_all();
-                                         return form;
-                                       },
-                                       {.title = "New event"}));
-       },
-       "entry"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int width : {1024, 360}) {
-      SCOPED_TRACE(width);
-      KitTestWindow window(width, 700);
-      auto& opener = window.place(Gtk::make_managed<Gtk::Button>("Remove number"));
-      opener.grab_focus();
-      c.open(window);
-      ASSERT_TRUE(runMainLoopUntil([&] { return window.topModal() != nullptr; }));
-      Gtk::Widget* layer = window.topModal();
-      window.settle();
-      Gtk::Widget* focus = window.window().get_focus();
-      ASSERT_NE(focus, nullptr);
-      EXPECT_TRUE(focus->is_ancestor(*layer));
-      EXPECT_EQ(dynamic_cast<Gtk::ScrolledWindow*>(focus), nullptr) << "the focus is on a scroll pane";
-      if (c.expected == "entry") {
-        EXPECT_NE(dynamic_cast<Gtk::Entry*>(focus), nullptr) << G_OBJECT_TYPE_NAME(focus->gobj());
-      } else {
-        auto* b = dynamic_cast<Gtk::Button*>(focus);
-        ASSERT_NE(b, nullptr) << G_OBJECT_TYPE_NAME(focus->gobj());
-        EXPECT_EQ(b->get_label(), c.expected);
-      }
-      pressKey(window.window(), GDK_KEY_Escape);
-      ASSERT_TRUE(runMainLoopUntil([&] { return window.router().rootNavigator().dialogs().empty(); }));
-      EXPECT_EQ(window.window().get_focus(), &opener) << "the focus goes back to the opener";
-    }
-  }
 }
 
 TEST(PermissionSettingsDialog, OpenSettingsIsTheOnlyYes) {

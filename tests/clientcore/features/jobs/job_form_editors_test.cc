@@ -8,8 +8,6 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -303,69 +301,6 @@ TEST_F(JobFormEditorsTest, LimitsEditorListsAndDuration) {
   EXPECT_FALSE(reported.back().maxDurationSeconds);
   EXPECT_EQ(editor->durationLabel().get_text(), texts->jobsConstraintsNoLimit());
   EXPECT_EQ(reported.back().verificationRequired, (VerificationConfig{.verifySpeakingTo = "owner"}));
-}
-
-// The brightest pixel the widget draws now, as a luminance from 0 to 1.
-double brightestPixel(Gtk::Widget& widget) {
-  const int width = widget.get_allocated_width();
-  const int height = widget.get_allocated_height();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  gtk_widget_draw(GTK_WIDGET(widget.gobj()), cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  double brightest = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-      const double luminance =
-          (0.2126 * ((pixel >> 16) & 0xFF) + 0.7152 * ((pixel >> 8) & 0xFF) + 0.0722 * (pixel & 0xFF)) / 255;
-      brightest = std::max(brightest, luminance);
-    }
-  }
-  cairo_surface_destroy(surface);
-  return brightest;
-}
-
-// An empty field's example text is drawn in the hint's colour, dimmer than typed text, in the variable field
-// as in every other field, in the dark palette and the light one.
-TEST(VariableTextFieldHint, AnEmptyFieldShowsItsHintDimmerThanTypedText) {
-  const std::shared_ptr<const AppLocalizations> texts =
-      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
-  for (const theme::ThemeMode mode : {theme::ThemeMode::dark, theme::ThemeMode::light}) {
-    SCOPED_TRACE(mode == theme::ThemeMode::dark ? "dark" : "light");
-    ThemedWindow frame(mode);
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    auto* variable = Gtk::make_managed<VariableTextField>(
-        texts, VariableTextFieldOptions{.field = {.label = "Objective", .hint = "Book a table for two"},
-                                        .variableKeys = {"name"}});
-    auto* plain = Gtk::make_managed<widgets::AppTextField>(
-        texts, widgets::AppTextFieldOptions{.label = "Title", .hint = "Book a table for two"});
-    box->pack_start(*variable, Gtk::PACK_SHRINK);
-    box->pack_start(*plain, Gtk::PACK_SHRINK);
-    frame.window().add(*box);
-    frame.window().set_default_size(600, 400);
-    frame.window().show_all();
-    runMainLoopUntil([&] { return frame.window().get_mapped(); });
-    frame.settle();
-    Gtk::Entry* plainEntry = plain->entry();
-    ASSERT_NE(plainEntry, nullptr);
-    // The background alone, the hint, then typed text, each in the variable field's entry.
-    const double hinted = brightestPixel(variable->entry());
-    const double plainHinted = brightestPixel(*plainEntry);
-    variable->entry().set_text("Book a table for two");
-    frame.settle();
-    const double typed = brightestPixel(variable->entry());
-    const bool dark = mode == theme::ThemeMode::dark;
-    if (dark) {
-      EXPECT_LT(hinted, typed - 0.15) << "the hint is drawn as bright as typed text";
-    }
-    EXPECT_NEAR(hinted, plainHinted, 0.05) << "the hint's colour is another field's";
-    if (dark) frame.screenshot("jobs", "variable-field-hint-dark");
-    frame.window().remove();
-  }
 }
 
 TEST(VariableKeyFromName, NamesAsTyped) {

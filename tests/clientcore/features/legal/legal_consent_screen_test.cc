@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/app/chrome/shell_keys.h"
-#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 
@@ -113,28 +111,6 @@ TEST_F(ConsentGate, IsReadTickedAndAcceptedByKeyboardAlone) {
   key(GDK_KEY_Return);
   waitFor([&] { return router->location() == "/splash"; });
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
-}
-
-// The gate is left only by its own buttons: the title bar shows no Back on it and Escape does not leave it.
-// A keyboard user starts on the first box, and when the profile comes and the rows are made again (an
-// updated document marked), the focus stays on its row; the first Tab goes on through the boxes, not down
-// to Sign out.
-TEST_F(ConsentGate, TheFocusStartsOnTheFirstBoxAndKeepsItsRowWhenTheRowsAreRemade) {
-  EXPECT_FALSE(widgets::keyboardBackApplies(routes::legalConsent.str()));
-  serveProfile(testing::profileWithEulaAt("9", "10"));
-  wired.container.invalidate(profileProvider);
-  open("/legal/consent");
-  activate();
-  Gtk::Widget* first = byName(kRows[0]);
-  ASSERT_NE(first, nullptr);
-  first->grab_focus();
-  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
-  settle();
-  ASSERT_NE(byName("legal.consent.eula.subtitle"), nullptr) << "the rows were made again";
-  EXPECT_EQ(focusName(), kRows[0]);
-  key(GDK_KEY_Tab);
-  EXPECT_NE(focusName(), "legal.consent.sign-out");
-  EXPECT_TRUE(focusName() == kRows[1] || focusName() == kRows[0] + ".view") << focusName();
 }
 
 TEST_F(ConsentGate, TheViewButtonsOpenTheirDocuments) {

@@ -12,12 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
-#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/calls/voip_state_provider.h"
-#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/events/transcript_events.h"
@@ -76,15 +73,7 @@ class CallScreensTest : public testing::ApiClientTest {
     page.set_text("The page under the call");
     layer = std::make_unique<calls::CallOverlay>(page, wired.container, texts, [this] { return voip; });
     host = std::make_unique<widgets::NotificationHost>(*layer, texts);
-    // The window's own chrome above it, as the app shows it: the title bar from 600 px on.
-    titleBar = std::make_unique<widgets::DesktopTitleBar>(texts, nullptr, widgets::TitleBarActions{});
-    chrome.pack_start(*titleBar, Gtk::PACK_SHRINK);
-    chrome.pack_start(*host, Gtk::PACK_EXPAND_WIDGET);
-    titleBarShown =
-        std::make_unique<adaptive::SizeClassWatcher>(chrome, [this](adaptive::WindowSizeClass size) {
-          titleBar->set_visible(size != adaptive::WindowSizeClass::compact);
-        });
-    frame.window().add(chrome);
+    frame.window().add(*host);
     frame.window().set_default_size(1024, 720);
     frame.window().show_all();
     runMainLoopUntil([&] { return frame.window().get_mapped(); });
@@ -94,10 +83,6 @@ class CallScreensTest : public testing::ApiClientTest {
     if (voip) runUntilDone(voip->hangup());
     frame.settle();
     frame.window().remove();
-    titleBarShown.reset();
-    chrome.remove(*host);
-    chrome.remove(*titleBar);
-    titleBar.reset();
     host.reset();
     layer.reset();
     sse->disconnect();
@@ -135,9 +120,8 @@ class CallScreensTest : public testing::ApiClientTest {
     EXPECT_TRUE(testing::waitFor(ready, {.before = [this] { frame.settle(); }, .clock = &clock}))
         << "timed out waiting for " << what;
   }
-  // A call to `number`; one of a contact shows the contact's name above the number.
-  void connectPhoneCall(const std::string& number = "+14155550100") {
-    engine::spawn(voip->makeCall(number), "test call");
+  void connectPhoneCall() {
+    engine::spawn(voip->makeCall("+14155550100"), "test call");
     waitFor([&] { return view() != nullptr; }, "the in-call screen");
     waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the call to connect");
     frame.settle();
@@ -168,11 +152,8 @@ class CallScreensTest : public testing::ApiClientTest {
   std::shared_ptr<VoIPService> voip;
   testing::ThemedWindow frame;
   Gtk::Label page;
-  Gtk::Box chrome{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<calls::CallOverlay> layer;
   std::unique_ptr<widgets::NotificationHost> host;
-  std::unique_ptr<widgets::DesktopTitleBar> titleBar;
-  std::unique_ptr<adaptive::SizeClassWatcher> titleBarShown;
 };
 
 TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUntilItIsHungUp) {
@@ -292,17 +273,7 @@ TEST_F(CallScreensTest, TheDeclinedAcknowledgmentStartsNothingAndEscapeDeclines)
 
 TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
   ASSERT_TRUE(voip);
-  // A caller the contacts know, with a long name: the identity shows the name and the number below it.
-  ContactsCacheService& cache = wired.container.read(contactsCacheProvider.notifier());
-  runUntilDone(cache.cacheLoaded());
-  runUntilDone(cache.mergeServerContacts(
-      {ServerContact::fromJson({{"contact_id", "ct-long"},
-                                {"display_name", "Dr. Alexandra Montgomery-Castellanos"},
-                                {"phone_numbers", {{{"number", "+14155550134"}, {"label", "mobile"}}}},
-                                {"source", "manual"}})}));
-  connectPhoneCall("+14155550134");
-  ASSERT_EQ(view()->nameText(), "Dr. Alexandra Montgomery-Castellanos");
-  ASSERT_NE(view()->numberText(), "");
+  connectPhoneCall();
   auto& notices = wired.container.read(recordingUnavailableProvider.notifier());
   notices.set(RecordingUnavailableNotice{"someone-else", "subscription_required", std::nullopt});
   frame.settle();

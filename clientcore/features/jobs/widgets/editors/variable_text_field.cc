@@ -216,7 +216,6 @@ void VariableTextField::applyMarks() {
   Gtk::Entry* shown = field_->entry();
   if (!shown) return;
   PangoAttrList* list = pango_attr_list_new();
-  bool marked = false;
   if (!options_.variableKeys.empty()) {
     const std::set<std::string_view> known(options_.variableKeys.begin(), options_.variableKeys.end());
     for (const VariableMark& mark : marks_.marks()) {
@@ -228,12 +227,9 @@ void VariableTextField::applyMarks() {
       addMark(list, pango_attr_background_new(bg[0], bg[1], bg[2]), mark.offset, end);
       addMark(list, pango_attr_weight_new(PANGO_WEIGHT_SEMIBOLD), mark.offset, end);
       if (!isKnown) addMark(list, pango_attr_underline_new(PANGO_UNDERLINE_ERROR), mark.offset, end);
-      marked = true;
     }
   }
-  // No list at all without a mark: an entry with attributes draws its placeholder in the typed text's colour,
-  // and an empty field would look filled.
-  gtk_entry_set_attributes(shown->gobj(), marked ? list : nullptr);
+  gtk_entry_set_attributes(shown->gobj(), list);
   pango_attr_list_unref(list);
 }
 
