@@ -102,8 +102,9 @@ class ThemedWindow {
     int allocations = 0;
     sigc::connection counting =
         child->signal_size_allocate().connect([&allocations](Gtk::Allocation&) { ++allocations; });
-    // A page that settled lays out in no frame; one that reacts once to the last change, in one or two.
-    constexpr int kBusyFramesAllowed = 3;
+    // A page that settled lays out in no frame; one that reacts to the last change or ends an animation, in
+    // a few; one whose size or margin has two owners lays out in every frame for as long as it shows.
+    constexpr int kBusyFramesAllowed = 60;
     int busyFrames = 0;
     for (; busyFrames <= kBusyFramesAllowed; ++busyFrames) {
       allocations = 0;

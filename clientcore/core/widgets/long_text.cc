@@ -99,7 +99,10 @@ void openWholeText(Gtk::Widget& from, std::string whole, std::string closeText, 
                             text->set_cursor_visible(false);
                             text->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
                             theme::applyTextRole(*text, theme::TextRole::bodyMedium);
-                            text->get_buffer()->set_text(whole);
+                            // The view lays out lazily, but one paragraph at a time: a huge word must not
+                            // fall back to breaking between every character, so it gets break
+                            // opportunities as a label's start does.
+                            text->get_buffer()->set_text(shownTextStart(whole, whole.size() + 1).text);
                             scroller->add(*text);
                             box->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
                             auto* close = Gtk::make_managed<Gtk::Button>(closeText);

@@ -444,7 +444,7 @@ class CatalogsMatchTheirReference(unittest.TestCase):
             self.assertEqual(len(messages[locale]), 310, locale)
         self.assertEqual(len(messages["pt_BR"]), 140)
         self.assertEqual(len(self.texts.overrides), 1378)
-        self.assertEqual(len(self.texts.own_keys), 72)
+        self.assertEqual(len(self.texts.own_keys), 73)
 
     def test_every_text_the_documents_fix_is_the_catalogs(self):
         sources = {loc: read_source(loc) for loc in rt.LOCALES}

@@ -108,6 +108,8 @@ class HttpTimingTest : public ::testing::Test {
     if (!TelemetryAuthBoundary::authenticatedSnapshot())
       TelemetryAuthBoundary::setAuthenticatedUser("U-later");
     if (!keyring->entries().contains(std::string(AuthTokens::kAccessTokenKey))) storeToken("access-later");
+    // A second of its own, so that the metrics' pace cannot be what keeps the sentinel's metric back.
+    clock.advance(std::chrono::seconds(1));
     runUntilDone(client->get("/sentinel"));
     ASSERT_TRUE(runMainLoopUntil([&] { return !metrics().empty(); })) << "the later request was not measured";
     drainMainLoop();

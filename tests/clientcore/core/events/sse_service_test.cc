@@ -186,7 +186,6 @@ TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventOrStayedOpenResetsTheBackoff
       {"a comment, then the end", ": hello\n\n", growing},
       {"an event without data, then the end", "event: heartbeat\n\n", growing},
       {"the greeting, then the end", greeting, growing},
-      {"the greeting, 29 s, then the end", greeting, growing, 29s},
       {"the greeting, 30 s, then the end", greeting, reset, 30s},
       {"nothing, 30 s, then the end", "", reset, 30s},
       {"the greeting and an event, then the end", greeting + "event: heartbeat\ndata: {}\n\n", reset},

@@ -10,6 +10,7 @@
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/transcript_tool_activity_line.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "tests/clientcore/core/views/domain_view_test.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 
@@ -125,14 +126,15 @@ TEST_F(ToolActivityViewsTest, OutsideTextsAreShownAsTextIsolatedAndBounded) {
   for (const Case& c : cases) {
     TranscriptToolActivityRow& view = row(activityOf({{"kind", "connected_tool"}, {"account", c.account}}));
     EXPECT_FALSE(view.titleView().get_use_markup()) << c.name;
-    EXPECT_EQ(view.titleView().get_text(), c.shown) << c.name;
+    // A label shows a service's text with a break opportunity in every long run (the kit's shown start).
+    EXPECT_EQ(view.titleView().get_text(), widgets::shownTextStart(c.shown).text) << c.name;
     EXPECT_LE(view.get_allocated_width(), window.window().get_allocated_width()) << c.name;
     EXPECT_LE(view.titleView().get_allocated_height(), 120) << c.name << ": at most three lines";
     auto* lineView = Gtk::make_managed<TranscriptToolActivityLine>(
         *texts, activityOf({{"kind", "connected_tool"}, {"account", c.account}}));
     lineView->set_valign(Gtk::ALIGN_START);
     auto& line = window.show(lineView);
-    EXPECT_EQ(line.textView().get_text(), c.shown) << c.name;
+    EXPECT_EQ(line.textView().get_text(), widgets::shownTextStart(c.shown).text) << c.name;
     EXPECT_LE(line.textView().get_allocated_height(), 80) << c.name << ": at most two lines";
   }
 }

@@ -113,7 +113,8 @@ TEST_F(LongTextTest, ALongTextShowsItsStartAndShowMoreOpensTheWhole) {
       }
       const std::size_t bound = markdown ? widgets::kShownMarkdownBound : widgets::kShownTextBound;
       EXPECT_LE(label.size(), bound + bound / 10);
-      EXPECT_LE(longestRun(label), markdown ? widgets::kShownLinkBound : widgets::kShownWordBound);
+      // The ellipsis that ends a cut start may follow a run of the full length.
+      EXPECT_LE(longestRun(label), (markdown ? widgets::kShownLinkBound : widgets::kShownWordBound) + 1);
       EXPECT_EQ(more.size(), c.cut ? 1u : 0u);
       if (!c.cut) {
         if (!markdown) {
@@ -130,7 +131,10 @@ TEST_F(LongTextTest, ALongTextShowsItsStartAndShowMoreOpensTheWhole) {
       const std::vector<Gtk::TextView*> views = all<Gtk::TextView>(*sheet);
       ASSERT_EQ(views.size(), 1u);
       EXPECT_FALSE(views.front()->get_editable());
-      EXPECT_EQ(views.front()->get_buffer()->get_text(), c.text);
+      // The whole text, with only the invisible break opportunities of its huge words added.
+      std::string whole = views.front()->get_buffer()->get_text();
+      for (std::size_t at; (at = whole.find("\u200B")) != std::string::npos;) whole.erase(at, 3);
+      EXPECT_EQ(whole, c.text);
       if (std::string(c.name) == "prose of 100 KB" && !markdown)
         writeScreenshot(window.window(), "long_text", "prose_whole");
       window.router().rootNavigator().closeAll();

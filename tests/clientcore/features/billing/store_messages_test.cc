@@ -148,7 +148,8 @@ TEST(StoreMessages, EachVerdictReadsAsItsRow) {
 }
 
 TEST(StoreMessages, StoreErrorsAndApprovalsReadAsTheirRows) {
-  const AppLocalizations& t = *english();
+  const std::shared_ptr<const AppLocalizations> catalog = english();
+  const AppLocalizations& t = *catalog;
   using E = GooglePlayStoreError;
   const std::vector<std::pair<E, std::string>> play{
       {E::serviceTimeout, "Couldn’t reach the store. Try again when you’re online."},
@@ -187,7 +188,8 @@ RestoreItemResult item(std::optional<RestoreItemStatus> status, std::string prod
 }
 
 TEST(StoreMessages, ARestoreCountsItsItemsAndReadsAsItsSummary) {
-  const AppLocalizations& t = *english();
+  const std::shared_ptr<const AppLocalizations> catalog = english();
+  const AppLocalizations& t = *catalog;
   using S = RestoreItemStatus;
   // Two restored items and the service's count of one: two restored, info while one is still pending.
   RestoreResult two{.restored = 1, .results = {item(S::restored), item(S::restored, "credits_10")}};
@@ -249,7 +251,8 @@ TEST(StoreMessages, ARestoreCountsItsItemsAndReadsAsItsSummary) {
 }
 
 TEST(StoreMessages, GooglesRestoreAndTheRestoreLines) {
-  const AppLocalizations& t = *english();
+  const std::shared_ptr<const AppLocalizations> catalog = english();
+  const AppLocalizations& t = *catalog;
   // What this desktop's Play adapter always answers.
   EXPECT_EQ(googleRestoreMessage({.storeError = GooglePlayStoreError::billingUnavailable}, t),
             (OutcomeMessage{.text = "Google Play billing isn’t available on this device.",
