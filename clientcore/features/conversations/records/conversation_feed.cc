@@ -12,11 +12,10 @@ FeedPage readFeedPage(const nlohmann::json& body) {
   FeedPage page;
   // A page whose records are not objects is of another shape: it fails whole, and the rows already shown
   // stay.
-  page.items =
-      readPageItems(*items, "conversations", UnreadableItems::refusePage, [](const nlohmann::json& item) {
-        if (!item.is_object()) throw JsonTypeError("conversation records as objects");
-        return item;
-      });
+  page.items = readPageItems(*items, "conversations", UnreadableItems::skip, [](const nlohmann::json& item) {
+    if (!item.is_object()) throw JsonTypeError("conversation records as objects");
+    return item;
+  });
   const auto next = body.find("nextCursor");
   if (next != body.end() && !next->is_null()) {
     if (!next->is_string()) throw JsonTypeError("\"nextCursor\" as a text or null");

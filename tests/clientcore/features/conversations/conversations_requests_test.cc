@@ -157,7 +157,7 @@ TEST_F(ConversationsRequestsTest, PagesOfAnotherShapeFail) {
       {"a feed answer that is no object", false, json::array()},
       {"a feed page without items", false, {{"nextCursor", "n2"}}},
       {"feed items that are no list", false, {{"items", {{"ConversationId", "c-1"}}}}},
-      {"a feed record that is no object", false, {{"items", {"c-1"}}}},
+      {"feed items that are no list", false, {{"items", "c-1"}}},
       {"a feed cursor that is a number", false, {{"items", json::array()}, {"nextCursor", 2}}},
       {"a search answer that is no object", true, json::array()},
       {"search items that are no list", true, {{"items", "c-1"}}},

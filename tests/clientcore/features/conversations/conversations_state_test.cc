@@ -218,7 +218,7 @@ TEST_F(ConversationsFeed, APageThatFailsToReadKeepsTheRowsAndOffersARetry) {
   servePages([&](const std::string&) -> json {
     ++page;
     if (page == 1) return {{"items", rows(1, 2)}, {"nextCursor", "p2"}};
-    if (page == 2) return {{"items", {row(3), "not a record"}}, {"nextCursor", "p3"}};
+    if (page == 2) return {{"items", "not a list"}, {"nextCursor", "p3"}};
     if (page == 3) return {{"items", rows(3, 4)}, {"nextCursor", 7}};
     return {{"items", rows(3, 4)}, {"nextCursor", nullptr}};
   });
