@@ -12,7 +12,7 @@ RootNavigator::~RootNavigator() {
 
 std::shared_ptr<ResultSlot> RootNavigator::open(std::shared_ptr<const DialogFactory> content) {
   if (!content) throw std::invalid_argument("A dialog needs content");
-  DialogEntry entry{nextId_++, std::move(content), std::make_shared<ResultSlot>()};
+  DialogEntry entry{nextId_++, std::move(content), std::make_shared<ResultSlot>(), {}};
   auto slot = entry.result;
   dialogs_.push_back(std::move(entry));
   changes_.emit();
