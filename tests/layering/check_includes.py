@@ -12,10 +12,10 @@ and nothing above. Besides the table:
   include no kit, view or toolkit header, so that the libraries without widgets stay so;
 - nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
   other way round);
-- screens render, state holders act: a feature's screens, sheets, views, dialogs and widgets (files named
-  *_screen.*, *_sheet.*, *_view.*, *_views.*, *_dialog*.*, and everything under features/*/widgets/) neither
-  reach the REST client (apiClientProvider, api_client_provider.h) nor read raw JSON (nlohmann/json.hpp,
-  nlohmann::); their requests and the reading of answers belong to the feature's state/ and api/.
+- screens render, state holders act: every file of a feature outside its state/, records/ and api/ is on the
+  screen side, whatever it is called (screens, sheets, panels, hooks, contexts, overlays, widgets), and
+  neither reaches the REST client (apiClientProvider, api_client_provider.h) nor reads raw JSON
+  (nlohmann/json.hpp, nlohmann::); their requests and the reading of answers belong to state/ and api/.
 
 Usage: check_includes.py [ROOT]. Prints every offending line with the rule it breaks and exits 1 when there
 is one. A folder that no row names is itself an offence: a new folder takes its place in the table first.
@@ -91,8 +91,6 @@ ENGINE_WIDGETS = ("engine/host/", "engine/router/view/", "engine/state/view/")
 NOT_IN_HEADLESS = KIT + [VIEWS, "clientcore/features", "clientcore/app"]
 SKIPPED = ("build", "tests/", "bench/", "tools/", ".git/")
 
-# A feature's files that draw: its screens, sheets, views, dialogs and widgets.
-VIEW_NAME = re.compile(r"(_screens?|_sheet|_views?|_page|_section)\.[a-z]+$|_dialog[^/]*\.[a-z]+$")
 # What such a file may not use: the REST client and raw JSON.
 RAW_USE = re.compile(r"\bapiClientProvider\b|\bnlohmann::")
 RAW_INCLUDES = ("clientcore/core/auth/api_client_provider.h", "nlohmann/json.hpp")
@@ -149,10 +147,8 @@ def judge(source: str, quote: str, target: str):
 
 
 def draws(path: str) -> bool:
-    """A feature's screen, sheet, view, dialog or widget."""
-    if feature_of(path) is None:
-        return False
-    return "/widgets/" in path or VIEW_NAME.search(path.rsplit("/", 1)[-1]) is not None
+    """A feature's file outside its state/, records/ and api/: whatever its name, it is on the screen side."""
+    return feature_of(path) is not None and not headless(path)
 
 
 def raw_access(lines):

@@ -116,6 +116,17 @@ class PlantedOffences(unittest.TestCase):
              "nlohmann::json draft;\n", "never reaches the REST client"),
             ("a state file may read raw JSON", "clientcore/features/phone/state/keypad_notifier.cc",
              "nlohmann::json draft;\n", None),
+            ("a record may read raw JSON", "clientcore/features/phone/records/call_row.cc",
+             "nlohmann::json draft;\n", None),
+            # Whatever a file outside state/, records/ and api/ is called, it is on the screen side.
+            ("a panel names the provider", "clientcore/features/phone/dialpad_panel.cc",
+             "auto api = container.read(apiClientProvider);\n", "never reaches the REST client"),
+            ("hooks pass raw JSON between features", "clientcore/features/actions/actions_hooks.cc",
+             "nlohmann::json event;\n", "never reaches the REST client"),
+            ("a context includes the provider", "clientcore/features/auth/auth_screen_context.cc",
+             '#include "clientcore/core/auth/api_client_provider.h"\n', "never reaches the REST client"),
+            ("an overlay reads raw JSON", "clientcore/features/calendar/week_overlay.h",
+             "#include <nlohmann/json.hpp>\n", "never reaches the REST client"),
         ]
         for name, source, content, rule in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:

@@ -118,7 +118,7 @@ engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocali
       devWarn("No action item sheet is wired", kLogName);
       co_return;
     }
-    engine::Task<void> sheet = sheets.actionSheet(context, item.record);
+    engine::Task<void> sheet = sheets.actionSheet(context, std::move(item));
     co_await std::move(sheet);
     co_return;
   }
@@ -127,11 +127,11 @@ engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocali
       devWarn("No calendar event sheet is wired", kLogName);
       co_return;
     }
-    nlohmann::json event = item.record;
+    ToolItem event = std::move(item);
     // Each save opens the sheet again with the saved event; this task ends with its owner.
     while (true) {
-      engine::Task<std::optional<nlohmann::json>> sheet = sheets.eventSheet(context, event);
-      std::optional<nlohmann::json> saved = co_await std::move(sheet);
+      engine::Task<std::optional<ToolItem>> sheet = sheets.eventSheet(context, event);
+      std::optional<ToolItem> saved = co_await std::move(sheet);
       if (!saved) break;
       event = std::move(*saved);
     }

@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "clientcore/core/models/transcript_tool_activity.h"
@@ -31,13 +30,12 @@
 namespace velmora::widgets {
 
 struct ToolItemSheets {
-  // The calendar event sheet for the event's object; the saved event's object when the user saved it, else
-  // nothing (closed, deleted or dismissed).
-  std::function<engine::Task<std::optional<nlohmann::json>>(const ModalContext& context,
-                                                            nlohmann::json event)>
+  // The calendar event sheet for the loaded event; the saved event (or its series' master) when the user
+  // saved it, else nothing (closed, deleted or dismissed).
+  std::function<engine::Task<std::optional<ToolItem>>(const ModalContext& context, ToolItem event)>
       eventSheet;
-  // The action item sheet for the action's object.
-  std::function<engine::Task<void>(const ModalContext& context, nlohmann::json action)> actionSheet;
+  // The action item sheet for the loaded action item.
+  std::function<engine::Task<void>(const ModalContext& context, ToolItem action)> actionSheet;
 };
 
 // None by default: without the features' sheets an event or action item is loaded and not shown (logged).

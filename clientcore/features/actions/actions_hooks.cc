@@ -23,8 +23,15 @@ constexpr std::string_view kLog = "ActionItem";
 engine::Task<bool> showEventSheet(engine::Ref& ref, widgets::ModalContext context, ActionResponse event) {
   const widgets::ToolItemSheets sheets = ref.read(widgets::toolItemSheetsProvider);
   if (!sheets.eventSheet) co_return false;
-  engine::Task<std::optional<nlohmann::json>> sheet = sheets.eventSheet(context, event.toJson());
-  const std::optional<nlohmann::json> saved = co_await std::move(sheet);
+  std::optional<ToolItem> item;
+  try {
+    item = toolItemOfAction(event);
+  } catch (const std::exception& error) {
+    devWarn("Unreadable event not shown", kLog, nullptr, error.what());
+    co_return false;
+  }
+  engine::Task<std::optional<ToolItem>> sheet = sheets.eventSheet(context, std::move(*item));
+  const std::optional<ToolItem> saved = co_await std::move(sheet);
   co_return saved.has_value();
 }
 
@@ -41,12 +48,12 @@ void refreshActionLists(engine::ProviderContainer& container) {
 
 widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, widgets::ContainerOf container) {
   sheets.actionSheet = [container](const widgets::ModalContext& context,
-                                   nlohmann::json record) -> engine::Task<void> {
+                                   ToolItem record) -> engine::Task<void> {
     engine::ProviderContainer* held = container();
     if (!held) co_return;
     std::optional<ActionResponse> item;
     try {
-      item = ActionResponse::fromJson(engine::JsonReader(record));
+      item = actionOfToolItem(record);
     } catch (const std::exception& error) {
       devWarn("Unreadable action item not shown", kLog, nullptr, error.what());
       co_return;

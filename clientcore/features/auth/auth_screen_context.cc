@@ -4,11 +4,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
-#include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -18,32 +14,13 @@
 #include "clientcore/core/widgets/notification_host.h"
 
 namespace velmora::auth {
-namespace {
-
-SignInEnvironment environmentOf(engine::Router& router, const AuthScreenContext& context,
-                                SignInNotices& notices) {
-  engine::ProviderContainer& container = context.container;
-  std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
-  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  return SignInEnvironment{
-      .auth = *auth,
-      .router = router,
-      .catalog = *context.texts,
-      .notices = notices,
-      .fetchProfile = [api] { return api->getProfile(); },
-      .oauth = container.read(oauth::oauthServiceProvider),
-      .deviceCountry = [] { return PlatformUtils::deviceCountry(); },
-  };
-}
-
-}  // namespace
 
 SignInScreenBase::SignInScreenBase(engine::Router& router, AuthScreenContext context)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       router_(router),
       context_(std::move(context)),
       texts_(*context_.texts),
-      steps_(environmentOf(router, context_, *this)) {}
+      steps_(signInEnvironmentOf(context_.container, router, texts_, *this)) {}
 
 void SignInScreenBase::showError(const std::string& message) {
   widgets::AppNotificationOverlay::show(*this, message, true);

@@ -8,9 +8,9 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/features/calendar/calendar_event_sheet.h"
+#include "clientcore/features/calendar/records/calendar_source_exchange.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora::calendar {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // The calendar's record of an event the other features hold as an ActionResponse, or null (logged).
 std::shared_ptr<const CalendarSource> eventOf(const ActionResponse& event, const std::string& notShown) {
   try {
-    return std::make_shared<const CalendarSource>(CalendarSource::fromJson(event.toJson(), "event"));
+    return std::make_shared<const CalendarSource>(calendarSourceOf(event));
   } catch (const std::exception& error) {
     devWarn(notShown + error.what(), CalendarNotifier::kLogName);
     return nullptr;
@@ -28,7 +28,7 @@ std::shared_ptr<const CalendarSource> eventOf(const ActionResponse& event, const
 // A series' master as the other features hold it, or nothing (logged).
 std::optional<ActionResponse> recordOf(const CalendarSource& master) {
   try {
-    return ActionResponse::fromJson(engine::JsonReader(master.toJson()));
+    return actionResponseOf(master);
   } catch (const std::exception& error) {
     devWarn(std::string("A series that cannot be read is not shown: ") + error.what(),
             CalendarNotifier::kLogName);
@@ -91,16 +91,15 @@ widgets::ActionItemViews withEventViews(widgets::ActionItemViews views, widgets:
   return views;
 }
 
-std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
+std::function<engine::Task<std::optional<ToolItem>>(const widgets::ModalContext&, ToolItem)>
 toolItemEventSheet(engine::ProviderContainer& container) {
   engine::ProviderContainer* c = &container;
-  return [c](const widgets::ModalContext& modal,
-             nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+  return [c](const widgets::ModalContext& modal, ToolItem item) -> engine::Task<std::optional<ToolItem>> {
     return [](engine::ProviderContainer* c, widgets::ModalContext modal,
-              nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+              ToolItem item) -> engine::Task<std::optional<ToolItem>> {
       std::shared_ptr<const CalendarSource> event;
       try {
-        event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(record, "event"));
+        event = std::make_shared<const CalendarSource>(calendarSourceOf(item));
       } catch (const std::exception& error) {
         devWarn(std::string("Calendar: an event that cannot be read was not opened: ") + error.what(),
                 CalendarNotifier::kLogName);
@@ -108,10 +107,17 @@ toolItemEventSheet(engine::ProviderContainer& container) {
       }
       engine::Task<EventSheetResult> sheet = showCalendarEventDetailSheet(modal, *c, event, std::nullopt);
       const EventSheetResult result = co_await std::move(sheet);
-      if (result.series) co_return result.series->toJson();
-      if (result.saved) co_return result.saved->toJson();
-      co_return std::nullopt;
-    }(c, modal, std::move(record));
+      const std::shared_ptr<const CalendarSource> next = result.series ? result.series : result.saved;
+      if (!next) co_return std::nullopt;
+      try {
+        co_return toolItemOf(*next);
+      } catch (const std::exception& error) {
+        devWarn(
+            std::string("Calendar: a saved event that cannot be read is not shown again: ") + error.what(),
+            CalendarNotifier::kLogName);
+        co_return std::nullopt;
+      }
+    }(c, modal, std::move(item));
   };
 }
 

@@ -6,10 +6,10 @@
 // and how its months follow a change made there. The container is asked for when a hook runs.
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "clientcore/core/views/action_item_views.h"
+#include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
@@ -20,10 +20,10 @@ namespace velmora::calendar {
 // an unreadable one is logged and not shown), refreshCalendar and removeFromCalendar.
 widgets::ActionItemViews withEventViews(widgets::ActionItemViews views, widgets::ContainerOf container);
 
-// The sheet as the transcript's tool rows open it (widgets::ToolItemSheets::eventSheet): the event's object
-// in, the saved event's object (or the series' master) out, nothing when it closed another way. An object
-// that cannot be read opens nothing and is logged.
-std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
+// The sheet as the transcript's tool rows open it (widgets::ToolItemSheets::eventSheet): the loaded event
+// in, the saved event (or the series' master) out, nothing when it closed another way. An event that cannot
+// be read opens nothing and is logged.
+std::function<engine::Task<std::optional<ToolItem>>(const widgets::ModalContext&, ToolItem)>
 toolItemEventSheet(engine::ProviderContainer& container);
 
 }  // namespace velmora::calendar

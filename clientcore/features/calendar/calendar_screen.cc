@@ -35,6 +35,7 @@
 #include "clientcore/features/calendar/api/calendar_requests.h"
 #include "clientcore/features/calendar/calendar_event_sheet.h"
 #include "clientcore/features/calendar/calendars_panel.h"
+#include "clientcore/features/calendar/records/calendar_source_exchange.h"
 #include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/calendar/state/calendars_notifier.h"
 #include "clientcore/features/calendar/state/selected_calendar_item.h"
@@ -550,8 +551,7 @@ void CalendarScreen::openItem(const CalendarItem& item) {
   if (adaptive::isExpandedOrLarger(*this) && (item.isEvent() || item.isAction())) {
     // Wide: the item goes into the detail pane instead of a sheet.
     try {
-      container_.read(selectedCalendarItemProvider.notifier())
-          .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
+      container_.read(selectedCalendarItemProvider.notifier()).set(actionResponseOf(*item.source));
       // The keyboard follows the opened item into its form.
       split_->focusDetail();
     } catch (const std::exception& error) {
@@ -570,7 +570,7 @@ void CalendarScreen::openItem(const CalendarItem& item) {
 engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const CalendarSource> action) {
   std::optional<ActionResponse> record;
   try {
-    record = ActionResponse::fromJson(engine::JsonReader(action->toJson()));
+    record = actionResponseOf(*action);
   } catch (const std::exception& error) {
     devWarn(std::string("Calendar: an action item that cannot be read was not opened: ") + error.what(),
             CalendarNotifier::kLogName);

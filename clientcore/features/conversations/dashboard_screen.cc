@@ -388,7 +388,7 @@ std::string DashboardScreen::listModeOf(const ConversationsState& feed,
                                         std::vector<ConversationRow>& rows) {
   if (search.hasFilters()) {
     for (const ConversationSearchResult& hit : search.results)
-      rows.push_back(ConversationRow::fromJson(hit.toConversationRecord()));
+      rows.push_back(ConversationRow::ofSearchHit(hit));
     if (search.isLoading && rows.empty()) return "loading";
     if (search.error && rows.empty()) return "search-error";
     if (rows.empty()) return "search-empty";

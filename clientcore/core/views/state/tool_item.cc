@@ -148,6 +148,18 @@ engine::Task<std::optional<ToolItem>> fetchToolItem(std::shared_ptr<ApiClient> a
 
 }  // namespace
 
+ToolItem eventOrActionItem(std::string entity, std::string id, json record) {
+  return actionOrEvent(std::move(entity), std::move(id), std::move(record));
+}
+
+ActionResponse actionOfToolItem(const ToolItem& item) {
+  return ActionResponse::fromJson(engine::JsonReader(item.record));
+}
+
+ToolItem toolItemOfAction(const ActionResponse& item) {
+  return actionOrEvent(item.isEvent() ? "event" : "action", item.id, item.toJson());
+}
+
 bool isToolItemId(std::string_view id) {
   if (id.empty() || id.size() > 128 || id.front() == '.') return false;
   for (char c : id) {

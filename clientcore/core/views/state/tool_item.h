@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/models/action_response.h"
 #include "clientcore/core/models/contact_models.h"
 #include "engine/async/task.h"
 
@@ -42,6 +43,16 @@ struct ToolItem {
   // The contact, read with its own reader (contacts only).
   std::optional<ServerContact> contact;
 };
+
+// An event or action item handed on as a ToolItem (the sheet that opens it reads its object in full).
+// Throws JsonTypeError when its title is no text or its time no whole number.
+ToolItem eventOrActionItem(std::string entity, std::string id, nlohmann::json record);
+
+// The action item an "action" item holds; throws when its object does not read as one.
+ActionResponse actionOfToolItem(const ToolItem& item);
+
+// The event or action item as a ToolItem of its type ("event" or "action").
+ToolItem toolItemOfAction(const ActionResponse& item);
 
 // An id that may become part of an in-app location: 1 to 128 ASCII letters, digits and "_", ":", "~", "-",
 // ".", not starting with a dot. Ids of other shapes are never opened.

@@ -2,19 +2,38 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
+#include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
 namespace velmora::auth {
+
+SignInEnvironment signInEnvironmentOf(engine::ProviderContainer& container, engine::Router& router,
+                                      const AppLocalizations& catalog, SignInNotices& notices) {
+  std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
+  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+  return SignInEnvironment{
+      .auth = *auth,
+      .router = router,
+      .catalog = catalog,
+      .notices = notices,
+      .fetchProfile = [api] { return api->getProfile(); },
+      .oauth = container.read(oauth::oauthServiceProvider),
+      .deviceCountry = [] { return PlatformUtils::deviceCountry(); },
+  };
+}
 
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error) {
   devError(message, {.name = std::string(component), .error = engine::describeException(error)});

@@ -27,6 +27,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::auth {
 
@@ -45,6 +46,11 @@ struct SignInEnvironment {
 
 // Writes an error-level line for `component` with the failure's description (never a secret: the account
 // errors carry codes only).
+// The environment of the screens' steps in the signed-out container: its account service, the profile
+// request of its REST client, the browser sign-in and the device's country.
+SignInEnvironment signInEnvironmentOf(engine::ProviderContainer& container, engine::Router& router,
+                                      const AppLocalizations& catalog, SignInNotices& notices);
+
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error);
 
 class SignInSteps {

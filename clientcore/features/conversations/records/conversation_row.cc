@@ -12,6 +12,10 @@ ConversationRow ConversationRow::fromJson(nlohmann::json record) {
   return row;
 }
 
+ConversationRow ConversationRow::ofSearchHit(const ConversationSearchResult& hit) {
+  return fromJson(hit.toConversationRecord());
+}
+
 std::vector<ConversationRow> ConversationRow::listOf(const std::vector<nlohmann::json>& records,
                                                      const std::vector<ConversationRow>& earlier) {
   std::vector<ConversationRow> rows;

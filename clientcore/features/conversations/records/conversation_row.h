@@ -12,6 +12,7 @@
 
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
+#include "clientcore/features/conversations/records/conversation_search_hits.h"
 
 namespace velmora::conversations {
 
@@ -22,6 +23,8 @@ struct ConversationRow {
   std::optional<ConversationKind> kind;
 
   static ConversationRow fromJson(nlohmann::json record);
+  // A search result's row: the hit read as the feed's record of that conversation.
+  static ConversationRow ofSearchHit(const ConversationSearchResult& hit);
   // The rows of `records`, taking the reading of each record that `earlier` holds at the same place (a next
   // page leaves the rows before it as they were) instead of reading it again.
   static std::vector<ConversationRow> listOf(const std::vector<nlohmann::json>& records,

@@ -42,14 +42,16 @@ struct RecordedSheets {
 std::vector<engine::Override> sheetsOf(std::shared_ptr<RecordedSheets> recorded) {
   widgets::ToolItemSheets sheets;
   sheets.eventSheet = [recorded](const widgets::ModalContext&,
-                                 json opened) -> engine::Task<std::optional<json>> {
-    recorded->events.push_back(opened.value("title", ""));
-    if (recorded->events.size() == 1) co_return event("e1", "Dentist (moved)");
-    if (recorded->events.size() == 2) co_return event("e1", "Dentist (moved again)");
+                                 ToolItem opened) -> engine::Task<std::optional<ToolItem>> {
+    recorded->events.push_back(opened.title);
+    if (recorded->events.size() == 1)
+      co_return eventOrActionItem("event", "e1", event("e1", "Dentist (moved)"));
+    if (recorded->events.size() == 2)
+      co_return eventOrActionItem("event", "e1", event("e1", "Dentist (moved again)"));
     co_return std::nullopt;
   };
-  sheets.actionSheet = [recorded](const widgets::ModalContext&, json opened) -> engine::Task<void> {
-    recorded->actions.push_back(opened.value("title", ""));
+  sheets.actionSheet = [recorded](const widgets::ModalContext&, ToolItem opened) -> engine::Task<void> {
+    recorded->actions.push_back(opened.title);
     co_return;
   };
   std::vector<engine::Override> overrides;

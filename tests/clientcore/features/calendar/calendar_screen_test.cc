@@ -650,13 +650,15 @@ TEST_F(CalendarScreenTest, AnEventOpenedFromATranscriptRowReachesItsSheet) {
   const json record{{"type", "event"},          {"id", "review"},         {"title", "Quarterly review"},
                     {"event_time", 1741784400}, {"duration_minutes", 90}, {"category", "Work"}};
   const auto sheet = calendar::toolItemEventSheet(wired.container);
-  std::optional<std::optional<json>> result;
+  std::optional<std::optional<ToolItem>> result;
   engine::spawn(
-      [](auto sheet, widgets::ModalContext modal, json record,
-         std::optional<std::optional<json>>* result) -> engine::Task<void> {
-        engine::Task<std::optional<json>> open = sheet(modal, record);
+      [](auto sheet, widgets::ModalContext modal, ToolItem item,
+         std::optional<std::optional<ToolItem>>* result) -> engine::Task<void> {
+        engine::Task<std::optional<ToolItem>> open = sheet(modal, std::move(item));
         *result = co_await std::move(open);
-      }(sheet, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()}, record, &result),
+      }(sheet, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()},
+                                                         eventOrActionItem("event", "review", record),
+                                                         &result),
       "tool item sheet");
   waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
   EXPECT_EQ(std::string(dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->get_text()),
@@ -664,7 +666,8 @@ TEST_F(CalendarScreenTest, AnEventOpenedFromATranscriptRowReachesItsSheet) {
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
   waitFor([&] { return result.has_value(); });
   ASSERT_TRUE(result->has_value()) << "a saved event comes back for the opener to show again";
-  EXPECT_EQ((**result)["id"], "review");
+  EXPECT_EQ((*result)->id, "review");
+  EXPECT_EQ((*result)->record["title"], "Quarterly review");
   EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
 }
 
