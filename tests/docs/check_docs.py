@@ -19,6 +19,9 @@ a folder of the tree, or a unit (`widgets/job_tile` is `widgets/job_tile.h` or `
 - what the build writes (`build/...`) is never in the tree and is not judged, nor are URLs and paths
   outside the repository.
 
+Links. The target of a Markdown link or picture (`[text](target)`, `![text](target)`) in the prose is a file
+of the tree, named from the document's folder; URLs and the document's own anchors (`#...`) are not judged.
+
 Names. Each name of the sources that a span writes must be a word of the tree's sources (every text file
 that is not Markdown, the translation catalogs left out):
 
@@ -63,6 +66,7 @@ TRAILING = ".,;:)]\"'"
 
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 URL = re.compile(r"\S+://\S*")
+LINK = re.compile(r"!?\[[^\]]*\]\(<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\)")
 PART = r"(?:~?[A-Za-z_][A-Za-z0-9_]*|<[^<>]*>)"
 QUALIFIED = re.compile(rf"(?<![A-Za-z0-9_<]){PART}(?:::{PART})+")
 CALLED = re.compile(r"(?<![A-Za-z0-9_$<>:-])([A-Za-z_][A-Za-z0-9_]*)\(")
@@ -104,8 +108,8 @@ def catalog_keys(root: pathlib.Path):
     return {key for key in json.loads(source.read_text(encoding="utf-8")) if not key.startswith("@")}
 
 
-def spans(text: str):
-    """(line, content) of every inline code span outside fenced blocks; a span may go on over line ends."""
+def prose(text: str) -> str:
+    """The text with its fenced blocks blanked (their lines kept, so that line numbers stay)."""
     kept = []
     fenced = False
     for line in text.split("\n"):
@@ -114,9 +118,23 @@ def spans(text: str):
             kept.append("")
         else:
             kept.append("" if fenced else line)
-    prose = "\n".join(kept)
-    for match in SPAN.finditer(prose):
-        yield prose.count("\n", 0, match.start()) + 1, match.group(1)
+    return "\n".join(kept)
+
+
+def spans(text: str):
+    """(line, content) of every inline code span outside fenced blocks; a span may go on over line ends."""
+    outside = prose(text)
+    for match in SPAN.finditer(outside):
+        yield outside.count("\n", 0, match.start()) + 1, match.group(1)
+
+
+def links(text: str):
+    """(line, target) of every link and picture of the prose that names a file (no URL, no anchor alone)."""
+    outside = SPAN.sub(lambda span: "\n" * span.group(0).count("\n"), prose(text))
+    for match in LINK.finditer(outside):
+        target = match.group(1).split("#")[0]
+        if target and ":" not in target:
+            yield outside.count("\n", 0, match.start()) + 1, target
 
 
 def words(line: int, content: str):
@@ -182,6 +200,10 @@ def problems(root: pathlib.Path):
     keys = catalog_keys(root)
     for document in documents(root):
         text = (root / document).read_text(encoding="utf-8")
+        for line, target in links(text):
+            path = pathlib.PurePosixPath(document).parent / target
+            if not (root / path).exists():
+                yield document, line, f"{path.as_posix()} does not exist"
         for line, content in spans(text):
             for number, word in words(line, content):
                 path = candidate(root, document, word)

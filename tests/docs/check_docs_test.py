@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The documents' check bites: a missing path, name or catalog key fails it with its place, in every Markdown
-file of the repository; what exists, what the builds write and words that are no name pass."""
+"""The documents' check bites: a missing path, name, catalog key or link target fails it with its place, in
+every Markdown file of the repository; what exists, what the builds write and words that are no name pass."""
 import json
 import pathlib
 import subprocess
@@ -77,6 +77,10 @@ CASES = [
     # Only the English catalog's keys count, not a key's description nor another locale's keys.
     ("`securityActivityTitle`", [(1, CATALOG_KEY)]),
     ("`securityNote`", [(1, "`securityNote` is no name of the sources and no key of clientcore/l10n/app_en.json")]),
+    # A link's or picture's target is a file of the tree; URLs, anchors and code spans are not judged.
+    ("[the host](engine/host/host.h#start) and ![a note](docs/notes.md \"Notes\")", []),
+    ("Line one.\n![The window](docs/window.png)", [(2, "docs/window.png does not exist")]),
+    ("[site](https://example.com), [top](#two-commands), [mail](mailto:a@b.c), `[code](gone.md)`", []),
     # Words of other shapes are not judged.
     ("`G_MESSAGES_DEBUG`, `velmora_add_test`, `L10n.ReferenceTexts`, `Debug`, `GTK`, `$(nproc)`, `a b`", []),
 ]
@@ -127,7 +131,8 @@ class PlantedDocuments(unittest.TestCase):
 
     def test_a_document_below_the_top_names_its_folder_first(self):
         document = "clientcore/features/phone/README.md"
-        cases = [("`state/keypad.cc`, `state/keypad`, `state/`", []),
+        cases = [("`state/keypad.cc`, `state/keypad`, `state/`, [the keypad](state/keypad.cc)", []),
+                 ("[gone](state/gone.png)", [(1, "clientcore/features/phone/state/gone.png does not exist")]),
                  ("`state/gone.cc`", [(1, "clientcore/features/phone/state/gone.cc does not exist")]),
                  # A top-level folder's name that is no folder beside the document is the top-level one.
                  ("`engine/host/host.h`, `tools/gallery/`", [(1, "tools/gallery/ does not exist")])]
