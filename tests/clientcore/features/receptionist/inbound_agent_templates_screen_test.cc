@@ -1,8 +1,8 @@
 // The templates screen in a real window against the fake service: the three sections and the presets in the
 // catalog's words, the clone sheet for a first run (no number), for a ready number given by the page, and
 // with a choice of numbers; a number that already has a receptionist, an account that must finish setting up,
-// a failed clone, the loading, empty and failed states, and pictures in both palettes, compact and wide,
-// right to left and in Japanese (build/screenshots/receptionist/).
+// a failed clone, the loading, empty and failed states, the Japanese catalog's words, and pictures in both
+// palettes, compact and wide, right to left and in Japanese (build/screenshots/receptionist/).
 
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
@@ -363,9 +363,17 @@ class ReceptionistTemplatesJa : public ReceptionistTemplates {
   ReceptionistTemplatesJa() : ReceptionistTemplates("ja") {}
 };
 
+// The sections and the presets the catalog knows in Japanese; what the user named keeps its name.
 TEST_F(ReceptionistTemplatesJa, JapaneseTexts) {
   open("/inbound-agent-templates");
   waitFor([&] { return showsText(texts->inboundAgentPresetMessageTitle()); });
+  expectTheCatalogsWords(
+      {&AppLocalizations::inboundAgentCommonRequests, &AppLocalizations::jobsMyTemplates,
+       &AppLocalizations::inboundAgentMoreTemplates, &AppLocalizations::inboundAgentPresetMessageTitle,
+       &AppLocalizations::inboundAgentPresetSalonTitle, &AppLocalizations::inboundAgentPresetSalonDescription,
+       &AppLocalizations::inboundAgentPresetAfterHoursTitle});
+  EXPECT_TRUE(showsText("My bakery line"));
+  EXPECT_FALSE(showsText("Messages (stored)"));
   screenshot("templates-ja");
 }
 

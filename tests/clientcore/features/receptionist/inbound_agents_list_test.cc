@@ -1,7 +1,7 @@
 // The receptionists list in a real window against the fake service: the rows' titles, numbers and call
 // handling, the switch (off at once and back on a failure; on only through the editor), the empty, loading
-// and failed states, and pictures in both palettes, compact and wide, right to left and in Japanese
-// (build/screenshots/receptionist/).
+// and failed states, the Japanese catalog's words, and pictures in both palettes, compact and wide, right to
+// left and in Japanese (build/screenshots/receptionist/).
 
 #include <gtest/gtest.h>
 #include <gtkmm/switch.h>
@@ -162,11 +162,26 @@ class ReceptionistListJa : public ReceptionistScreensTest {
   ReceptionistListJa() : ReceptionistScreensTest("ja") {}
 };
 
+// The page, the rows' call handling and what stands in for a missing name or number in Japanese; the
+// business's own name keeps its name.
 TEST_F(ReceptionistListJa, JapaneseTexts) {
   service.onGet("/api/v1/me/inbound-agents",
                 [](const RecordedRequest&, FakeReply& reply) { reply.json(agents()); });
   open("/inbound-agents");
   waitFor([&] { return byName("inbound_agents.list.row.a1") != nullptr; });
+  const auto routing = [](const char* phone, std::string (*mode)(const AppLocalizations&)) {
+    return [phone, mode](const AppLocalizations& t) {
+      return t.inboundAgentNumberAndRouting(PhoneNumberService::formatForDisplayLtr(phone), mode(t));
+    };
+  };
+  expectTheCatalogsWords(
+      {&AppLocalizations::inboundAgentsAddFromTemplate, &AppLocalizations::inboundAgentDetailTitle,
+       &AppLocalizations::inboundAgentNoNumberYet,
+       routing("+14155550100", [](const AppLocalizations& t) { return t.inboundAgentRoutingAlwaysAi(); }),
+       routing("+14155550101", [](const AppLocalizations& t) { return t.inboundAgentRoutingRingFirst(); }),
+       routing("+14155550102",
+               [](const AppLocalizations& t) { return t.inboundAgentRoutingUnconfigured(); })});
+  EXPECT_TRUE(showsText("Acme Salon"));
   screenshot("list-ja");
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,28 @@ class ReceptionistScreensTest : public ::testing::Test, public SignedInScreens {
     Glib::RefPtr<Gtk::Adjustment> adjustment = frame->scroller().get_vadjustment();
     adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
     settle();
+  }
+  // Each text is shown as the screen's catalog writes it and nowhere as the English catalog does: a text
+  // left in English, or a part that reads another catalog than the screen's, fails at the caller's line.
+  using CatalogText = std::function<std::string(const AppLocalizations&)>;
+  void expectTheCatalogsWords(const std::vector<CatalogText>& shown,
+                              std::source_location where = std::source_location::current()) {
+    const std::shared_ptr<const AppLocalizations> english =
+        i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+    for (const CatalogText& text : shown) {
+      const std::string ours = text(*texts);
+      const std::string theirs = text(*english);
+      if (!showsText(ours)) {
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "\"" << ours << "\" is not shown";
+      } else if (ours == theirs) {
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "the catalog writes \"" << ours << "\" as English does";
+      }
+      if (ours != theirs && showsText(theirs))
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "\"" << theirs << "\" shows in English";
+    }
   }
   void screenshot(const std::string& name) { frame_.screenshot("receptionist", name); }
   // Light and dark, wide (1024) and compact (420).

@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/qr_code_view.h"
+#include "clientcore/features/security/state/devices_notifier.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/modal_lifetime.h"
 
@@ -631,8 +632,9 @@ TEST_F(SignedInDevicesList, ARemovalConfirmedWhileAnotherRunsWaitsItsTurnWithIts
   waitFor([&] { return noticed("Device removed"); });
 }
 
-// A removal is the session's: the page that started it goes while the answer is on its way, and the device
-// is still signed out and the list read again once the service took it.
+// A removal is the session's: the page that started it goes while the answer is on its way, and the removal
+// still lands: the devices' notifier holds it (its row busy) until the answer, reads the list again after it,
+// and lets go once that is done.
 TEST_F(SignedInDevicesList, ARemovalLandsAfterThePageWent) {
   json devices = json::array({
       {{"device_id", "D1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
@@ -654,9 +656,15 @@ TEST_F(SignedInDevicesList, ARemovalLandsAfterThePageWent) {
   const std::size_t reads = requestsTo("GET", "/api/v1/me/devices").size();
   open("/settings");
   waitFor([&] { return byName("security.devices") == nullptr; });
+  settle();
+  ASSERT_TRUE(wired.container.holds(devicesProvider)) << "the removal went with the page";
+  EXPECT_TRUE(wired.container.read(devicesProvider).list.removalBusy("D2"));
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/devices").size(), reads) << "read again before the answer";
   held->push("{}");
   held->end();
   waitFor([&] { return requestsTo("GET", "/api/v1/me/devices").size() > reads; });
+  waitFor([&] { return !wired.container.holds(devicesProvider); }, "the notifier to let go");
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/devices/D2").size(), 1u);
 }
 
 TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {

@@ -500,12 +500,27 @@ TEST_F(RecordingSettings, DecliningResponsibilityOrAFailedSaveChangesNothing) {
 }
 
 TEST_F(RecordingSettings, AFailedProfileShowsTheRetry) {
-  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"error", "down"}}, 500);
+  bool down = true;
+  service.onGet("/api/v1/me/profile", [&](const RecordedRequest&, FakeReply& reply) {
+    if (down) return void(reply.json({{"error", "down"}}, 500));
+    reply.json(profile_);
   });
   open("/settings/recording");
   waitFor([&] { return showsText("Couldn’t load your settings"); });
+  EXPECT_EQ(byName("settings.recording.outbound"), nullptr) << "no switch stands for a value not read";
   screenshots("recording-settings-error");
+
+  // The retry reads the profile again and the page shows its switches.
+  Gtk::Widget* retry = testing::findButton(screen(), "Retry");
+  ASSERT_NE(retry, nullptr);
+  const std::size_t reads = requestsTo("GET", "/api/v1/me/profile").size();
+  down = false;
+  click(*retry);
+  waitFor([&] { return byName("settings.recording.outbound") != nullptr; }, "the page after the retry");
+  EXPECT_GT(requestsTo("GET", "/api/v1/me/profile").size(), reads);
+  EXPECT_FALSE(showsText("Couldn’t load your settings"));
+  EXPECT_TRUE(switchOn("settings.recording.inbound"));
+  EXPECT_FALSE(switchOn("settings.recording.outbound"));
 }
 
 }  // namespace
