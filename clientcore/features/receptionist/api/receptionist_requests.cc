@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/http/http_error.h"
 
 namespace velmora::receptionist {
@@ -105,12 +106,11 @@ engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared
   engine::Task<http::HttpResponse> sending = api->send("GET", "/me/recording-optouts");
   const nlohmann::json entries = ApiClient::memberList(co_await std::move(sending), "entries");
   const engine::JsonReader list(entries, "$.entries");
-  std::vector<RecordingOptOutEntry> out;
-  for (const engine::JsonReader& row : list.elements()) {
-    if (!row.isObject()) row.fail("expected an object");
-    out.push_back(RecordingOptOutEntry::fromJson(row));
-  }
-  co_return out;
+  co_return readPageElements(list, "recording-optouts", UnreadableItems::skip,
+                             [](const engine::JsonReader& row) {
+                               if (!row.isObject()) row.fail("expected an object");
+                               return RecordingOptOutEntry::fromJson(row);
+                             });
 }
 
 engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone) {

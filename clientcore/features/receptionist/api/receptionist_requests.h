@@ -59,7 +59,7 @@ engine::Task<std::vector<InboundAgentTemplate>> listInboundAgentTemplates(
 
 // GET "/me/recording-optouts": the callers of "entries" (absent or null: none). An answer that is not an
 // object or an "entries" that is not a list is a JsonTypeError; an element that is not an object, or an
-// entry that does not read (RecordingOptOutEntry::fromJson), fails the whole list.
+// entry that does not read (RecordingOptOutEntry::fromJson), is left out.
 engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared_ptr<ApiClient> api);
 // DELETE "/me/recording-optouts/{phone}"; the answer is not read.
 engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone);

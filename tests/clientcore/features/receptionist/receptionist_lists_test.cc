@@ -170,8 +170,9 @@ TEST_F(ReceptionistListsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
-// An element or a member of the wrong type fails the whole list, so a screen never shows part of it as all.
-TEST_F(ReceptionistListsTest, AMalformedElementFailsTheWholeList) {
+// A template element or member of the wrong type fails the whole list, so a screen never shows part of it as
+// all.
+TEST_F(ReceptionistListsTest, AMalformedTemplateFailsTheWholeList) {
   const json malformedTemplates[] = {
       {{"templates", "all"}},
       {{"templates", json::array({{{"template_id", "t1"}}, 7})}},
@@ -182,15 +183,19 @@ TEST_F(ReceptionistListsTest, AMalformedElementFailsTheWholeList) {
     answer("GET", "/me/inbound-agent-templates", body);
     EXPECT_THROW(runUntilDone(receptionist::listInboundAgentTemplates(api)), engine::JsonDecodeError);
   }
+}
+
+// An opt-out entry that does not read costs that entry only: the others are listed.
+TEST_F(ReceptionistListsTest, AMalformedOptOutIsLeftOut) {
   const json malformedOptOuts[] = {
       {{"entries", json::array({{{"phone", "+4930123"}}, "+4930124"})}},
-      {{"entries", json::array({{{"phone", 4930123}}})}},
-      {{"entries", json::array({{{"phone", "+4930123"}, {"call_id", 7}}})}},
+      {{"entries", json::array({{{"phone", 4930124}}, {{"phone", "+4930123"}}})}},
+      {{"entries", json::array({{{"phone", "+4930123"}}, {{"phone", "+4930124"}, {"call_id", 7}}})}},
   };
   for (const json& body : malformedOptOuts) {
     SCOPED_TRACE(body.dump());
     answer("GET", "/me/recording-optouts", body);
-    EXPECT_THROW(runUntilDone(receptionist::listRecordingOptOuts(api)), engine::JsonDecodeError);
+    EXPECT_EQ(runUntilDone(optOutPhones(receptionist::listRecordingOptOuts(api))), json({"+4930123"}));
   }
 }
 
