@@ -419,7 +419,7 @@ TEST_F(ReminderStateTest, TheSwitchIsSentAndTheProfileFetchedAgain) {
   EXPECT_FALSE(current()->callReminderEnabled);
 }
 
-TEST_F(ReminderStateTest, TheListLoadsSortedAndFailsOnOneBadEntry) {
+TEST_F(ReminderStateTest, TheListLoadsSortedLeavesOutABadEntryAndFailsOnABadAnswer) {
   json body{{"reminders", json::array({reminder("b", "B", "2025-03-10T11:00:00Z"),
                                        reminder("a", "A", "2025-03-10T09:00:00Z")})}};
   service.onGet("/api/v1/me/reminders",
@@ -430,6 +430,10 @@ TEST_F(ReminderStateTest, TheListLoadsSortedAndFailsOnOneBadEntry) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].reminderId, "a");
   body["reminders"].push_back(reminder("c", "C", "soon"));
+  wired.container.invalidate(remindersProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(remindersProvider)).size(), 2u)
+      << "the bad entry is left out";
+  body["reminders"] = "none";
   wired.container.invalidate(remindersProvider);
   runMainLoopUntil([&] { return !wired.container.read(remindersProvider).isLoading(); });
   EXPECT_TRUE(wired.container.read(remindersProvider).hasError());

@@ -170,18 +170,19 @@ TEST_F(ReceptionistListsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
-// A template element or member of the wrong type fails the whole list, so a screen never shows part of it as
-// all.
-TEST_F(ReceptionistListsTest, AMalformedTemplateFailsTheWholeList) {
+// Templates that are no list fail the whole answer; a template element or member of the wrong type costs
+// that template only.
+TEST_F(ReceptionistListsTest, AMalformedTemplateIsLeftOut) {
+  answer("GET", "/me/inbound-agent-templates", json{{"templates", "all"}});
+  EXPECT_THROW(runUntilDone(receptionist::listInboundAgentTemplates(api)), engine::JsonDecodeError);
   const json malformedTemplates[] = {
-      {{"templates", "all"}},
       {{"templates", json::array({{{"template_id", "t1"}}, 7})}},
-      {{"templates", json::array({{{"template_id", "t1"}, {"Category", 1}}})}},
+      {{"templates", json::array({{{"template_id", "t2"}, {"Category", 1}}, {{"template_id", "t1"}}})}},
   };
   for (const json& body : malformedTemplates) {
     SCOPED_TRACE(body.dump());
     answer("GET", "/me/inbound-agent-templates", body);
-    EXPECT_THROW(runUntilDone(receptionist::listInboundAgentTemplates(api)), engine::JsonDecodeError);
+    EXPECT_EQ(runUntilDone(templateIds(receptionist::listInboundAgentTemplates(api))), json({"t1"}));
   }
 }
 
