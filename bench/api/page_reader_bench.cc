@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/support/stall_meter.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/models/page_reader.h"
 #include "clientcore/features/phone/records/call_history_item.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using namespace velmora;
-using Clock = std::chrono::steady_clock;
 
 const std::size_t kItems = [] {
   const char* count = std::getenv("VELMORA_BENCH_ITEMS");
@@ -54,28 +54,7 @@ engine::http::HttpResponse answer() {
   return response;
 }
 
-// The longest gap between turns of the main loop while `run` runs it until `done`.
-struct StallMeter {
-  Clock::time_point last = Clock::now();
-  Clock::duration longest{};
-  guint timer = 0;
-
-  StallMeter() {
-    timer = g_timeout_add(
-        1,
-        +[](gpointer data) -> gboolean {
-          auto* self = static_cast<StallMeter*>(data);
-          const Clock::time_point now = Clock::now();
-          self->longest = std::max(self->longest, now - self->last);
-          self->last = now;
-          return G_SOURCE_CONTINUE;
-        },
-        this);
-  }
-  ~StallMeter() { g_source_remove(timer); }
-  void stop() { longest = std::max(longest, Clock::now() - last); }
-  double ms() const { return std::chrono::duration<double, std::milli>(longest).count(); }
-};
+using bench::StallMeter;
 
 void PageReader(benchmark::State& state) {
   double stall = 0;

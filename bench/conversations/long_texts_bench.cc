@@ -1,8 +1,9 @@
 // A service's long texts on the pages that show them: a job's result (the call analysis card and the
 // summary) and a conversation (its summary and a transcript of 20 turns), built and drawn with texts of
 // 100 KB, prose and one word without a space, beside the same pages with short texts in the same run. Every
-// figure is the time from the build to the window's next drawn frame, in a 420 by 800 window. It needs a
-// display: run it inside scripts/with-session.
+// figure is the time from the build to the window's next drawn frame, in a 420 by 800 window; "stall_ms" is
+// the longest the main loop went without a turn meanwhile (goal: under 100 ms). It needs a display: run it
+// inside scripts/with-session.
 //
 //   scripts/with-session build-rel/bench/bench_long_texts
 //
@@ -15,11 +16,13 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "bench/support/main_loop_meter.h"
+#include "bench/support/column_window.h"
+#include "bench/support/stall_meter.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/widgets/markdown_text.h"
@@ -59,35 +62,7 @@ std::string textOf(Text kind) {
   return {};
 }
 
-struct Frame {
-  Gtk::Window window;
-  Gtk::ScrolledWindow scroller;
-  bench::MainLoopMeter meter;
-
-  Frame() {
-    window.set_default_size(420, 800);
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    window.add(scroller);
-    window.show_all();
-    paint();
-  }
-  void place(Gtk::Widget& content) {
-    scroller.add(content);
-    content.show_all();
-  }
-  void clear() {
-    if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
-  }
-  void paint() {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    bool painted = false;
-    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
-                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-    meter.runUntil([&] { return painted; });
-    g_signal_handler_disconnect(clock, handler);
-  }
-};
+using Frame = bench::ColumnWindow;
 
 // The result card of a job's call: its analysis as a text and its summary.
 Gtk::Widget* jobResult(const std::string& text) {
@@ -127,13 +102,18 @@ conversations::ConversationDetail callWith(const std::string& text) {
 void JobResult(benchmark::State& state) {
   Frame frame;
   const std::string text = textOf(static_cast<Text>(state.range(0)));
+  double stall = 0;
   for (auto _ : state) {
+    bench::StallMeter stalls;
     frame.place(*jobResult(text));
     frame.paint();
+    stalls.stop();
     state.PauseTiming();
+    stall = std::max(stall, stalls.ms());
     frame.clear();
     state.ResumeTiming();
   }
+  state.counters["stall_ms"] = stall;
 }
 BENCHMARK(JobResult)
     ->ArgName("text")
@@ -147,13 +127,18 @@ void Conversation(benchmark::State& state) {
   Frame frame;
   const std::string text = textOf(static_cast<Text>(state.range(0)));
   const conversations::ConversationDetail record = callWith(text);
+  double stall = 0;
   for (auto _ : state) {
+    bench::StallMeter stalls;
     frame.place(*conversation(record, text));
     frame.paint();
+    stalls.stop();
     state.PauseTiming();
+    stall = std::max(stall, stalls.ms());
     frame.clear();
     state.ResumeTiming();
   }
+  state.counters["stall_ms"] = stall;
 }
 BENCHMARK(Conversation)
     ->ArgName("text")

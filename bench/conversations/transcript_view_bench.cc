@@ -33,7 +33,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "bench/support/main_loop_meter.h"
+#include "bench/support/column_window.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
@@ -96,39 +96,7 @@ conversations::ConversationDetailState liveCall(int turns) {
   return state;
 }
 
-// A window with a scrolling column, as the detail page has.
-struct Frame {
-  Gtk::Window window;
-  Gtk::ScrolledWindow scroller;
-  bench::MainLoopMeter meter;
-
-  Frame() {
-    window.set_default_size(420, 800);
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    window.add(scroller);
-    window.show_all();
-    paint();
-  }
-
-  void place(Gtk::Widget& content) {
-    scroller.add(content);
-    content.show_all();
-  }
-  void clear() {
-    // The viewport the scroller wrapped the content in goes with the content.
-    if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
-  }
-  // Runs the main loop until the window's next frame is drawn.
-  void paint() {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    bool painted = false;
-    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
-                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-    meter.runUntil([&] { return painted; });
-    g_signal_handler_disconnect(clock, handler);
-  }
-};
+using Frame = bench::ColumnWindow;
 
 Gtk::Widget* plainRow(const std::string& speaker, const std::string& text) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);

@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "bench/support/main_loop_meter.h"
+#include "bench/support/column_window.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/api/api_client.h"
@@ -142,18 +142,11 @@ struct Bench {
                                 receptionist::ReceptionistTestCall()),
   }};
   std::unique_ptr<engine::Router> router = makeRouter();
-  Gtk::Window window;
-  Gtk::ScrolledWindow scroller;
-  bench::MainLoopMeter meter;
+  bench::ColumnWindow frame;
 
   Bench() {
     service.onGet("/api/v1/me/inbound-agents/a1",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
-    window.set_default_size(420, 800);
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    window.add(scroller);
-    window.show_all();
-    paint();
   }
 
   static std::unique_ptr<engine::Router> makeRouter() {
@@ -167,26 +160,12 @@ struct Bench {
     return std::make_unique<engine::Router>(std::move(config));
   }
 
-  // Runs the main loop until the window's next frame is drawn.
-  void paint() {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    bool painted = false;
-    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
-                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-    meter.runUntil([&] { return painted; });
-    g_signal_handler_disconnect(clock, handler);
-  }
-  void runUntil(const std::function<bool()>& done) { meter.runUntil(done); }
-
-  void place(Gtk::Widget& content) {
-    scroller.add(content);
-    content.show_all();
-  }
-  // The viewport the scroller wrapped the content in goes with the content.
+  void paint() { frame.paint(); }
+  void runUntil(const std::function<bool()>& done) { frame.runUntil(done); }
+  void place(Gtk::Widget& content) { frame.place(content); }
   void clear() {
-    if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
-    paint();
+    frame.clear();
+    frame.paint();
   }
 };
 

@@ -4,15 +4,18 @@
 // parsing, publishing), and counts the turns the main loop still gets meanwhile: a one-shot idle at GTK's
 // redraw priority that every event asks for stands in for the window's redraw. "frames_per_1k_events"
 // staying high is what keeps the window responsive under a flood; the throughput is what that costs.
+// "stall_ms" is the longest the main loop went without a turn while a flood was read (goal: under 100 ms).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
+#include "bench/support/stall_meter.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
 #include "clientcore/core/auth/session_presence.h"
@@ -94,12 +97,16 @@ void BM_StreamFlood(benchmark::State& state) {
 
   std::int64_t totalEvents = 0;
   std::int64_t totalFrames = 0;
+  double stall = 0;
   for (auto _ : state) {
     dispatched = 0;
     frames = 0;
+    velmora::bench::StallMeter stalls;
     sse.connect();
     while (dispatched < events) g_main_context_iteration(nullptr, TRUE);
+    stalls.stop();
     state.PauseTiming();
+    stall = std::max(stall, stalls.ms());
     sse.disconnect();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -112,9 +119,10 @@ void BM_StreamFlood(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(server.bytes()));
   state.counters["frames_per_1k_events"] =
       totalEvents > 0 ? 1000.0 * static_cast<double>(totalFrames) / static_cast<double>(totalEvents) : 0.0;
+  state.counters["stall_ms"] = stall;
   velmora::setLocalDevLogSink({});
   g_free(folder);
 }
-BENCHMARK(BM_StreamFlood)->Arg(14000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamFlood)->Arg(10000)->Arg(14000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

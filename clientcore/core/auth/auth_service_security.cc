@@ -5,6 +5,7 @@
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/errors/account_deletion_blocked_error.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/async/errors.h"
 
 namespace velmora {
@@ -63,7 +64,10 @@ engine::Task<std::vector<std::string>> AuthService::mfaRegenerateBackupCodes(MFA
 engine::Task<std::vector<PasskeyInfo>> AuthService::getPasskeys() {
   auth_log::debug("getPasskeys request");
   http::HttpResponse answer = co_await sendSignedIn("GET", "/auth/passkeys");
-  co_return engine::JsonReader(requireObject(answer)).required<std::vector<PasskeyInfo>>("passkeys");
+  const engine::JsonReader in(requireObject(answer));
+  co_return readPageElements(
+      in.required<engine::JsonReader>("passkeys"), "passkeys", UnreadableItems::skip,
+      [](const engine::JsonReader& passkey) { return PasskeyInfo::fromJson(passkey); });
 }
 
 engine::Task<nlohmann::json> AuthService::passkeyRegisterBegin() {

@@ -107,7 +107,11 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
   // Copies: the response may be gone while a write is awaited.
   std::vector<std::pair<std::string, std::string>> writes;
   for (const auto& [key, value] : entries) writes.emplace_back(std::string(key), *value);
+  // The new entries serve every read from now on: a request that reads its token while the keyring writes
+  // (another request's refresh) goes out at once with the new token instead of waiting behind the writes.
+  // A read that began before does not put its older answer in (the copy's round ends here).
   forgetKeyringCopy();
+  for (const auto& [key, value] : writes) keyringCopy_[key] = value;
   std::optional<std::string> failure;
   if (!secureStore_) failure = "no secure store on this desktop";
   for (auto& [key, value] : writes) {
@@ -115,7 +119,6 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
     const engine::JobOutcome<void> written = co_await engine::settle(secureStore_->write(key, value));
     if (written.failed()) failure = engine::describeException(written.error());
   }
-  forgetKeyringCopy();
   if (!failure) co_return true;
   (void)co_await clearSecureAuthFields(false);
   devError("Failed to persist auth credentials in secure storage",

@@ -87,8 +87,9 @@ class AuthTokens {
   std::optional<std::string> memoryRefreshToken_;
   // What the keyring last gave for each entry. Every request reads the access token, and each keyring read is
   // a round trip to the keyring daemon; this object owns the entries (every write and clear goes through it),
-  // so the copy stays true. It is dropped when a write or clear begins and again when it ends (each ends a
-  // round of keyringChanges_), and a read only fills it when no write or clear began meanwhile.
+  // so the copy stays true. A write of the session puts its entries in when it begins, a clear drops them
+  // when it begins and again when it ends (each ends a round of keyringChanges_), and a read only fills it
+  // when no write or clear began meanwhile.
   std::map<std::string, std::string, std::less<>> keyringCopy_;
   engine::LatestWins keyringChanges_;
 };

@@ -1,5 +1,7 @@
 #include "clientcore/core/models/device_info.h"
 
+#include "clientcore/core/models/page_reader.h"
+
 namespace velmora {
 
 DeviceInfo DeviceInfo::fromJson(const engine::JsonReader& in) {
@@ -41,7 +43,11 @@ DeviceIconKind DeviceInfo::icon() const {
 DeviceList DeviceList::fromJson(const nlohmann::json& body) {
   const engine::JsonReader in(body);
   DeviceList list;
-  list.devices = in.required<std::vector<DeviceInfo>>("devices");
+  list.devices = readPageElements(in.required<engine::JsonReader>("devices"), "devices",
+                                  UnreadableItems::skip, [](const engine::JsonReader& device) {
+                                    if (!device.isObject()) device.fail("expected an object");
+                                    return DeviceInfo::fromJson(device);
+                                  });
   list.deviceLimit = in.optionalOr<std::int64_t>("device_limit", 1);
   list.activeCount = in.optionalOr<std::int64_t>("active_count", 0);
   return list;

@@ -46,8 +46,8 @@ struct DeviceList {
   std::int64_t deviceLimit = 1;
   std::int64_t activeCount = 0;
 
-  // JsonDecodeError without a "devices" list or for a device that does not read; an absent or null count
-  // reads as its default.
+  // JsonDecodeError without a "devices" list; a device that does not read is left out, and an absent or
+  // null count reads as its default.
   static DeviceList fromJson(const nlohmann::json& body);
 };
 

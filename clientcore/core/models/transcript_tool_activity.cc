@@ -200,7 +200,14 @@ std::optional<TranscriptToolActivity> TranscriptToolActivity::fromJson(const nlo
 
 ToolActivityList TranscriptToolActivity::merge(const ToolActivityList& list, const nlohmann::json& event,
                                                std::int64_t turnOrder) {
-  const std::optional<TranscriptToolActivity> activity = fromJson(event, false, turnOrder);
+  std::optional<TranscriptToolActivity> activity;
+  try {
+    activity = fromJson(event, false, turnOrder);
+  } catch (const JsonTypeError&) {
+    // An event that breaks the record's contract costs that event only, as a saved entry does: what the
+    // list holds stays shown, and the event stream's listener goes on.
+    return list;
+  }
   if (!activity) return list;
   const std::vector<TranscriptToolActivity>& held = list ? *list : *emptyToolActivityList();
   const auto same =

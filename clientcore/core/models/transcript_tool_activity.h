@@ -17,7 +17,8 @@
 // Unlike the records of paid operations this reader is tolerant: an entry it cannot use is skipped and
 // missing values take defaults. Only a value of the wrong type in one of the text members ("visibility",
 // "kind", "tool", "entity", "started_at", "account") fails the reading of that object, with JsonTypeError
-// (fromJson, merge); listFromConversation skips such a saved entry and keeps the others.
+// (fromJson); merge leaves such a live event out and listFromConversation such a saved entry, keeping the
+// others.
 
 #include <chrono>
 #include <cstddef>
@@ -81,9 +82,9 @@ class TranscriptToolActivity {
   static std::optional<TranscriptToolActivity> fromJson(const nlohmann::json& object, bool finished = true,
                                                         std::int64_t afterTurnOrder = -1);
 
-  // The list after one live tool event: the same list when nothing changes (no activity, a repeated event, a
-  // new id once the list is full), else a new list. A finished event replaces its running one in place and
-  // keeps its turn placement.
+  // The list after one live tool event: the same list when nothing changes (no activity, an event that does
+  // not read, a repeated event, a new id once the list is full), else a new list. A finished event replaces
+  // its running one in place and keeps its turn placement.
   static ToolActivityList merge(const ToolActivityList& list, const nlohmann::json& event,
                                 std::int64_t turnOrder);
 

@@ -4,12 +4,15 @@
 // this device out (and only this one), a refused stream and a refused gate request refresh the session,
 // billing changes fetch the numbers again, job and item changes leave their markers, contact changes bring
 // the cache up to the service's version, the events that may notify reach the desktop through the gate, and
-// the events of features not built yet change nothing.
+// the events of features not built yet change nothing; a flood of 10,000 events costs at most one refetch a
+// second and a paced delivery gate.
 #include "clientcore/app/live_event_dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -385,6 +388,46 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
   EXPECT_TRUE(desktop->shown().empty());
   EXPECT_EQ(log.count("Malformed SSE event"), 0);
   EXPECT_EQ(log.count("Unknown SSE event type"), 0);
+}
+
+// 10,000 events offered at once (plan changes and text messages, each message its own) never cost more than
+// one fetch of the numbers a second, nor more than two asks of the delivery gate a second, on fake time.
+TEST_F(LiveEventDispatchTest, aFloodOfEventsCostsAtMostOneRefetchASecondAndAPacedGate) {
+  std::map<std::string, std::map<std::int64_t, int>> perSecond;  // path -> fake second -> requests
+  const engine::Clock::TimePoint start = clock.now();
+  const auto second = [&] {
+    return std::chrono::duration_cast<std::chrono::seconds>(clock.now() - start).count();
+  };
+  service.onGet("/api/v1/me/numbers", [&](const RecordedRequest&, FakeReply& reply) {
+    ++perSecond["numbers"][second()];
+    reply.json({{"registered_numbers", json::array()}});
+  });
+  service.onGet(kGatePath, [&](const RecordedRequest&, FakeReply& reply) {
+    ++perSecond["gate"][second()];
+    reply.json(json{{"allowed", false}});
+  });
+  auto watching = wired.container.listen(registeredNumbersProvider, [](const auto&, const auto&) {});
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/api/v1/me/numbers") == 1; }));
+  connectAndWait();
+  perSecond.clear();  // the first load is no refetch
+  constexpr int kEvents = 10'000;
+  std::string flood;
+  for (int i = 0; i < kEvents; ++i) {
+    if (i % 2 == 0) {
+      flood += "event: subscription_updated\ndata: {\"action\":\"plan_changed\"}\n\n";
+    } else {
+      flood += "event: sms_received\ndata: {\"from\":\"+4930111\",\"message_id\":\"M-" + std::to_string(i) +
+               "\"}\n\n";
+    }
+  }
+  pushAndWait(flood, kEvents);
+  clock.advance(std::chrono::seconds(10));
+  EXPECT_EQ(log.count("SSE: Subscription updated"), kEvents / 2);
+  ASSERT_FALSE(perSecond["numbers"].empty()) << "the numbers were not fetched again";
+  ASSERT_FALSE(perSecond["gate"].empty()) << "the gate was not asked";
+  for (const auto& [at, count] : perSecond["numbers"]) EXPECT_LE(count, 1) << "numbers at " << at << " s";
+  for (const auto& [at, count] : perSecond["gate"]) EXPECT_LE(count, 2) << "gate at " << at << " s";
+  sse->disconnect();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "clientcore/features/actions/records/action_search_records.h"
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 
 namespace velmora::actions {
 
@@ -41,8 +42,9 @@ ActionsSearchPage ActionsSearchPage::fromJson(const engine::JsonReader& in) {
   ActionsSearchPage page;
   if (const std::optional<engine::JsonReader> items = in.optional<engine::JsonReader>("items")) {
     if (!items->isArray()) items->fail("expected an array");
-    for (const engine::JsonReader& hit : items->elements())
-      page.hits.push_back(ActionEventSearchResult::fromUnifiedJson(hit));
+    page.hits = readPageElements(
+        *items, "action-search", UnreadableItems::skip,
+        [](const engine::JsonReader& hit) { return ActionEventSearchResult::fromUnifiedJson(hit); });
   }
   page.totalHits = in.optionalOr<std::int64_t>("total_hits", 0);
   page.nextCursor = in.optional<std::string>("next_cursor");

@@ -35,7 +35,7 @@ struct ActionsSearchPage {
   std::int64_t totalHits = 0;
   std::optional<std::string> nextCursor;
 
-  // "items" (absent: none), "total_hits" (absent: 0) and "next_cursor"; a hit that fails fails the page.
+  // "items" (absent: none), "total_hits" (absent: 0) and "next_cursor"; a hit that fails is left out.
   static ActionsSearchPage fromJson(const engine::JsonReader& in);
 };
 

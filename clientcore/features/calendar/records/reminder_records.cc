@@ -7,6 +7,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/page_reader.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
@@ -57,14 +58,14 @@ Reminder Reminder::fromJson(const nlohmann::json& map) {
 std::vector<Reminder> parseReminderList(const nlohmann::json& body) {
   const JsonReader in(body);
   if (!in.isObject()) in.fail("expected an object");
-  std::vector<Reminder> out;
   const std::optional<JsonReader> list = in.optionalMember("reminders");
-  if (!list) return out;
+  if (!list) return {};
   if (!list->isArray()) list->fail("expected a list");
-  for (const JsonReader& one : list->elements()) {
-    if (!one.isObject()) one.fail("expected an object");
-    out.push_back(Reminder::fromJson(one.raw()));
-  }
+  std::vector<Reminder> out =
+      readPageElements(*list, "reminders", UnreadableItems::skip, [](const JsonReader& one) {
+        if (!one.isObject()) one.fail("expected an object");
+        return Reminder::fromJson(one.raw());
+      });
   std::stable_sort(out.begin(), out.end(),
                    [](const Reminder& a, const Reminder& b) { return a.reminderTime < b.reminderTime; });
   return out;

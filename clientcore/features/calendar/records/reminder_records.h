@@ -41,7 +41,7 @@ struct Reminder {
 };
 
 // The body of GET "/me/reminders": the list under "reminders" (absent or null: none), sorted by reminder
-// time. One entry that cannot be read fails the whole list.
+// time. An entry that cannot be read is left out.
 std::vector<Reminder> parseReminderList(const nlohmann::json& body);
 
 // The offsets the reminders screen offers as defaults, and the quick choices of the add-reminder dialog.

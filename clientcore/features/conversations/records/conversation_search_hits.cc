@@ -1,6 +1,7 @@
 #include "clientcore/features/conversations/records/conversation_search_hits.h"
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::conversations {
@@ -42,7 +43,8 @@ ConversationSearchPage ConversationSearchPage::fromJson(const json& body) {
   ConversationSearchPage page;
   if (const auto items = body.find("items"); items != body.end() && !items->is_null()) {
     if (!items->is_array()) throw JsonTypeError("\"items\" as a list");
-    for (const json& hit : *items) page.hits.push_back(ConversationSearchResult::fromJson(hit));
+    page.hits = readPageItems(*items, "conversation-search", UnreadableItems::skip,
+                              [](const json& hit) { return ConversationSearchResult::fromJson(hit); });
   }
   page.next = in.optional<std::string>("next_cursor");
   page.totalHits = in.optionalOr<std::int64_t>("total_hits", 0);

@@ -37,6 +37,7 @@ struct ConversationSearchPage {
   std::optional<std::string> next;
   std::int64_t totalHits = 0;
 
+  // Throws for a body, "items" or member of another type; a hit that does not read is left out.
   static ConversationSearchPage fromJson(const nlohmann::json& body);
   bool operator==(const ConversationSearchPage&) const = default;
 };

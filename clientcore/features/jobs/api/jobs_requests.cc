@@ -30,7 +30,7 @@ std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& answer) {
   const std::optional<engine::JsonReader> list = in.optional<engine::JsonReader>("templates");
   if (!list) return {};
   if (!list->isArray()) list->fail("expected a list");
-  return readPageElements(*list, "job-templates", UnreadableItems::refusePage,
+  return readPageElements(*list, "job-templates", UnreadableItems::skip,
                           [](const engine::JsonReader& element) { return JobTemplate::fromJson(element); });
 }
 

@@ -51,13 +51,13 @@ engine::Task<void> rescheduleJobTarget(std::shared_ptr<ApiClient> api, std::stri
 // GET "/me/jobs/{jobId}/export?format=csv": the CSV text as it came (never decoded, "" for an empty answer).
 engine::Task<std::string> exportJobResults(std::shared_ptr<ApiClient> api, std::string jobId);
 
-// GET "/me/job-templates?limit=50": the templates of the "templates" list (absent: none). An answer or an
-// element of another type, or a template that does not read, fails the whole list.
+// GET "/me/job-templates?limit=50": the templates of the "templates" list (absent: none). An answer or a
+// list of another type fails; an element that is no template, or does not read, is left out.
 engine::Task<std::vector<JobTemplate>> listJobTemplates(std::shared_ptr<ApiClient> api);
 // DELETE "/me/job-templates/{templateId}"; the answer is not read.
 engine::Task<void> deleteJobTemplate(std::shared_ptr<ApiClient> api, std::string templateId);
 
-// GET "/me/dnc": the entries in the service's order (dncEntriesOf); a malformed entry fails.
+// GET "/me/dnc": the entries in the service's order (dncEntriesOf); a malformed entry is left out.
 engine::Task<std::vector<DNCEntry>> getBlockedNumbers(std::shared_ptr<ApiClient> api);
 // POST "/me/dnc" with {"phone"}, and "note" when it is not empty. The answer is an object or empty;
 // another type fails with a JsonTypeError.

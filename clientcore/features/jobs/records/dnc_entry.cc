@@ -1,5 +1,7 @@
 #include "clientcore/features/jobs/records/dnc_entry.h"
 
+#include "clientcore/core/models/page_reader.h"
+
 namespace velmora::jobs {
 
 DNCEntry DNCEntry::fromJson(const engine::JsonReader& in) {
@@ -16,10 +18,10 @@ std::vector<DNCEntry> dncEntriesOf(const nlohmann::json& body) {
   if (!list) return entries;
   if (!list->isArray())
     list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
-  for (const engine::JsonReader& row : list->elements()) {
-    if (row.isObject()) entries.push_back(DNCEntry::fromJson(row));
-  }
-  return entries;
+  return readPageElements(*list, "dnc", UnreadableItems::skip, [](const engine::JsonReader& row) {
+    if (!row.isObject()) row.fail("expected an object");
+    return DNCEntry::fromJson(row);
+  });
 }
 
 }  // namespace velmora::jobs

@@ -3,11 +3,11 @@
 // DNCEntry: one number of the do-not-call list ("Blocked numbers"), which AI calls never go to. The service
 // adds numbers itself (a callee asked not to be called, a complaint); the user adds and unblocks numbers.
 //
-//   std::vector<DNCEntry> entries = dncEntriesOf(body);   // JsonDecodeError for a malformed entry
+//   std::vector<DNCEntry> entries = dncEntriesOf(body);   // a malformed entry is left out
 //
 // Each member ("phone", "reason", "note", "created_at", and "source", which is checked and not kept) must
-// be a text or absent; anything else fails the read, and a malformed entry fails the whole list. Elements of
-// "entries" that are not objects are skipped; no "entries" is an empty list.
+// be a text or absent; anything else fails the read of that entry, which the list leaves out, as it leaves
+// out elements of "entries" that are not objects; no "entries" is an empty list.
 
 #include <nlohmann/json.hpp>
 #include <string>

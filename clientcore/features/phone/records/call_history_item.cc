@@ -54,7 +54,7 @@ engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohman
   if (const nlohmann::json* items = member(answer, "items")) {
     if (!items->is_array()) throw FormatError("Invalid call history items");
     page.items =
-        readPageItems(*items, "call-history", UnreadableItems::refusePage,
+        readPageItems(*items, "call-history", UnreadableItems::skip,
                       [now](const nlohmann::json& item) { return CallHistoryItem::fromJson(item, now); });
   }
   const std::string next = text(answer, "nextCursor", "");

@@ -35,8 +35,9 @@ struct CallHistoryItem {
 };
 
 // One page of the history: "items" (absent: none) and "nextCursor" (absent or empty: the last page).
-// FormatError for an answer that is no object, items that are no list, or any item that does not read; the
-// items are read up to the page bound (page_reader.h).
+// FormatError for an answer that is no object or items that are no list; an item that does not read (no
+// object, a member of the wrong type, a time that does not parse) is left out, and the items are read up to
+// the page bound (page_reader.h).
 engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohmann::json& answer,
                                                                    utils::UtcInstant now);
 

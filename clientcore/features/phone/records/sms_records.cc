@@ -213,7 +213,8 @@ std::vector<SMSConversation> smsConversationsFromJson(const nlohmann::json& answ
   std::vector<SMSConversation> list;
   if (const nlohmann::json* items = member(answer, "conversations")) {
     if (!items->is_array()) throw FormatError("Invalid SMS conversations");
-    for (const nlohmann::json& item : *items) list.push_back(SMSConversation::fromJson(item, now));
+    list = readPageItems(*items, "sms-conversations", UnreadableItems::skip,
+                         [now](const nlohmann::json& item) { return SMSConversation::fromJson(item, now); });
   }
   std::stable_sort(list.begin(), list.end(), [](const SMSConversation& a, const SMSConversation& b) {
     return a.lastMessageAt > b.lastMessageAt;
@@ -227,7 +228,7 @@ SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::Utc
   if (const nlohmann::json* items = member(answer, "messages")) {
     if (!items->is_array()) throw FormatError("Invalid SMS messages");
     page.messages =
-        readPageItems(*items, "sms-messages", UnreadableItems::refusePage,
+        readPageItems(*items, "sms-messages", UnreadableItems::skip,
                       [now](const nlohmann::json& item) { return SMSMessage::fromJson(item, now); });
   }
   std::reverse(page.messages.begin(), page.messages.end());

@@ -2,8 +2,8 @@
 
 // The text messages of the phone tab: SMSMessage (one text of a thread, the user's own or received) and
 // SMSConversation (one thread of the list), read strictly from the service's answers: a member of the wrong
-// type, or a time that does not parse, fails the record and with it the whole answer (FormatError); the
-// credit amounts never fail a record, a bad one only counts as absent.
+// type, or a time that does not parse, fails the record (FormatError), and a list answer leaves that record
+// out; the credit amounts never fail a record, a bad one only counts as absent.
 //
 // A send is bound to its request id, which the service repeats in every answer about it (an SMSReceipt).
 // withReceipt() merges such an answer into the local copy and refuses one that names another message,
@@ -121,7 +121,8 @@ struct SMSConversation {
 // The digits receipts compare numbers by: decimal digits only, "1" put in front of exactly ten.
 std::string smsPhoneDigits(std::string_view phone);
 
-// "conversations" of "/me/sms", newest activity first. FormatError for a malformed answer.
+// "conversations" of "/me/sms", newest activity first, read up to the page bound (page_reader.h).
+// FormatError for an answer or list of another type; a thread that does not read is left out.
 std::vector<SMSConversation> smsConversationsFromJson(const nlohmann::json& answer, utils::UtcInstant now);
 
 struct SMSMessagesPage {
@@ -129,7 +130,8 @@ struct SMSMessagesPage {
   std::optional<std::string> nextCursor;
 };
 // One page of "/me/sms/<phone>": "messages" (newest first as sent; returned oldest first) and
-// "next_cursor". FormatError for a malformed answer.
+// "next_cursor". FormatError for an answer, list or cursor of another type; a message that does not read is
+// left out.
 SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::UtcInstant now);
 
 }  // namespace velmora::phone

@@ -103,7 +103,7 @@ HistoryPage readHistoryPage(const json& body) {
   const auto items = body.find("items");
   if (items == body.end() || !items->is_array()) throw JsonTypeError("\"items\" as a list");
   HistoryPage page;
-  page.items = readPageItems(*items, "usage-history", UnreadableItems::refusePage, [](const json& item) {
+  page.items = readPageItems(*items, "usage-history", UnreadableItems::skip, [](const json& item) {
     if (!item.is_object()) throw JsonTypeError("history rows as objects");
     return HistoryRow::fromJson(item);
   });

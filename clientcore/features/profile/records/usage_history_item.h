@@ -88,9 +88,9 @@ struct HistoryRow {
   bool operator==(const HistoryRow&) const = default;
 };
 
-// One page of GET /me/history: "items" must be a list of objects (each read as a HistoryRow) and
-// "nextCursor" a text or null; an empty cursor ends the list as a missing one does. Anything else throws
-// JsonTypeError.
+// One page of GET /me/history: "items" must be a list (each object read as a HistoryRow; an element that is
+// no object is left out) and "nextCursor" a text or null; an empty cursor ends the list as a missing one
+// does. Anything else throws JsonTypeError.
 using HistoryPage = engine::Page<HistoryRow, std::string>;
 HistoryPage readHistoryPage(const nlohmann::json& body);
 

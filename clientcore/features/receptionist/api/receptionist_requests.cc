@@ -105,12 +105,11 @@ engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared
   engine::Task<http::HttpResponse> sending = api->send("GET", "/me/recording-optouts");
   const nlohmann::json entries = ApiClient::memberList(co_await std::move(sending), "entries");
   const engine::JsonReader list(entries, "$.entries");
-  std::vector<RecordingOptOutEntry> out;
-  for (const engine::JsonReader& row : list.elements()) {
-    if (!row.isObject()) row.fail("expected an object");
-    out.push_back(RecordingOptOutEntry::fromJson(row));
-  }
-  co_return out;
+  co_return readPageElements(list, "recording-optouts", UnreadableItems::skip,
+                             [](const engine::JsonReader& row) {
+                               if (!row.isObject()) row.fail("expected an object");
+                               return RecordingOptOutEntry::fromJson(row);
+                             });
 }
 
 engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone) {
@@ -119,26 +118,9 @@ engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::st
   co_await std::move(sending);
 }
 
-std::vector<engine::JsonReader> objectRowsOf(const engine::JsonReader& body, std::string_view name) {
-  if (!body.isObject())
-    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(body.raw()));
-  const std::optional<engine::JsonReader> list = body.optional<engine::JsonReader>(name);
-  if (!list) return {};
-  if (!list->isArray())
-    list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
-  std::vector<engine::JsonReader> rows = list->elements();
-  for (const engine::JsonReader& row : rows) {
-    if (!row.isObject())
-      row.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(row.raw()));
-  }
-  return rows;
-}
-
 std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body) {
-  std::vector<InboundAgentTemplate> templates;
-  for (const engine::JsonReader& row : objectRowsOf(engine::JsonReader(body), "templates"))
-    templates.push_back(InboundAgentTemplate::fromJson(row));
-  return templates;
+  return objectRowsOf(engine::JsonReader(body), "templates", "receptionist-templates",
+                      [](const engine::JsonReader& row) { return InboundAgentTemplate::fromJson(row); });
 }
 
 }  // namespace velmora::receptionist

@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/models/page_reader.h"
 #include "clientcore/features/receptionist/records/activation_quote.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
@@ -59,16 +61,31 @@ engine::Task<std::vector<InboundAgentTemplate>> listInboundAgentTemplates(
 
 // GET "/me/recording-optouts": the callers of "entries" (absent or null: none). An answer that is not an
 // object or an "entries" that is not a list is a JsonTypeError; an element that is not an object, or an
-// entry that does not read (RecordingOptOutEntry::fromJson), fails the whole list.
+// entry that does not read (RecordingOptOutEntry::fromJson), is left out.
 engine::Task<std::vector<RecordingOptOutEntry>> listRecordingOptOuts(std::shared_ptr<ApiClient> api);
 // DELETE "/me/recording-optouts/{phone}"; the answer is not read.
 engine::Task<void> deleteRecordingOptOut(std::shared_ptr<ApiClient> api, std::string phone);
 
-// The readers of the list answers. The object elements of the list member `name` of `body`: a list or null
-// (empty); a body that is not an object, another value or an element that is not an object fails with
-// engine::JsonDecodeError.
-std::vector<engine::JsonReader> objectRowsOf(const engine::JsonReader& body, std::string_view name);
-// The templates of the list answer's "templates" (objectRowsOf); a template that does not read fails.
+// The readers of the list answers. The records of the list member `name` of `body` (a list, or null or
+// absent: none), each element read by `read`, up to the page bound (page_reader.h); a body that is not an
+// object or a member of another value fails with engine::JsonDecodeError, and an element that is not an
+// object or does not read is left out. `list` names the list in the log line.
+template <typename Read>
+auto objectRowsOf(const engine::JsonReader& body, std::string_view name, std::string_view list, Read read) {
+  using Record = std::decay_t<std::invoke_result_t<Read&, const engine::JsonReader&>>;
+  if (!body.isObject())
+    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(body.raw()));
+  const std::optional<engine::JsonReader> rows = body.optional<engine::JsonReader>(name);
+  if (!rows) return std::vector<Record>{};
+  if (!rows->isArray())
+    rows->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(rows->raw()));
+  return readPageElements(*rows, list, UnreadableItems::skip, [&read](const engine::JsonReader& row) {
+    if (!row.isObject())
+      row.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(row.raw()));
+    return read(row);
+  });
+}
+// The templates of the list answer's "templates" (objectRowsOf).
 std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body);
 
 }  // namespace velmora::receptionist

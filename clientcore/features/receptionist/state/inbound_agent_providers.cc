@@ -10,10 +10,8 @@
 namespace velmora::receptionist {
 
 std::vector<InboundAgent> inboundAgentsOf(const nlohmann::json& body) {
-  std::vector<InboundAgent> agents;
-  for (const engine::JsonReader& row : objectRowsOf(engine::JsonReader(body), "agents"))
-    agents.push_back(InboundAgent::fromJson(row));
-  return agents;
+  return objectRowsOf(engine::JsonReader(body), "agents", "receptionists",
+                      [](const engine::JsonReader& row) { return InboundAgent::fromJson(row); });
 }
 
 namespace detail {

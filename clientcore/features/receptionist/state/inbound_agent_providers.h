@@ -37,7 +37,7 @@ engine::Task<std::vector<InboundAgentTemplate>> loadInboundAgentTemplates(
     engine::Ref& ref, const std::optional<std::string>& category);
 }  // namespace detail
 
-// The receptionists of the list answer's "agents" (objectRowsOf).
+// The receptionists of the list answer's "agents" (objectRowsOf: one that does not read is left out).
 std::vector<InboundAgent> inboundAgentsOf(const nlohmann::json& body);
 
 inline const engine::FutureProvider<std::vector<InboundAgent>> inboundAgentsProvider{

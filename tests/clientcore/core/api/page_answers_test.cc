@@ -1,6 +1,7 @@
 // The list answers of the paged readers through the real ApiClient against the fake service: a page that
 // brings far more items than asked is read up to the page bound only, and a page of many unreadable items
-// costs those items and one log line that counts them.
+// costs those items and one log line that counts them; one bad item among good ones costs that item only, in
+// every list reader.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
+#include "clientcore/core/models/device_info.h"
 #include "clientcore/core/models/page_reader.h"
+#include "clientcore/features/actions/api/actions_requests.h"
+#include "clientcore/features/calendar/api/calendar_requests.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/jobs/api/jobs_requests.h"
 #include "clientcore/features/phone/api/phone_requests.h"
 #include "clientcore/features/profile/api/profile_requests.h"
+#include "clientcore/features/receptionist/api/receptionist_requests.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 #include "tests/support/log_capture.h"
 
@@ -176,6 +181,148 @@ TEST_F(PageAnswersTest, ManyUnreadableItemsAreSkippedAndLoggedOnceWithTheirCount
     EXPECT_EQ(log.count("Unreadable items skipped"), 1);
     EXPECT_EQ(log.count("unreadable=400"), 1);
     EXPECT_EQ(log.count("Page cut to its bound"), 0);
+  }
+}
+
+template <typename T>
+Task<json> sizeOf(Task<T> reading) {
+  const T read = co_await std::move(reading);
+  co_return json(read.size());
+}
+
+Task<json> deviceCount(ApiClient& api) {
+  const json answer = co_await api.listDevices();
+  co_return json(DeviceList::fromJson(answer).devices.size());
+}
+
+// One list reader with a good item and a bad one of the shape the service could send.
+struct OneBadItem {
+  std::string name;
+  EndpointCall count;
+  std::string route;
+  std::string member;
+  json good;
+  json bad;
+};
+
+std::vector<OneBadItem> oneBadItemReaders() {
+  const WallClock clock = [] { return utils::UtcInstant{std::chrono::seconds(1'800'000'000)}; };
+  const auto callHistory = [clock](ApiClient& api) {
+    return countOf<engine::Page<phone::CallHistoryItem, std::string>>(
+        phone::getCallHistory(unowned(api), std::nullopt, clock),
+        [](const auto& p) { return p.items.size(); });
+  };
+  const auto messages = [clock](ApiClient& api) {
+    return countOf<phone::SMSMessagesPage>(
+        phone::getSMSMessages(unowned(api), "+4930123", std::nullopt, clock),
+        [](const auto& p) { return p.messages.size(); });
+  };
+  const json hit{{"id", "a1"}, {"type", "action"}, {"title", "t"}, {"created_at", "2025-01-01T10:00:00Z"}};
+  const json reminder{{"reminder_id", "r1"},
+                      {"meeting_name", "Standup"},
+                      {"reminder_time", "2025-03-10T09:00:00Z"},
+                      {"status", "scheduled"}};
+  return {
+      {"call history, a duration that is a text",
+       callHistory,
+       "/me/call-history",
+       "items",
+       {{"call_session_id", "c"}},
+       {{"call_session_id", "c"}, {"duration_seconds", "60"}}},
+      {"call history, a time that does not parse",
+       callHistory,
+       "/me/call-history",
+       "items",
+       {{"call_session_id", "c"}},
+       {{"call_session_id", "c"}, {"created_at", "yesterday"}}},
+      {"text messages, a body that is a number",
+       messages,
+       "/me/sms/+4930123",
+       "messages",
+       {{"message_id", "m"}},
+       {{"message_id", "m"}, {"body", 5}}},
+      {"text threads, an unread count that is a text",
+       [clock](ApiClient& api) { return sizeOf(phone::getSMSConversations(unowned(api), clock)); },
+       "/me/sms",
+       "conversations",
+       {{"phone", "+1"}},
+       {{"phone", "+2"}, {"unread_count", "2"}}},
+      {"usage history, a row that is no object",
+       [](ApiClient& api) {
+         return countOf<profile::HistoryPage>(profile::getHistory(unowned(api), std::nullopt, std::nullopt),
+                                              [](const auto& p) { return p.items.size(); });
+       },
+       "/me/history",
+       "items",
+       {{"sk", "e"}},
+       7},
+      {"job templates, a name that is a number",
+       [](ApiClient& api) { return sizeOf(jobs::listJobTemplates(unowned(api))); },
+       "/me/job-templates",
+       "templates",
+       {{"template_id", "T"}},
+       {{"template_id", "T"}, {"name", 7}}},
+      {"devices, an active flag that is a text",
+       deviceCount,
+       "/me/devices",
+       "devices",
+       {{"device_id", "D"}},
+       {{"device_id", "D"}, {"active", "yes"}}},
+      {"conversation search, a hit without its time",
+       [](ApiClient& api) {
+         return countOf<conversations::ConversationSearchPage>(
+             conversations::searchConversations(unowned(api)), [](const auto& p) { return p.hits.size(); });
+       },
+       "/me/conversations/search",
+       "items",
+       {{"conversation_id", "v"}, {"created_at", "2025-01-01T10:00:00Z"}},
+       {{"conversation_id", "v"}}},
+      {"action search, a start that is no date-time",
+       [](ApiClient& api) {
+         return countOf<actions::ActionsSearchPage>(
+             actions::searchActionsAndEvents(unowned(api), {}, std::nullopt),
+             [](const auto& p) { return p.hits.size(); });
+       },
+       "/me/actions/search/unified", "items", hit,
+       [&] {
+         json bad = hit;
+         bad["type"] = "event";
+         bad["start_time"] = "soon";
+         return bad;
+       }()},
+      {"reminders, minutes that are a text",
+       [](ApiClient& api) { return sizeOf(calendar::getReminders(unowned(api))); }, "/me/reminders",
+       "reminders", reminder,
+       [&] {
+         json bad = reminder;
+         bad["minutes_before"] = "30";
+         return bad;
+       }()},
+      {"blocked numbers, a phone that is a number",
+       [](ApiClient& api) { return sizeOf(jobs::getBlockedNumbers(unowned(api))); },
+       "/me/dnc",
+       "entries",
+       {{"phone", "+1"}},
+       {{"phone", 1}}},
+      {"recording opt-outs, a phone that is a number",
+       [](ApiClient& api) { return sizeOf(receptionist::listRecordingOptOuts(unowned(api))); },
+       "/me/recording-optouts",
+       "entries",
+       {{"phone", "+1"}},
+       {{"phone", 1}}},
+  };
+}
+
+TEST_F(PageAnswersTest, OneBadItemAmongGoodOnesCostsThatItemOnly) {
+  for (const OneBadItem& reader : oneBadItemReaders()) {
+    SCOPED_TRACE(reader.name);
+    answer("GET", reader.route, json{{reader.member, json::array({reader.good, reader.bad, reader.good})}});
+    LogCapture log;
+    json count;
+    EXPECT_NO_THROW(count = runUntilDone(reader.count(*api)));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(log.count("Unreadable items skipped"), 1);
+    EXPECT_EQ(log.count("received=3; unreadable=1"), 1);
   }
 }
 

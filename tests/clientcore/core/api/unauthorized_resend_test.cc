@@ -1,6 +1,7 @@
 // The re-sends after a 401, on a fake clock that moves only where the test moves it: whatever else is
-// under way (another request's refresh, the refresh's cooldown), a refused request's first re-send needs no
-// time at all, its second only the shared refresh, then 0.5 s and 1 s.
+// under way (another request's refresh, the refresh's cooldown, the keyring storing a refreshed session), a
+// refused request's first re-send needs no time at all, its second only the shared refresh, then 0.5 s and
+// 1 s.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::testing {
 namespace {
@@ -125,6 +128,79 @@ TEST_F(UnauthorizedResendTest, aRequestRefusedDuringAnotherRequestsRefreshIsRese
   ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 5));
   ASSERT_TRUE(runMainLoopUntil([&] { return ended.size() == 2; }));
   EXPECT_EQ(refreshes, 1) << "the later asks fall in the cooldown";
+}
+
+// On fake time that passes only when nothing is left to do now, with a keyring that takes 200 ms a call and
+// serves its calls in order, as the desktop's does.
+class ResendWhileTheSessionIsStoredTest : public ApiClientTest {
+ protected:
+  ResendWhileTheSessionIsStoredTest() {
+    signIn("access-1");
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kRefreshTokenKey), "refresh-1"));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "U-1"));
+    service.onPost("/api/v1/auth/refresh", [this](const RecordedRequest&, FakeReply& reply) {
+      ++refreshes;
+      reply.json({{"access_token", "access-2"},
+                  {"refresh_token", "refresh-2"},
+                  {"user_id", "U-1"},
+                  {"scope", "full"},
+                  {"device_limit", 2},
+                  {"token_version", 4}});
+    });
+    for (const std::string path : {"/me/profile", "/me/numbers"}) {
+      service.onGet("/api/v1" + path, [this, path](const RecordedRequest& request, FakeReply& reply) {
+        arrivals[path].push_back(clock.now() - start);
+        tokens[path].push_back(request.headers.get("Authorization").value_or(""));
+        reply.json({{"error", "Unauthorized"}}, 401);
+      });
+    }
+    // The session as a signed-in start has read it, before the keyring takes its time.
+    const std::shared_ptr<AuthTokens> stored = wired.container.read(authTokensProvider);
+    runUntilDone(stored->getAccessToken());
+    runUntilDone(stored->getRefreshToken());
+    runUntilDone(stored->getUserId());
+    wired.keyring->takeEach(200ms);
+  }
+
+  void send(const std::string& path) {
+    engine::spawn(
+        [](std::shared_ptr<ApiClient> client, std::string target,
+           std::set<std::string>& out) -> engine::Task<void> {
+          try {
+            co_await client->get(target);
+          } catch (const HttpError&) {
+          }
+          out.insert(target);
+        }(api, path, ended),
+        "ResendWhileTheSessionIsStoredTest.send");
+  }
+
+  FakeTime clock;
+  engine::Clock::TimePoint start = clock.now();
+  std::map<std::string, std::vector<engine::Clock::Duration>> arrivals;
+  std::map<std::string, std::vector<std::string>> tokens;
+  std::set<std::string> ended;
+  int refreshes = 0;
+};
+
+// A request that starts while another request's refreshed session is being written to the keyring goes out
+// at once with the new token, and so does its first re-send: neither waits behind the keyring's writes.
+TEST_F(ResendWhileTheSessionIsStoredTest, aRequestAndItsFirstResendDoNotWaitForTheKeyring) {
+  send("/me/profile");
+  clock.advance(100ms);
+  ASSERT_EQ(refreshes, 1) << "the profile's ladder refreshed the session";
+  ASSERT_EQ(arrivals["/me/profile"].size(), 2u);
+  send("/me/numbers");
+  ASSERT_TRUE(clock.runUntil([&] { return ended.size() == 2; }));
+  const std::vector<engine::Clock::Duration>& numbers = arrivals["/me/numbers"];
+  ASSERT_EQ(numbers.size(), 5u);
+  EXPECT_EQ(numbers[0], 100ms) << "the request waited for the other's session to be stored";
+  EXPECT_EQ(numbers[1], numbers[0]) << "the first re-send waited";
+  EXPECT_EQ(tokens["/me/numbers"][0], "Bearer access-2");
+  // The refresh ends once its three keyring writes have: the profile's second re-send follows it at once.
+  EXPECT_EQ(arrivals["/me/profile"].at(2), 600ms) << "the second re-send waited for more than the refresh";
+  EXPECT_EQ(tokens["/me/profile"].at(2), "Bearer access-2");
+  EXPECT_EQ(refreshes, 1);
 }
 
 }  // namespace

@@ -77,10 +77,13 @@ TEST_F(AccountSecurity, passkeysAreListedAndRegistrationBeginsWithTheSessionHead
     reply.json(
         {{"passkeys",
           {{{"credential_id", "K1"}, {"display_name", "Laptop"}, {"created_at", "2024-05-01T10:00:00Z"}},
+           {{"credential_id", 7}, {"display_name", "Unreadable"}, {"created_at", "2024-05-01T10:00:00Z"}},
            {{"credential_id", "K2"}, {"display_name", "Key"}, {"created_at", "not a date"}}}}});
   });
+  // A passkey that does not read is left out; the others are listed.
   const auto passkeys = runUntilDone(auth->getPasskeys());
   ASSERT_EQ(passkeys.size(), 2u);
+  EXPECT_EQ(passkeys[1].credentialId, "K2");
   EXPECT_TRUE(passkeys[0].createdAtTime().has_value());
   EXPECT_FALSE(passkeys[1].createdAtTime().has_value());
   EXPECT_FALSE(passkeys[0].lastUsedAtTime().has_value());

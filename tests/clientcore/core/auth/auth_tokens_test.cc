@@ -144,14 +144,14 @@ TEST_F(AuthTokensTest, anUnreadableKeyringFallsBackOnTheUserIdCopy) {
   EXPECT_EQ(keyring->entries().at("auth_user_id"), "U-plain") << "the copy is written back into the keyring";
 }
 
-TEST_F(AuthTokensTest, anEntryIsReadFromTheKeyringOnceUntilThisSessionWritesOrClearsIt) {
+TEST_F(AuthTokensTest, anEntryIsReadFromTheKeyringOnceAndWhatThisSessionWroteNeedsNoRead) {
   ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(session())));
   const int before = keyring->operationCount();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-1");
     EXPECT_EQ(runUntilDone(tokens.getUserId()), "U-1");
   }
-  EXPECT_EQ(keyring->operationCount(), before + 2) << "one keyring read per entry";
+  EXPECT_EQ(keyring->operationCount(), before) << "what this session wrote needs no keyring read";
 
   AuthTokenResponse next = session("U-2");
   next.accessToken = "access-2";
@@ -161,6 +161,12 @@ TEST_F(AuthTokensTest, anEntryIsReadFromTheKeyringOnceUntilThisSessionWritesOrCl
 
   ASSERT_TRUE(runUntilDone(tokens.clearSecureAuthFields()));
   EXPECT_EQ(runUntilDone(tokens.getAccessToken()), std::nullopt);
+
+  // An entry this session did not write is read from the keyring once.
+  runUntilDone(keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-3"));
+  const int beforeOwn = keyring->operationCount();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-3");
+  EXPECT_EQ(keyring->operationCount(), beforeOwn + 1) << "one keyring read";
 
   // After a refused write nothing is served from memory: the keyring holds what it holds.
   ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(session())));

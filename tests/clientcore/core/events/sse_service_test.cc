@@ -186,6 +186,7 @@ TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventOrStayedOpenResetsTheBackoff
       {"a comment, then the end", ": hello\n\n", growing},
       {"an event without data, then the end", "event: heartbeat\n\n", growing},
       {"the greeting, then the end", greeting, growing},
+      {"the greeting, 29 s, then the end", greeting, growing, 29s},
       {"the greeting, 30 s, then the end", greeting, reset, 30s},
       {"nothing, 30 s, then the end", "", reset, 30s},
       {"the greeting and an event, then the end", greeting + "event: heartbeat\ndata: {}\n\n", reset},
@@ -207,7 +208,9 @@ TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventOrStayedOpenResetsTheBackoff
       ASSERT_EQ(sse->state(), State::connected);
       stream().end();
       ASSERT_TRUE(reaches(State::reconnecting));
-      clock.advance(std::chrono::seconds(reconnectDelays().back()));
+      // Fake time stops once the next connection is open (the reconnect timer's, or the health ticker's
+      // when it comes first), so that each connection is open for exactly `openFor`.
+      ASSERT_TRUE(clock.runUntil([&] { return sse->state() == State::connected; }));
     }
     EXPECT_EQ(reconnectDelays(), one.delays);
     sse->disconnect();
@@ -442,8 +445,8 @@ TEST_F(SSEServiceTest, disconnectingWhileTheResponseIsAwaitedEndsTheAttemptQuiet
 
 TEST_F(SSEServiceTest, withoutATokenTheClientStaysDownAndTheHealthTickerTriesAgain) {
   recordStates();
-  // The keyring loses the token behind the session's back: the stream finds none to send.
-  runUntilDone(wired.keyring->remove("auth_token"));
+  // The token goes while the session stays signed in: the stream finds none to send.
+  ASSERT_TRUE(runUntilDone(wired.container.read(authTokensProvider)->clearSecureAuthFields()));
   sse->connect();
   ASSERT_TRUE(reaches(State::disconnected));
   EXPECT_TRUE(streamRequests().empty());

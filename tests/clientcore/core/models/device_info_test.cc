@@ -74,11 +74,15 @@ TEST(DeviceList, ReadsTheListAndItsCounts) {
   EXPECT_TRUE(empty.devices.empty());
   EXPECT_EQ(empty.deviceLimit, 1);
   EXPECT_EQ(empty.activeCount, 0);
-  for (const nlohmann::json& broken :
-       {nlohmann::json::object(), nlohmann::json{{"devices", nullptr}}, nlohmann::json{{"devices", "D1"}},
-        nlohmann::json{{"devices", {{{"active", "yes"}}}}}, nlohmann::json::array()}) {
+  for (const nlohmann::json& broken : {nlohmann::json::object(), nlohmann::json{{"devices", nullptr}},
+                                       nlohmann::json{{"devices", "D1"}}, nlohmann::json::array()}) {
     EXPECT_THROW((void)DeviceList::fromJson(broken), engine::JsonDecodeError) << broken.dump();
   }
+  // A device that does not read costs that device only.
+  const DeviceList partly = DeviceList::fromJson(
+      nlohmann::json{{"devices", {{{"device_id", "D0"}, {"active", "yes"}}, 7, {{"device_id", "D1"}}}}});
+  ASSERT_EQ(partly.devices.size(), 1u);
+  EXPECT_EQ(partly.devices[0].deviceId, "D1");
 
   const DeviceList some = DeviceList::fromJson(
       nlohmann::json{{"device_limit", 3},

@@ -81,6 +81,13 @@ TEST(TranscriptToolActivity, aTextMemberOfAnotherTypeBreaksTheReading) {
                            R"({"id": "a", "started_at": 1700000000})", R"({"id": "a", "account": ["x"]})"}) {
     EXPECT_EQ(formatErrorOf([&] { (void)TranscriptToolActivity::fromJson(parseJson(text)); }), "<type error>")
         << text;
+    // A live event of that shape costs that event only: the list stays as it was, and nothing is thrown into
+    // the listener of the event stream.
+    const ToolActivityList held =
+        TranscriptToolActivity::merge(emptyToolActivityList(), parseJson(R"({"id": "b"})"), 1);
+    ToolActivityList merged;
+    EXPECT_NO_THROW(merged = TranscriptToolActivity::merge(held, parseJson(text), 2)) << text;
+    EXPECT_EQ(merged, held) << text;
   }
   // Other members only fall back to their defaults.
   const TranscriptToolActivity lenient = activityOf(

@@ -109,17 +109,9 @@ TEST_F(ActionsRequestsTest, ASearchAnswerThatCannotBeReadFails) {
   };
   const Case cases[] = {
       {"items that are not an array", {{"items", {{"id", "x"}}}}, "items"},
-      {"a hit without its creation time",
-       {{"items", json::array({{{"id", "a"}, {"type", "action"}, {"title", "t"}}})}},
-       "created_at"},
-      {"a hit whose start is not a date-time",
-       {{"items", json::array({{{"id", "a"},
-                                {"type", "event"},
-                                {"title", "t"},
-                                {"created_at", "2025-01-01T10:00:00Z"},
-                                {"start_time", "soon"}}})}},
-       "start_time"},
+      {"a total that is a text", {{"items", json::array()}, {"total_hits", "3"}}, "total_hits"},
   };
+  // A hit that does not read costs that hit only (the page answers' test).
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
     const std::exception_ptr failure = failureOf("GET", "/me/actions/search/unified", replyJson(one.reply),

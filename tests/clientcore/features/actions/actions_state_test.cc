@@ -481,13 +481,10 @@ TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLa
   EXPECT_EQ(queries.size(), 2u) << "clearing the text sends nothing";
   EXPECT_EQ(searchState().totalHits, 0);
 
-  // A page whose hit has an unreadable due date fails as a whole and keeps the search active.
+  // A page that does not read fails as a whole and keeps the search active.
   service.onGet("/api/v1/me/actions/search/unified", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"items", json::array({{{"id", "x"},
-                                        {"type", "action"},
-                                        {"title", "x"},
-                                        {"created_at", "2024-03-01T10:00:00Z"},
-                                        {"due_date", "soon"}}})}});
+    // Hits that are no list: the page does not read (a single hit that does not read costs that hit only).
+    reply.json({{"items", {{"id", "x"}, {"type", "action"}}}});
   });
   search.setFullTextQuery("x");
   clock.advance(std::chrono::milliseconds(300));

@@ -105,7 +105,7 @@ TEST(ReminderWording, AnAbsoluteReminderReadsByItsClockTime) {
   EXPECT_EQ(reminderRemovalMessage(t, scope, absolute), "The 09:05 reminder for “Standup” will be removed.");
 }
 
-TEST(ReminderRecords, TheListIsSortedAndOneBadEntryFailsIt) {
+TEST(ReminderRecords, TheListIsSortedAndOneBadEntryCostsThatEntryOnly) {
   i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
   const json good = json::array({reminder("late", "B", "2025-03-10T11:00:00Z"),
                                  reminder("early", "A", "2025-03-10T09:00:00+01:00", "soon", nullptr)});
@@ -136,9 +136,11 @@ TEST(ReminderRecords, TheListIsSortedAndOneBadEntryFailsIt) {
     }
     return json{{"reminders", json::array({good[0], one})}};
   };
+  for (const Bad& c :
+       {Bad{"not a map", json::array()}, Bad{"reminders not a list", {{"reminders", "none"}}}}) {
+    EXPECT_THROW(parseReminderList(c.body), engine::JsonDecodeError) << c.name;
+  }
   for (const Bad& c : {
-           Bad{"not a map", json::array()},
-           Bad{"reminders not a list", {{"reminders", "none"}}},
            Bad{"an entry not a map", {{"reminders", json::array({good[0], 7})}}},
            Bad{"time not a date-time", with("reminder_time", "tomorrow")},
            Bad{"time missing", with("reminder_time", json(json::value_t::discarded))},
@@ -148,7 +150,9 @@ TEST(ReminderRecords, TheListIsSortedAndOneBadEntryFailsIt) {
            Bad{"minutes a text", with("minutes_before", "30")},
            Bad{"meeting time a number", with("meeting_time", 5)},
        }) {
-    EXPECT_THROW(parseReminderList(c.body), engine::JsonDecodeError) << c.name;
+    const std::vector<Reminder> kept = parseReminderList(c.body);
+    ASSERT_EQ(kept.size(), 1u) << c.name;
+    EXPECT_EQ(kept[0].reminderId, "late") << c.name;
   }
 }
 
@@ -415,7 +419,7 @@ TEST_F(ReminderStateTest, TheSwitchIsSentAndTheProfileFetchedAgain) {
   EXPECT_FALSE(current()->callReminderEnabled);
 }
 
-TEST_F(ReminderStateTest, TheListLoadsSortedAndFailsOnOneBadEntry) {
+TEST_F(ReminderStateTest, TheListLoadsSortedLeavesOutABadEntryAndFailsOnABadAnswer) {
   json body{{"reminders", json::array({reminder("b", "B", "2025-03-10T11:00:00Z"),
                                        reminder("a", "A", "2025-03-10T09:00:00Z")})}};
   service.onGet("/api/v1/me/reminders",
@@ -426,6 +430,10 @@ TEST_F(ReminderStateTest, TheListLoadsSortedAndFailsOnOneBadEntry) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].reminderId, "a");
   body["reminders"].push_back(reminder("c", "C", "soon"));
+  wired.container.invalidate(remindersProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(remindersProvider)).size(), 2u)
+      << "the bad entry is left out";
+  body["reminders"] = "none";
   wired.container.invalidate(remindersProvider);
   runMainLoopUntil([&] { return !wired.container.read(remindersProvider).isLoading(); });
   EXPECT_TRUE(wired.container.read(remindersProvider).hasError());

@@ -161,11 +161,6 @@ TEST_F(ConversationsRequestsTest, PagesOfAnotherShapeFail) {
       {"a feed cursor that is a number", false, {{"items", json::array()}, {"nextCursor", 2}}},
       {"a search answer that is no object", true, json::array()},
       {"search items that are no list", true, {{"items", "c-1"}}},
-      {"a hit that is no object", true, {{"items", {7}}}},
-      {"a hit without its id", true, {{"items", {{{"created_at", "2026-01-05T10:00:00Z"}}}}}},
-      {"a hit whose time is no date-time", true, withHit("created_at", "tomorrow")},
-      {"a hit whose title is a number", true, withHit("title", 3)},
-      {"a hit whose topics are a text", true, withHit("topics", "health")},
       {"a search cursor that is a number", true, {{"items", json::array()}, {"next_cursor", 3}}},
       {"a total that is a text", true, {{"items", json::array()}, {"total_hits", "many"}}},
   };
@@ -180,10 +175,23 @@ TEST_F(ConversationsRequestsTest, PagesOfAnotherShapeFail) {
   EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/conversations", replyJson(json::array()),
                                                conversations::getConversations(api))),
             kNotAnObject);
-  EXPECT_EQ(messageIf<FormatError>(failureOf("GET", "/me/conversations/search",
-                                             replyJson(withHit("created_at", "tomorrow")),
-                                             conversations::searchConversations(api, {.query = "x"}))),
-            "\"created_at\" is no date-time");
+  // A hit that does not read costs that hit only.
+  const json badHits[] = {
+      {{"items", {7}}},
+      {{"items", {{{"created_at", "2026-01-05T10:00:00Z"}}}}},
+      withHit("created_at", "tomorrow"),
+      withHit("title", 3),
+      withHit("topics", "health"),
+  };
+  for (const json& body : badHits) {
+    json page = body;
+    page["items"].push_back(hit);
+    answer("GET", "/me/conversations/search", page);
+    const conversations::ConversationSearchPage read =
+        runUntilDone(conversations::searchConversations(api, {.query = "x"}));
+    ASSERT_EQ(read.hits.size(), 1u) << body.dump();
+    EXPECT_EQ(read.hits[0].conversationId, "c-1");
+  }
 }
 
 TEST_F(ConversationsRequestsTest, EachRequestSendsItsRouteAndReadsItsRecord) {

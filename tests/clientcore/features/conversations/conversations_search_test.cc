@@ -49,7 +49,11 @@ class ConversationsSearch : public ::testing::Test {
           queries.push_back(q + (cursor.empty() ? "" : "@" + cursor));
           if (onRequest) std::exchange(onRequest, nullptr)();
           if (q == "broken") {
-            reply.json({{"items", {{{"title", "no id"}}}}});
+            reply.json({{"items", {{"title", "no list"}}}});
+            return;
+          }
+          if (q == "partly") {
+            reply.json({{"items", {{{"title", "no id"}}, hit("partly1")}}});
             return;
           }
           if (cursor.empty()) {
@@ -118,13 +122,19 @@ TEST_F(ConversationsSearch, TypingSendsOneRequestAndOnlyTheLatestSearchLands) {
   EXPECT_EQ(state(), conversations::ConversationsSearchState{});
 }
 
-TEST_F(ConversationsSearch, HitsThatFailToReadFailThePageAndEmptyQueriesSendNothing) {
+TEST_F(ConversationsSearch, APageThatFailsToReadFailsAHitThatFailsIsLeftOutAndEmptyQueriesSendNothing) {
   search().setFullTextQuery("broken");
   clock.advance(300ms);
   waitIdle();
   EXPECT_TRUE(state().error);
   EXPECT_TRUE(state().results.empty());
   EXPECT_TRUE(state().isSearchActive);
+
+  search().setFullTextQuery("partly");
+  clock.advance(300ms);
+  waitIdle();
+  EXPECT_FALSE(state().error);
+  EXPECT_EQ(hits(), "partly1");
 
   search().setFullTextQuery("ok");
   clock.advance(300ms);

@@ -187,16 +187,14 @@ TEST_F(JobListsAndCreationTest, MalformedListsAndRows) {
          json{{"jobs", json::array({{{"status", "queued"}}, 7, {{"job_id", 3}}, {{"job_id", "J-2"}}})}});
   EXPECT_EQ(runUntilDone(summaryIds(jobs::listJobSummaries(api))), json({"J-2"}));
 
-  const json malformedTemplates[] = {
-      {{"templates", "all"}},
-      {{"templates", json::array({{{"template_id", "T-1"}}, 7})}},
-      {{"templates", json::array({{{"template_id", "T-1"}, {"name", 7}}})}},
-  };
-  for (const json& body : malformedTemplates) {
-    SCOPED_TRACE(body.dump());
-    answer("GET", "/me/job-templates", body);
-    EXPECT_THROW(runUntilDone(jobs::listJobTemplates(api)), engine::JsonDecodeError);
-  }
+  answer("GET", "/me/job-templates", {{"templates", "all"}});
+  EXPECT_THROW(runUntilDone(jobs::listJobTemplates(api)), engine::JsonDecodeError);
+  // A template that does not read costs that template only.
+  answer("GET", "/me/job-templates",
+         {{"templates", json::array({{{"template_id", "T-1"}}, 7, {{"template_id", "T-2"}, {"name", 7}}})}});
+  const std::vector<JobTemplate> kept = runUntilDone(jobs::listJobTemplates(api));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].templateId, "T-1");
 }
 
 // What a creation answer names, read leniently: an identity member that is absent, empty or of another type

@@ -307,8 +307,12 @@ TEST(DoNotCallEntries, ReadStrictlyAndSkipNonObjects) {
   EXPECT_EQ(entries[0].reason, "complaint");
   EXPECT_EQ(entries[1].reason, "");
   EXPECT_TRUE(dncEntriesOf(json::object()).empty());
-  EXPECT_THROW(dncEntriesOf({{"entries", {{{"phone", 5}}}}}), engine::JsonDecodeError);
-  EXPECT_THROW(dncEntriesOf({{"entries", {{{"phone", "+1"}, {"source", false}}}}}), engine::JsonDecodeError);
+  // An entry with a member of another type is left out; the others stay listed.
+  const std::vector<DNCEntry> kept =
+      dncEntriesOf({{"entries", {{{"phone", 5}}, {{"phone", "+2"}}, {{"phone", "+1"}, {"source", false}}}}});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].phone, "+2");
+  EXPECT_THROW(dncEntriesOf({{"entries", "+1"}}), engine::JsonDecodeError);
 }
 
 TEST(JobExport, TheSuggestedNameKeepsOnlyLettersDigitsDashAndUnderscore) {

@@ -1,6 +1,6 @@
-// The job templates store against the fake service: refresh (empty replies, a malformed template keeps the
-// list), create, update in place (and not added when absent), delete that fails, clone's name, and the
-// reset with the user's data at a new signed-in stretch.
+// The job templates store against the fake service: refresh (empty replies, a failed one keeps the list, a
+// malformed template is left out), create, update in place (and not added when absent), delete that fails,
+// clone's name, and the reset with the user's data at a new signed-in stretch.
 
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 
@@ -94,11 +94,17 @@ TEST_F(JobTemplatesTest, RefreshListsAndKeepsTheListOnAFailure) {
   EXPECT_EQ(state().userTemplates().at(0).templateId, "u1");
   EXPECT_FALSE(state().error);
 
-  listReply = {{"templates", {tpl("s1", "System"), {{"template_id", "bad"}, {"is_system", "yes"}}}}};
+  listReply = {{"templates", "all"}};
   runUntilDone(templates().refresh());
   EXPECT_EQ(ids(), (std::vector<std::string>{"s1", "u1"}));
   EXPECT_TRUE(state().error);
   EXPECT_FALSE(state().isLoading);
+
+  // A malformed template costs that template only.
+  listReply = {{"templates", {tpl("s1", "System"), {{"template_id", "bad"}, {"is_system", "yes"}}}}};
+  runUntilDone(templates().refresh());
+  EXPECT_EQ(ids(), (std::vector<std::string>{"s1"}));
+  EXPECT_FALSE(state().error);
 
   for (const json& empty : {json{{"templates", nullptr}}, json::object()}) {
     listReply = empty;

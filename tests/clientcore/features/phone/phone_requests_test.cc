@@ -273,7 +273,8 @@ TEST_F(PhoneRequestsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
-// The readers refuse a page, a thread list or a receipt with a member of another type, whole.
+// The readers refuse a page, a thread list or a receipt with a member of another type, whole; an item of a
+// list that does not read costs that item only (the page answers' test).
 TEST_F(PhoneRequestsTest, AnAnswerWhoseMembersDoNotReadFailsWithItsReadersError) {
   signIn();
   const EndpointCall history = [](ApiClient& api) {
@@ -294,18 +295,8 @@ TEST_F(PhoneRequestsTest, AnAnswerWhoseMembersDoNotReadFailsWithItsReadersError)
   const WrongAnswerCase cases[] = {
       {"history items that are no list", history, "GET", "/me/call-history", replyJson({{"items", "none"}}),
        "Invalid call history items"},
-      {"a call whose duration is a text", history, "GET", "/me/call-history",
-       replyJson({{"items", json::array({{{"duration_seconds", "60"}}})}}),
-       "Invalid call history duration_seconds"},
-      {"a call with a time that does not parse", history, "GET", "/me/call-history",
-       replyJson({{"items", json::array({{{"created_at", "yesterday"}}})}}),
-       "Invalid call history created_at"},
-      {"a thread whose unread count is a text", threads, "GET", "/me/sms",
-       replyJson({{"conversations", json::array({{{"phone", "+1"}, {"unread_count", "2"}}})}}),
-       "Invalid SMS conversation unread_count"},
-      {"a message whose body is a number", messages, "GET", "/me/sms/+4930123",
-       replyJson({{"messages", json::array({{{"message_id", "m1"}, {"body", 5}}})}}),
-       "Invalid SMS message body"},
+      {"thread conversations that are no list", threads, "GET", "/me/sms",
+       replyJson({{"conversations", {{"phone", "+1"}}}}), "Invalid SMS conversations"},
       {"a page whose cursor is a number", messages, "GET", "/me/sms/+4930123",
        replyJson({{"messages", json::array()}, {"next_cursor", 2}}), "Invalid SMS messages next_cursor"},
       {"a send receipt whose message id is a number", sent, "POST", "/me/sms", replyJson({{"message_id", 7}}),

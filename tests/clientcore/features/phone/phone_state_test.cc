@@ -228,7 +228,7 @@ TEST_F(PhoneStateTest, RecentsPageOnAndKeepTheRowsWhenAPageFails) {
     } else if (cursor == "p2") {
       reply.json({{"items", {historyItem("b", "+1002"), historyItem("c", "+1003")}}, {"nextCursor", "p3"}});
     } else {
-      reply.json({{"items", {{{"call_session_id", 7}}}}});  // a member of the wrong type: the page fails
+      reply.json({{"items", {{"call_session_id", "d"}}}});  // items that are no list: the page fails
     }
   });
   container().read(recentsProvider);

@@ -148,7 +148,6 @@ TEST_F(UsageHistory, APageThatDoesNotReadFailsAndKeepsTheRows) {
   const std::vector<std::pair<std::string, json>> bad = {
       {"items not a list", {{"items", "none"}}},
       {"no items", {{"nextCursor", "x"}}},
-      {"a row that is no object", {{"items", {row("z"), 3}}}},
       {"a numeric cursor", {{"items", json::array()}, {"nextCursor", 7}}},
   };
   json answer = {{"items", {row("a")}}, {"nextCursor", "p2"}};
@@ -167,6 +166,13 @@ TEST_F(UsageHistory, APageThatDoesNotReadFailsAndKeepsTheRows) {
   waitIdle();
   EXPECT_FALSE(state().error());
   EXPECT_EQ(ids(state().items()), "b");
+
+  // A row that is no object costs that row only.
+  answer = {{"items", {row("z"), 3}}, {"nextCursor", nullptr}};
+  history().refresh();
+  waitIdle();
+  EXPECT_FALSE(state().error());
+  EXPECT_EQ(ids(state().items()), "z");
 }
 
 TEST(UsageHistoryItem, ReadsRowsStrictly) {

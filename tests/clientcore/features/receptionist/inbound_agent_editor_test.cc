@@ -578,8 +578,9 @@ TEST(InboundAgentLists, ABadRowFailsTheWholeList) {
   EXPECT_EQ(inboundAgentsOf(json::object()).size(), 0u);
   EXPECT_EQ(inboundAgentsOf({{"agents", nullptr}}).size(), 0u);
   EXPECT_EQ(inboundAgentsOf({{"agents", {{{"agent_id", "a1"}}, {{"agent_id", "a2"}}}}}).size(), 2u);
-  EXPECT_THROW(inboundAgentsOf({{"agents", {{{"agent_id", "a1"}}, 3}}}), engine::JsonDecodeError);
-  EXPECT_THROW(inboundAgentsOf({{"agents", {{{"Enabled", "yes"}}}}}), engine::JsonDecodeError);
+  // An element that is no receptionist, or does not read, costs that element only.
+  EXPECT_EQ(inboundAgentsOf({{"agents", {{{"agent_id", "a1"}}, 3}}}).size(), 1u);
+  EXPECT_EQ(inboundAgentsOf({{"agents", {{{"Enabled", "yes"}}, {{"agent_id", "a2"}}}}}).at(0).agentId, "a2");
   EXPECT_THROW(inboundAgentsOf({{"agents", "a1"}}), engine::JsonDecodeError);
 }
 

@@ -86,13 +86,14 @@ TEST(InboundAgentTemplateJson, ChecksTheTypesOfEveryMemberAndReadsOtherListsLeni
   EXPECT_TRUE(read({{"service_catalog", "none"}}).serviceCatalog.empty());
 }
 
-TEST(InboundAgentTemplateJson, TheListMustHoldOnlyTemplates) {
+// A list of another type fails; an element that is no template, or does not read, costs that element only.
+TEST(InboundAgentTemplateJson, TheListKeepsOnlyTheTemplatesThatRead) {
   EXPECT_TRUE(inboundAgentTemplatesOf(json::object()).empty());
   EXPECT_TRUE(inboundAgentTemplatesOf({{"templates", nullptr}}).empty());
   EXPECT_EQ(inboundAgentTemplatesOf({{"templates", {{{"template_id", "a"}}, {{"template_id", "b"}}}}}).size(),
             2u);
-  EXPECT_ANY_THROW(inboundAgentTemplatesOf({{"templates", {{{"template_id", "a"}}, 7}}}));
-  EXPECT_ANY_THROW(inboundAgentTemplatesOf({{"templates", {{{"template_id", "a"}, {"Category", 1}}}}}));
+  EXPECT_EQ(inboundAgentTemplatesOf({{"templates", {{{"template_id", "a"}}, 7}}}).size(), 1u);
+  EXPECT_TRUE(inboundAgentTemplatesOf({{"templates", {{{"template_id", "a"}, {"Category", 1}}}}}).empty());
   EXPECT_ANY_THROW(inboundAgentTemplatesOf({{"templates", "all"}}));
 }
 

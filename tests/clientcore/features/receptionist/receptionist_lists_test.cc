@@ -170,27 +170,33 @@ TEST_F(ReceptionistListsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
-// An element or a member of the wrong type fails the whole list, so a screen never shows part of it as all.
-TEST_F(ReceptionistListsTest, AMalformedElementFailsTheWholeList) {
+// Templates that are no list fail the whole answer; a template element or member of the wrong type costs
+// that template only.
+TEST_F(ReceptionistListsTest, AMalformedTemplateIsLeftOut) {
+  answer("GET", "/me/inbound-agent-templates", json{{"templates", "all"}});
+  EXPECT_THROW(runUntilDone(receptionist::listInboundAgentTemplates(api)), engine::JsonDecodeError);
   const json malformedTemplates[] = {
-      {{"templates", "all"}},
       {{"templates", json::array({{{"template_id", "t1"}}, 7})}},
-      {{"templates", json::array({{{"template_id", "t1"}, {"Category", 1}}})}},
+      {{"templates", json::array({{{"template_id", "t2"}, {"Category", 1}}, {{"template_id", "t1"}}})}},
   };
   for (const json& body : malformedTemplates) {
     SCOPED_TRACE(body.dump());
     answer("GET", "/me/inbound-agent-templates", body);
-    EXPECT_THROW(runUntilDone(receptionist::listInboundAgentTemplates(api)), engine::JsonDecodeError);
+    EXPECT_EQ(runUntilDone(templateIds(receptionist::listInboundAgentTemplates(api))), json({"t1"}));
   }
+}
+
+// An opt-out entry that does not read costs that entry only: the others are listed.
+TEST_F(ReceptionistListsTest, AMalformedOptOutIsLeftOut) {
   const json malformedOptOuts[] = {
       {{"entries", json::array({{{"phone", "+4930123"}}, "+4930124"})}},
-      {{"entries", json::array({{{"phone", 4930123}}})}},
-      {{"entries", json::array({{{"phone", "+4930123"}, {"call_id", 7}}})}},
+      {{"entries", json::array({{{"phone", 4930124}}, {{"phone", "+4930123"}}})}},
+      {{"entries", json::array({{{"phone", "+4930123"}}, {{"phone", "+4930124"}, {"call_id", 7}}})}},
   };
   for (const json& body : malformedOptOuts) {
     SCOPED_TRACE(body.dump());
     answer("GET", "/me/recording-optouts", body);
-    EXPECT_THROW(runUntilDone(receptionist::listRecordingOptOuts(api)), engine::JsonDecodeError);
+    EXPECT_EQ(runUntilDone(optOutPhones(receptionist::listRecordingOptOuts(api))), json({"+4930123"}));
   }
 }
 
