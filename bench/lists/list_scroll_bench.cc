@@ -1,8 +1,17 @@
 // The app's long lists in the whole window (the root screen on the app's route table with every feature's
 // screens, 1280 by 720, signed in as the demo account on the fake service), each with its items served in
-// place of the demo account's: 1,000 items (500 action items; VELMORA_BENCH_LIST_ITEMS for another count)
-// beside the same list with 20 items in the same run. For each list and size one run:
+// place of the demo account's: 1,000 items (500 action items; VELMORA_BENCH_LIST_ITEMS for another count),
+// beside the same list with 20 items and beside a plain Gtk::ListBox of 1,000 labels put in the same window
+// in the same run (PlainListBox, the floor a list of ours is held to). Each run is a process of its own:
 //
+//   bridge    1: GTK's accessibility bridge on, with a screen reader listening (bench_lists_screen_reader,
+//             on the session's accessibility bus), as every screen-reader user runs the app; 0: the bridge
+//             off (NO_AT_BRIDGE=1). The bridge announces each widget that is made, shown or changed, so a
+//             list that builds rows while scrolling pays for it again over D-Bus.
+//   oversize  4: the service sends each page four times as large as asked (200 when 50 were asked), as a
+//             service may; 1: the pages asked for. Only the lists that the service pages.
+//
+// For each:
 //   first_rows_ms  from the navigation to the list's route (and its tab) to the first drawn frame that shows
 //                  one of its rows (the benchmark's time)
 //   frames         the frames of scrolling through the whole list, a page (0.9 of the view) a frame, to its
@@ -17,16 +26,23 @@
 // Run it on a display, with repetitions for medians:
 //
 //   scripts/with-session build-rel/bench/bench_lists --benchmark_repetitions=5
-//   scripts/with-session build-rel/bench/bench_lists --benchmark_filter=Contacts
+//   scripts/with-session build-rel/bench/bench_lists --benchmark_filter='PlainListBox|Contacts'
 //
 // What to look for: a list that builds only the rows in view shows the same first rows and the same frames
-// at 1,000 as at 20 items, and holds about as many widgets; one that builds every row grows with its items
-// in all three.
+// at 1,000 as at 20 items, with pages as asked as with pages four times larger, and holds about as many
+// widgets; one that builds every row grows with its items in all three, and more with the bridge on. The
+// plain list builds every row up front: its first rows grow with its items, its frames do not.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/main.h>
 #include <gtkmm/scrolledwindow.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +57,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/run_apart.h"
 #include "bench/support/served_items.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/navigation/routes.h"
@@ -80,11 +97,13 @@ int manyItems(int fallback) {
   return value > 0 && value <= 100000 ? static_cast<int>(value) : fallback;
 }
 
-// ---- The lists' items, in the shapes the service sends.
+// ---- The lists' items, in the shapes the service sends. Each pages list takes how many times the asked page
+// the service sends (`oversize`); the lists the service sends whole have no pages to oversize.
 
-void serveConversations(FakeService& service, int count) {
+void serveConversations(FakeService& service, int count, std::size_t oversize) {
   Items items = conversationItems(count);
-  service.onGet(std::string(kApi) + "/me/conversations", paged(items, "items", "nextCursor", 20));
+  service.onGet(std::string(kApi) + "/me/conversations",
+                paged(items, "items", "nextCursor", 20, json::object(), oversize));
   service.onGet(std::string(kApi) + "/me/conversations/:id", [items](R request, FakeReply& reply) {
     for (const json& one : *items)
       if (one["ConversationId"] == request.params.at("id")) return void(reply.json(one));
@@ -92,7 +111,7 @@ void serveConversations(FakeService& service, int count) {
   });
 }
 
-void serveActions(FakeService& service, int count) {
+void serveActions(FakeService& service, int count, std::size_t oversize) {
   static const char* const kCategories[] = {"Work", "Home", "Personal errands", "Follow-ups", "Health"};
   const std::int64_t at = now();
   Items items = made(count, [at](int i) {
@@ -107,11 +126,13 @@ void serveActions(FakeService& service, int count) {
     if (i % 4 == 0) item["due_date"] = (at / 86400 + i % 20) * 86400 + 17 * 3600;
     return item;
   });
-  service.onGet(std::string(kApi) + "/me/actions", paged(items, "items", "nextCursor", 20));
-  service.onGet(std::string(kApi) + "/me/actions/categorized", paged(items, "items", "next_cursor", 20));
+  service.onGet(std::string(kApi) + "/me/actions",
+                paged(items, "items", "nextCursor", 20, json::object(), oversize));
+  service.onGet(std::string(kApi) + "/me/actions/categorized",
+                paged(items, "items", "next_cursor", 20, json::object(), oversize));
 }
 
-void serveContacts(FakeService& service, int count) {
+void serveContacts(FakeService& service, int count, std::size_t oversize) {
   const std::string created = iso(now() - 86400);
   Items items = made(count, [created](int i) {
     return json{{"contact_id", "ct-bench-" + std::to_string(i)},
@@ -126,12 +147,12 @@ void serveContacts(FakeService& service, int count) {
   const json extra{{"version", 1}, {"last_updated", created}};
   service.onGet(std::string(kApi) + "/me/contacts", [=](R request, FakeReply& reply) {
     // A look for changes since the last sync finds none.
-    paged(queryOf(request, "updated_since") ? none : items, "contacts", "next_cursor", 50, extra)(request,
-                                                                                                  reply);
+    paged(queryOf(request, "updated_since") ? none : items, "contacts", "next_cursor", 50, extra, oversize)(
+        request, reply);
   });
 }
 
-void serveTexts(FakeService& service, int count) {
+void serveTexts(FakeService& service, int count, std::size_t) {
   const std::int64_t at = now();
   json conversations = json::array();
   for (int i = 0; i < count; ++i)
@@ -145,7 +166,7 @@ void serveTexts(FakeService& service, int count) {
   });
 }
 
-void serveRecents(FakeService& service, int count) {
+void serveRecents(FakeService& service, int count, std::size_t oversize) {
   const std::int64_t at = now();
   Items items = made(count, [at](int i) {
     const bool inbound = i % 2 == 1;
@@ -159,10 +180,11 @@ void serveRecents(FakeService& service, int count) {
                 {"status", missed ? "missed" : "completed"},
                 {"created_at", iso(at - 600 - i * 2400)}};
   });
-  service.onGet(std::string(kApi) + "/me/call-history", paged(items, "items", "nextCursor", 30));
+  service.onGet(std::string(kApi) + "/me/call-history",
+                paged(items, "items", "nextCursor", 30, json::object(), oversize));
 }
 
-void serveReceptionists(FakeService& service, int count) {
+void serveReceptionists(FakeService& service, int count, std::size_t) {
   json agents = json::array();
   for (int i = 0; i < count; ++i)
     agents.push_back({{"agent_id", "rcp-bench-" + std::to_string(i)},
@@ -180,7 +202,7 @@ void serveReceptionists(FakeService& service, int count) {
   });
 }
 
-void serveJobTemplates(FakeService& service, int count) {
+void serveJobTemplates(FakeService& service, int count, std::size_t) {
   json templates = json::array();
   for (int i = 0; i < count; ++i)
     templates.push_back(
@@ -197,7 +219,7 @@ void serveJobTemplates(FakeService& service, int count) {
   });
 }
 
-void serveReceptionistTemplates(FakeService& service, int count) {
+void serveReceptionistTemplates(FakeService& service, int count, std::size_t) {
   static const char* const kCategories[] = {"messages", "appointments", "dispatch"};
   json templates = json::array();
   for (int i = 0; i < count; ++i)
@@ -212,7 +234,7 @@ void serveReceptionistTemplates(FakeService& service, int count) {
   });
 }
 
-void serveNumbers(FakeService& service, int count) {
+void serveNumbers(FakeService& service, int count, std::size_t) {
   json numbers = json::array();
   for (int i = 0; i < count; ++i)
     numbers.push_back({{"label", "Line " + padded(i)},
@@ -233,7 +255,7 @@ void serveNumbers(FakeService& service, int count) {
   service.onGet(std::string(kApi) + "/me/numbers", [answer](R, FakeReply& reply) { reply.json(answer); });
 }
 
-void serveUsageHistory(FakeService& service, int count) {
+void serveUsageHistory(FakeService& service, int count, std::size_t oversize) {
   static const char* const kTypes[] = {"outbound_calls", "ai_talk", "sms_outbound", "inbound_ai_answered",
                                        "voice_mail"};
   const std::int64_t at = now();
@@ -250,11 +272,12 @@ void serveUsageHistory(FakeService& service, int count) {
                                           {"amount_seconds", 60 + i % 300},
                                           {"credits_charged", 1 + i % 9}}})}}}};
   });
-  service.onGet(std::string(kApi) + "/me/history", paged(items, "items", "nextCursor", 20));
+  service.onGet(std::string(kApi) + "/me/history",
+                paged(items, "items", "nextCursor", 20, json::object(), oversize));
 }
 
 // Every event on today, from 08:00 local time a minute apart.
-void serveAgenda(FakeService& service, int count) {
+void serveAgenda(FakeService& service, int count, std::size_t oversize) {
   std::time_t today = std::time(nullptr);
   std::tm local = *std::localtime(&today);
   char date[16];
@@ -273,11 +296,12 @@ void serveAgenda(FakeService& service, int count) {
                 {"created_at", "2025-01-02T09:00:00Z"}};
   });
   const Items none = std::make_shared<const std::vector<json>>();
-  service.onGet(std::string(kApi) + "/me/events/search", paged(items, "items", "next_cursor", 50));
+  service.onGet(std::string(kApi) + "/me/events/search",
+                paged(items, "items", "next_cursor", 50, json::object(), oversize));
   service.onGet(std::string(kApi) + "/me/actions/search", paged(none, "items", "next_cursor", 50));
 }
 
-void serveIntegrations(FakeService& service, int count) {
+void serveIntegrations(FakeService& service, int count, std::size_t) {
   json servers = json::array();
   for (int i = 0; i < count; ++i)
     servers.push_back({{"ServerId", "mcp-bench-" + std::to_string(i)},
@@ -294,7 +318,7 @@ void serveIntegrations(FakeService& service, int count) {
 
 constexpr const char* kLongJob = "job-bench-long";
 
-void serveJobRecipients(FakeService& service, int count) {
+void serveJobRecipients(FakeService& service, int count, std::size_t) {
   json targets = json::array();
   for (int i = 0; i < count; ++i)
     targets.push_back({{"target_id", "t-bench-" + std::to_string(i)},
@@ -313,7 +337,7 @@ void serveJobRecipients(FakeService& service, int count) {
   service.onGet(std::string(kApi) + "/me/jobs/" + kLongJob, [job](R, FakeReply& reply) { reply.json(job); });
 }
 
-void serveJobs(FakeService& service, int count) {
+void serveJobs(FakeService& service, int count, std::size_t oversize) {
   const std::int64_t at = now();
   Items items = made(count, [at](int i) {
     return json{{"job_id", "job-bench-" + std::to_string(i)},
@@ -324,10 +348,10 @@ void serveJobs(FakeService& service, int count) {
                 {"total_targets", 4},
                 {"finished_targets", 4}};
   });
-  // The service gives out the first `limit` summaries of the filter.
-  service.onGet(std::string(kApi) + "/me/jobs", [items](R request, FakeReply& reply) {
+  // The service gives out the first `limit` summaries of the filter (`oversize` times as many).
+  service.onGet(std::string(kApi) + "/me/jobs", [items, oversize](R request, FakeReply& reply) {
     const std::size_t limit =
-        queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : items->size();
+        queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) * oversize : items->size();
     json jobs = json::array();
     for (std::size_t i = 0; i < std::min(limit, items->size()); ++i) jobs.push_back((*items)[i]);
     reply.json({{"jobs", jobs}});
@@ -349,42 +373,92 @@ std::function<Gtk::Widget*(Gtk::Widget&)> named(std::string prefix) {
   };
 }
 
+using velmora::testing::WholeWindow;
+
 struct ListCase {
   const char* name;
   std::string route;
   std::function<Gtk::Widget*(Gtk::Widget&)> row;
-  std::function<void(FakeService&, int)> serve;
+  std::function<void(FakeService&, int, std::size_t)> serve;
   int many = 1000;
   // The phone tab's page, which the rail's entries choose in a wide window: 0 recents, 1 contacts,
   // 2 messages.
   std::optional<int> phonePage;
+  // Whether the service hands the list out in pages (which it may send larger than asked).
+  bool pages = false;
+  // Shows the list in the window in place of the navigation to `route`, and returns what puts the window
+  // back as it was.
+  std::function<std::function<void()>(WholeWindow&, int)> open;
 };
+
+// A plain Gtk::ListBox of `count` labels, built whole, in the window in the app's place.
+std::function<void()> openPlainList(WholeWindow& window, int count) {
+  Gtk::Window& frame = window.window();
+  Gtk::Widget& app = window.root();
+  app.reference();
+  frame.remove();
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  auto* list = Gtk::make_managed<Gtk::ListBox>();
+  for (int i = 0; i < count; ++i) {
+    auto* label = Gtk::make_managed<Gtk::Label>("Conversation " + std::to_string(i) +
+                                                ": a cleaning booked for Thursday");
+    label->set_xalign(0);
+    label->set_margin_top(12);
+    label->set_margin_bottom(12);
+    label->set_margin_start(16);
+    label->set_name("plain.row." + std::to_string(i));
+    list->add(*label);
+  }
+  scroller->add(*list);
+  frame.add(*scroller);
+  scroller->show_all();
+  return [&frame, &app] {
+    frame.remove();
+    frame.add(app);
+    app.unreference();
+  };
+}
 
 std::vector<ListCase> lists() {
   return {
-      {"Conversations", routes::dashboard.str(), named("dashboard.row."), serveConversations},
-      {"ActionItems", routes::actions.str(), named("actions.item."), serveActions, 500},
-      {"Contacts", routes::phone.str(), named("phone.contacts.row."), serveContacts, 1000, 1},
+      {.name = "PlainListBox",
+       .row = named("plain.row."),
+       .serve = [](FakeService&, int, std::size_t) {},
+       .open = openPlainList},
+      {"Conversations", routes::dashboard.str(), named("dashboard.row."), serveConversations, 1000, {}, true},
+      {"ActionItems", routes::actions.str(), named("actions.item."), serveActions, 500, {}, true},
+      {"Contacts", routes::phone.str(), named("phone.contacts.row."), serveContacts, 1000, 1, true},
       {"TextThreads", routes::phone.str(), named("phone.messages.row."), serveTexts, 1000, 2},
-      {"Recents", routes::phone.str(), named("phone.recents.row."), serveRecents, 1000, 0},
+      {"Recents", routes::phone.str(), named("phone.recents.row."), serveRecents, 1000, 0, true},
       {"Receptionists", routes::inboundAgents.str(), named("inbound_agents.list.row."), serveReceptionists},
       {"JobTemplates", routes::jobTemplates.str(), named("job_templates.row."), serveJobTemplates},
       {"ReceptionistTemplates", routes::inboundAgentTemplates.str(), named("inbound_agent_templates.row."),
        serveReceptionistTemplates},
       {"Numbers", routes::profile.str(), named("numbers.row."), serveNumbers},
-      {"UsageHistory", routes::profile.str(), named("profile.history.row"), serveUsageHistory},
-      {"CalendarAgenda", routes::calendar.str(), named("calendar.item."), serveAgenda},
+      {"UsageHistory",
+       routes::profile.str(),
+       named("profile.history.row"),
+       serveUsageHistory,
+       1000,
+       {},
+       true},
+      {"CalendarAgenda", routes::calendar.str(), named("calendar.item."), serveAgenda, 1000, {}, true},
       {"Integrations", routes::settingsIntegrations.str(), named("mcp.server."), serveIntegrations},
       {"JobRecipients", routes::job(kLongJob), named("jobs.detail.target."), serveJobRecipients},
-      {"Jobs", routes::jobs.str(), named("jobs.home.row."), serveJobs},
+      {"Jobs", routes::jobs.str(), named("jobs.home.row."), serveJobs, 1000, {}, true},
   };
 }
 
 // ---- Measuring.
 
+// What one run measured; it comes back from the run's process byte by byte.
 struct Figures {
+  bool shown = false;
   double firstRowsMs = 0;
-  std::vector<double> frames;
+  int frames = 0;
+  int over16Ms = 0;
+  double p95Ms = 0;
+  double worstMs = 0;
   std::size_t rows = 0;
 };
 
@@ -410,31 +484,17 @@ Clock::time_point nextFrame(Gtk::Window& window, bench::MainLoopMeter& meter,
   return seen.at;
 }
 
-Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
-  bench::MainLoopMeter meter;
-  Gtk::Widget& root = window.root();
-  Figures figures;
-  if (list.phonePage)
-    window.container().read(sidebarStateProvider.notifier()).setPhoneSubIndex(*list.phonePage);
-  const Clock::time_point start = Clock::now();
-  window.router().go(list.route);
-  Gtk::Widget* row = nullptr;
-  const Clock::time_point limit = start + std::chrono::seconds(60);
-  while (!row && Clock::now() < limit) {
-    const Clock::time_point drawn = nextFrame(window.window(), meter);
-    if ((row = list.row(root))) figures.firstRowsMs = ms(drawn - start);
-  }
-  if (!row) return figures;
-  // The first layout settles (estimated rows measured, the rest of the first page taken in); a screen that
-  // renders again meanwhile may have put other rows in its place.
-  for (int i = 0; i < 3; ++i) nextFrame(window.window(), meter);
-  row = list.row(root);
-  if (!row) return figures;
-  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(row->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
-  if (!scroller) return figures;
-  const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+// The frames' times of the scroll to the end, and what the list holds there.
+struct Scroll {
+  std::vector<double> frames;
+  std::size_t rows = 0;
+};
+
+Scroll scrollToEnd(Gtk::Window& window, Gtk::ScrolledWindow& scroller, bench::MainLoopMeter& meter) {
+  Scroll scroll;
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller.get_vadjustment();
   int atEnd = 0;
-  while (atEnd < kEndFrames && figures.frames.size() < 20000) {
+  while (atEnd < kEndFrames && scroll.frames.size() < 20000) {
     const double bottom = adjustment->get_upper() - adjustment->get_page_size();
     const bool end = adjustment->get_value() >= bottom - 0.5;
     atEnd = end ? atEnd + 1 : 0;
@@ -443,37 +503,124 @@ Figures measure(velmora::testing::WholeWindow& window, const ListCase& list) {
       adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size() * 0.9, bottom));
     const Clock::duration stepped = Clock::now() - step;
     Clock::duration busy{};
-    nextFrame(window.window(), meter, &busy);
-    figures.frames.push_back(ms(stepped + busy));
+    nextFrame(window, meter, &busy);
+    scroll.frames.push_back(ms(stepped + busy));
   }
-  if (Gtk::Widget* content = scroller->get_child())
-    figures.rows = bench::widgetsBelow(GTK_WIDGET(content->gobj()));
+  if (Gtk::Widget* content = scroller.get_child())
+    scroll.rows = bench::widgetsBelow(GTK_WIDGET(content->gobj()));
+  return scroll;
+}
+
+Figures measure(WholeWindow& window, const ListCase& list, int count) {
+  bench::MainLoopMeter meter;
+  Gtk::Window& frame = window.window();
+  Figures figures;
+  if (list.phonePage)
+    window.container().read(sidebarStateProvider.notifier()).setPhoneSubIndex(*list.phonePage);
+  const Clock::time_point start = Clock::now();
+  std::function<void()> putBack;
+  if (list.open)
+    putBack = list.open(window, count);
+  else
+    window.router().go(list.route);
+  Gtk::Widget* row = nullptr;
+  const Clock::time_point limit = start + std::chrono::seconds(60);
+  while (!row && Clock::now() < limit) {
+    const Clock::time_point drawn = nextFrame(frame, meter);
+    if ((row = list.row(frame))) figures.firstRowsMs = ms(drawn - start);
+  }
+  // The first layout settles (estimated rows measured, the rest of the first page taken in); a screen that
+  // renders again meanwhile may have put other rows in its place.
+  if (row) {
+    for (int i = 0; i < 3; ++i) nextFrame(frame, meter);
+    row = list.row(frame);
+  }
+  auto* scroller =
+      row ? dynamic_cast<Gtk::ScrolledWindow*>(row->get_ancestor(GTK_TYPE_SCROLLED_WINDOW)) : nullptr;
+  if (scroller) {
+    Scroll scroll = scrollToEnd(frame, *scroller, meter);
+    std::vector<double>& frames = scroll.frames;
+    std::sort(frames.begin(), frames.end());
+    figures.shown = true;
+    figures.frames = static_cast<int>(frames.size());
+    figures.over16Ms =
+        static_cast<int>(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16; }));
+    figures.p95Ms =
+        frames.empty() ? 0 : frames[static_cast<std::size_t>(0.95 * static_cast<double>(frames.size() - 1))];
+    figures.worstMs = frames.empty() ? 0 : frames.back();
+    figures.rows = scroll.rows;
+  }
+  if (putBack) putBack();
   return figures;
+}
+
+// One run in a process of its own, which starts GTK with the bridge on or off.
+Figures runApart(const ListCase& list, int count, bool bridge, std::size_t oversize) {
+  return bench::runApart(
+      [&] {
+        if (bridge)
+          g_unsetenv("NO_AT_BRIDGE");
+        else
+          g_setenv("NO_AT_BRIDGE", "1", TRUE);
+        Figures figures;
+        if (!gtk_init_check(nullptr, nullptr)) return figures;
+        Gtk::Main::init_gtkmm_internals();
+        WholeWindow window({.serve = [&](FakeService& service) {
+          serveQuietEvents(service);
+          list.serve(service, count, oversize);
+        }});
+        window.signIn();
+        return measure(window, list, count);
+      },
+      list.name);
+}
+
+// The screen reader that listens while the runs with the bridge on run; 0 when it could not start.
+GPid screenReader = 0;
+
+bool startScreenReader() {
+  char* argv[] = {const_cast<char*>(SCREEN_READER_PROGRAM), nullptr};
+  int out = -1;
+  if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                &screenReader, nullptr, &out, nullptr, nullptr))
+    return false;
+  // It says so once it listens (the accessibility bus starts on its first use: some seconds at most).
+  std::string said;
+  char chunk[64];
+  pollfd fd{out, POLLIN, 0};
+  while (said.find("listening\n") == std::string::npos && poll(&fd, 1, 20000) > 0) {
+    const ssize_t n = read(out, chunk, sizeof chunk);
+    if (n <= 0) break;
+    said.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(out);
+  if (said.find("listening\n") != std::string::npos) return true;
+  kill(screenReader, SIGKILL);
+  waitpid(screenReader, nullptr, 0);
+  screenReader = 0;
+  return false;
 }
 
 void runList(benchmark::State& state, const ListCase& list) {
   const int count = static_cast<int>(state.range(0));
+  const bool bridge = state.range(1) != 0;
+  const auto oversize = static_cast<std::size_t>(state.range(2));
   for (auto _ : state) {
-    velmora::testing::WholeWindow window({.serve = [&](FakeService& service) {
-      serveQuietEvents(service);
-      list.serve(service, count);
-    }});
-    window.signIn();
-    const Figures figures = measure(window, list);
-    if (figures.firstRowsMs <= 0) {
+    if (bridge && !screenReader) {
+      state.SkipWithError("no screen reader on the accessibility bus");
+      return;
+    }
+    const Figures figures = runApart(list, count, bridge, oversize);
+    if (!figures.shown) {
       state.SkipWithError("the list's first rows never showed");
       return;
     }
     state.SetIterationTime(figures.firstRowsMs / 1000);
-    std::vector<double> frames = figures.frames;
-    std::sort(frames.begin(), frames.end());
-    const auto over = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16; });
     state.counters["first_rows_ms"] = figures.firstRowsMs;
-    state.counters["frames"] = static_cast<double>(frames.size());
-    state.counters["over_16ms"] = static_cast<double>(over);
-    state.counters["p95_ms"] =
-        frames.empty() ? 0 : frames[static_cast<std::size_t>(0.95 * static_cast<double>(frames.size() - 1))];
-    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["frames"] = figures.frames;
+    state.counters["over_16ms"] = figures.over16Ms;
+    state.counters["p95_ms"] = figures.p95Ms;
+    state.counters["worst_ms"] = figures.worstMs;
     state.counters["rows"] = static_cast<double>(figures.rows);
   }
 }
@@ -482,23 +629,33 @@ void runList(benchmark::State& state, const ListCase& list) {
 
 int main(int argc, char** argv) {
   velmora::testing::prepareHermeticEnvironment();
-  if (!gtk_init_check(&argc, &argv)) {
+  // GTK starts in each run's process, with the bridge as the run asks: here only whether it can.
+  if (!g_getenv("DISPLAY")) {
     std::fprintf(stderr, "bench_lists needs a display: run it inside scripts/with-session\n");
     return 1;
   }
-  Gtk::Main::init_gtkmm_internals();
+  if (!startScreenReader())
+    std::fprintf(stderr, "no screen reader: the runs with the bridge on are skipped\n");
   static const std::vector<ListCase> all = lists();
   for (const ListCase& list : all) {
-    benchmark::RegisterBenchmark(list.name, [&list](benchmark::State& state) { runList(state, list); })
-        ->Arg(kFewItems)
-        ->Arg(manyItems(list.many))
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const int many = manyItems(list.many);
+    auto* bench =
+        benchmark::RegisterBenchmark(list.name, [&list](benchmark::State& state) { runList(state, list); });
+    bench->ArgNames({"items", "bridge", "oversize"});
+    if (!list.open) bench->Args({kFewItems, 0, 1});
+    for (int bridge : {0, 1}) {
+      bench->Args({many, bridge, 1});
+      if (list.pages) bench->Args({many, bridge, 4});
+    }
+    bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (screenReader) {
+    kill(screenReader, SIGTERM);
+    waitpid(screenReader, nullptr, 0);
+  }
   return 0;
 }

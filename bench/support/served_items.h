@@ -59,11 +59,14 @@ using Items = std::shared_ptr<const std::vector<json>>;
 
 // Pages of `items` as the service hands them out: as many as the request's `limit` asks for (`fallback`
 // without one) from the index its cursor names, under `itemsKey`, the next cursor under `nextKey` (null at
-// the end), and `extra` beside them.
+// the end), and `extra` beside them. With `oversize` above 1, each page holds that many times what was asked,
+// as a service does that sends 200 when 50 were asked.
 inline FakeService::Handler paged(Items items, std::string itemsKey, std::string nextKey,
-                                  std::size_t fallback, json extra = json::object()) {
+                                  std::size_t fallback, json extra = json::object(),
+                                  std::size_t oversize = 1) {
   return [=](R request, FakeReply& reply) {
-    const std::size_t limit = queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : fallback;
+    const std::size_t limit =
+        (queryOf(request, "limit") ? std::stoul(*queryOf(request, "limit")) : fallback) * oversize;
     const std::size_t from = queryOf(request, "cursor") ? std::stoul(*queryOf(request, "cursor")) : 0;
     json page = extra;
     page[itemsKey] = json::array();

@@ -281,6 +281,41 @@ TEST_F(JobsScreensTest, ALongListBuildsTheRowsInViewAndTakesANewTaskAtTheTop) {
   pictures("home-long");
 }
 
+// A service may send far more tasks than the page asked for: the list still builds only the rows that fit
+// its view and a margin either side, at the top and after a jump to the end, however many the page brought.
+TEST_F(JobsScreensTest, APageFarLargerThanAskedBuildsOnlyTheRowsInView) {
+  constexpr int kSent = 1000;
+  service.onGet("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) {
+    json jobs = json::array();
+    for (int i = 0; i < kSent; ++i)
+      jobs.push_back({{"job_id", "job_" + std::to_string(i)},
+                      {"status", "completed"},
+                      {"objective", "Task number " + std::to_string(i)},
+                      {"created_at", 1767000000 - i * 3600},
+                      {"total_targets", 4},
+                      {"finished_targets", 4}});
+    reply.json({{"jobs", jobs}});
+  });
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.row.job_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::LazyRows*>(byName("jobs.home.rows"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), static_cast<std::size_t>(kSent));
+  // What fits: the view and the margin built either side of it (half a view, at least 200 px), in rows no
+  // shorter than the first one.
+  const double rowHeight = rows->rowWidget(0)->get_allocated_height();
+  ASSERT_GT(rowHeight, 0);
+  const double page = rows->adjustment()->get_page_size();
+  const auto fit = static_cast<std::size_t>((page + 2 * std::max(200.0, page / 2)) / rowHeight) + 2;
+  EXPECT_LE(rows->builtRows().size(), fit) << "at the top";
+  EXPECT_LE(rows->rowsMade(), fit) << "no row outside the view was built to be measured";
+  rows->scrollToRow(kSent - 1);
+  settle();
+  ASSERT_NE(byName("jobs.home.row.job_" + std::to_string(kSent - 1)), nullptr);
+  EXPECT_LE(rows->builtRows().size(), fit) << "at the end";
+  EXPECT_LE(rows->rowsMade(), 2 * fit) << "the rows between the top and the end were never built";
+}
+
 TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePageGoes) {
   open("/jobs");
   waitFor([&] { return byName("jobs.home.rows") != nullptr; });
