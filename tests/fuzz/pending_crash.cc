@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,11 +22,11 @@ using velmora::fuzz::require;
 
 namespace {
 
-// A crash folder of this process under the temporary folder, removed at exit.
+// A crash folder of this process under the temporary folder (made when missing, as the replay's may be),
+// removed at exit.
 class CrashFolder {
  public:
-  CrashFolder()
-      : path_(std::filesystem::temp_directory_path() / ("velmora-fuzz-crash-" + std::to_string(::getpid()))) {
+  CrashFolder() : path_(temporaryFolder() / ("velmora-fuzz-crash-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path_);
   }
   ~CrashFolder() {
@@ -35,6 +36,10 @@ class CrashFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  static std::filesystem::path temporaryFolder() {
+    const char* set = std::getenv("TMPDIR");
+    return set && *set ? std::filesystem::path(set) : std::filesystem::path("/tmp");
+  }
   std::filesystem::path path_;
 };
 
