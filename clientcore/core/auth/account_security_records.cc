@@ -21,13 +21,7 @@ nlohmann::json MFAChangeProof::toJson() const {
 std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text) {
   const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text);
   if (!instant) return std::nullopt;
-  // The system clock counts nanoseconds: an instant it cannot hold (past about 2262, before 1677) is no
-  // time rather than an overflow.
-  constexpr auto kHeld =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::duration::max());
-  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(instant->time_since_epoch());
-  if (sinceEpoch > kHeld || sinceEpoch < -kHeld) return std::nullopt;
-  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(*instant);
+  return utils::systemTimeOf(*instant);
 }
 
 std::optional<std::chrono::system_clock::time_point> PasskeyInfo::createdAtTime() const {

@@ -1,5 +1,7 @@
 #include "clientcore/core/models/chat_turn.h"
 
+#include "clientcore/core/errors/contract_errors.h"
+
 namespace velmora {
 
 ChatTurn ChatTurn::fromJson(const engine::JsonReader& in) {
@@ -12,6 +14,22 @@ ChatTurn ChatTurn::fromJson(const engine::JsonReader& in) {
       .partial = partial != in.raw().end() && partial->is_boolean() && partial->get<bool>(),
       .stopReason = in.optional<std::string>("stop_reason"),
   };
+}
+
+ChatTurnsPage ChatTurnsPage::fromJson(const nlohmann::json& page) {
+  ChatTurnsPage read;
+  if (const auto turns = page.find("turns"); turns != page.end() && !turns->is_null()) {
+    if (!turns->is_array()) throw JsonTypeError("a JSON array");
+    for (std::size_t i = 0; i < turns->size(); ++i) {
+      const nlohmann::json& turn = (*turns)[i];
+      if (!turn.is_object()) continue;
+      read.turns.push_back(engine::JsonReader(turn, "$.turns[" + std::to_string(i) + "]").get<ChatTurn>());
+    }
+  }
+  if (const auto cursor = page.find("next_cursor");
+      cursor != page.end() && cursor->is_string() && !cursor->get_ref<const std::string&>().empty())
+    read.nextCursor = cursor->get<std::string>();
+  return read;
 }
 
 }  // namespace velmora

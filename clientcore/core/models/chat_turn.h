@@ -7,6 +7,7 @@
 //   ChatTurn turn = engine::JsonReader(element).get<ChatTurn>();
 //   if (turn.partial && turn.stopReason == "token_budget_exceeded") showSpendingLimitNotice();
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ struct ChatTurnsPage {
   std::optional<std::string> nextCursor;
 
   bool operator==(const ChatTurnsPage&) const = default;
+
+  // One page as the service answers it: its "turns" (absent or null: none; a value of another type than a
+  // list fails with JsonTypeError), elements that are no object passed over, a turn with a member of another
+  // type a JsonDecodeError; its "next_cursor" only when that is a non-empty text.
+  static ChatTurnsPage fromJson(const nlohmann::json& page);
 };
 
 }  // namespace velmora

@@ -36,6 +36,14 @@ std::optional<UtcInstant> parseDateTime(std::string_view text) {
   return instant;
 }
 
+std::optional<std::chrono::system_clock::time_point> systemTimeOf(UtcInstant instant) {
+  constexpr auto kHeld =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::duration::max());
+  const std::chrono::microseconds sinceEpoch = instant.time_since_epoch();
+  if (sinceEpoch > kHeld || sinceEpoch < -kHeld) return std::nullopt;
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant);
+}
+
 std::string formatUtcInstant(UtcInstant instant) {
   const auto micros = instant.time_since_epoch().count();
   gint64 seconds = micros / 1000000;

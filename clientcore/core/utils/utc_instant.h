@@ -29,6 +29,10 @@ std::optional<UtcInstant> parseUtcInstant(std::string_view text);
 // The instant of a date-time; one without a designator is read in the local time zone.
 std::optional<UtcInstant> parseDateTime(std::string_view text);
 
+// The instant on the system clock. That clock counts nanoseconds, so an instant it cannot hold (before about
+// 1677 or after about 2262) is nothing rather than an overflow.
+std::optional<std::chrono::system_clock::time_point> systemTimeOf(UtcInstant instant);
+
 // The instant in UTC as an ISO 8601 date-time that parseUtcInstant() reads back to the same instant. The
 // instant must lie in the years 1 to 9999; others give an empty text.
 std::string formatUtcInstant(UtcInstant instant);

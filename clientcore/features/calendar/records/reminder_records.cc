@@ -27,7 +27,7 @@ constexpr std::int64_t kWeek = 7 * kDay;
 // when the text is no date-time.
 std::optional<TimePoint> instantOf(const std::string& text) {
   if (const std::optional<utils::UtcInstant> instant = utils::parseUtcInstant(text))
-    return std::chrono::time_point_cast<TimePoint::duration>(*instant);
+    return utils::systemTimeOf(*instant);
   if (!utils::parseDateTime(text)) return std::nullopt;
   int y = 0, m = 0, d = 0, hour = 0, minute = 0, second = 0;
   char separator = 0;
@@ -148,8 +148,11 @@ EventReminder EventReminder::fromJson(const nlohmann::json& entry) {
 
 std::int64_t minutesBeforeEvent(TimePoint start, const EventReminder& reminder) {
   if (!reminder.reminderTime) return 0;
-  const std::int64_t minutes =
-      std::chrono::duration_cast<std::chrono::minutes>(start - *reminder.reminderTime).count();
+  // Apart in microseconds: the clock's nanoseconds overflow between times far on either side of 1970.
+  const std::chrono::microseconds apart =
+      std::chrono::time_point_cast<std::chrono::microseconds>(start) -
+      std::chrono::time_point_cast<std::chrono::microseconds>(*reminder.reminderTime);
+  const std::int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(apart).count();
   return std::max<std::int64_t>(minutes, 0);
 }
 

@@ -33,9 +33,10 @@ struct Reminder {
 
   bool isOffset() const { return minutesBefore.has_value(); }
 
-  // "reminder_id", "meeting_name", "reminder_time" (an ISO 8601 date-time) and "status" are required texts;
-  // "meeting_time" is read leniently (a text that is no date-time gives none); "minutes_before" is an integer
-  // or null. Anything else throws engine::JsonDecodeError.
+  // "reminder_id", "meeting_name", "reminder_time" (an ISO 8601 date-time the system clock holds: about
+  // 1677 to 2262) and "status" are required texts; "meeting_time" is read leniently (a text that is no such
+  // date-time gives none); "minutes_before" is an integer or null. Anything else throws
+  // engine::JsonDecodeError.
   static Reminder fromJson(const nlohmann::json& map);
   bool operator==(const Reminder&) const = default;
 };

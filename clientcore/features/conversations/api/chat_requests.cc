@@ -43,16 +43,6 @@ engine::Task<json> page(std::shared_ptr<ApiClient> api, std::string path, std::o
   co_return objectUnlessEmpty(response);
 }
 
-std::vector<ChatTurn> turnsOf(const json& answer) {
-  std::vector<ChatTurn> read;
-  const json& turns = arrayMember(answer, "turns");
-  for (std::size_t i = 0; i < turns.size(); ++i) {
-    if (!turns[i].is_object()) continue;
-    read.push_back(engine::JsonReader(turns[i], "$.turns[" + std::to_string(i) + "]").get<ChatTurn>());
-  }
-  return read;
-}
-
 }  // namespace
 
 // Every request is started into a local before it is awaited: GCC 12 mishandles temporaries inside a
@@ -94,8 +84,7 @@ engine::Task<ChatTurnsPage> getChatTurns(std::shared_ptr<ApiClient> api, std::st
   do {
     engine::Task<json> asking = page(api, path, result.nextCursor);
     const json answer = co_await std::move(asking);
-    result.turns = turnsOf(answer);
-    result.nextCursor = nonEmptyText(answer, "next_cursor");
+    result = ChatTurnsPage::fromJson(answer);
     ++pages;
   } while (result.turns.empty() && result.nextCursor && pages < kMaxChatPages);
   co_return result;

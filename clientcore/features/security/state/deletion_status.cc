@@ -9,8 +9,8 @@ namespace velmora::security {
 namespace {
 
 std::optional<std::chrono::system_clock::time_point> timeOf(std::string_view text) {
-  if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text)) return *instant;
-  return std::nullopt;
+  const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text);
+  return instant ? utils::systemTimeOf(*instant) : std::nullopt;
 }
 
 std::optional<std::chrono::system_clock::time_point> timeOf(const engine::JsonReader& in,

@@ -20,7 +20,8 @@ struct DeletionStatus {
   Body body() const;
 
   // The body must be a JSON object, and each member absent, null or a text (JsonDecodeError otherwise); an
-  // absent status reads as "none", and a date text that does not read as a date-time as unknown.
+  // absent status reads as "none", and a date text that does not read as a date-time the system clock
+  // holds as unknown.
   static DeletionStatus fromJson(const nlohmann::json& body);
   bool operator==(const DeletionStatus&) const = default;
 };

@@ -29,8 +29,8 @@ SecurityActivityItem SecurityActivityItem::fromJson(const engine::JsonReader& in
   item.status = in.optionalOr<std::string>("status", "");
   item.createdAt = now;
   if (const std::optional<std::string> createdAt = in.optional<std::string>("created_at")) {
-    if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(*createdAt))
-      item.createdAt = *instant;
+    const std::optional<utils::UtcInstant> instant = utils::parseDateTime(*createdAt);
+    if (const auto held = instant ? utils::systemTimeOf(*instant) : std::nullopt) item.createdAt = *held;
   }
   return item;
 }
@@ -57,8 +57,10 @@ std::vector<SecurityActivityItem> collapseEmailPairs(const std::vector<SecurityA
       continue;
     }
     SecurityActivityItem& last = result.back();
-    const auto apart = std::chrono::abs(
-        std::chrono::duration_cast<std::chrono::microseconds>(item.createdAt - last.createdAt));
+    // Apart in microseconds: the clock's nanoseconds overflow between times far on either side of 1970.
+    const auto apart =
+        std::chrono::abs(std::chrono::time_point_cast<std::chrono::microseconds>(item.createdAt) -
+                         std::chrono::time_point_cast<std::chrono::microseconds>(last.createdAt));
     if (!isEmailChange(item.eventType) || !isEmailChange(last.eventType) ||
         item.eventType == last.eventType || apart >= kPairWindow) {
       result.push_back(item);

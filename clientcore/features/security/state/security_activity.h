@@ -25,8 +25,8 @@ struct SecurityActivityItem {
   // The alert did not reach the user: "failed", or a status beginning with "skipped".
   bool alertNotSent() const;
 
-  // A missing, null or unreadable time text reads as `now`; a member of another type than text is a
-  // JsonDecodeError.
+  // A missing, null or unreadable time text, or one past what the system clock holds, reads as `now`; a
+  // member of another type than text is a JsonDecodeError.
   static SecurityActivityItem fromJson(const engine::JsonReader& in,
                                        std::chrono::system_clock::time_point now);
   bool operator==(const SecurityActivityItem&) const = default;

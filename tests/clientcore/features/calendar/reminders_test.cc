@@ -143,6 +143,7 @@ TEST(ReminderRecords, TheListIsSortedAndOneBadEntryCostsThatEntryOnly) {
   for (const Bad& c : {
            Bad{"an entry not a map", {{"reminders", json::array({good[0], 7})}}},
            Bad{"time not a date-time", with("reminder_time", "tomorrow")},
+           Bad{"time past what the clock holds", with("reminder_time", "5387-04-01T00:00:00Z")},
            Bad{"time missing", with("reminder_time", json(json::value_t::discarded))},
            Bad{"id a number", with("reminder_id", 12)},
            Bad{"name missing", with("meeting_name", json(json::value_t::discarded))},
@@ -197,6 +198,8 @@ TEST(ReminderRules, MinutesBeforeAnEventCountWholeMinutesAndNeverLessThanZero) {
            Case{{{"reminder_time", "2025-03-10T09:00:00Z"}}, 60},
            Case{{{"reminder_time", "2025-03-10T09:58:30Z"}}, 1},
            Case{{{"reminder_time", "2025-03-10T10:30:00Z"}}, 0},
+           // Further back than the clock's nanoseconds reach from the event.
+           Case{{{"reminder_time", "1678-01-01T00:00:00Z"}}, 182602680},
            Case{{{"reminder_id", "no time"}}, 0},
            Case{{{"reminder_time", nullptr}}, 0},
        }) {
@@ -243,6 +246,11 @@ TEST(ReminderRules, AnEventsReminderReadsLenientlyAndLogsOnlyAnUnreadableTime) {
       {"a time that is no date-time",
        {{"reminder_id", "r5"}, {"reminder_time", "soon"}},
        "r5",
+       std::nullopt,
+       1},
+      {"a time past what the clock holds",
+       {{"reminder_id", "r8"}, {"reminder_time", "2263-01-01T00:00:00Z"}},
+       "r8",
        std::nullopt,
        1},
       {"a time that is no text",

@@ -69,6 +69,11 @@ TEST(SecurityActivity, FoldsBothSidesOfOneAddressChange) {
         event("email_address_changed_new", "c", "2026-03-01T10:00:02Z"),
         event("email_address_changed_new", "d", "2026-03-01T10:05:00Z")},
        {"a", "d"}},
+      // Nearly the clock's whole range apart, which its nanoseconds cannot count.
+      {"a pair at the clock's two ends stays two rows",
+       {event("email_address_changed_old", "a", "2262-04-11T23:47:16.854775Z"),
+        event("email_address_changed_new", "b", "1677-09-21T00:12:43.145225Z")},
+       {"a", "b"}},
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,10 +89,15 @@ TEST(SecurityActivity, ReadsTolerantlyAndNamesEveryKind) {
   EXPECT_TRUE(securityActivityFromJson(json::object(), now).empty());
   EXPECT_TRUE(securityActivityFromJson(json{{"items", nullptr}}, now).empty());
   const auto items = securityActivityFromJson(
-      json{{"items", {1, "text", json{{"event_type", nullptr}}, json{{"created_at", "not a time"}}}}}, now);
-  ASSERT_EQ(items.size(), 2u);
+      json{{"items",
+            {1, "text", json{{"event_type", nullptr}}, json{{"created_at", "not a time"}},
+             json{{"created_at", "1013-01-01T00:00:00Z"}}, json{{"created_at", "5387-04-01T00:00:00Z"}}}}},
+      now);
+  ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].eventType, "");
   EXPECT_EQ(items[1].createdAt, now);
+  EXPECT_EQ(items[2].createdAt, now) << "before what the clock holds";
+  EXPECT_EQ(items[3].createdAt, now) << "past what the clock holds";
   EXPECT_TRUE(securityActivityFromJson(json::array(), now).empty());
   // A member of another type is refused with its place, not read as its default.
   for (const auto& [wrong, path] :
@@ -219,6 +229,12 @@ TEST(DeletionStatusRules, ChoosesTheBodyByStatus) {
       json{{"status", "pending"}, {"scheduled_for", "2026-04-01T00:00:00Z"}, {"requested_at", "soon"}});
   EXPECT_TRUE(dated.scheduledFor.has_value());
   EXPECT_FALSE(dated.requestedAt.has_value());
+  const DeletionStatus farOff = DeletionStatus::fromJson(json{{"status", "pending"},
+                                                              {"scheduled_for", "5387-04-01T00:00:00Z"},
+                                                              {"requested_at", "1013-01-01T00:00:00Z"}});
+  EXPECT_FALSE(farOff.scheduledFor.has_value()) << "past what the clock holds";
+  EXPECT_FALSE(farOff.requestedAt.has_value()) << "before what the clock holds";
+  EXPECT_EQ(deletionDateText("5387-04-01T00:00:00Z"), "5387-04-01T00:00:00Z");
   // A member of another type than text is refused where it is, not read as its default.
   for (const auto& [wrong, path] : {std::pair{json{{"status", 3}}, "$.status"},
                                     std::pair{json{{"scheduled_for", 1775001600}}, "$.scheduled_for"},
