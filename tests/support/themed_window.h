@@ -72,7 +72,7 @@ class ThemedWindow {
   // stood must have stopped laying out (expectLaidOut).
   void takeDown() {
     if (!router_) return;
-    if (!knownLayoutLoop_) expectLaidOut();
+    expectLaidOut();
     router_->rootNavigator().closeAll();
     drainMainLoop();
     window_.remove();
@@ -81,10 +81,6 @@ class ThemedWindow {
     router_ = nullptr;
     drainMainLoop();
   }
-
-  // For a test whose page is known to lay out in every frame, until that page is mended: the reason is
-  // said where it is called.
-  void knownLayoutLoop() { knownLayoutLoop_ = true; }
 
   // Lays the window out now, as the next frames would.
   void settle() {
@@ -177,7 +173,6 @@ class ThemedWindow {
 
   std::unique_ptr<theme::AppTheme> theme_;
   engine::Router* router_ = nullptr;
-  bool knownLayoutLoop_ = false;
   std::unique_ptr<engine::RouterView> view_;
   std::unique_ptr<widgets::NotificationHost> host_;
   Gtk::Window window_;
