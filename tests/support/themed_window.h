@@ -13,6 +13,7 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,9 +120,19 @@ class ThemedWindow {
         << "the window still lays out in every frame after it settled: two owners of one size or margin?";
   }
 
+  // Fails the test when the window cannot be `width` wide: its page asks for more (a row that does not wrap,
+  // a fixed width), which a user's window of that width would cut. Such a window stays at the width its page
+  // asks for, which is waited for instead, rather than the guard's whole time.
   void resize(int width, int height) {
+    settle();
+    int minimum = 0;
+    int natural = 0;
+    window_.get_preferred_width(minimum, natural);
+    EXPECT_LE(minimum, width) << "the window cannot be " << width << " px wide: its page asks for " << minimum
+                              << " px";
+    const int reachable = std::max(width, minimum);
     window_.resize(width, height);
-    runMainLoopUntil([&] { return window_.get_width() == width && window_.get_height() == height; });
+    runMainLoopUntil([&] { return window_.get_width() == reachable && window_.get_height() == height; });
     settle();
   }
 
