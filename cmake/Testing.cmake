@@ -1,11 +1,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>])
+# velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [RESOURCE_LOCK <names...>]
+#                  [FULL_LEAK_STACKS])
 # One GoogleTest program per area; every TEST becomes its own CTest case. RESOURCE_LOCK names what the tests
 # share with tests of other programs (the X clipboard, say), so that CTest never runs two of them at once.
+# FULL_LEAK_STACKS: the program drives GStreamer (and through it PulseAudio and OpenSSL), whose threads allocate
+# on their own; see the leak options below.
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "FULL_LEAK_STACKS" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -20,10 +23,17 @@ function(velmora_add_test name)
   set(environment
     "G_DEBUG=fatal-criticals" "LC_ALL=C" "VELMORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
     "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}" "VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  # Leaks fail a sanitized test; what the libraries keep by design is suppressed by name, never our code.
+  # Leaks fail a sanitized test; what the libraries keep by design is suppressed by name, never our code. The
+  # system's libraries are built without frame pointers, so the quick unwinder stops at their first frame
+  # (g_malloc, say), where no suppression can tell their allocations from ours. A program that drives the
+  # media libraries has each allocation's stack walked in full, so that the suppressions can name what those
+  # libraries keep; the others keep the quick walk, which the full one would make several times slower.
   if(VELMORA_SANITIZE)
-    list(APPEND environment
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+    set(leak_options "suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+    if(ARG_FULL_LEAK_STACKS)
+      string(APPEND leak_options ":fast_unwind_on_malloc=0")
+    endif()
+    list(APPEND environment "LSAN_OPTIONS=${leak_options}")
   endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"

@@ -89,7 +89,7 @@ class DemoRingEndToEnd : public ::testing::Test {
     typeKey(display, XK_Return);
     EXPECT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/build"); }))
         << program.errorOutput();
-    // The stream opens 3 s after sign-in, the demo caller rings 8 s after that.
+    // The stream opens 3 s after sign-in, and the demo caller rings as it does.
     const auto ring = [&]() -> const velmora::testing::RecordedNotify* {
       for (const auto& n : notifications.notifies())
         if (n.summary == "Incoming call") return &n;
@@ -126,7 +126,10 @@ class DemoRingEndToEnd : public ::testing::Test {
   DevAccount account{service,
                      DevAccountSettings{.email = "demo@velmora.test",
                                         .password = "correcthorse42",
-                                        .announce = [this](const std::string& l) { lines.push_back(l); }}};
+                                        .announce = [this](const std::string& l) { lines.push_back(l); },
+                                        // The ring follows the stream's opening at once: what the test
+                                        // waits for is the app's notification, not a person's look.
+                                        .demoRingDelay = std::chrono::milliseconds(0)}};
   Display* display = XOpenDisplay(nullptr);
   Window window = 0;
 };

@@ -13,6 +13,7 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ class ThemedWindow {
   // stood must have stopped laying out (expectLaidOut).
   void takeDown() {
     if (!router_) return;
-    if (!knownLayoutLoop_) expectLaidOut();
+    expectLaidOut();
     router_->rootNavigator().closeAll();
     drainMainLoop();
     window_.remove();
@@ -81,10 +82,6 @@ class ThemedWindow {
     router_ = nullptr;
     drainMainLoop();
   }
-
-  // For a test whose page is known to lay out in every frame, until that page is mended: the reason is
-  // said where it is called.
-  void knownLayoutLoop() { knownLayoutLoop_ = true; }
 
   // Lays the window out now, as the next frames would.
   void settle() {
@@ -123,9 +120,19 @@ class ThemedWindow {
         << "the window still lays out in every frame after it settled: two owners of one size or margin?";
   }
 
+  // Fails the test when the window cannot be `width` wide: its page asks for more (a row that does not wrap,
+  // a fixed width), which a user's window of that width would cut. Such a window stays at the width its page
+  // asks for, which is waited for instead, rather than the guard's whole time.
   void resize(int width, int height) {
+    settle();
+    int minimum = 0;
+    int natural = 0;
+    window_.get_preferred_width(minimum, natural);
+    EXPECT_LE(minimum, width) << "the window cannot be " << width << " px wide: its page asks for " << minimum
+                              << " px";
+    const int reachable = std::max(width, minimum);
     window_.resize(width, height);
-    runMainLoopUntil([&] { return window_.get_width() == width && window_.get_height() == height; });
+    runMainLoopUntil([&] { return window_.get_width() == reachable && window_.get_height() == height; });
     settle();
   }
 
@@ -177,7 +184,6 @@ class ThemedWindow {
 
   std::unique_ptr<theme::AppTheme> theme_;
   engine::Router* router_ = nullptr;
-  bool knownLayoutLoop_ = false;
   std::unique_ptr<engine::RouterView> view_;
   std::unique_ptr<widgets::NotificationHost> host_;
   Gtk::Window window_;

@@ -528,7 +528,8 @@ void addDomainSpecimens(std::vector<Specimen>& out) {
   out.push_back({"integration-return-dialog-code", "Integration hand-off dialog (code typed)", 420, 720,
                  [] { return scrolledPage("Integrations", column()); },
                  [](Stage& stage) { openReturnDialog(stage, " abcdefghijklmn23 "); }});
-  out.push_back({"transcript-tool-activity", "Transcript tool activity", 1024, 820, activityPage, nullptr});
+  // As wide as the page's two columns of fixed width with their margins: a narrower frame is never reached.
+  out.push_back({"transcript-tool-activity", "Transcript tool activity", 1032, 820, activityPage, nullptr});
   out.push_back(
       {"tool-found-items", "Tool items (list sheet)", 420, 720,
        [] { return scrolledPage("Conversation", column()); },

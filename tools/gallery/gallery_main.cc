@@ -50,14 +50,26 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-// Lets layout and painting settle: a few frames of the offscreen window's clock.
-void settle() {
-  const gint64 end = g_get_monotonic_time() + 250 * 1000;
-  while (g_get_monotonic_time() < end) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(2000);
+// Runs what the main loop has ready now, until nothing is left.
+void drain() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
   }
+}
+
+// Lets layout and painting settle: what is pending runs, the window lays out what that changed, and the
+// window's clock runs one whole frame (its layout and its paint) from then, so that the picture shows the
+// page as laid out. Fixed waits of real time made the run take minutes and still raced a busy machine.
+void settle(Gtk::Window& window) {
+  for (int i = 0; i < 3; ++i) {
+    drain();
+    window.check_resize();
+  }
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()))) {
+    const gint64 start = gdk_frame_clock_get_frame_counter(clock);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    pumpUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
+  }
+  drain();
 }
 
 bool modalOnScreen(Stage& stage) {
@@ -79,12 +91,12 @@ int writeScreenshots(const std::string& folder, theme::AppTheme& theme,
       auto stage = std::make_unique<Stage>(window, texts, specimen.page);
       window.show_all();
       pumpUntil([&] { return window.get_realized() && window.get_allocated_width() == specimen.width; });
-      settle();
+      settle(window);
       if (specimen.open) {
         specimen.open(*stage);
         pumpUntil([&] { return modalOnScreen(*stage); });
       }
-      settle();
+      settle(window);
       const std::string path =
           folder + "/" + specimen.name + "-" + std::string(theme::themeModeName(mode)) + ".png";
       Glib::RefPtr<Gdk::Pixbuf> picture = window.get_pixbuf();
@@ -97,7 +109,7 @@ int writeScreenshots(const std::string& folder, theme::AppTheme& theme,
         ++failures;
       }
       stage.reset();
-      settle();
+      drain();
     }
   }
   return failures == 0 ? 0 : 1;

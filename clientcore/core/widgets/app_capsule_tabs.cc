@@ -86,8 +86,10 @@ int AppCapsuleTabs::wholeLabelsWidth() const {
   for (const auto& tab : tabs_) {
     int minimum = 0;
     int natural = 0;
+    // A widget's preferred width counts its margins already: counted twice, a row given exactly the width
+    // it asks for would seem too narrow, scroll, ask for more and turn back, frame after frame.
     tab->label->get_preferred_width(minimum, natural);
-    widest = std::max(widest, natural + tab->label->get_margin_start() + tab->label->get_margin_end());
+    widest = std::max(widest, natural);
   }
   // The card's padding on both sides.
   return widest * static_cast<int>(tabs_.size()) + 8;

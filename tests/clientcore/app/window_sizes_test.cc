@@ -139,23 +139,28 @@ void expectShrinksTo360(WholeWindow& window, const Page& page) {
   window.resize(kDefaultWidth);
 }
 
-TEST(WindowSizes, EveryScreenLetsTheWindowShrinkTo360PixelsInTheLongestLocales) {
-  for (const char* locale : {"de", "ar", "ja"}) {
-    SCOPED_TRACE(locale);
-    WholeWindow window({.locale = locale});
-    for (const Page& page : signedOutPages()) {
-      window.go(page.location, page.extra());
-      ASSERT_EQ(window.location(), page.location) << page.name;
-      expectShrinksTo360(window, page);
-    }
-    window.signIn();
-    ASSERT_EQ(window.location(), routes::build.str());
-    for (const Page& page : signedInPages()) {
-      window.go(page.location, page.extra());
-      expectShrinksTo360(window, page);
-    }
+// One case per locale: each walks every page through every width, and the three run side by side.
+class EveryScreenShrinksTo360 : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryScreenShrinksTo360, InTheLongestLocales) {
+  WholeWindow window({.locale = GetParam()});
+  for (const Page& page : signedOutPages()) {
+    window.go(page.location, page.extra());
+    ASSERT_EQ(window.location(), page.location) << page.name;
+    expectShrinksTo360(window, page);
+  }
+  window.signIn();
+  ASSERT_EQ(window.location(), routes::build.str());
+  for (const Page& page : signedInPages()) {
+    window.go(page.location, page.extra());
+    expectShrinksTo360(window, page);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenShrinksTo360, ::testing::Values("de", "ar", "ja"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // The sign-in card stands whole in the default window below the title bar, in every locale's longest texts.
 TEST(WindowSizes, TheSignInCardFitsTheDefaultWindowWithoutScrolling) {

@@ -854,7 +854,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                        [weak](const std::string& line) {
                          if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
                        },
-                   .fileConversation = fileConversation});
+                   .fileConversation = fileConversation,
+                   .ringDelay = s->settings.demoRingDelay});
   s->jobs = std::make_unique<DevJobs>(
       service, api,
       DevJobHooks{.authorize =

@@ -70,6 +70,8 @@ struct DevAccountSettings {
   // The running call task calls its recipients, one every DevJobs::kStep, once the event stream opens (off
   // for a test that counts the stream's other events).
   bool callingJobRuns = true;
+  // How long after the event stream first opens the demo caller rings (DevCalls::kRingDelay when not given).
+  std::optional<std::chrono::milliseconds> demoRingDelay;
 };
 
 class DevCalls;

@@ -508,7 +508,7 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
 
   // The demo ring waits while a call is on.
   void ringWhenFree() {
-    ringTimer.start(kRingDelay, [this] {
+    ringTimer.start(hooks.ringDelay.value_or(kRingDelay), [this] {
       if (call) {
         ringWhenFree();
       } else {

@@ -52,6 +52,9 @@ struct DevCallHooks {
   std::function<void(const std::string&)> announce;
   // Files a call's conversation record with the account's conversations (the same id again replaces it).
   std::function<void(const nlohmann::json& record)> fileConversation;
+  // How long after the stream first opens the demo caller rings: DevCalls::kRingDelay, the time a person
+  // trying the program needs to look, unless a test of the whole program asks for less.
+  std::optional<std::chrono::milliseconds> ringDelay;
 };
 
 class DevCalls {

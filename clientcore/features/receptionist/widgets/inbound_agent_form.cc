@@ -148,6 +148,9 @@ widgets::AppTextField* InboundAgentForm::minutesField(const std::string& label, 
                   .onChanged = [onChanged = std::move(onChanged), whenEmpty](const std::string& text) {
                     onChanged(text.empty() ? whenEmpty : std::stoll(text));
                   }});
+  // Room for the six digits it takes, no more: an entry's own least width (150 px) would hold two minute
+  // fields side by side wider than a compact window.
+  if (Gtk::Entry* entry = input->entry()) entry->set_width_chars(6);
   widgets::setAutomationId(*input, automationId);
   return input;
 }

@@ -28,6 +28,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/picker_locale.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/receptionist/state/owner_text_numbers.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -112,13 +113,14 @@ void OutcomeSection::renderSecret() {
   helper->set_line_wrap(true);
   helper->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   secretBox_->pack_start(*helper, Gtk::PACK_SHRINK);
-  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  // The three actions wrap onto a second run where a compact window has no room for them side by side.
+  auto* actions = Gtk::make_managed<widgets::WrapBox>(8, 4);
   // The first of the row starts at the texts' edge above it.
   const auto place = [actions](Gtk::Button& button) {
-    if (actions->get_children().empty()) {
-      actions->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(button), Gtk::PACK_SHRINK);
+    if (actions->children().empty()) {
+      actions->append(*Gtk::make_managed<widgets::ColumnStartButton>(button));
     } else {
-      actions->pack_start(button, Gtk::PACK_SHRINK);
+      actions->append(button);
     }
   };
   if (!secret.empty()) {

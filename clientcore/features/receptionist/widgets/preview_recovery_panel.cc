@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/receptionist/widgets/receptionist_result_check.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -280,17 +281,18 @@ void ReceptionistPreviewRecoveryPanel::render() {
   body->pack_start(*heading, Gtk::PACK_SHRINK);
   if (failed_) {
     body->pack_start(*note(t.receptionistPreviewRecoveryUnavailable()), Gtk::PACK_SHRINK);
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    // The two wrap onto a second run where a compact window has no room for them side by side.
+    auto* row = Gtk::make_managed<widgets::WrapBox>(8, 4);
     auto* reload = button(t.receptionistPreviewRecoveryReload(), theme::css::kOutlinedButton,
                           "inbound_agent.preview_recovery.reload");
     reload->set_sensitive(!loading_);
     reload->signal_clicked().connect([this] { engine::spawn(load(false), alive_, "preview journal"); });
-    row->pack_start(*reload, Gtk::PACK_SHRINK);
+    row->append(*reload);
     auto* clear = button(t.receptionistPreviewRecoveryReset(), theme::css::kTextButton,
                          "inbound_agent.preview_recovery.reset");
     clear->set_sensitive(!loading_);
     clear->signal_clicked().connect([this] { engine::spawn(reset(), alive_, "clear preview journal"); });
-    row->pack_start(*clear, Gtk::PACK_SHRINK);
+    row->append(*clear);
     body->pack_start(*row, Gtk::PACK_SHRINK);
   } else if (selected_) {
     auto* choice = Gtk::make_managed<Gtk::ComboBoxText>();

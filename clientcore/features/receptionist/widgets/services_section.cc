@@ -90,11 +90,17 @@ Gtk::Widget* ServicesSection::row(std::size_t index) {
           }});
   widgets::setAutomationId(*duration, "inbound_agent.field.service_duration." + n);
   pair->pack_start(*duration, Gtk::PACK_EXPAND_WIDGET);
-  pair->pack_start(*field(t.inboundAgentServicePrice(), item.price, "service_price." + n,
-                          [index](InboundAgent& a, const std::string& text) {
-                            if (index < a.serviceCatalog.size()) a.serviceCatalog[index].price = text;
-                          }),
-                   Gtk::PACK_EXPAND_WIDGET);
+  widgets::AppTextField* price = field(t.inboundAgentServicePrice(), item.price, "service_price." + n,
+                                       [index](InboundAgent& a, const std::string& text) {
+                                         if (index < a.serviceCatalog.size())
+                                           a.serviceCatalog[index].price = text;
+                                       });
+  pair->pack_start(*price, Gtk::PACK_EXPAND_WIDGET);
+  // Side by side the two share the width, which an entry's own least width (150 px each) would hold wider
+  // than a compact window: each asks for the few characters a duration or a price takes.
+  for (widgets::AppTextField* short_ : {duration, price}) {
+    if (Gtk::Entry* entry = short_->entry()) entry->set_width_chars(6);
+  }
   fields->pack_start(*pair, Gtk::PACK_SHRINK);
   fields->pack_start(*field(t.inboundAgentServiceNotes(), item.notes, "service_notes." + n,
                             [index](InboundAgent& a, const std::string& text) {

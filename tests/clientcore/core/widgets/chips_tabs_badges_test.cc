@@ -178,6 +178,23 @@ TEST_F(CapsuleTabsTest, TabsTooNarrowForTheirLabelsScrollInsteadOfCuttingThem) {
   }
 }
 
+// Tabs that take only the width they ask for (aligned to the start of a wide page) have room for their whole
+// labels: they share it and stay as they are, rather than turning into a scrolling row that asks for more and
+// back in every frame.
+TEST_F(CapsuleTabsTest, TabsGivenTheWidthTheyAskForShareItAndSettle) {
+  KitTestWindow window(1024, 400);
+  auto* made = Gtk::make_managed<AppCapsuleTabs>(std::vector<AppCapsuleTab>{{"Plan", "t.0"}, {"Team", "t.1"}},
+                                                 0, [](int) {});
+  made->set_halign(Gtk::ALIGN_START);
+  auto& tabs = window.place(made);
+  window.settle();
+  window.settle();
+  EXPECT_FALSE(tabs.scrolls());
+  window.expectLaidOut();
+  EXPECT_FALSE(tabs.scrolls());
+  EXPECT_NEAR(tabs.tab(0).get_allocated_width(), tabs.tab(1).get_allocated_width(), 1);
+}
+
 TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {
   KitTestWindow window(420, 400);
   std::vector<int> tapped;

@@ -69,6 +69,8 @@ class KitTestWindow {
 
   // Lays the window out now, as the next frame would.
   void settle() { frame_.settle(); }
+  // Fails the test when the window, once settled, still lays out in every frame (ThemedWindow).
+  void expectLaidOut() { frame_.expectLaidOut(); }
 
   widgets::ModalContext context() { return {router_->rootNavigator(), texts_, *page_}; }
   Gtk::Window& window() { return frame_.window(); }

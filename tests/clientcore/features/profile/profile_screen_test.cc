@@ -851,8 +851,6 @@ class ProfileScreenJapanese : public ProfileScreenTest {
 };
 
 TEST_F(ProfileScreenJapanese, Pictures) {
-  // Known fault, not mended yet: in Japanese the account page lays out in every frame once it settled.
-  drivenWindow().knownLayoutLoop();
   openProfile();
   waitFor([&] { return byName("profile.history.row") != nullptr; });
   pictures("profile-overview-ja");
