@@ -311,10 +311,13 @@ TEST_F(KeyboardWalk, APagesDialogStartsOnItsSafeButtonAndGivesTheFocusBackToItsO
     // The opener, by the start of its name.
     std::string opener;
     std::string title;
+    std::string picture;
   };
   const std::vector<Case> cases = {
-      {routes::settings.str(), "settings.hub.delete-account", window.texts().dialogDeleteAccountTitle()},
-      {routes::profile.str(), "numbers.row.", window.texts().profileProfilescreenDeleteNumber()},
+      {routes::settings.str(), "settings.hub.delete-account", window.texts().dialogDeleteAccountTitle(),
+       "delete-account"},
+      {routes::profile.str(), "numbers.row.", window.texts().profileProfilescreenDeleteNumber(),
+       "remove-number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -367,6 +370,7 @@ TEST_F(KeyboardWalk, APagesDialogStartsOnItsSafeButtonAndGivesTheFocusBackToItsO
       ASSERT_NE(button, nullptr) << describe(start);
       EXPECT_EQ(button->get_label(), window.texts().commonCancel());
       EXPECT_TRUE(window.window().get_focus_visible()) << "the focus ring shows";
+      if (!way.click) testing::writeScreenshot(window.window(), "keys", "dialog-start-" + c.picture);
       key(keyval);
       ASSERT_TRUE(runMainLoopUntil([&] { return !window.router().rootNavigator().canPop(); }));
       window.settle();
