@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
+#include <string.h>
 
 #include "engine/host/engine_host.h"
 #include "launcher/generated_plugin_registrant.h"
@@ -37,10 +38,21 @@ static void add_titlebar(GtkWindow* window) {
   gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
 }
 
+// The name of the nearest part above `widget` that was given one (GTK names the others by their type), or
+// NULL.
+static const char* named_part_above(GtkWidget* widget) {
+  for (GtkWidget* at = gtk_widget_get_parent(widget); at != NULL; at = gtk_widget_get_parent(at)) {
+    const char* name = gtk_widget_get_name(at);
+    if (name != NULL && strcmp(name, G_OBJECT_TYPE_NAME(at)) != 0) return name;
+  }
+  return NULL;
+}
+
 // With G_MESSAGES_DEBUG set, every move of the keyboard focus is logged with the control's name (its
-// automation id), its accessible role and its type, and whether it has an accessible name, which is what one
-// needs to follow keyboard navigation through the window. Never the accessible name itself: it may be the
-// text the control shows or holds (a new API key, a one-time code), and no secret reaches a log line.
+// automation id; for a control without one, the named part it sits in), its accessible role and its type,
+// and whether it has an accessible name, which is what one needs to follow keyboard navigation through the
+// window. Never the accessible name itself: it may be the text the control shows or holds (a new API key, a
+// one-time code), and no secret reaches a log line.
 static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) {
   (void)window;
   (void)data;
@@ -48,8 +60,11 @@ static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) 
   AtkObject* accessible = gtk_widget_get_accessible(widget);
   const char* label = accessible ? atk_object_get_name(accessible) : NULL;
   const char* role = accessible ? atk_role_get_name(atk_object_get_role(accessible)) : "no role";
-  g_debug("Keyboard focus on %s (%s, %s%s%s)", gtk_widget_get_name(widget), role, G_OBJECT_TYPE_NAME(widget),
-          label && *label ? "" : ", no accessible name", gtk_widget_is_drawable(widget) ? "" : ", not shown");
+  const char* name = gtk_widget_get_name(widget);
+  const char* part = strcmp(name, G_OBJECT_TYPE_NAME(widget)) == 0 ? named_part_above(widget) : NULL;
+  g_debug("Keyboard focus on %s%s%s (%s, %s%s%s)", name, part ? " in " : "", part ? part : "", role,
+          G_OBJECT_TYPE_NAME(widget), label && *label ? "" : ", no accessible name",
+          gtk_widget_is_drawable(widget) ? "" : ", not shown");
 }
 
 // With VELMORA_REPORT_FRAMES set (the start-up benchmark sets it), the window's first drawn frame is written

@@ -1,9 +1,12 @@
 #include "clientcore/app/velmora_app.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 
 #include <utility>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/caller_id_dialogs.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/bottom_bar.h"
@@ -47,6 +50,15 @@
 #include "engine/router/view/router_view.h"
 
 namespace velmora {
+namespace {
+
+// Where nobody put the focus: nowhere, or on a scroll pane that took it itself (a stack moving a focus it
+// held, GTK's own stop on a pane with nothing to focus inside).
+bool unplaced(Gtk::Widget* focus) {
+  return !focus || dynamic_cast<Gtk::ScrolledWindow*>(focus) || dynamic_cast<Gtk::Viewport*>(focus);
+}
+
+}  // namespace
 
 VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, DesktopPlatform platform,
                        DeepLinkSource& links, ShellServices services)
@@ -171,6 +183,7 @@ void VelmoraApp::followLinks(DeepLinkSource& links) {
 VelmoraApp::~VelmoraApp() {
   // A focus move still waiting for the main loop would reach a root that is gone.
   pageFocusIdle_.disconnect();
+  pageFocusLater_.disconnect();
   if (titleBarAlive_)
     g_object_remove_weak_pointer(G_OBJECT(titleBarAlive_), reinterpret_cast<gpointer*>(&titleBarAlive_));
   if (tracing_) RouteTraceObserver::instance().detach();
@@ -192,23 +205,34 @@ void VelmoraApp::followPageFocus() {
   // After the round that shows a new page (its own focus, a field that asks for it, comes first), at a low
   // priority.
   pageFocus_ = router_.stackChanges().listen([this] {
-    if (pageFocusIdle_.connected()) return;
-    pageFocusIdle_ = Glib::signal_idle().connect(
-        [this] {
-          focusShownPage();
-          return false;
-        },
-        Glib::PRIORITY_LOW);
+    pageFocusLater_.disconnect();
+    scheduleShownPageFocus();
   });
 }
 
+void VelmoraApp::scheduleShownPageFocus() {
+  if (pageFocusIdle_.connected()) return;
+  pageFocusIdle_ = Glib::signal_idle().connect(
+      [this] {
+        focusShownPage();
+        return false;
+      },
+      Glib::PRIORITY_LOW);
+}
+
 void VelmoraApp::focusShownPage() {
+  pageFocusLater_.disconnect();
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel() || router_.rootNavigator().canPop()) return;
-  Gtk::Widget* page = view_->currentScreen();
-  if (!page || !page->get_mapped()) return;
+  Gtk::Widget* page = shownPage();
+  if (!page) return;
+  if (!page->get_mapped()) {
+    // A page not on screen yet (its tab still coming in) takes the focus once it is.
+    pageFocusLater_ = page->signal_map().connect([this] { scheduleShownPageFocus(); });
+    return;
+  }
   Gtk::Widget* focus = window->get_focus();
-  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) {
+  if (!unplaced(focus) && focus->get_mapped() && focus->is_ancestor(*page)) {
     // The page placed it, unless it sits in the page's header: a stack that shows another page moves a
     // focus it held to the new page's first control in order, which is the header's (refresh, a menu) and
     // never where a page starts by choice.
@@ -222,7 +246,24 @@ void VelmoraApp::focusShownPage() {
   for (Gtk::Widget* at = focus; at && focus->get_mapped(); at = at->get_parent()) {
     if (dynamic_cast<widgets::GlassNavigationRail*>(at) || dynamic_cast<widgets::BottomBar*>(at)) return;
   }
-  widgets::focusPageStart(*page);
+  if (widgets::focusPageStart(*page)) return;
+  // Nothing to focus yet (a list still loading): once its content arrives and lays out, while the focus is
+  // still nowhere the person put it.
+  pageFocusLater_ = page->signal_size_allocate().connect(
+      [this, window](Gtk::Allocation&) {
+        if (unplaced(window->get_focus())) scheduleShownPageFocus();
+      },
+      true);
+}
+
+Gtk::Widget* VelmoraApp::shownPage() const {
+  Gtk::Widget* page = view_->currentScreen();
+  if (!page || page->get_mapped() || router_.stack().empty()) return page;
+  // The Activity tab's locations are markers: the tab frame shows its host, which shows their view.
+  const engine::ShellRoute* shell = router_.stack().back().branchShell;
+  auto* scaffold = shell ? dynamic_cast<AdaptiveScaffold*>(view_->frameFor(shell)) : nullptr;
+  Gtk::Widget* host = scaffold ? scaffold->activity() : nullptr;
+  return host && host->get_mapped() ? host : page;
 }
 
 void VelmoraApp::goBack() {

@@ -68,6 +68,9 @@ class VelmoraApp : public Gtk::Box {
   // A page that was just shown takes the keyboard focus at its start (focusShownPage).
   void followPageFocus();
   void focusShownPage();
+  void scheduleShownPageFocus();
+  // The page on screen: the top page's screen, or the host that shows it (the Activity tab's).
+  Gtk::Widget* shownPage() const;
   widgets::ShellKeyActions keyActions();
 
   engine::ProviderContainer& container_;
@@ -95,6 +98,8 @@ class VelmoraApp : public Gtk::Box {
   engine::Subscription pageFocus_;
   engine::Subscription titleLocation_;
   sigc::connection pageFocusIdle_;
+  // A shown page with nothing to focus yet (its content still loading) is tried again when it lays out anew.
+  sigc::connection pageFocusLater_;
   engine::Subscription sidebar_;
   engine::Subscription effectiveLocale_;
   engine::Subscription noCallerId_;

@@ -71,7 +71,8 @@ inline bool navigatedTo(const LauncherProcess& program, const std::string& locat
 // What the program logs (with G_MESSAGES_DEBUG) each time the keyboard focus moves.
 inline constexpr const char* kFocusLine = "Keyboard focus on ";
 
-// Every focus move the program logged so far: "<name> (<role>, <type>[, no accessible name][, not shown])".
+// Every focus move the program logged so far: "<name> (<role>, <type>[, no accessible name][, not shown])",
+// where a control without a name of its own is "<type> in <the name of the part it sits in>".
 // The line never holds the control's text.
 inline std::vector<std::string> focusMoves(const LauncherProcess& program) {
   std::vector<std::string> moves;

@@ -13,9 +13,10 @@ namespace {
 
 constexpr GdkModifierType kNone = static_cast<GdkModifierType>(0);
 
-// The pages whose screens offer no way back: signed-out entry points and the pages a session is held on.
-constexpr std::array<std::string_view, 5> kNoBackPages = {"/login", "/splash", "/device-management",
-                                                          "/account-deletion", "/call"};
+// The pages whose screens offer no way back: signed-out entry points and the pages a session is held on (the
+// consent gate leads on by its consents or out by signing out).
+constexpr std::array<std::string_view, 6> kNoBackPages = {
+    "/login", "/splash", "/device-management", "/account-deletion", "/call", "/legal/consent"};
 constexpr std::array<std::string_view, 6> kTabRoots = {"/build",    "/dashboard", "/actions",
                                                        "/calendar", "/phone",     "/profile"};
 

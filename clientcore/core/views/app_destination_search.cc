@@ -92,6 +92,7 @@ DestinationSearchPage::DestinationSearchPage(std::shared_ptr<const AppLocalizati
   bar_.pack_start(pill_, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*Gtk::make_managed<ConstrainedContent>(bar_, kMaxContentWidth), Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll_.set_can_focus(false);
   scroll_.set_vexpand(true);
   results_.set_margin_start(16);
   results_.set_margin_end(16);

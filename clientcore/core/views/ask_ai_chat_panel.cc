@@ -164,6 +164,7 @@ void AskAiChatPanel::renderExchange() {
   }
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_->set_can_focus(false);
   auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   rows->set_margin_top(4);
   rows->set_margin_bottom(4);

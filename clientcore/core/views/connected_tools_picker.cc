@@ -151,6 +151,7 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
       Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll->set_can_focus(false);
   scroll->add(*constrained);
   scroll->set_vexpand(true);
   pack_start(*Gtk::make_managed<widgets::GradientBackground>(*scroll), Gtk::PACK_EXPAND_WIDGET);

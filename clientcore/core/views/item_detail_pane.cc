@@ -81,6 +81,7 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
   layout.setOnClose(selected->isEvent() ? nullptr : onClose);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll->set_can_focus(false);
   form->set_margin_bottom(96);
   scroll->add(*form);
   setAutomationId(*scroll, key);

@@ -24,6 +24,9 @@ Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::
 
 OnboardingScrollBody::OnboardingScrollBody(int topSpace) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // Never a stop of Tab itself (GTK stops on a scroller with nothing to focus inside, an invisible one): the
+  // controls inside are.
+  set_can_focus(false);
   set_vexpand(true);
   column_.set_margin_top(topSpace);
   column_.set_margin_start(24);

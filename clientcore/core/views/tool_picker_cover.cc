@@ -50,11 +50,24 @@ void ToolPickerCover::open(std::shared_ptr<const AppLocalizations> texts, RouteC
       false);
   page_.pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
   picker_->show_all();
-  picker_->child_focus(Gtk::DIR_TAB_FORWARD);
+  if (picker_->child_focus(Gtk::DIR_TAB_FORWARD)) return;
+  // Nothing takes the focus while the choice loads (Done waits for it): the first control it shows does, so
+  // that Escape reaches the picker.
+  focusLater_ = picker_->signal_size_allocate().connect(
+      [this, alive = alive_.weak()](Gtk::Allocation&) {
+        if (!alive) return;
+        Glib::signal_idle().connect_once([this, alive] {
+          auto* window = alive && picker_ ? dynamic_cast<Gtk::Window*>(picker_->get_toplevel()) : nullptr;
+          if (!window || window->get_focus()) return;
+          if (picker_->child_focus(Gtk::DIR_TAB_FORWARD)) focusLater_.disconnect();
+        });
+      },
+      true);
 }
 
 void ToolPickerCover::close() {
   if (!picker_) return;
+  focusLater_.disconnect();
   Gtk::Widget* picker = picker_;
   picker_ = nullptr;
   picker->hide();

@@ -9,6 +9,7 @@
 // covers and never outlives it.
 
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ class ToolPickerCover {
   ConnectedToolsPickerScreen* picker_ = nullptr;
   std::vector<Gtk::Widget*> covered_;
   std::function<void()> onClosed_;
+  sigc::connection focusLater_;
   engine::AliveToken alive_;
 };
 

@@ -27,6 +27,11 @@ engine::GtkDialogOptions layerOptions(bool closesOnEscape = true) {
 // A scroller whose natural height is its content's at the width it is given. GTK 3's own measures the content
 // at its natural width, so wrapped text that takes more lines in a narrow window was cut off.
 class FittingScroller : public Gtk::ScrolledWindow {
+ public:
+  // Never a stop of Tab itself: GTK stops on a scroller with nothing to focus inside (a dialog's texts, whose
+  // buttons sit below it), which left the dialog focused on an invisible pane.
+  FittingScroller() { set_can_focus(false); }
+
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {

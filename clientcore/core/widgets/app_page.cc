@@ -60,6 +60,9 @@ AppPage::AppPage(const AppLocalizations& texts, RouteContext context, AppPageOpt
   auto* constrained = Gtk::make_managed<ConstrainedContent>(column_, kWidth);
   scroll_ = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // Never a stop of Tab itself (GTK stops on a scroller with nothing to focus inside, an invisible one): the
+  // controls inside are.
+  scroll_->set_can_focus(false);
   scroll_->add(*constrained);
   scroll_->set_vexpand(true);
   body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -167,6 +170,7 @@ Gtk::Box& AppPage::footer() {
 void AppPage::setList(Gtk::Widget& list) {
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_can_focus(false);
   scroller->set_vexpand(true);
   scroller->add(list);
   // The column's scroller stays, empty and out of sight; scroller() is the list's from now on.

@@ -29,6 +29,8 @@ Gtk::Label* makeTitle(const std::string& text) {
 // The content scrolls in the panel; its action row, when it has one, stays below it.
 void scrollContent(Gtk::Box& panel, Gtk::ScrolledWindow& scroller, Gtk::Widget& content) {
   scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // Never a stop of Tab itself: the content's controls are, and its action row below.
+  scroller.set_can_focus(false);
   scroller.set_propagate_natural_height(true);
   scroller.set_vexpand(true);
   Gtk::Widget* actions = detachModalActions(content, 16);

@@ -219,8 +219,15 @@ void keepPagesClearOfBottomBar(Gtk::Widget& pages, std::function<bool()> hasFab)
 
 namespace {
 
+// A scroll pane that takes the focus itself (one with nothing to focus inside) shows no ring and does nothing
+// with Enter: never where a page starts.
+bool isScrollPane(Gtk::Widget& widget) {
+  return dynamic_cast<Gtk::ScrolledWindow*>(&widget) || dynamic_cast<Gtk::Viewport*>(&widget);
+}
+
 bool focusable(Gtk::Widget& widget) {
-  return widget.get_can_focus() && widget.get_mapped() && widget.is_sensitive() && widget.get_child_visible();
+  return widget.get_can_focus() && widget.get_mapped() && widget.is_sensitive() &&
+         widget.get_child_visible() && !isScrollPane(widget);
 }
 
 bool isField(Gtk::Widget& widget) {

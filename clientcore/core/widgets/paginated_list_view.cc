@@ -135,6 +135,7 @@ PaginatedListView::PaginatedListView(PaginatedListOptions options)
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
+  scroller_.set_can_focus(false);
   scroller_.set_hexpand(true);
   scroller_.set_vexpand(true);
   rows_.setPadding(options_.padding);
@@ -250,6 +251,7 @@ PaginatedScrollView::PaginatedScrollView(std::vector<Gtk::Widget*> segments, Pag
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
+  scroller_.set_can_focus(false);
   scroller_.set_hexpand(true);
   scroller_.set_vexpand(true);
   for (Gtk::Widget* segment : segments) segments_.pack_start(*segment, Gtk::PACK_SHRINK);

@@ -10,7 +10,10 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/widgets/app_sheet_panels.h"
 #include "clientcore/core/widgets/modal_layer.h"
@@ -461,6 +464,67 @@ TEST(AppNoticeDialog, ItsOneButtonEnterAndEscapeCloseIt) {
     if (how == 2) pressKey(window.window(), GDK_KEY_Escape);
     ASSERT_TRUE(runMainLoopUntil([&] { return closed->done; }));
     EXPECT_TRUE(window.router().rootNavigator().dialogs().empty());
+  }
+}
+
+// A dialog starts on its safe button or its first field, never on the pane its texts scroll in (its buttons
+// sit below that pane, which then had nothing to focus inside and took the focus itself): Enter presses the
+// button it starts on, and Escape gives the focus back to the control that opened it.
+TEST(AppDialogs, StartOnTheirSafeButtonOrFieldAndGiveTheFocusBackToTheirOpener) {
+  // The context is taken by value: a coroutine keeps its parameters for its whole run.
+  using Open = std::function<engine::Task<bool>(ModalContext)>;
+  struct Case {
+    const char* what;
+    Open open;
+    // The button it starts on; none: its field.
+    std::string start;
+    bool enterGives;
+  };
+  const std::vector<Case> cases = {
+      {"confirm", [](ModalContext c) { return showAppConfirmDialog(c, deleteQuestion()); }, "Cancel", false},
+      {"notice",
+       [](ModalContext c) -> engine::Task<bool> {
+         co_await showAppNoticeDialog(c, "Velmora is still running", "It stays in the tray.", "Got it");
+         co_return true;
+       },
+       "Got it", true},
+      {"text input",
+       [](ModalContext c) -> engine::Task<bool> {
+         // Named before the co_await: GCC 12 mishandles braced temporaries inside one.
+         TextInputDialog rename{.title = "Rename", .label = "Name", .submitLabel = "Save"};
+         engine::Task<std::optional<std::string>> asking = showAppTextInputDialog(c, std::move(rename));
+         std::optional<std::string> typed = co_await std::move(asking);
+         co_return typed.has_value();
+       },
+       "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const guint key : {GDK_KEY_Return, GDK_KEY_Escape}) {
+      SCOPED_TRACE(key == GDK_KEY_Return ? "Enter" : "Escape");
+      KitTestWindow window(1024, 768);
+      auto& opener = window.place(Gtk::make_managed<Gtk::Button>("Open"));
+      opener.grab_focus();
+      auto answer = await(c.open(window.context()));
+      Gtk::Widget* layer = window.topModal();
+      ASSERT_NE(layer, nullptr);
+      Gtk::Widget* focus = window.window().get_focus();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_TRUE(focus->is_ancestor(*layer));
+      if (c.start.empty()) {
+        auto* field = dynamic_cast<Gtk::Entry*>(focus);
+        ASSERT_NE(field, nullptr) << G_OBJECT_TYPE_NAME(focus->gobj());
+        field->set_text("New name");
+      } else {
+        EXPECT_EQ(focus, &buttonIn(layer, c.start)) << G_OBJECT_TYPE_NAME(focus->gobj());
+      }
+      pressKey(window.window(), key);
+      ASSERT_TRUE(runMainLoopUntil([&] { return answer->done; }));
+      if (key == GDK_KEY_Return) {
+        EXPECT_EQ(answer->value, c.enterGives);
+      }
+      EXPECT_EQ(window.window().get_focus(), &opener) << "the focus went back to the opener";
+    }
   }
 }
 
