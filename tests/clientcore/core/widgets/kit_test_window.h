@@ -69,6 +69,10 @@ class KitTestWindow {
 
   // Lays the window out now, as the next frame would.
   void settle() { frame_.settle(); }
+  // Draws the window into build/screenshots/<folder>/<name>.png.
+  std::string screenshot(const std::string& folder, const std::string& name) {
+    return frame_.screenshot(folder, name);
+  }
 
   widgets::ModalContext context() { return {router_->rootNavigator(), texts_, *page_}; }
   Gtk::Window& window() { return frame_.window(); }
