@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -39,13 +40,32 @@ void retire(GtkWidget* held) {
 
 GtkWidget* hold(Gtk::Widget* widget) { return widget ? GTK_WIDGET(g_object_ref(widget->gobj())) : nullptr; }
 
+// Every layout alive, for the question whether one shows a form (the main thread's alone).
+std::vector<MasterDetailLayout*>& liveLayouts() {
+  static std::vector<MasterDetailLayout*> layouts;
+  return layouts;
+}
+
 }  // namespace
+
+sigc::signal<void>& MasterDetailLayout::formsChanged() {
+  static sigc::signal<void> changed;
+  return changed;
+}
+
+bool MasterDetailLayout::formShownWithin(const Gtk::Widget& root) {
+  return std::any_of(liveLayouts().begin(), liveLayouts().end(), [&root](MasterDetailLayout* layout) {
+    return layout->showsForm() && layout->pane_.get_mapped() && layout->detail_->get_mapped() &&
+           (layout == &root || layout->is_ancestor(const_cast<Gtk::Widget&>(root)));
+  });
+}
 
 MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& placeholderText,
                                        const std::string& closeText)
     : master_(master), defaultPlaceholder_(placeholderText) {
   set_has_window(false);
   g_object_set_data(G_OBJECT(gobj()), kLayoutKey, this);
+  liveLayouts().push_back(this);
   defaultPlaceholder_.set_line_wrap(true);
   defaultPlaceholder_.set_justify(Gtk::JUSTIFY_CENTER);
   defaultPlaceholder_.set_margin_start(24);
@@ -71,9 +91,13 @@ MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& p
   master_.show();
   pane_.show();
   fillPane();
+  // The pane comes and goes with the mode and with the page it is on.
+  pane_.signal_map().connect([] { formsChanged().emit(); });
+  pane_.signal_unmap().connect([] { formsChanged().emit(); });
 }
 
 MasterDetailLayout::~MasterDetailLayout() {
+  std::erase(liveLayouts(), this);
   missing_.disconnect();
   focusOnMap_.disconnect();
   focusIdle_.disconnect();
@@ -94,8 +118,10 @@ void MasterDetailLayout::fillPane() {
   queue_resize();
 }
 
-void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
+void MasterDetailLayout::setDetail(Gtk::Widget* detail, bool form) {
   if (detail == detail_) return;
+  const bool formBefore = showsForm();
+  form_ = form;
   const bool focusIt = focusNextDetail_ && detail;
   if (focusIt || !focusNextDetail_) {
     focusOnMap_.disconnect();
@@ -107,6 +133,7 @@ void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
   fillPane();
   retire(old);
   if (focusIt) focusWhenShown(detail_);
+  if (formBefore || showsForm()) formsChanged().emit();
 }
 
 void MasterDetailLayout::focusDetail() {
