@@ -1,6 +1,8 @@
 #include "clientcore/core/adaptive/master_detail_layout.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 
 #include <algorithm>
 #include <vector>
@@ -44,6 +46,20 @@ GtkWidget* hold(Gtk::Widget* widget) { return widget ? GTK_WIDGET(g_object_ref(w
 std::vector<MasterDetailLayout*>& liveLayouts() {
   static std::vector<MasterDetailLayout*> layouts;
   return layouts;
+}
+
+// The first field a person can type into, in the widgets' order, or null.
+Gtk::Widget* firstField(Gtk::Widget& root) {
+  if (!root.get_mapped() || !root.is_sensitive()) return nullptr;
+  const auto* entry = dynamic_cast<Gtk::Entry*>(&root);
+  const auto* text = dynamic_cast<Gtk::TextView*>(&root);
+  if (((entry && entry->get_editable()) || (text && text->get_editable())) && root.get_can_focus())
+    return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Widget* found = firstField(*child)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -149,18 +165,26 @@ void MasterDetailLayout::focusDetail() {
   });
 }
 
+void MasterDetailLayout::focusInto(Gtk::Widget& detail) {
+  // A form starts at its first field (past its heading's close button), anything else at its first control.
+  if (Gtk::Widget* field = form_ ? firstField(detail) : nullptr) {
+    field->grab_focus();
+    return;
+  }
+  static_cast<void>(detail.child_focus(Gtk::DIR_TAB_FORWARD));
+}
+
 void MasterDetailLayout::focusWhenShown(Gtk::Widget* detail) {
   if (!detail) return;
   if (detail->get_mapped()) {
-    static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+    focusInto(*detail);
     return;
   }
   // The idle after the map: by then the detail's children are realized and have their places.
   focusOnMap_ = detail->signal_map().connect([this, detail] {
     focusOnMap_.disconnect();
     focusIdle_ = Glib::signal_idle().connect([this, detail] {
-      if (detail == detail_ && detail->get_mapped())
-        static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+      if (detail == detail_ && detail->get_mapped()) focusInto(*detail);
       return false;
     });
   });

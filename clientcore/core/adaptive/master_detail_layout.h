@@ -75,6 +75,7 @@ class MasterDetailLayout : public Gtk::Container {
 
  private:
   void fillPane();
+  void focusInto(Gtk::Widget& detail);
   void focusWhenShown(Gtk::Widget* detail);
 
   Gtk::Widget& master_;
