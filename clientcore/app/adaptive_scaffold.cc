@@ -12,6 +12,7 @@
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
@@ -250,6 +251,14 @@ void AdaptiveScaffold::buildQuickActions() {
   fab_->set_margin_start(16);
   fab_->set_margin_bottom(24);
   content_.add_overlay(*fab_);
+  // A form that comes or goes in a detail pane: once the frame has it on screen or not.
+  forms_ = adaptive::MasterDetailLayout::formsChanged().connect([this] {
+    if (formsCheck_.connected()) return;
+    formsCheck_ = Glib::signal_idle().connect([this] {
+      showQuickActions();
+      return false;
+    });
+  });
   // The quick actions fade out as the tools tray opens and take no pointer input while it is open at all.
   trayFade_ = listenToTrayProgress([this](double open) { fadeQuickActions(open); });
   // and stay clear of the floating bar, following the footprint it publishes.
@@ -281,6 +290,8 @@ void AdaptiveScaffold::followChanges(Gtk::Widget& child) {
 
 AdaptiveScaffold::~AdaptiveScaffold() {
   firstShown_.disconnect();
+  forms_.disconnect();
+  formsCheck_.disconnect();
   pageAdded_.disconnect();
   allocated_.disconnect();
   toolsController_->dispose();
@@ -371,8 +382,13 @@ void AdaptiveScaffold::showTab() {
   }
   // A fresh sheet per location: an open one closes when the location changes.
   fab_->collapse();
-  fab_->set_visible(currentTab_ == static_cast<int>(PrimaryTab::build) ||
-                    currentTab_ == static_cast<int>(PrimaryTab::activity));
+  showQuickActions();
+}
+
+void AdaptiveScaffold::showQuickActions() {
+  const bool tab = currentTab_ == static_cast<int>(PrimaryTab::build) ||
+                   currentTab_ == static_cast<int>(PrimaryTab::activity);
+  fab_->set_visible(tab && !adaptive::MasterDetailLayout::formShownWithin(pages_));
 }
 
 void AdaptiveScaffold::fadeQuickActions(double trayOpen) {

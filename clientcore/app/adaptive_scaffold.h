@@ -124,6 +124,8 @@ class AdaptiveScaffold : public Gtk::Grid {
   void applyBarGeometry();
   void fadeQuickActions(double trayOpen);
   void placeQuickActions();
+  // The quick actions show on the Build and Activity tabs, except over a form: never over its fields.
+  void showQuickActions();
   void tagTabPage(Gtk::Widget& page);
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
@@ -162,6 +164,8 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription trayFade_;
   engine::Subscription footprint_;
   sigc::connection firstShown_;
+  sigc::connection forms_;
+  sigc::connection formsCheck_;
   sigc::connection pageAdded_;
   sigc::connection allocated_;
   bool gatesRun_ = false;

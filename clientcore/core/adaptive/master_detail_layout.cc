@@ -1,8 +1,11 @@
 #include "clientcore/core/adaptive/master_detail_layout.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -39,13 +42,46 @@ void retire(GtkWidget* held) {
 
 GtkWidget* hold(Gtk::Widget* widget) { return widget ? GTK_WIDGET(g_object_ref(widget->gobj())) : nullptr; }
 
+// Every layout alive, for the question whether one shows a form (the main thread's alone).
+std::vector<MasterDetailLayout*>& liveLayouts() {
+  static std::vector<MasterDetailLayout*> layouts;
+  return layouts;
+}
+
+// The first field a person can type into, in the widgets' order, or null.
+Gtk::Widget* firstField(Gtk::Widget& root) {
+  if (!root.get_mapped() || !root.is_sensitive()) return nullptr;
+  const auto* entry = dynamic_cast<Gtk::Entry*>(&root);
+  const auto* text = dynamic_cast<Gtk::TextView*>(&root);
+  if (((entry && entry->get_editable()) || (text && text->get_editable())) && root.get_can_focus())
+    return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Widget* found = firstField(*child)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+sigc::signal<void>& MasterDetailLayout::formsChanged() {
+  static sigc::signal<void> changed;
+  return changed;
+}
+
+bool MasterDetailLayout::formShownWithin(const Gtk::Widget& root) {
+  return std::any_of(liveLayouts().begin(), liveLayouts().end(), [&root](MasterDetailLayout* layout) {
+    return layout->showsForm() && layout->pane_.get_mapped() && layout->detail_->get_mapped() &&
+           (layout == &root || layout->is_ancestor(const_cast<Gtk::Widget&>(root)));
+  });
+}
 
 MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& placeholderText,
                                        const std::string& closeText)
     : master_(master), defaultPlaceholder_(placeholderText) {
   set_has_window(false);
   g_object_set_data(G_OBJECT(gobj()), kLayoutKey, this);
+  liveLayouts().push_back(this);
   defaultPlaceholder_.set_line_wrap(true);
   defaultPlaceholder_.set_justify(Gtk::JUSTIFY_CENTER);
   defaultPlaceholder_.set_margin_start(24);
@@ -71,9 +107,13 @@ MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& p
   master_.show();
   pane_.show();
   fillPane();
+  // The pane comes and goes with the mode and with the page it is on.
+  pane_.signal_map().connect([] { formsChanged().emit(); });
+  pane_.signal_unmap().connect([] { formsChanged().emit(); });
 }
 
 MasterDetailLayout::~MasterDetailLayout() {
+  std::erase(liveLayouts(), this);
   missing_.disconnect();
   focusOnMap_.disconnect();
   focusIdle_.disconnect();
@@ -94,8 +134,10 @@ void MasterDetailLayout::fillPane() {
   queue_resize();
 }
 
-void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
+void MasterDetailLayout::setDetail(Gtk::Widget* detail, bool form) {
   if (detail == detail_) return;
+  const bool formBefore = showsForm();
+  form_ = form;
   const bool focusIt = focusNextDetail_ && detail;
   if (focusIt || !focusNextDetail_) {
     focusOnMap_.disconnect();
@@ -107,6 +149,7 @@ void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
   fillPane();
   retire(old);
   if (focusIt) focusWhenShown(detail_);
+  if (formBefore || showsForm()) formsChanged().emit();
 }
 
 void MasterDetailLayout::focusDetail() {
@@ -122,18 +165,26 @@ void MasterDetailLayout::focusDetail() {
   });
 }
 
+void MasterDetailLayout::focusInto(Gtk::Widget& detail) {
+  // A form starts at its first field (past its heading's close button), anything else at its first control.
+  if (Gtk::Widget* field = form_ ? firstField(detail) : nullptr) {
+    field->grab_focus();
+    return;
+  }
+  static_cast<void>(detail.child_focus(Gtk::DIR_TAB_FORWARD));
+}
+
 void MasterDetailLayout::focusWhenShown(Gtk::Widget* detail) {
   if (!detail) return;
   if (detail->get_mapped()) {
-    static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+    focusInto(*detail);
     return;
   }
   // The idle after the map: by then the detail's children are realized and have their places.
   focusOnMap_ = detail->signal_map().connect([this, detail] {
     focusOnMap_.disconnect();
     focusIdle_ = Glib::signal_idle().connect([this, detail] {
-      if (detail == detail_ && detail->get_mapped())
-        static_cast<void>(detail->child_focus(Gtk::DIR_TAB_FORWARD));
+      if (detail == detail_ && detail->get_mapped()) focusInto(*detail);
       return false;
     });
   });

@@ -15,6 +15,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <sigc++/signal.h>
 
 #include <functional>
 #include <string>
@@ -30,9 +31,16 @@ class MasterDetailLayout : public Gtk::Container {
   MasterDetailLayout(Gtk::Widget& master, const std::string& placeholderText, const std::string& closeText);
   ~MasterDetailLayout() override;
 
-  // The selected item's view, or null when nothing is selected.
-  void setDetail(Gtk::Widget* detail);
+  // The selected item's view, or null when nothing is selected; `form` when the view edits the item (the
+  // window's floating buttons then keep off it).
+  void setDetail(Gtk::Widget* detail, bool form = false);
   Gtk::Widget* detail() const { return detail_; }
+  bool showsForm() const { return detail_ && form_; }
+  // Whether a layout on screen inside `root` shows a form as its detail.
+  static bool formShownWithin(const Gtk::Widget& root);
+  // Emitted after a layout's form came or went from the screen (its detail changed, or it was shown or
+  // hidden).
+  static sigc::signal<void>& formsChanged();
   void setPlaceholder(Gtk::Widget* placeholder);
   // When set, a close button above a shown detail calls it.
   void setOnClose(std::function<void()> onClose);
@@ -67,6 +75,7 @@ class MasterDetailLayout : public Gtk::Container {
 
  private:
   void fillPane();
+  void focusInto(Gtk::Widget& detail);
   void focusWhenShown(Gtk::Widget* detail);
 
   Gtk::Widget& master_;
@@ -75,6 +84,7 @@ class MasterDetailLayout : public Gtk::Container {
   Gtk::Button close_;
   Gtk::Label defaultPlaceholder_;
   Gtk::Widget* detail_ = nullptr;
+  bool form_ = false;
   Gtk::Widget* placeholder_ = nullptr;
   std::function<void()> onClose_;
   std::function<void()> onDetailMissing_;

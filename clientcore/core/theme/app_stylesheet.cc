@@ -32,7 +32,7 @@ constexpr std::string_view kThemeColorAliases = R"(
 @define-color warning_color @velmora_warning;
 @define-color error_color @velmora_danger;
 @define-color success_color @velmora_success;
-@define-color placeholder_text_color @velmora_text_tertiary;
+@define-color placeholder_text_color @velmora_hint_on_surface;
 )";
 
 // The rules. Every colour is a palette role; sizes follow the spacing of the design (radius 12 for controls,
@@ -482,6 +482,9 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   css += "@define-color velmora_danger_as_text " + readableOn(colors, colors.danger, argb(0)).css() + ";\n";
   css += "@define-color velmora_tint_as_text " +
          readableOn(colors, colors.tint, bottomBarIndicator(colors, brightness)).css() + ";\n";
+  // An entry draws its placeholder in the colour's channels alone, without its alpha: the hint colour laid
+  // over the field's surface, as the overlaid hint of a text view shows.
+  css += "@define-color velmora_hint_on_surface " + over(colors.textTertiary, colors.surface).css() + ";\n";
   css += kThemeColorAliases;
 
   css += "\nwindow, popover, tooltip, menu { font-family: ";

@@ -90,7 +90,7 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
   if (Gtk::Widget* viewport = scroll->get_child()) viewport->show();
   scroll->show();
   shownKey = key;
-  layout.setDetail(scroll);
+  layout.setDetail(scroll, true);
 }
 
 }  // namespace velmora::widgets

@@ -2,14 +2,18 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/image.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
@@ -102,14 +106,18 @@ void AppCapsuleTabs::layout() {
   for (auto& tab : tabs_) {
     if (tab->target->get_parent()) tab->target->get_parent()->remove(*tab->target);
   }
-  if (scroller_) {
-    row_.remove(*scroller_);
+  if (scrollFrame_) {
+    row_.remove(*scrollFrame_);
+    scrollFrame_ = nullptr;
     scroller_ = nullptr;
+    startMark_ = nullptr;
+    endMark_ = nullptr;
   }
   Gtk::Box* strip = &row_;
   if (scrolls_) {
     scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    scroller_->set_can_focus(false);
     scroller_->set_propagate_natural_height(true);
     // The row asks for the width of its whole labels as its natural width, so that a parent with the room
     // gives it that width and the tabs share it equally again.
@@ -117,7 +125,22 @@ void AppCapsuleTabs::layout() {
     scroller_->set_hexpand(true);
     strip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     scroller_->add(*strip);
-    row_.pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);
+    // A mouse wheel turns up and down: the row takes that as sideways.
+    scroller_->add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+    scroller_->signal_scroll_event().connect(sigc::mem_fun(*this, &AppCapsuleTabs::wheel), false);
+    auto* frame = Gtk::make_managed<Gtk::Overlay>();
+    frame->add(*scroller_);
+    startMark_ = edgeMark(false);
+    endMark_ = edgeMark(true);
+    for (Gtk::Widget* mark : {startMark_, endMark_}) {
+      frame->add_overlay(*mark);
+      frame->set_overlay_pass_through(*mark, true);
+    }
+    Glib::RefPtr<Gtk::Adjustment> h = scroller_->get_hadjustment();
+    h->signal_changed().connect(sigc::mem_fun(*this, &AppCapsuleTabs::showEdgeMarks));
+    h->signal_value_changed().connect(sigc::mem_fun(*this, &AppCapsuleTabs::showEdgeMarks));
+    scrollFrame_ = frame;
+    row_.pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);
     // Each layout of the strip keeps the selected tab in view.
     strip->signal_size_allocate().connect([this](Gtk::Allocation&) { revealSelected(); });
   }
@@ -129,6 +152,61 @@ void AppCapsuleTabs::layout() {
     strip->pack_start(*tab->target, scrolls_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
   }
   row_.show_all();
+  showEdgeMarks();
+}
+
+Gtk::Widget* AppCapsuleTabs::edgeMark(bool end) {
+  auto* mark = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+  mark->set_size_request(36, -1);
+  mark->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+  mark->set_valign(Gtk::ALIGN_FILL);
+  // The fade runs from clear on the tabs' side to the card's surface at the edge, where the chevron sits.
+  const bool towardsRight = end != (get_direction() == Gtk::TEXT_DIR_RTL);
+  setWidgetCss(*mark, std::string("background-image: linear-gradient(to ") +
+                          (towardsRight ? "right" : "left") +
+                          ", alpha(@velmora_surface, 0), @velmora_surface 60%);");
+  Gtk::Image* chevron = makeGlyph(end ? Glyph::caretRight : Glyph::caretLeft, 16);
+  theme::setCssClass(*chevron, theme::css::kTextSecondary);
+  chevron->set_hexpand(true);
+  chevron->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+  chevron->set_margin_start(4);
+  chevron->set_margin_end(4);
+  mark->pack_start(*chevron, Gtk::PACK_EXPAND_WIDGET);
+  hideFromAssistiveTechnology(*mark);
+  mark->set_no_show_all(true);
+  chevron->show();
+  return mark;
+}
+
+void AppCapsuleTabs::showEdgeMarks() {
+  if (!scroller_) return;
+  Glib::RefPtr<Gtk::Adjustment> h = scroller_->get_hadjustment();
+  // In the adjustment's terms left and right; in a right-to-left row the start is on the right.
+  const bool beyondLeft = h->get_value() > h->get_lower() + 1;
+  const bool beyondRight = h->get_value() + h->get_page_size() < h->get_upper() - 1;
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  startMark_->set_visible(rtl ? beyondRight : beyondLeft);
+  endMark_->set_visible(rtl ? beyondLeft : beyondRight);
+}
+
+bool AppCapsuleTabs::wheel(GdkEventScroll* event) {
+  double dy = 0;
+  if (event->direction == GDK_SCROLL_SMOOTH) {
+    double dx = 0;
+    gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+    // A sideways swipe is the scroller's own.
+    if (std::abs(dx) >= std::abs(dy)) return false;
+  } else if (event->direction == GDK_SCROLL_UP || event->direction == GDK_SCROLL_DOWN) {
+    dy = event->direction == GDK_SCROLL_DOWN ? 1 : -1;
+  } else {
+    return false;
+  }
+  // Down goes towards the end of the row, which lies to the left in a right-to-left one.
+  if (get_direction() == Gtk::TEXT_DIR_RTL) dy = -dy;
+  Glib::RefPtr<Gtk::Adjustment> h = scroller_->get_hadjustment();
+  const double step = kScrollingTabMinWidth / 2.0;
+  h->set_value(std::clamp(h->get_value() + dy * step, h->get_lower(), h->get_upper() - h->get_page_size()));
+  return true;
 }
 
 void AppCapsuleTabs::revealSelected() {

@@ -4,7 +4,8 @@
 // a pill card equally, the selected one on a hairline fill that fades in over the motion duration. When the
 // desktop's text scale makes 14-px text larger than 18 px, or when equal shares of the width are too narrow
 // for the longest label (a compact window), the tabs become a row that scrolls sideways, each at least
-// 104 px wide and as wide as its label, so that long labels never squeeze or end in an ellipsis.
+// 104 px wide and as wide as its label, so that long labels never squeeze or end in an ellipsis. A row that
+// scrolls shows a chevron on a fade at each edge with more tabs beyond it, and the vertical wheel scrolls it.
 //
 // The selection is the owner's: a tap (also on the selected tab) reports the tab's index, and the owner
 // answers with setSelectedIndex. Each tab is one button for assistive technology with its automation id, its
@@ -50,6 +51,10 @@ class AppCapsuleTabs : public Gtk::Box {
   TapTarget& tab(std::size_t index) { return *tabs_.at(index)->target; }
   // How far the selected fill of a tab has faded in (0..1).
   double fillOf(std::size_t index) const { return tabs_.at(index)->fill; }
+  // The marks at the start and the end edge of a scrolling row (null while the tabs share the width).
+  Gtk::Widget* startMark() const { return startMark_; }
+  Gtk::Widget* endMark() const { return endMark_; }
+  Gtk::ScrolledWindow* scroller() const { return scroller_; }
 
  private:
   struct Tab {
@@ -68,6 +73,10 @@ class AppCapsuleTabs : public Gtk::Box {
   int wholeLabelsWidth() const;
   void paint(Tab& tab);
   void restyleLabel(Tab& tab, bool selected);
+  Gtk::Widget* edgeMark(bool end);
+  // Shows each edge's mark while tabs lie beyond that edge.
+  void showEdgeMarks();
+  bool wheel(GdkEventScroll* event);
 
   std::function<void(int)> onSelected_;
   int selected_;
@@ -76,6 +85,9 @@ class AppCapsuleTabs : public Gtk::Box {
   bool narrow_ = false;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::ScrolledWindow* scroller_ = nullptr;
+  Gtk::Widget* scrollFrame_ = nullptr;  // the scroller with its edge marks over it
+  Gtk::Widget* startMark_ = nullptr;
+  Gtk::Widget* endMark_ = nullptr;
   AppCard* card_ = nullptr;
   sigc::connection dpi_;
   // After the widgets: each tab's motion ticks on its tab and goes first.

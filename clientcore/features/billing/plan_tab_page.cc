@@ -6,6 +6,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/navigation/routes.h"
@@ -604,7 +605,9 @@ std::string PlanTabPage::recoveryTitle() {
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   if (const RegisteredNumbersData* loaded = numbers.valueOrNull(); loaded && restoreTarget_) {
     for (const ProfileRegisteredNumber& number : loaded->registeredNumbers) {
-      if (number.purchaseId == restoreTarget_->purchaseId && !number.number.empty()) return number.number;
+      // As the numbers list shows it, one left-to-right run also inside right-to-left text.
+      if (number.purchaseId == restoreTarget_->purchaseId && !number.number.empty())
+        return PhoneNumberService::formatForDisplayLtr(number.number);
     }
   }
   return texts_->profileProfilescreenPhoneNumberRental();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -460,7 +461,11 @@ void ActiveCallView::fitTranscript() {
     int requested = 0;
     transcript_->get_size_request(requestedWidth, requested);
     const int others = natural - std::max(requested, 0);
-    const int height = std::clamp(available - others, 180, 360);
+    // A compact column scrolls and keeps a readable transcript; a wider one fits its window (title bar, a
+    // two-line name and the notice included), and there the transcript gives way to the controls down to a
+    // few lines.
+    const int least = adaptive::isCompact(*this) ? 180 : 96;
+    const int height = std::clamp(available - others, least, 360);
     if (height != requested) transcript_->set_size_request(-1, height);
   });
 }

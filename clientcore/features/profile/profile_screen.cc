@@ -137,6 +137,7 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     selected_ = args.tab;
     purchaseId_ = args.purchaseId;
   }
+  wideFromRoute_ = tab.has_value();
   wideIndex_ = tab ? profileWidePageFromQuery(tab) : container_.read(sidebarStateProvider).profileSubIndex;
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -209,6 +210,10 @@ void ProfileScreen::on_size_allocate(Gtk::Allocation& allocation) {
     if (!weak.alive() || (compact == compact_ && laidOut_)) return;
     const bool first = !laidOut_;
     compact_ = compact;
+    // A tab entered anew may name its row after this page was built (the rail starts over last, and the
+    // page's listener hears only the net change): the first layout shows the row the rail shows by then.
+    if (first && !wideFromRoute_)
+      wideIndex_ = std::clamp(container_.read(sidebarStateProvider).profileSubIndex, 0, kWidePageCount - 1);
     relayout();
     // The first page's data, once the screen is up.
     if (first) refreshTabData(currentIndex());

@@ -129,6 +129,8 @@ class ProfileScreen : public Gtk::Box {
   bool laidOut_ = false;
   int selected_ = 0;
   int wideIndex_ = 0;
+  // The route named the wide page ("?tab="); without it the page is the rail's row at the first layout.
+  bool wideFromRoute_ = false;
   // The edit-profile and set-password sheets open: while one is, it shows a failed edit itself; once it is
   // closed, this screen does.
   int editSheets_ = 0;

@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/strenum.h>
 #include <unicode/timezone.h>
+#include <unicode/tzfmt.h>
 #include <unicode/tznames.h>
 #include <unicode/unistr.h>
 
@@ -104,6 +105,29 @@ std::vector<std::string> timezoneSuggestions(const std::vector<std::string>& zon
     if (match) found.push_back(zone);
   }
   return found;
+}
+
+std::string timezoneSummary(std::string_view zone, const i18n::Locale& ui, std::time_t at) {
+  const std::string shown = tzDisplay(zone);
+  const icu::UnicodeString id = icu::UnicodeString::fromUTF8(std::string(zone));
+  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(id));
+  icu::UnicodeString canonical;
+  if (!tz || tz->getID(canonical) == icu::UnicodeString("Etc/Unknown")) return shown;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale(ui.underscoreName().c_str());
+  std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(locale, status));
+  std::unique_ptr<icu::TimeZoneFormat> format(icu::TimeZoneFormat::createInstance(locale, status));
+  if (U_FAILURE(status) || !names || !format) return shown;
+  icu::UnicodeString city;
+  names->getExemplarLocationName(id, city);
+  icu::UnicodeString offset;
+  format->format(UTZFMT_STYLE_LOCALIZED_GMT_SHORT, *tz, static_cast<UDate>(at) * 1000.0, offset);
+  std::string cityText;
+  std::string offsetText;
+  city.toUTF8String(cityText);
+  offset.toUTF8String(offsetText);
+  if (cityText.empty()) return offsetText.empty() ? shown : shown + " · " + offsetText;
+  return offsetText.empty() ? cityText : cityText + " · " + offsetText;
 }
 
 std::vector<std::string> timezoneGenericNames(const std::vector<std::string>& zones, const i18n::Locale& ui) {

@@ -8,6 +8,7 @@
 // against the list, so free text survives. The zone list is the platform's (ICU's canonical zones), read
 // once per process and shared by every field.
 
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,10 @@ const std::vector<std::string>& availableTimezones();
 // America/, Europe/ and Asia/, else those whose identifier contains the stored form, case ignored.
 std::vector<std::string> timezoneSuggestions(const std::vector<std::string>& zones, std::string_view text,
                                              std::size_t limit = 20);
+
+// How a stored zone reads in a summary at the instant `at`: its city and its offset from GMT in the UI
+// locale ("Los Angeles · GMT-8"); a zone the platform does not know reads as its display form.
+std::string timezoneSummary(std::string_view zone, const i18n::Locale& ui, std::time_t at);
 
 // The zones' generic names in the UI locale ("Pacific Time"), shown beside the suggestions, one per zone;
 // empty where the platform has none.

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
+#include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/receptionist/state/inbound_agent_templates.h"
+#include "clientcore/features/receptionist/state/receptionist_profile_fields.h"
 
 namespace velmora::receptionist {
 namespace {
@@ -140,7 +144,11 @@ std::string setupSummary(SetupSection section, const InboundAgent& agent, const 
         return InboundAgentTemplateLabels::displayCopy(*found, t).description;
       return agent.objective;
     case S::hours:
-      return agent.businessProfile ? agent.businessProfile->timezone : "";
+      // The zone as a person reads it, its city and its offset now, never the raw identifier.
+      if (!agent.businessProfile || blank(agent.businessProfile->timezone)) return "";
+      return fields::timezoneSummary(agent.businessProfile->timezone,
+                                     i18n::parseLocaleTag(i18n::defaultFormattingLocale()),
+                                     std::time(nullptr));
     case S::routing:
       return routingLabel(t, agent);
     case S::answers: {

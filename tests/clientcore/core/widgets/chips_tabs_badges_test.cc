@@ -195,6 +195,60 @@ TEST_F(CapsuleTabsTest, TabsGivenTheWidthTheyAskForShareItAndSettle) {
   EXPECT_NEAR(tabs.tab(0).get_allocated_width(), tabs.tab(1).get_allocated_width(), 1);
 }
 
+// A row that scrolls says so: a chevron on a fade at each edge with tabs beyond it, and the vertical wheel,
+// the one most mice have, moves it along; the right-to-left row the same way, mirrored.
+TEST_F(CapsuleTabsTest, AScrollingRowShowsItsHiddenTabsAndFollowsTheWheel) {
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    SCOPED_TRACE(direction == Gtk::TEXT_DIR_RTL ? "rtl" : "ltr");
+    Gtk::Widget::set_default_direction(direction);
+    KitTestWindow window(360, 400);
+    auto& tabs = window.place(Gtk::make_managed<AppCapsuleTabs>(
+        std::vector<AppCapsuleTab>{
+            {"Recents", "t.0"}, {"Contacts", "t.1"}, {"Keypad", "t.2"}, {"Messages", "t.3"}},
+        0, [](int) {}));
+    window.settle();
+    window.settle();
+    ASSERT_TRUE(tabs.scrolls());
+    ASSERT_NE(tabs.endMark(), nullptr);
+    EXPECT_TRUE(testing::reallyVisible(*tabs.endMark())) << "the fourth tab lies beyond the end";
+    EXPECT_FALSE(testing::reallyVisible(*tabs.startMark()));
+    // The end mark stands at the row's end edge.
+    int x = 0;
+    int y = 0;
+    tabs.endMark()->translate_coordinates(tabs, 0, 0, x, y);
+    if (direction == Gtk::TEXT_DIR_RTL) {
+      EXPECT_LE(x, 8);
+    } else {
+      EXPECT_GE(x + tabs.endMark()->get_allocated_width(), tabs.get_allocated_width() - 8);
+    }
+    Gtk::Widget& last = tabs.tab(3);
+    const auto lastInView = [&] {
+      int lx = 0;
+      int ly = 0;
+      last.translate_coordinates(tabs, 0, 0, lx, ly);
+      return lx >= 0 && lx + last.get_allocated_width() <= tabs.get_allocated_width();
+    };
+    EXPECT_FALSE(lastInView());
+    for (int turn = 0; turn < 12; ++turn) {
+      GdkEvent* event = gdk_event_new(GDK_SCROLL);
+      event->scroll.window = GDK_WINDOW(g_object_ref(tabs.scroller()->get_window()->gobj()));
+      event->scroll.direction = GDK_SCROLL_DOWN;
+      event->scroll.send_event = TRUE;
+      gdk_event_set_device(event,
+                           gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_widget_event(GTK_WIDGET(tabs.scroller()->gobj()), event);
+      gdk_event_free(event);
+      window.settle();
+    }
+    EXPECT_TRUE(lastInView()) << "the wheel brings the last tab in";
+    EXPECT_FALSE(testing::reallyVisible(*tabs.endMark()));
+    EXPECT_TRUE(testing::reallyVisible(*tabs.startMark()));
+    window.screenshot(
+        "kit", std::string("capsule-tabs-scrolled-360-") + (direction == Gtk::TEXT_DIR_RTL ? "rtl" : "ltr"));
+  }
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
+}
+
 TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {
   KitTestWindow window(420, 400);
   std::vector<int> tapped;

@@ -104,8 +104,9 @@ TEST(ButtonStates, DisabledButtonsOfEveryKindTakeTheDisabledLook) {
   }
 }
 
-// GTK draws an entry's placeholder in the colour the theme names placeholder_text_color, and in a fixed grey
-// of 3.95:1 on white without one: the stylesheet names the hint colour.
+// GTK draws an entry's placeholder in the colour the theme names placeholder_text_color (its channels alone,
+// without its alpha), and in a fixed grey of 3.95:1 on white without one: the stylesheet names the hint
+// colour as it shows over the field's surface, opaque.
 TEST(EntryPlaceholder, TakesTheHintColourOfThePalette) {
   for (theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
     const bool dark = mode == theme::ThemeMode::dark;
@@ -118,7 +119,9 @@ TEST(EntryPlaceholder, TakesTheHintColourOfThePalette) {
     window.settle();
     Gdk::RGBA placeholder;
     ASSERT_TRUE(entry.get_style_context()->lookup_color("placeholder_text_color", placeholder));
-    EXPECT_TRUE(near(argbOf(placeholder), colors.textTertiary)) << std::hex << argbOf(placeholder).value;
+    EXPECT_TRUE(near(argbOf(placeholder), theme::over(colors.textTertiary, colors.surface)))
+        << std::hex << argbOf(placeholder).value;
+    EXPECT_EQ(argbOf(placeholder).alpha(), 0xFF);
     EXPECT_GE(theme::contrastRatio(argbOf(placeholder), colors.surface), theme::kTextContrast);
   }
 }

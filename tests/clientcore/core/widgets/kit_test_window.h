@@ -71,6 +71,10 @@ class KitTestWindow {
   void settle() { frame_.settle(); }
   // Fails the test when the window, once settled, still lays out in every frame (ThemedWindow).
   void expectLaidOut() { frame_.expectLaidOut(); }
+  // Draws the window into build/screenshots/<folder>/<name>.png.
+  std::string screenshot(const std::string& folder, const std::string& name) {
+    return frame_.screenshot(folder, name);
+  }
 
   widgets::ModalContext context() { return {router_->rootNavigator(), texts_, *page_}; }
   Gtk::Window& window() { return frame_.window(); }

@@ -50,6 +50,7 @@
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
+#include "tests/support/fields_under.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
@@ -791,6 +792,45 @@ TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
 TEST_F(ActionsScreenInJapanese, theTimelineInJapanese) {
   openActions();
   picture("timeline-ja-wide-light");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The quick-actions button never covers a field of the detail pane's forms, an event's or an item's,
+// wherever the form is scrolled to; with no form beside the list it shows again.
+TEST_F(ActionsScreenTest, theQuickActionsButtonKeepsOffTheDetailForms) {
+  openActions();
+  const auto fab = [&] { return byName("quick-actions.fab"); };
+  for (const std::string id : {"ev-03-demo", "ac-04-demo"}) {
+    SCOPED_TRACE(id);
+    waitFor([&] { return byName("actions.item." + id) != nullptr; }, "the row");
+    clickName("actions.item." + id);
+    const std::string pane = (id.starts_with("ev-") ? "event-detail-" : "action-detail-") + id;
+    waitFor([&] { return byName(pane) != nullptr; }, "the pane");
+    settle();
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(byName(pane));
+    ASSERT_NE(scroller, nullptr);
+    Glib::RefPtr<Gtk::Adjustment> v = scroller->get_vadjustment();
+    for (double at = v->get_lower();; at += 40) {
+      v->set_value(std::min(at, v->get_upper() - v->get_page_size()));
+      settle();
+      EXPECT_EQ(fieldsUnder(frame_.window(), fab()), "") << "scrolled to " << v->get_value();
+      if (at >= v->get_upper() - v->get_page_size()) break;
+    }
+    v->set_value(v->get_lower());
+    settle();
+    frame_.screenshot("actions", "pane-quick-actions-" + id);
+  }
+  std::vector<Gtk::Widget*> layouts = findAll(frame_.window(), [](Gtk::Widget& w) {
+    return dynamic_cast<adaptive::MasterDetailLayout*>(&w) != nullptr && reallyVisible(w);
+  });
+  ASSERT_FALSE(layouts.empty());
+  dynamic_cast<adaptive::MasterDetailLayout*>(layouts.front())->closeButton().clicked();
+  waitFor([&] { return fab() && reallyVisible(*fab()); }, "the button without a form");
 }
 
 }  // namespace

@@ -642,8 +642,10 @@ TEST_F(PlanTabScreenTest, aProviderSwitchToAPlanWithoutAKnownNameIsTitledAsAPlan
 
 TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
   openRentalRecovery();
-  // The sheet names the number; only plans with more numbers than the current one make room.
-  EXPECT_TRUE(showsText("+13125550192"));
+  // The sheet names the number as the numbers list shows it, one left-to-right run also in right-to-left
+  // text; only plans with more numbers than the current one make room.
+  EXPECT_TRUE(showsText("\u2066+1 312-555-0192\u2069"));
+  EXPECT_FALSE(showsText("+13125550192")) << "never the number as stored";
   EXPECT_EQ(byName("billing.number_rental.phone_rental"), nullptr);
   EXPECT_NE(byName("billing.number_rental.view_plans"), nullptr);
   EXPECT_FALSE(showsText(texts->profilePhoneRentalSheetFooter()));

@@ -789,6 +789,8 @@ TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNa
   waitFor([&] { return shown("event-detail-standup"); });
   EXPECT_EQ(byName("action-detail-invoice"), nullptr);
   EXPECT_TRUE(shown("calendar.eventSheet.close"));
+  // The keyboard follows the opened event into its form, at the title rather than the heading's close.
+  waitFor([&] { return byName("calendar.eventSheet.title")->has_focus(); }, "the title to have the focus");
   screenshot("pane-event-wide-light");
   EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/actions/invoice").empty()) << "opening marks nothing done";
 

@@ -8,6 +8,9 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
@@ -301,6 +306,113 @@ TEST_F(JobFormEditorsTest, LimitsEditorListsAndDuration) {
   EXPECT_FALSE(reported.back().maxDurationSeconds);
   EXPECT_EQ(editor->durationLabel().get_text(), texts->jobsConstraintsNoLimit());
   EXPECT_EQ(reported.back().verificationRequired, (VerificationConfig{.verifySpeakingTo = "owner"}));
+}
+
+// How light the text a widget draws is, from 0 to 1: of the pixels inside `area` (the widget's own
+// coordinates), the one farthest from the most common pixel there (the background) in luminance; -1 when
+// nothing but the background is drawn.
+double inkLuminance(Gtk::Widget& widget, const Gdk::Rectangle& area) {
+  const int width = widget.get_allocated_width();
+  const int height = widget.get_allocated_height();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(GTK_WIDGET(widget.gobj()), cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::map<std::uint32_t, int> counts;
+  const int x0 = std::max(0, area.get_x());
+  const int y0 = std::max(0, area.get_y());
+  const int x1 = std::min(width, area.get_x() + area.get_width());
+  const int y1 = std::min(height, area.get_y() + area.get_height());
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      ++counts[*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF];
+  cairo_surface_destroy(surface);
+  const auto luminance = [](std::uint32_t pixel) {
+    return (0.2126 * ((pixel >> 16) & 0xFF) + 0.7152 * ((pixel >> 8) & 0xFF) + 0.0722 * (pixel & 0xFF)) / 255;
+  };
+  if (counts.empty()) return -1;
+  const auto background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                          })->first;
+  double ink = -1;
+  double farthest = 0;
+  for (const auto& [pixel, count] : counts) {
+    const double distance = std::abs(luminance(pixel) - luminance(background));
+    if (distance > farthest) {
+      farthest = distance;
+      ink = luminance(pixel);
+    }
+  }
+  return ink;
+}
+
+// Where an entry draws its text (or its hint), in its own coordinates.
+Gdk::Rectangle textArea(Gtk::Entry& entry) {
+  int x = 0;
+  int y = 0;
+  entry.get_layout_offsets(x, y);
+  Pango::Rectangle ink;
+  Pango::Rectangle logical;
+  entry.get_layout()->get_pixel_extents(ink, logical);
+  return Gdk::Rectangle(x + logical.get_x(), y + logical.get_y(), logical.get_width(), logical.get_height());
+}
+
+// An empty field's example text is drawn in the kit's hint colour (.app-input-hint), dimmer than typed text:
+// the variable field (marked variables or none), the kit's text field and a bare entry with a placeholder,
+// in the dark palette and the light one.
+TEST(FieldHints, AnEmptyFieldShowsItsHintInTheHintColour) {
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const std::string example = "Book a table for two";
+  for (const theme::ThemeMode mode : {theme::ThemeMode::dark, theme::ThemeMode::light}) {
+    SCOPED_TRACE(mode == theme::ThemeMode::dark ? "dark" : "light");
+    ThemedWindow frame(mode);
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    // The kit's hint, as a text view's overlaid hint shows it.
+    auto* reference = Gtk::make_managed<Gtk::Label>(example);
+    theme::setCssClass(*reference, theme::css::kInputHint);
+    reference->set_halign(Gtk::ALIGN_START);
+    auto* variable = Gtk::make_managed<VariableTextField>(
+        texts, VariableTextFieldOptions{.field = {.label = "Objective", .hint = example, .minLines = 1},
+                                        .variableKeys = {"name"}});
+    auto* plain = Gtk::make_managed<widgets::AppTextField>(
+        texts, widgets::AppTextFieldOptions{.label = "Title", .hint = example});
+    auto* bare = Gtk::make_managed<Gtk::Entry>();
+    theme::setCssClass(*bare, theme::css::kField);
+    bare->set_placeholder_text(example);
+    for (Gtk::Widget* one : std::initializer_list<Gtk::Widget*>{reference, variable, plain, bare})
+      box->pack_start(*one, Gtk::PACK_SHRINK);
+    frame.window().add(*box);
+    frame.window().set_default_size(600, 400);
+    frame.window().show_all();
+    runMainLoopUntil([&] { return frame.window().get_mapped(); });
+    // No caret in the picture: nothing has the focus.
+    frame.window().unset_focus();
+    frame.settle();
+    ASSERT_NE(plain->entry(), nullptr);
+    const double hint = inkLuminance(*reference, Gdk::Rectangle(0, 0, reference->get_allocated_width(),
+                                                                reference->get_allocated_height()));
+    ASSERT_GE(hint, 0);
+    for (const auto& [name, entry] : std::vector<std::pair<std::string, Gtk::Entry*>>{
+             {"variable field", &variable->entry()}, {"text field", plain->entry()}, {"bare entry", bare}}) {
+      SCOPED_TRACE(name);
+      EXPECT_NEAR(inkLuminance(*entry, textArea(*entry)), hint, 0.06)
+          << "the hint is drawn in another colour";
+    }
+    // What the measure tells apart: typed text is drawn in the text's colour, not the hint's.
+    variable->entry().set_text(example);
+    frame.window().unset_focus();
+    frame.settle();
+    EXPECT_GT(std::abs(inkLuminance(variable->entry(), textArea(variable->entry())) - hint), 0.1);
+    variable->entry().set_text("");
+    frame.settle();
+    frame.screenshot("jobs",
+                     std::string("field-hints-") + (mode == theme::ThemeMode::dark ? "dark" : "light"));
+    frame.window().remove();
+  }
 }
 
 TEST(VariableKeyFromName, NamesAsTyped) {

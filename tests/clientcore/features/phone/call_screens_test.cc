@@ -12,9 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/calls/voip_state_provider.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/events/transcript_events.h"
@@ -73,7 +76,18 @@ class CallScreensTest : public testing::ApiClientTest {
     page.set_text("The page under the call");
     layer = std::make_unique<calls::CallOverlay>(page, wired.container, texts, [this] { return voip; });
     host = std::make_unique<widgets::NotificationHost>(*layer, texts);
-    frame.window().add(*host);
+    // The window's own chrome above it, as the app shows it: the title bar from 600 px on.
+    titleBar = std::make_unique<widgets::DesktopTitleBar>(texts, nullptr, widgets::TitleBarActions{});
+    chrome.pack_start(*titleBar, Gtk::PACK_SHRINK);
+    // The call's page has no tabs whose rail the sidebar toggle would fold.
+    titleBar->sidebarToggle().set_no_show_all(true);
+    titleBar->sidebarToggle().hide();
+    chrome.pack_start(*host, Gtk::PACK_EXPAND_WIDGET);
+    titleBarShown =
+        std::make_unique<adaptive::SizeClassWatcher>(chrome, [this](adaptive::WindowSizeClass size) {
+          titleBar->set_visible(size != adaptive::WindowSizeClass::compact);
+        });
+    frame.window().add(chrome);
     frame.window().set_default_size(1024, 720);
     frame.window().show_all();
     runMainLoopUntil([&] { return frame.window().get_mapped(); });
@@ -83,6 +97,10 @@ class CallScreensTest : public testing::ApiClientTest {
     if (voip) runUntilDone(voip->hangup());
     frame.settle();
     frame.window().remove();
+    titleBarShown.reset();
+    chrome.remove(*host);
+    chrome.remove(*titleBar);
+    titleBar.reset();
     host.reset();
     layer.reset();
     sse->disconnect();
@@ -120,8 +138,9 @@ class CallScreensTest : public testing::ApiClientTest {
     EXPECT_TRUE(testing::waitFor(ready, {.before = [this] { frame.settle(); }, .clock = &clock}))
         << "timed out waiting for " << what;
   }
-  void connectPhoneCall() {
-    engine::spawn(voip->makeCall("+14155550100"), "test call");
+  // A call to `number`; one of a contact shows the contact's name above the number.
+  void connectPhoneCall(const std::string& number = "+14155550100") {
+    engine::spawn(voip->makeCall(number), "test call");
     waitFor([&] { return view() != nullptr; }, "the in-call screen");
     waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the call to connect");
     frame.settle();
@@ -152,8 +171,11 @@ class CallScreensTest : public testing::ApiClientTest {
   std::shared_ptr<VoIPService> voip;
   testing::ThemedWindow frame;
   Gtk::Label page;
+  Gtk::Box chrome{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<calls::CallOverlay> layer;
   std::unique_ptr<widgets::NotificationHost> host;
+  std::unique_ptr<widgets::DesktopTitleBar> titleBar;
+  std::unique_ptr<adaptive::SizeClassWatcher> titleBarShown;
 };
 
 TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUntilItIsHungUp) {
@@ -273,7 +295,25 @@ TEST_F(CallScreensTest, TheDeclinedAcknowledgmentStartsNothingAndEscapeDeclines)
 
 TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
   ASSERT_TRUE(voip);
-  connectPhoneCall();
+  // A caller the contacts know, with a long name: the identity shows the name and the number below it.
+  // The softphone names a caller from the contacts, as the signed-in app wires it.
+  VoIPServiceHooks hooks;
+  hooks.lookupContact = [this](const std::string& number) -> std::optional<CallContact> {
+    const ContactLookupResult found =
+        wired.container.read(contactsCacheProvider.notifier()).lookupByPhone(number);
+    if (found.unknown || !found.contactId) return std::nullopt;
+    return CallContact{*found.contactId, found.displayName};
+  };
+  voip->setHooks(std::move(hooks));
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(ServerContact::fromJson(
+          {{"contact_id", "ct-long"},
+           {"display_name", "Dr. Alexandra Montgomery-Castellanos"},
+           {"phone_numbers", nlohmann::json::array({{{"number", "+14155550134"}, {"label", "mobile"}}})},
+           {"source", "manual"}}));
+  connectPhoneCall("+14155550134");
+  ASSERT_EQ(view()->nameText(), "Dr. Alexandra Montgomery-Castellanos");
+  ASSERT_NE(view()->numberText(), "");
   auto& notices = wired.container.read(recordingUnavailableProvider.notifier());
   notices.set(RecordingUnavailableNotice{"someone-else", "subscription_required", std::nullopt});
   frame.settle();
@@ -386,13 +426,13 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   EXPECT_EQ(view()->typedTones(), "7*");
   press(GDK_KEY_m, GDK_CONTROL_MASK);
   EXPECT_TRUE(state().isMuted);
-  // Tab walks the controls, never the page under the call.
+  // Tab walks the controls and the window's title bar, never the page under the call.
   std::vector<std::string> visited;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 14; ++i) {
     press(GDK_KEY_Tab);
     Gtk::Widget* focus = frame.window().get_focus();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus->is_ancestor(*view())) << focus->get_name();
+    EXPECT_TRUE(focus->is_ancestor(*view()) || focus->is_ancestor(*titleBar)) << focus->get_name();
     visited.push_back(focus->get_name());
   }
   std::string walk;
@@ -522,7 +562,7 @@ TEST_F(CallScreensTest, TheAIConversationScreenShowsTheOrbTheTranscriptAndItsCon
     frame.key(GDK_KEY_Tab);
     Gtk::Widget* focus = frame.window().get_focus();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus->is_ancestor(ai)) << focus->get_name();
+    EXPECT_TRUE(focus->is_ancestor(ai) || focus->is_ancestor(*titleBar)) << focus->get_name();
   }
   frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
   waitFor([&] { return view() == nullptr; }, "the screen to go");

@@ -321,7 +321,9 @@ TEST_F(ReceptionistEditor, ATemplatesReceptionistShowsItsSettingsList) {
   for (const char* row : {"answers", "hours", "business"})
     EXPECT_NE(byName("inbound_agent.setup." + std::string(row)), nullptr) << row;
   EXPECT_TRUE(showsText("Do you have parking? · Do you take walk-ins? · Gift cards?"));
-  EXPECT_TRUE(showsText("Europe/Rome"));
+  // The business hours' zone by its city and its offset (summer time or not), never the raw identifier.
+  EXPECT_TRUE(showsText("Rome · GMT+1") || showsText("Rome · GMT+2"));
+  EXPECT_FALSE(showsText("Europe/Rome"));
   EXPECT_TRUE(showsText("Call handling · Transfers · Tools")) << "the closed group names what it holds";
   EXPECT_EQ(byName("inbound_agent.setup.routing"), nullptr);
   EXPECT_EQ(byName("inbound_agent.section.business"), nullptr) << "closed rows build no section";

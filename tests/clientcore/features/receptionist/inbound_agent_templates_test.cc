@@ -317,6 +317,11 @@ TEST_F(TemplateTexts, SummariesShowTheWorkingCopy) {
   EXPECT_EQ(setupSummary(S::answers, agent, *texts, std::nullopt), "Parking? · Where can I reserve a table?");
   EXPECT_EQ(setupSummary(S::services, agent, *texts, std::nullopt), "Tasting menu   /   Lunch · 30 min");
   EXPECT_EQ(setupSummary(S::services, InboundAgent{}, *texts, std::nullopt), "Add service");
+  // The business hours' zone by its city and offset, never the raw identifier.
+  agent.businessProfile = BusinessProfile{};
+  agent.businessProfile->timezone = "America/Los_Angeles";
+  EXPECT_TRUE(setupSummary(S::hours, agent, *texts, std::nullopt).starts_with("Los Angeles · GMT-"))
+      << setupSummary(S::hours, agent, *texts, std::nullopt);
   EXPECT_EQ(setupSummary(S::staff, InboundAgent{}, *texts, std::nullopt),
             "Add staff so callers can book with a specific person.");
   EXPECT_EQ(setupSummary(S::calendar, InboundAgent{}, *texts, std::nullopt),

@@ -118,5 +118,27 @@ TEST(ReceptionistProfileFields, TheZoneListIsThePlatformsSortedAndSuggestionsAre
   EXPECT_EQ(names[1], "");
 }
 
+// A stored zone reads as its city and its offset at that instant (summer time included); text the platform
+// does not know as a zone reads as typed.
+TEST(ReceptionistTimezoneSummary, CityAndOffsetAtTheInstant) {
+  const std::time_t january = 1767268800;  // 2026-01-01 12:00 UTC
+  const std::time_t july = 1783080000;     // 2026-07-03 12:00 UTC
+  const i18n::Locale en = i18n::parseLocaleTag("en");
+  struct Case {
+    const char* zone;
+    std::time_t at;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{"America/Los_Angeles", january, "Los Angeles · GMT-8"},
+        Case{"America/Los_Angeles", july, "Los Angeles · GMT-7"}, Case{"Asia/Tokyo", july, "Tokyo · GMT+9"},
+        Case{"America/Argentina/Buenos_Aires", january, "Buenos Aires · GMT-3"},
+        Case{"Nowhere/Atlantis", january, "Nowhere/Atlantis"}, Case{"Our_office", january, "Our office"}}) {
+    SCOPED_TRACE(c.zone);
+    EXPECT_EQ(timezoneSummary(c.zone, en, c.at), c.shown);
+  }
+  EXPECT_EQ(timezoneSummary("Europe/Berlin", i18n::parseLocaleTag("de"), january), "Berlin · GMT+1");
+}
+
 }  // namespace
 }  // namespace velmora::testing
