@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (listed) {
         for (const json& entry : value->at("entries")) objects += entry.is_object() ? 1 : 0;
       }
-      require(entries.size() == objects, "one entry per object of the list");
+      require(entries.size() <= objects, "at most one entry per object of the list");
     } catch (const velmora::engine::JsonDecodeError&) {
     }
     if (listed) {

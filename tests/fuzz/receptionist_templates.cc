@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const std::vector<receptionist::InboundAgentTemplate> templates =
           receptionist::inboundAgentTemplatesOf(*value);
-      require(templates.size() == (listed ? value->at("templates").size() : 0),
-              "one template per element of the list");
+      require(templates.size() <= (listed ? value->at("templates").size() : 0),
+              "at most one template per element of the list");
     } catch (const velmora::engine::JsonDecodeError&) {
     }
     if (listed) {

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value->is_object() && value->contains("reminders") && value->at("reminders").is_array();
     try {
       const std::vector<calendar::Reminder> reminders = calendar::parseReminderList(*value);
-      require(reminders.size() == (listed ? value->at("reminders").size() : 0),
-              "one reminder per element of the list");
+      require(reminders.size() <= (listed ? value->at("reminders").size() : 0),
+              "at most one reminder per element of the list");
       for (std::size_t i = 1; i < reminders.size(); ++i)
         require(reminders[i - 1].reminderTime <= reminders[i].reminderTime, "the list is by reminder time");
       std::size_t grouped = 0;

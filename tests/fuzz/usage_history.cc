@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const velmora::profile::HistoryPage page = velmora::profile::readHistoryPage(*value);
       require(!page.next || !page.next->empty(), "an empty cursor ends the list");
       const nlohmann::json& rows = value->at("items");
-      require(page.items.size() == rows.size(), "one row per element of the page's list");
+      require(page.items.size() <= rows.size(), "at most one row per element of the page's list");
       for (const nlohmann::json& row : rows) {
         require(row.is_object(), "a page holds objects only");
         readRow(row, now);

@@ -82,7 +82,7 @@ TEST_F(DeviceListControllerTest, AFailedLoadKeepsTheLastListAndIsLoggedAsTheOwne
   for (const Case& c :
        {Case{"the service is down", 503, json::object()},
         Case{"no device list", 200, json{{"device_limit", 3}}},
-        Case{"a device that does not read", 200, json{{"devices", json::array({{{"active", "yes"}}})}}}}) {
+        Case{"a device list of another type", 200, json{{"devices", "D1"}}}}) {
     SCOPED_TRACE(c.name);
     records.clear();
     listStatus = c.status;

@@ -1133,16 +1133,14 @@ TEST_F(CalendarScreenTest, TheRemindersScreenEditsDefaultsAndRemovesAReminder) {
   screenshot("reminders-off");
 }
 
-TEST_F(CalendarScreenTest, TheUpcomingListFailsWholeOnOneBadReminder) {
+TEST_F(CalendarScreenTest, OneBadReminderCostsThatReminderOnly) {
   reminders.push_back(
       {{"reminder_id", "bad"}, {"meeting_name", "X"}, {"reminder_time", "soon"}, {"status", "scheduled"}});
   router->go("/settings/reminders");
-  waitFor([&] { return showsText("Couldn’t load upcoming reminders"); });
-  EXPECT_FALSE(showsText("Team standup"));
-  reminders.pop_back();
-  remindersStatus = 200;
-  clickButtonReading("Retry");
   waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });
+  EXPECT_TRUE(showsText("Team standup"));
+  EXPECT_EQ(byName("settings.reminders.reminder.bad"), nullptr);
+  EXPECT_FALSE(showsText("Couldn’t load upcoming reminders"));
 }
 
 TEST_F(CalendarScreenTest, TheEventSheetListsAddsAndRemovesReminders) {

@@ -73,8 +73,7 @@ TEST_F(ProfileRequestsTest, AHistoryPageThatDoesNotReadIsRefused) {
        "The answer is not \"items\" as a list"},
       {"items that are an object", history, "GET", "/me/history", replyJson({{"items", {{"sk", "e1"}}}}),
        "The answer is not \"items\" as a list"},
-      {"a row that is a text", history, "GET", "/me/history", replyJson({{"items", {"e1"}}}),
-       "The answer is not history rows as objects"},
+      // A row that does not read costs that row only (PageAnswersTest's table).
       {"a cursor that is a number", history, "GET", "/me/history",
        replyJson({{"items", json::array()}, {"nextCursor", 2}}),
        "The answer is not \"nextCursor\" as a text or null"},

@@ -332,7 +332,8 @@ TEST_F(ReceptionistTemplates, EmptyAndFailedStatesOfferARetry) {
   open("/inbound-agent-templates");
   waitFor([&] { return showsText("No templates available"); });
   pictures("templates-empty");
-  serve({{"templates", {{{"template_id", "a"}, {"Category", 4}}}}});
+  // A list of another shape is no list: the page fails, not the one template.
+  serve({{"templates", "a"}});
   key(GDK_KEY_F5);
   waitFor([&] { return showsText("Couldn’t load templates"); });
   EXPECT_FALSE(showsText("No templates available"));

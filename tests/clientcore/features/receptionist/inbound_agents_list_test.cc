@@ -136,7 +136,8 @@ TEST_F(ReceptionistList, EmptyFailedAndUnavailableStates) {
   EXPECT_TRUE(showsText("Start from a template and test it before you add a phone number."));
   pictures("list-empty");
 
-  serve({{"agents", {{{"agent_id", "a1"}}, 3}}});
+  // A list of another shape is no list (one bad agent would cost that agent only).
+  serve({{"agents", "a1"}});
   key(GDK_KEY_F5);
   waitFor([&] { return showsText("Couldn’t load receptionists"); });
   EXPECT_FALSE(showsText("No receptionists yet")) << "an empty list is not claimed after a failed reload";
