@@ -7,30 +7,41 @@
 //
 //   scripts/with-session build-rel/bench/bench_long_texts
 //
+// WholeText is "Show more" under a 100 KB text: from the press to the drawn frame of its dialog with the
+// whole text laid out in it, in a window with a router as the app has (goal: stall_ms under 100).
+//
 // What to look for: each long case beside its short one (goal: within 2x). A page whose labels took the
 // whole text laid it out for seconds (a word without a space for minutes); the labels show a bounded start
 // and "Show more" now, so the length of the text hardly counts.
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+#include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "bench/support/column_window.h"
+#include "bench/support/main_loop_meter.h"
 #include "bench/support/stall_meter.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/features/conversations/widgets/transcript_view.h"
 #include "clientcore/features/jobs/state/call_analysis.h"
 #include "clientcore/features/jobs/widgets/call_analysis_card.h"
+#include "engine/router/router.h"
+#include "engine/router/view/gtk_screen.h"
+#include "engine/router/view/router_view.h"
 
 namespace {
 
@@ -143,6 +154,88 @@ void Conversation(benchmark::State& state) {
 BENCHMARK(Conversation)
     ->ArgName("text")
     ->Arg(static_cast<int>(Text::shortText))
+    ->Arg(static_cast<int>(Text::prose))
+    ->Arg(static_cast<int>(Text::word))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The frame drawn after the main context has nothing left to do (the text view lays out in idle turns).
+void paintSettled(Gtk::Window& window, bench::MainLoopMeter& meter) {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  bool painted = false;
+  const gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
+  meter.runUntil([&] { return painted; });
+  g_signal_handler_disconnect(clock, handler);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+void WholeText(benchmark::State& state) {
+  const std::string text = textOf(static_cast<Text>(state.range(0)));
+  Gtk::Box* page = nullptr;
+  engine::RouterConfig config;
+  engine::GoRoute home;
+  home.path = "/";
+  home.screen = engine::gtkScreen([&page](engine::Router&, const engine::RouterState&) {
+    page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    page->show();
+    return page;
+  });
+  config.routes.emplace_back(std::move(home));
+  config.initialLocation = "/";
+  engine::Router router(std::move(config));
+  Gtk::Window window;
+  engine::RouterView view(router);
+  window.set_default_size(420, 800);
+  window.add(view);
+  window.show_all();
+  bench::MainLoopMeter meter;
+  meter.runUntil([&] { return page && page->get_mapped(); });
+  double stall = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* label = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
+    label->set_line_wrap(true);
+    auto* shown = Gtk::make_managed<widgets::LongText>(texts(), text, *label);
+    page->pack_start(*shown, Gtk::PACK_SHRINK);
+    shown->show_all();
+    paintSettled(window, meter);
+    state.ResumeTiming();
+    bench::StallMeter stalls;
+    shown->showMore().clicked();
+    Gtk::TextView* whole = nullptr;
+    meter.runUntil([&] {
+      const auto& open = router.rootNavigator().dialogs();
+      Gtk::Widget* layer = open.empty() ? nullptr : view.dialogLayer(open.back().id);
+      if (auto* container = dynamic_cast<Gtk::Container*>(layer)) {
+        std::vector<Gtk::Widget*> todo{container};
+        while (!todo.empty() && !whole) {
+          Gtk::Widget* one = todo.back();
+          todo.pop_back();
+          whole = dynamic_cast<Gtk::TextView*>(one);
+          if (auto* inner = dynamic_cast<Gtk::Container*>(one))
+            for (Gtk::Widget* child : inner->get_children()) todo.push_back(child);
+        }
+      }
+      return whole && whole->get_mapped() && whole->get_buffer()->size() > 0;
+    });
+    paintSettled(window, meter);
+    stalls.stop();
+    state.PauseTiming();
+    stall = std::max(stall, stalls.ms());
+    router.rootNavigator().closeAll();
+    gtk_widget_destroy(GTK_WIDGET(shown->gobj()));
+    paintSettled(window, meter);
+    state.ResumeTiming();
+  }
+  state.counters["stall_ms"] = stall;
+}
+BENCHMARK(WholeText)
+    ->ArgName("text")
     ->Arg(static_cast<int>(Text::prose))
     ->Arg(static_cast<int>(Text::word))
     ->Unit(benchmark::kMillisecond)

@@ -1,10 +1,13 @@
 #include "clientcore/core/widgets/long_text.h"
 
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -24,6 +27,21 @@ constexpr std::string_view kBreak = "\u200B";
 constexpr std::size_t kCutAtSpaceWithin = 80;
 
 bool joinsPrevious(gunichar c) { return g_unichar_ismark(c) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F); }
+
+// Puts `text` in `view` once the view has its width. A text view lays out the paragraph of its cursor when
+// it is realized (before it has a width, so a long paragraph broke at nearly every character) and each shown
+// paragraph again at every new width: an empty view takes those for nothing, and the text is laid out once.
+void fillOnceLaidOut(Gtk::TextView& view, std::string text) {
+  auto placed = std::make_shared<sigc::connection>();
+  *placed =
+      view.signal_size_allocate().connect([&view, placed, text = std::move(text)](Gtk::Allocation& area) {
+        if (area.get_width() <= 1) return;
+        // Not inside the allocation: the text changes the view's size, which asks for another one.
+        Glib::signal_idle().connect_once(
+            sigc::track_obj([&view, text] { view.get_buffer()->set_text(text); }, view));
+        placed->disconnect();
+      });
+}
 
 }  // namespace
 
@@ -102,7 +120,7 @@ void openWholeText(Gtk::Widget& from, std::string whole, std::string closeText, 
                             // The view lays out lazily, but one paragraph at a time: a huge word must not
                             // fall back to breaking between every character, so it gets break
                             // opportunities as a label's start does.
-                            text->get_buffer()->set_text(shownTextStart(whole, whole.size() + 1).text);
+                            fillOnceLaidOut(*text, shownTextStart(whole, whole.size() + 1).text);
                             scroller->add(*text);
                             box->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
                             auto* close = Gtk::make_managed<Gtk::Button>(closeText);

@@ -143,5 +143,75 @@ TEST_F(LongTextTest, ALongTextShowsItsStartAndShowMoreOpensTheWhole) {
   }
 }
 
+// Every width a text view holding text is laid out at, in order. A text view lays out the paragraph of its
+// cursor when it is realized, at the width it has then, and each paragraph it shows again at every new
+// width: for one long paragraph each is the cost of the whole text. It follows every text view put in a
+// parent while it lives.
+class TextViewWidths {
+ public:
+  TextViewWidths()
+      : signal_(g_signal_lookup("parent-set", GTK_TYPE_WIDGET)),
+        hook_(g_signal_add_emission_hook(signal_, 0, &TextViewWidths::placed, this, nullptr)) {}
+  TextViewWidths(const TextViewWidths&) = delete;
+  TextViewWidths& operator=(const TextViewWidths&) = delete;
+  ~TextViewWidths() {
+    g_signal_remove_emission_hook(signal_, hook_);
+    for (sigc::connection& one : followed_) one.disconnect();
+  }
+
+  const std::vector<int>& widths() const { return widths_; }
+
+ private:
+  static gboolean placed(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    auto* self = static_cast<TextViewWidths*>(data);
+    auto* view = count > 0
+                     ? dynamic_cast<Gtk::TextView*>(Glib::wrap(GTK_WIDGET(g_value_get_object(&values[0]))))
+                     : nullptr;
+    if (!view) return TRUE;
+    self->followed_.push_back(
+        view->signal_realize().connect([self, view] { self->note(*view, view->get_allocated_width()); }));
+    self->followed_.push_back(view->signal_size_allocate().connect(
+        [self, view](Gtk::Allocation& area) { self->note(*view, area.get_width()); }));
+    return TRUE;
+  }
+
+  void note(Gtk::TextView& view, int width) {
+    if (view.get_buffer()->size() == 0) return;
+    if (widths_.empty() || widths_.back() != width) widths_.push_back(width);
+  }
+
+  std::vector<int> widths_;
+  std::vector<sigc::connection> followed_;
+  guint signal_;
+  gulong hook_;
+};
+
+// The whole text is laid out at one width while its dialog opens, whatever the window's size: every
+// further width lays a long paragraph out whole once more, which held the window for seconds.
+TEST_F(LongTextTest, TheWholeTextIsLaidOutAtOneWidthWhileItsDialogOpens) {
+  const std::string text = prose(100 * 1024);
+  for (const auto& [width, height] : {std::pair{1024, 720}, std::pair{420, 800}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    PageTestWindow shownIn{width, height};
+    auto* label = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
+    label->set_line_wrap(true);
+    auto* shown = Gtk::make_managed<widgets::LongText>(*texts, text, *label);
+    shownIn.show(shown);
+    TextViewWidths laidOut;
+    shown->showMore().clicked();
+    Gtk::Widget* sheet = shownIn.topModal();
+    ASSERT_NE(sheet, nullptr);
+    shownIn.settle();
+    const std::vector<Gtk::TextView*> views = all<Gtk::TextView>(*sheet);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views.front()->get_buffer()->get_text(), text);
+    std::string widths;
+    for (int one : laidOut.widths()) widths += std::to_string(one) + " ";
+    EXPECT_EQ(laidOut.widths().size(), 1u) << "laid out at the widths " << widths;
+    shownIn.router().rootNavigator().closeAll();
+    shownIn.settle();
+  }
+}
+
 }  // namespace
 }  // namespace velmora::testing
