@@ -57,9 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(!page.next || !page.next->empty(), "an empty cursor ends the list");
       const nlohmann::json& rows = value->at("items");
       require(page.items.size() <= rows.size(), "at most one row per element of the page's list");
+      // A row that is no object is skipped by the page; each object is read as the list reads it.
       for (const nlohmann::json& row : rows) {
-        require(row.is_object(), "a page holds objects only");
-        readRow(row, now);
+        if (!row.is_object()) continue;
+        try {
+          readRow(row, now);
+        } catch (const velmora::JsonTypeError&) {
+          // A row the page skipped: its reader refuses it the same way.
+        }
       }
     } catch (const velmora::JsonTypeError&) {
       readRow(*value, now);

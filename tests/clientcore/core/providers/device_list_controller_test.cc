@@ -79,10 +79,9 @@ TEST_F(DeviceListControllerTest, AFailedLoadKeepsTheLastListAndIsLoggedAsTheOwne
     int status;
     json body;
   };
-  for (const Case& c :
-       {Case{"the service is down", 503, json::object()},
-        Case{"no device list", 200, json{{"device_limit", 3}}},
-        Case{"a device list of another type", 200, json{{"devices", "D1"}}}}) {
+  for (const Case& c : {Case{"the service is down", 503, json::object()},
+                        Case{"no device list", 200, json{{"device_limit", 3}}},
+                        Case{"a device list of another type", 200, json{{"devices", "D1"}}}}) {
     SCOPED_TRACE(c.name);
     records.clear();
     listStatus = c.status;
