@@ -487,14 +487,7 @@ void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState
   // The grid opens at the first event the shown days start (an hour above it), so that none of the morning's
   // is scrolled past; without one, at the hour now on today and at 8 on another day. Events that come with a
   // month loaded later move it once more.
-  std::optional<int> firstHour;
-  for (const TimeGridColumn& column : plan.input.columns) {
-    for (const CalendarItem& item : column.timed) {
-      if (!column.date || i18n::localDateOf(item.startTime) != *column.date) continue;
-      const int hour = i18n::localDateTimeOf(item.startTime).hour;
-      firstHour = std::min(firstHour.value_or(hour), hour);
-    }
-  }
+  const std::optional<int> firstHour = firstStartHour(plan.input);
   timeGrid_->set(std::move(plan.input));
   const std::string scrollKey =
       std::to_string(static_cast<int>(state.viewMode)) + monthKeyOf(selected) + (firstHour ? "+events" : "");
