@@ -194,8 +194,10 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
 
 engine::Task<void> AuthService::forceLogout(std::string reason) {
   auth_log::debug("Force logout", {{"reason", reason}});
+  // Clearing the session forgets the address too; the sign-in screen offers it back to the same person.
+  std::string email = tokens_.getEmail().value_or("");
   co_await clearLocalSession();
-  events_.publish(SessionSignedOut{std::move(reason)});
+  events_.publish(SessionSignedOut{std::move(reason), std::move(email)});
 }
 
 engine::Task<void> AuthService::clearLocalSession() {

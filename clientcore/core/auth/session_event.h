@@ -6,7 +6,8 @@
 // (clientcore/app/session_event_routes.h), which also knows on which pages a user stays.
 //
 //   SessionSignedOut            the session was ended here (token version behind, refresh refused, token
-//                               revoked...); `reason` is for the log
+//                               revoked...); `reason` is for the log, `email` the address the ended
+//                               session was signed in with (empty when none was stored)
 //   RecentAuthenticationRequired the service wants a fresh sign-in before a sensitive account change
 //   DeviceManagementRequired    the account has more devices than its plan allows, or the session may only
 //                               manage devices; `link` is a Google or Apple link still to be completed
@@ -23,6 +24,7 @@ namespace velmora {
 
 struct SessionSignedOut {
   std::string reason;
+  std::string email;
 };
 
 struct RecentAuthenticationRequired {};

@@ -226,8 +226,10 @@ AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalization
     setWidgetCss(target_, "background-color: " + colors.fillSubtle.css() + "; border: 1px solid " +
                               colors.hairline.css() + "; border-radius: 999px; -gtk-outline-radius: 999px;");
   });
-  set_margin_start(16);
-  set_margin_end(16);
+  // Inside the page column's width, as the cards under it are: the column is at most 752 wide and its cards
+  // 16 in from its edges.
+  target_.set_margin_start(16);
+  target_.set_margin_end(16);
   set_margin_top(8);
   pack_start(*Gtk::make_managed<ConstrainedContent>(target_, kMaxContentWidth), Gtk::PACK_EXPAND_WIDGET);
 }

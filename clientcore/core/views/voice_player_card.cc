@@ -115,10 +115,12 @@ void VoicePlayerCard::update(const VoicePlayerCardState& state) {
       std::clamp<double>(std::chrono::duration_cast<std::chrono::seconds>(position).count(), 0, seconds));
   updating_ = false;
   slider_.set_sensitive(playable && length.count() > 0);
+  const std::chrono::milliseconds shownLength =
+      playable && length.count() == 0 ? state.recordedLength : length;
   elapsed_.set_text(timer(position));
-  total_.set_text(timer(length));
+  total_.set_text(timer(shownLength));
   setAccessibleDescription(slider_,
-                           texts_.conversationDetailPlaybackPosition(timer(position), timer(length)));
+                           texts_.conversationDetailPlaybackPosition(timer(position), timer(shownLength)));
 }
 
 }  // namespace velmora::widgets

@@ -5,7 +5,8 @@
 // position in whole seconds (dragging seeks there; the arrow keys move it by `seekStep`) and the position
 // and length as timer texts, and at the end an optional delete button. Without a play action, or without a
 // player on this desktop, the button is disabled and both times read 0:00; the slider takes input once the
-// length is known. update() follows the one player, VoiceClipPlayback.
+// player knows the length (before that the length reads as the sound's record tells, when it does). update()
+// follows the one player, VoiceClipPlayback.
 //
 //   auto* card = Gtk::make_managed<VoicePlayerCard>(texts, VoicePlayerCardOptions{
 //       .title = t.settingsVoicemailCurrentGreeting(), .automationId = "settings.voicemail.current",
@@ -34,6 +35,8 @@ struct VoicePlayerCardState {
   bool playing = false;
   std::chrono::milliseconds position{0};
   std::chrono::milliseconds length{0};
+  // The length the sound's record tells, shown until the player has read the sound's own.
+  std::chrono::milliseconds recordedLength{0};
 
   static VoicePlayerCardState of(const PlaybackSnapshot& snapshot) {
     return {.ready = snapshot.ready,

@@ -25,8 +25,8 @@ class VelmoraLogo : public Gtk::DrawingArea {
   static constexpr std::string_view kDarkThemeAsset = "assets/brand/velmora_logo.svg";
   static constexpr std::string_view kLightThemeAsset = "assets/brand/velmora_logo_light.svg";
 
-  // The widths in use: 132 on the splash screen, 92 in the sign-in hero panel, 64 on the sign-in forms, 32
-  // in the navigation rail (the mark alone).
+  // The widths in use: 132 on the splash screen, 92 in the sign-in hero panel, 64 on the sign-in forms and
+  // About, 32 in the navigation rail (the mark alone).
   explicit VelmoraLogo(int width, Form form = Form::full);
 
   Form form() const { return form_; }

@@ -123,6 +123,11 @@ void LoginScreen::showSignedOut(const std::optional<SessionSignedOut>& signedOut
   if (!signedOut) return;
   const std::optional<SignedOutCause> cause = signedOutCauseOf(signedOut->reason);
   if (!cause) return;
+  // The same person signs in again, so the address of the ended session is filled in; not after a change of
+  // address, whose sign-in takes the new one.
+  if (*cause != SignedOutCause::emailChanged && email_->text().empty() && !signedOut->email.empty()) {
+    email_->setText(signedOut->email);
+  }
   // The service refusing to renew the session is a sign-in that could not be verified; every other cause is
   // a session ended elsewhere (revoked, outdated by a change of password or e-mail).
   const std::string text = *cause == SignedOutCause::refreshRefused ? texts_.authErrorInvalidToken()

@@ -32,6 +32,9 @@ SignupScreen::SignupScreen(engine::Router& router, AuthScreenContext context)
 void SignupScreen::build() {
   widgets::setAutomationId(*this, "auth.signup");
   Gtk::Box* form = formWithLogo();
+  // The longest of the sign-in forms, three fields and the password's checklist: a little closer than the
+  // others, so that beside the hero panel the whole card fits an 800-px window.
+  form->set_spacing(12);
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authSignupTitle(), true), Gtk::PACK_SHRINK);
 
   name_ = Gtk::make_managed<widgets::AppTextField>(
@@ -63,10 +66,12 @@ void SignupScreen::build() {
                                     .secure = true,
                                     .onSubmitted = [this] { submit(); },
                                     .semanticsIdentifier = "auth.signup.password"});
-  form->pack_start(*password_, Gtk::PACK_SHRINK);
-
+  // The checklist sits close under the password it checks.
+  auto* newPassword = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  newPassword->pack_start(*password_, Gtk::PACK_SHRINK);
   requirements_ = Gtk::make_managed<widgets::PasswordRequirements>(texts_, validation_);
-  form->pack_start(*requirements_, Gtk::PACK_SHRINK);
+  newPassword->pack_start(*requirements_, Gtk::PACK_SHRINK);
+  form->pack_start(*newPassword, Gtk::PACK_SHRINK);
 
   addSubmitButton(*form, texts_.authSignupSubmit(), [this] { submit(); });
   addProviderButtons(*form);
@@ -75,9 +80,11 @@ void SignupScreen::build() {
       Gtk::make_managed<AuthLinkButton>(texts_.authSignupHaveAccountPrompt(), texts_.authSignupSignInLink());
   widgets::setAutomationId(*signIn, "auth.signup.signin");
   signIn->signal_clicked().connect([this] { leave(); });
-  form->pack_start(*signIn, Gtk::PACK_SHRINK);
-
-  addLegalLinks(*form);
+  // The sign-in link and the legal links close the form as one footer.
+  auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  footer->pack_start(*signIn, Gtk::PACK_SHRINK);
+  addLegalLinks(*footer);
+  form->pack_start(*footer, Gtk::PACK_SHRINK);
   placeForm(
       *form, [this] { leave(); }, "auth.signup.back");
 }

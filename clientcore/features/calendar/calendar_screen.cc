@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -483,12 +484,18 @@ void CalendarScreen::renderGrid(const CalendarState& state, const CalendarsState
   // The months of the week's first and last day load when missing (once per month).
   CalendarNotifier& notifier = container_.read(calendarProvider.notifier());
   for (const TimePoint month : plan.missingMonths) notifier.startLoad(month);
+  // The grid opens at the first event the shown days start (an hour above it), so that none of the morning's
+  // is scrolled past; without one, at the hour now on today and at 8 on another day. Events that come with a
+  // month loaded later move it once more.
+  const std::optional<int> firstHour = firstStartHour(plan.input);
   timeGrid_->set(std::move(plan.input));
-  const std::string scrollKey = std::to_string(static_cast<int>(state.viewMode)) + monthKeyOf(selected);
+  const std::string scrollKey =
+      std::to_string(static_cast<int>(state.viewMode)) + monthKeyOf(selected) + (firstHour ? "+events" : "");
   if (shownMode_ != state.viewMode || scrolledFor_ != scrollKey) {
     scrolledFor_ = scrollKey;
-    timeGrid_->scrollToHour(selected == today ? i18n::localDateTimeOf(std::chrono::system_clock::now()).hour
-                                              : 8);
+    timeGrid_->scrollToHour(firstHour           ? *firstHour
+                            : selected == today ? i18n::localDateTimeOf(std::chrono::system_clock::now()).hour
+                                                : 8);
   }
 }
 

@@ -175,6 +175,11 @@ void AiChatScreen::renderHeader() {
   auto* title = widgets::chatText(t.profileBundleAiChatIncluded(), theme::TextRole::titleLarge);
   title->set_valign(Gtk::ALIGN_CENTER);
   widgets::markHeading(*title);
+  // Without its Back the title starts where the messages and the composer do, 16 in from the page's edge.
+  const auto inset = [title, back] { title->set_margin_start(back->get_visible() ? 0 : 8); };
+  back->signal_show().connect(inset);
+  back->signal_hide().connect(inset);
+  inset();
   header_.pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   const AiChatState& state = shown_;
   if (!state.messages.empty()) {

@@ -119,7 +119,9 @@ void IntegrationsScreen::render() {
     std::vector<Gtk::Widget*> sections;
     for (IntegrationProvider provider : kIntegrationProviders)
       sections.push_back(accountSection(provider, *person));
-    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentPlain),
+    // Each account leads with its provider's mark, as each app leads with its icon: both cards divide their
+    // rows under the titles.
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentWithIcons),
                    Gtk::PACK_SHRINK);
     box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAccountsHint()),
                    Gtk::PACK_SHRINK);

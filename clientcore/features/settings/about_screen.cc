@@ -13,12 +13,14 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/velmora_logo.h"
 
 namespace velmora::settings {
 
 namespace {
 
 constexpr const char* kProductName = "Velmora";
+constexpr int kLogoWidth = 64;
 
 // The open-source components the application is built with, as the licence page lists them.
 struct Component {
@@ -72,6 +74,12 @@ AboutScreen::AboutScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   head->set_margin_top(24);
   head->set_margin_bottom(24);
+  // The app's own mark over its name, as on the sign-in forms.
+  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
+  logo->set_halign(Gtk::ALIGN_CENTER);
+  logo->set_margin_bottom(8);
+  widgets::setAutomationId(*logo, "settings.about.logo");
+  head->pack_start(*logo, Gtk::PACK_SHRINK);
   auto* name = Gtk::make_managed<Gtk::Label>(kProductName);
   theme::applyTextRole(*name, theme::TextRole::headlineSmall);
   widgets::setAutomationId(*name, "settings.about.name");

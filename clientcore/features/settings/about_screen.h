@@ -1,8 +1,9 @@
 #pragma once
 
-// AboutScreen: the application's name and installed version ("Version 2.3.0 (118)"), and the row that opens
-// the toolkit's licence page: the open-source components the application is built with and their licences.
-// Without a readable version the page shows the name alone and the licence page opens without a version.
+// AboutScreen: the application's logo, name and installed version ("Version 2.3.0 (118)"), and the row that
+// opens the toolkit's licence page: the open-source components the application is built with and their
+// licences. Without a readable version the page shows the name alone and the licence page opens without a
+// version.
 
 #include <memory>
 #include <string>

@@ -21,11 +21,16 @@
 namespace velmora::calendar {
 namespace {
 
+// The width of what leads a row: an action's done toggle, an event's dot.
+constexpr int kLeadWidth = 50;
+
 // A dot in an item's calendar colour, drawn.
 class Dot : public Gtk::DrawingArea {
  public:
   Dot(std::optional<Argb> color, bool event) : color_(color), event_(event) {
-    set_size_request(32, 24);
+    // As wide as an action's done toggle (an icon button: 48 and its 1-px border on each side), so that
+    // the titles of events and actions start at one edge.
+    set_size_request(kLeadWidth, 24);
     widgets::hideFromAssistiveTechnology(*this);
   }
 

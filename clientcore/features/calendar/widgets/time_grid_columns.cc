@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -144,6 +145,18 @@ TimeGridPlan planTimeGrid(std::shared_ptr<const AppLocalizations> texts, const C
     input.columns.push_back(std::move(column));
   }
   return plan;
+}
+
+std::optional<int> firstStartHour(const TimeGridInput& input) {
+  std::optional<int> first;
+  for (const TimeGridColumn& column : input.columns) {
+    for (const CalendarItem& item : column.timed) {
+      if (!column.date || i18n::localDateOf(item.startTime) != *column.date) continue;
+      const int hour = i18n::localDateTimeOf(item.startTime).hour;
+      first = std::min(first.value_or(hour), hour);
+    }
+  }
+  return first;
 }
 
 }  // namespace velmora::calendar

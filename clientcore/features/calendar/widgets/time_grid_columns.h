@@ -5,6 +5,7 @@
 // calendar is visible), or the selected day alone; each with the items of the calendars the user shows.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "clientcore/features/calendar/records/calendar_records.h"
@@ -25,5 +26,8 @@ struct TimeGridPlan {
 };
 TimeGridPlan planTimeGrid(std::shared_ptr<const AppLocalizations> texts, const CalendarState& state,
                           const CalendarsState& calendars);
+
+// The hour of the earliest timed item that starts on one of the grid's days, if any starts there.
+std::optional<int> firstStartHour(const TimeGridInput& input);
 
 }  // namespace velmora::calendar

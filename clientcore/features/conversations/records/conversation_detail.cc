@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "clientcore/features/conversations/records/recording_address.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::conversations {
 namespace {
@@ -69,6 +70,14 @@ ConversationDetail ConversationDetail::fromJson(const json& record) {
                             .recordingUrl = textAt(record, "RecordingURL").value_or(""),
                             .outcome = textAt(record, "outcome").value_or(""),
                             .collectedData = parseCollectedData(memberOr(record, "collected_data", none))};
+  if (record.is_object()) {
+    const auto seconds = record.find("DurationSeconds");
+    if (seconds != record.end() && seconds->is_number_integer()) {
+      // Read no further than milliseconds can hold.
+      const std::optional<std::int32_t> count = engine::saturatedInteger<std::int32_t>(*seconds);
+      if (count && *count >= 0) detail.duration = std::chrono::seconds(*count);
+    }
+  }
   if (!conversations::hasFinalTranscript(record)) return detail;
   const json& turns = record["Transcript"];
   detail.turns.reserve(turns.size());

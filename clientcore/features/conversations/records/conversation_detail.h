@@ -65,7 +65,8 @@ struct ConversationDetail {
   ConversationSummaryState summaryState = ConversationSummaryState::none;
   std::string summary;  // "TranscriptSummary"
   std::string recordingUrl;
-  std::string outcome;  // "outcome", the receptionist's outcome code
+  std::optional<std::chrono::seconds> duration;  // "DurationSeconds", when a whole number not below zero
+  std::string outcome;                           // "outcome", the receptionist's outcome code
   CollectedData collectedData;
   std::vector<TranscriptTurn> turns;
   std::vector<TranscriptLine> timeline;

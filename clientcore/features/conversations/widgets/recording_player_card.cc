@@ -37,7 +37,9 @@ RecordingPlayerCard::~RecordingPlayerCard() { playback_->changed = nullptr; }
 
 void RecordingPlayerCard::update() {
   const PlaybackSnapshot now = playback_->snapshot();
-  card_->update(widgets::VoicePlayerCardState::of(now));
+  widgets::VoicePlayerCardState state = widgets::VoicePlayerCardState::of(now);
+  if (record_.duration) state.recordedLength = *record_.duration;
+  card_->update(state);
   const std::optional<std::size_t> turn =
       now.playing || now.position.count() > 0 ? record_.turnAt(now.position) : std::nullopt;
   if (turn != currentTurn_) {

@@ -1,8 +1,9 @@
 // Where the cursor starts on the sign-in screens, and what the sign-in screen says after a session was ended
 // here: in a real window on the app's router against the fake service, each form focuses its first field when
 // it is shown (never its back button); a forced sign-out from a signed-in page (token version behind, refresh
-// refused, token revoked, e-mail changed) lands on the sign-in screen with the e-mail field focused and a
-// notice of why, while a sign-out the user asked for has none. Pictures of the notice go to
+// refused, token revoked, e-mail changed) lands on the sign-in screen with a notice of why and the ended
+// session's e-mail filled in (the cursor in the password), but for a change of address, whose new address the
+// user types; a sign-out the user asked for has neither. Pictures of the notice go to
 // build/screenshots/keys/.
 
 #include <gtest/gtest.h>
@@ -12,8 +13,12 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
@@ -78,6 +83,7 @@ struct SignedOutCase {
   std::string reason;  // empty: the user signs out
   std::string from;
   std::string notice;  // empty: none
+  bool keepsEmail;     // the e-mail field holds the ended session's address
 };
 
 void endSession(SignInWindow& window, const SignedOutCase& c) {
@@ -90,25 +96,28 @@ void endSession(SignInWindow& window, const SignedOutCase& c) {
   }
 }
 
-TEST(SignInFocus, AForcedSignOutTellsWhyAndPutsTheCursorInTheEmailField) {
+constexpr const char* kSessionEmail = "ada@example.com";
+
+TEST(SignInFocus, AForcedSignOutTellsWhyAndKeepsTheAccountsEmail) {
   const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   const std::string revoked = texts->authErrorTokenRevoked();
   const std::vector<SignedOutCase> cases = {
-      {"the token version moved on", "token_version_mismatch", "/settings/devices", revoked},
-      {"the refresh was refused", "refresh_rejected_401", "/job/J-7", texts->authErrorInvalidToken()},
-      {"the refresh was forbidden", "refresh_rejected_403", "/actions", texts->authErrorInvalidToken()},
-      {"the session was revoked", "sse_token_revoked:admin", "/profile", revoked},
-      {"the e-mail address changed", "email_changed", "/settings/security", revoked},
+      {"the token version moved on", "token_version_mismatch", "/settings/devices", revoked, true},
+      {"the refresh was refused", "refresh_rejected_401", "/job/J-7", texts->authErrorInvalidToken(), true},
+      {"the refresh was forbidden", "refresh_rejected_403", "/actions", texts->authErrorInvalidToken(), true},
+      {"the session was revoked", "sse_token_revoked:admin", "/profile", revoked, true},
+      {"the e-mail address changed", "email_changed", "/settings/security", revoked, false},
       {"ended on the start-up screen, told on the sign-in screen", "refresh_rejected_401", "/splash",
-       texts->authErrorInvalidToken()},
-      {"a sign-out the user asked for", "", "/settings", ""},
-      {"a reason of no known cause", "something_else", "/settings", ""},
+       texts->authErrorInvalidToken(), true},
+      {"a sign-out the user asked for", "", "/settings", "", false},
+      {"a reason of no known cause", "something_else", "/settings", "", false},
   };
   for (const SignedOutCase& c : cases) {
     SCOPED_TRACE(c.what);
     FakeService service;
     SignInWindow window(service);
     window.session().set(true);
+    window.container().read(preferencesProvider)->setString(AuthTokens::kEmailKey, kSessionEmail);
     window.go(c.from);
     endSession(window, c);
     window.settle();
@@ -121,7 +130,9 @@ TEST(SignInFocus, AForcedSignOutTellsWhyAndPutsTheCursorInTheEmailField) {
       EXPECT_EQ(login.signedOutNotice()->text().get_text(), c.notice);
       EXPECT_TRUE(testing::reallyVisible(*login.signedOutNotice()));
     }
-    EXPECT_EQ(focusName(window), "auth.login.email");
+    ASSERT_NE(login.fields().emailField().field().entry(), nullptr);
+    EXPECT_EQ(login.fields().emailField().field().entry()->get_text(), c.keepsEmail ? kSessionEmail : "");
+    EXPECT_EQ(focusName(window), c.keepsEmail ? "auth.login.password" : "auth.login.email");
     // Told once: the next sign-in screen starts plain.
     window.go("/signup");
     window.go("/login");
@@ -150,6 +161,7 @@ TEST(SignInFocus, PicturesOfTheSignedOutNotice) {
     FakeService service;
     SignInWindow window(service, picture.width, picture.mode, {}, picture.tag);
     window.session().set(true);
+    window.container().read(preferencesProvider)->setString(AuthTokens::kEmailKey, kSessionEmail);
     window.go("/settings");
     testing::runUntilDone(
         window.container().read(authServiceProvider)->forceLogout("token_version_mismatch"));

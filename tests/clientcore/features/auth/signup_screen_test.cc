@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora::auth {
@@ -61,6 +62,27 @@ TEST(SignupScreen, TheChecklistAndTheButtonFollowEachKeystroke) {
   signup.nameField().entry()->set_text("   ");
   window.settle();
   EXPECT_FALSE(signup.submitButton().get_sensitive());
+}
+
+// Beside the hero panel an 800-px window holds the whole card, in a language of long words too: nothing of
+// it waits below the fold. (On a page of its own the form scrolls.)
+TEST(SignupScreen, TheWholeCardFitsAnEightHundredPixelWindow) {
+  for (const std::string locale : {"en", "de"}) {
+    for (const int width : {1280, 1920}) {
+      SCOPED_TRACE(locale + " at " + std::to_string(width));
+      FakeService service;
+      SignInWindow window(service, width, theme::ThemeMode::light, {}, locale);
+      window.go("/signup");
+      window.settle();
+      std::vector<AuthSplitLayout*> layouts = testing::findAllOf<AuthSplitLayout>(window.window());
+      ASSERT_EQ(layouts.size(), 1u);
+      Gtk::ScrolledWindow* scroller = layouts.front()->scroller();
+      ASSERT_NE(scroller, nullptr);
+      const Glib::RefPtr<Gtk::Adjustment> v = scroller->get_vadjustment();
+      EXPECT_LE(v->get_upper(), v->get_page_size()) << "the form is " << v->get_upper() << " px high";
+      if (locale == "en") window.screenshot("signup-800-" + std::to_string(width));
+    }
+  }
 }
 
 TEST(SignupScreen, ASignUpContinuesToTheVerificationWithTheTrimmedEmail) {

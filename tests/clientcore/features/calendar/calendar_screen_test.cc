@@ -291,6 +291,16 @@ TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
   EXPECT_TRUE(showsText("Send the invoice"));
   EXPECT_TRUE(showsText("March 2025"));
   EXPECT_FALSE(showsText("Someone's birthday")) << "Birthdays is hidden";
+  // An action's row, led by its done toggle, starts its title where an event's row, led by its dot, does.
+  const auto startOf = [this](const std::string& name) {
+    int x = 0, y = 0;
+    byName(name)->translate_coordinates(*screen(), 0, 0, x, y);
+    return x;
+  };
+  waitFor([&] {
+    return byName("calendar.item.invoice") != nullptr && byName("calendar.item.standup") != nullptr;
+  });
+  EXPECT_EQ(startOf("calendar.item.invoice"), startOf("calendar.item.standup"));
   pictures("month");
 
   // The grid by keyboard: the next day, then Page Down to April.
@@ -358,6 +368,24 @@ TEST_F(CalendarScreenTest, ABusyDaysAgendaBuildsTheRowsInViewAndAReloadOnlyTheCh
   ASSERT_NE(kept, nullptr) << "the others stay";
   EXPECT_EQ(byName("calendar.item.busy-0")->gobj(), kept);
   g_object_remove_weak_pointer(G_OBJECT(kept), &kept);
+}
+
+// The week opens an hour above the first event of its days, one early in the morning too, when the month's
+// events land after the week was shown.
+TEST_F(CalendarScreenTest, AWeekOpensAtItsFirstEvent) {
+  events.push_back(event("swim", "Early swim", "2025-04-16T05:30:00", 45, "Personal"));
+  events.push_back(event("lunch", "Lunch", "2025-04-17T12:00:00", 60, "Personal"));
+  calendar().selectDate(i18n::localInstant(2025, 4, 16, 10));
+  calendar().setViewMode(CalendarViewMode::week);
+  auto* grid = dynamic_cast<Gtk::ScrolledWindow*>(byName("calendar.grid"));
+  ASSERT_NE(grid, nullptr);
+  const double hour = screen()->timeGrid().input().hourHeight;
+  waitFor([&] {
+    return calendar().state().monthCache.contains("2025-04") &&
+           grid->get_vadjustment()->get_value() == 4 * hour;
+  });
+  EXPECT_EQ(grid->get_vadjustment()->get_value(), 4 * hour) << "at 4:00, above the swim at 5:30";
+  screenshot("week-opens-at-first-event");
 }
 
 TEST_F(CalendarScreenTest, AWeekAcrossTheDaylightSavingChangeWalkedByKeyboard) {

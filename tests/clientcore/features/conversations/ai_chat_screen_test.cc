@@ -166,6 +166,33 @@ TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone)
   EXPECT_EQ(byName("aiChat.showEarlier"), nullptr);
 }
 
+// The title starts at the column's edge where the composer does; beside the page's own Back (a compact window
+// without the title bar) it comes after the Back.
+TEST_F(AiChatScreens, TheTitleKeepsToTheColumnOfTheComposer) {
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  const auto startOf = [this](Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    widget.translate_coordinates(frame_.window(), 0, 0, x, y);
+    return x;
+  };
+  for (const int width : {1024, 420}) {
+    SCOPED_TRACE(width);
+    frame_.resize(width, 720);
+    settle();
+    Gtk::Widget* title = findByText(*screen(), texts->profileBundleAiChatIncluded());
+    Gtk::Widget* back = byName("aiChat.back");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(back, nullptr);
+    if (back->get_visible()) {
+      EXPECT_GE(startOf(*title), startOf(*back) + back->get_allocated_width());
+    } else {
+      EXPECT_EQ(startOf(*title), startOf(screen()->composer()));
+    }
+  }
+  frame_.resize(1024, 720);
+}
+
 // A reply brings the list down to it, though the user had scrolled up to older messages.
 TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
   resize(420, 480);

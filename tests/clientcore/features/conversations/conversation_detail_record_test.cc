@@ -7,6 +7,7 @@
 
 #include <any>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,6 +28,7 @@ using conversations::ConversationSeed;
 using conversations::ConversationSummaryState;
 using conversations::TranscriptTurn;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 struct MemberCase {
   const char* what;
@@ -85,6 +87,13 @@ TEST(ConversationDetailRecord, ReadsEachMemberLeniently) {
       {"a recording of another type",
        {{"RecordingURL", json::array()}},
        [](const auto& d) { return d.recordingUrl.empty(); }},
+      {"a call's length", {{"DurationSeconds", 95}}, [](const auto& d) { return d.duration == 95s; }},
+      {"a length below zero", {{"DurationSeconds", -3}}, [](const auto& d) { return !d.duration; }},
+      {"a length of another type", {{"DurationSeconds", "95"}}, [](const auto& d) { return !d.duration; }},
+      {"a length of a fraction", {{"DurationSeconds", 9.5}}, [](const auto& d) { return !d.duration; }},
+      {"a length past what milliseconds hold",
+       {{"DurationSeconds", 18446744073709551615u}},
+       [](const auto& d) { return d.duration == std::chrono::seconds(INT32_MAX); }},
       {"an outcome", {{"outcome", "escalated"}}, [](const auto& d) { return d.outcome == "escalated"; }},
       {"an outcome of another type", {{"outcome", 1}}, [](const auto& d) { return d.outcome.empty(); }},
       {"captured fields",
@@ -154,7 +163,6 @@ TEST(ConversationDetailRecord, ReadsTheOffsetsOfTheTurns) {
     }
   }
 
-  using namespace std::chrono_literals;
   const ConversationDetail shown =
       ConversationDetail::fromJson({{"Transcript", json::array({{{"Offset", "0:00"}},
                                                                 {{"Text", "no offset"}},

@@ -4,10 +4,18 @@
 // setting sent as its one flag, and the MCP tiles' actions.
 
 #include <gtkmm/entry.h>
+#include <gtkmm/separator.h>
+
+#include <map>
+#include <set>
+#include <string>
 
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
@@ -37,6 +45,38 @@ TEST_F(IntegrationsScreenTest, ShowsTheAccountsAndTheServersOfTheAccount) {
   waitFor([this] { return showsText("Import Google Calendar events"); });
   EXPECT_TRUE(showsText("Read email"));
   pictures("integrations-google-expanded");
+}
+
+// The accounts card and the apps card, both of rows with a leading mark, divide their rows at one inset.
+TEST_F(IntegrationsScreenTest, BothCardsInsetTheirDividersAlike) {
+  open(kScreen);
+  waitFor([this] { return showsText("Company handbook"); });
+  settle();
+  // Each divider from the start of what draws its card: the accounts' grouped card, an app's card row.
+  std::map<std::string, std::set<int>> insets;
+  for (Gtk::Widget* line : findAll(*byName("integrations"), [](Gtk::Widget& w) {
+         return dynamic_cast<Gtk::Separator*>(&w) && w.get_mapped() &&
+                w.get_style_context()->has_class(std::string(theme::css::kRowDivider));
+       })) {
+    Gtk::Widget* card = nullptr;
+    std::string which;
+    for (Gtk::Widget* at = line->get_parent(); at && !card; at = at->get_parent()) {
+      if (dynamic_cast<widgets::AppCard*>(at)) {
+        card = at;
+        which = "accounts";
+      } else if (dynamic_cast<widgets::GroupedCardRow*>(at)) {
+        card = at;
+        which = "apps";
+      }
+    }
+    ASSERT_NE(card, nullptr);
+    int x = 0, y = 0;
+    line->translate_coordinates(*card, 0, 0, x, y);
+    insets[which].insert(x);
+  }
+  ASSERT_EQ(insets.size(), 2u) << "the accounts and the apps";
+  EXPECT_EQ(insets["accounts"], insets["apps"]);
+  EXPECT_EQ(insets["accounts"].size(), 1u);
 }
 
 // A profile or server list that fails to load again keeps the accounts and apps on screen, with the failure

@@ -7,10 +7,14 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <utility>
+#include <vector>
+
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
 #include "clientcore/features/onboarding/state/build_workspace.h"
@@ -329,6 +333,28 @@ TEST_F(BuildScreenTest, BackFromEachWorkspaceShowsTheOverview) {
 
 // A compact window: scrolled to its end, the overview's last row stands wholly above the floating bar and
 // the quick-actions button, so that every workflow can be reached.
+TEST_F(BuildScreenTest, TheSearchPillKeepsToTheColumnOfTheCards) {
+  for (const int width : {1920, 1280, 360}) {
+    SCOPED_TRACE(width);
+    resize(width, 800);
+    open("/build");
+    waitFor([this] { return byName("build.row.sms") != nullptr && byName("build.loading") == nullptr; });
+    settle();
+    Gtk::Widget* pill = byName("build.search");
+    ASSERT_NE(pill, nullptr);
+    const std::vector<widgets::AppGroupedCard*> cards = findAllOf<widgets::AppGroupedCard>(*byName("build"));
+    ASSERT_FALSE(cards.empty());
+    const auto edges = [this](Gtk::Widget& widget) {
+      int x = 0, y = 0;
+      widget.translate_coordinates(ScreenDriver::screen(), 0, 0, x, y);
+      return std::pair{x, x + widget.get_allocated_width()};
+    };
+    EXPECT_EQ(edges(*pill), edges(*cards.front()));
+    if (width == 1280) screenshot("build-overview-search-column");
+  }
+  resize(1024, 720);
+}
+
 TEST_F(BuildScreenTest, TheLastRowOfACompactOverviewScrollsClearOfTheBarAndTheButton) {
   resize(360, 640);
   open("/build");

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/core/widgets/velmora_logo.h"
 #include "clientcore/features/settings/about_screen.h"
 #include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
@@ -788,6 +789,22 @@ TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
   EXPECT_TRUE(showsText("Velmora"));
   ASSERT_NE(byName("settings.about.version"), nullptr);
   EXPECT_FALSE(byName("settings.about.version")->get_can_focus()) << "no caret in the version";
+  // The app's mark heads the page, centred over the name.
+  auto* logo = dynamic_cast<widgets::VelmoraLogo*>(byName("settings.about.logo"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_TRUE(reallyVisible(*logo));
+  EXPECT_EQ(logo->get_allocated_width(), 64);
+  Gtk::Widget* name = byName("settings.about.name");
+  ASSERT_NE(name, nullptr);
+  int logoX = 0;
+  int logoY = 0;
+  int nameX = 0;
+  int nameY = 0;
+  logo->translate_coordinates(*name->get_toplevel(), 0, 0, logoX, logoY);
+  name->translate_coordinates(*name->get_toplevel(), 0, 0, nameX, nameY);
+  EXPECT_LE(logoY + logo->get_allocated_height(), nameY) << "above the name";
+  EXPECT_NEAR(logoX + logo->get_allocated_width() / 2.0, nameX + name->get_allocated_width() / 2.0, 1);
+  EXPECT_FALSE(logo->drawnAsset().empty()) << "drawn";
   pictures("about");
   tapName("settings.about.licenses");
   bool opened = false;
