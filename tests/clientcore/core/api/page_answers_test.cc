@@ -142,7 +142,8 @@ class PageAnswersTest : public EndpointTest {
   std::size_t countFor(const PagedReader& reader, json page) {
     answer("GET", reader.route, std::move(page));
     json count;
-    EXPECT_NO_THROW(count = runUntilDone(reader.count(*api)));
+    // 100,000 items take long under the sanitizers on a busy machine: the guard only catches a hang.
+    EXPECT_NO_THROW(count = runUntilDone(reader.count(*api), std::chrono::minutes(2)));
     return count.is_number() ? count.get<std::size_t>() : 0;
   }
 };
