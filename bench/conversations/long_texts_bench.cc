@@ -29,6 +29,7 @@
 
 #include "bench/support/column_window.h"
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/stall_meter.h"
 #include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -163,13 +164,7 @@ BENCHMARK(Conversation)
 void paintSettled(Gtk::Window& window, bench::MainLoopMeter& meter) {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  bool painted = false;
-  const gulong handler =
-      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-  meter.runUntil([&] { return painted; });
-  g_signal_handler_disconnect(clock, handler);
+  bench::nextFrame(window, meter);
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
 }

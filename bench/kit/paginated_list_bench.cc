@@ -34,6 +34,7 @@
 
 #include "bench/support/bench_flags.h"
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -67,18 +68,6 @@ Gtk::Widget* feedRow(std::size_t index) {
   button->add(*content);
   button->show_all();
   return button;
-}
-
-// Runs the main loop until the window's next frame has been painted; returns how long the loop was busy.
-Clock::duration nextFrame(Gtk::Window& window, bench::MainLoopMeter& meter) {
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  bool painted = false;
-  const gulong handler =
-      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-  const Clock::duration busy = meter.runUntil([&] { return painted; });
-  g_signal_handler_disconnect(clock, handler);
-  return busy;
 }
 
 struct Result {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -57,16 +58,6 @@ std::vector<ServerContact> addressBook(int count) {
          {"source", "manual"}}));
   }
   return contacts;
-}
-
-void paint(Gtk::Window& window, bench::MainLoopMeter& meter) {
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  bool painted = false;
-  const gulong handler =
-      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-  meter.runUntil([&] { return painted; });
-  g_signal_handler_disconnect(clock, handler);
 }
 
 struct Result {
@@ -109,7 +100,7 @@ Result contactsPage(int count) {
       phone::PhoneActions{.texts = texts, .context = RouteContext(router), .container = &container});
   window.add(*view);
   window.show_all();
-  for (int i = 0; i < 3; ++i) paint(window, meter);
+  for (int i = 0; i < 3; ++i) bench::nextFrame(window, meter);
   Result result;
   result.msToShow =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

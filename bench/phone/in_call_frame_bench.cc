@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -36,17 +37,6 @@ constexpr int kTurns = 500;
 constexpr char kCallId[] = "bench-call";
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-Clock::duration nextFrame(Gtk::Window& window, bench::MainLoopMeter& meter) {
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  bool painted = false;
-  const gulong handler =
-      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-  gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-  const Clock::duration busy = meter.runUntil([&] { return painted; });
-  g_signal_handler_disconnect(clock, handler);
-  return busy;
-}
 
 struct Result {
   double meanMs = 0;

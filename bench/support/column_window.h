@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/next_frame.h"
 
 namespace velmora::bench {
 
@@ -37,16 +38,7 @@ class ColumnWindow {
     if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
   }
   // Runs the main loop until the window's next frame is drawn; returns how long the loop was busy.
-  MainLoopMeter::Clock::duration paint() {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    bool painted = false;
-    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
-                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
-    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
-    const MainLoopMeter::Clock::duration busy = meter.runUntil([&] { return painted; });
-    g_signal_handler_disconnect(clock, handler);
-    return busy;
-  }
+  MainLoopMeter::Clock::duration paint() { return nextFrame(window, meter); }
   void runUntil(const std::function<bool()>& done) { meter.runUntil(done); }
 
   Gtk::Window window;
