@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The size check bites: what goes over a limit unlisted, grows while listed, or is listed but back under
-fails it; function bodies are found as a reader sees them."""
+fails it; function bodies are found as a reader sees them; a class is judged with every file that defines
+its members."""
 import pathlib
 import sys
 import tempfile
@@ -70,8 +71,13 @@ class TheCheckBites(unittest.TestCase):
             ({"clientcore/core/a.cc": big, "clientcore/core/a.h": big}, "unit clientcore/core/a 1000\n", []),
             ({"clientcore/core/a.cc": big, "clientcore/core/a.h": big}, "unit clientcore/core/a 999\n", ["grew"]),
             ({"clientcore/core/a.cc": big}, "unit clientcore/core/a 1000\n", ["back under"]),
-            # Only the application library's folders are judged.
-            ({"engine/x.cc": big + big, "tests/y.cc": long_function}, "", []),
+            # What only tests or measures the product, and what it takes in as it is, are not judged.
+            ({"tests/y.cc": long_function, "bench/x.cc": big + big, "third_party/z/z.c": big + big}, "", []),
+            # Every other source folder is: the engine, the plugins, the tools.
+            ({"engine/x.cc": big + big}, "", ["unit engine/x: 1000 lines, over 800"]),
+            ({"plugins/webrtc/stack.cc": big, "plugins/webrtc/stack.h": big}, "",
+             ["unit plugins/webrtc/stack: 1000 lines, over 800"]),
+            ({"tools/gallery/specimens.cc": long_function}, "", ["specimens.cc:1: a function of 90 lines"]),
             ({"clientcore/features/f/s.cc": long_function}, "", ["s.cc:1: a function of 90 lines"]),
             # A listed function is found by its size wherever the file moved it.
             ({"clientcore/features/f/s.cc": "\n\n" + long_function}, "function clientcore/features/f/s.cc:1 90\n",
@@ -83,12 +89,51 @@ class TheCheckBites(unittest.TestCase):
             ({"clientcore/app/a.cc": long_function + "void g() " + body(81)},
              "function clientcore/app/a.cc:1 90\n", ["a function of 81 lines, over 80"]),
         ]
+        cases += self.class_cases()
         for files, known, expected in cases:
             with self.subTest(files=list(files), known=known):
                 problems = self.run_check(files, known)
                 self.assertEqual(len(problems), len(expected), problems)
                 for problem, words in zip(problems, expected):
                     self.assertIn(words, problem)
+
+    @staticmethod
+    def class_cases():
+        """A class is its header and every file defining one of its members, however small each unit is."""
+        filler = "// line\n" * 440
+        header = "#pragma once\nnamespace velmora {\nclass Phone {\n public:\n  void ring();\n  void dial();\n" \
+                 " private:\n  struct Impl;\n};\n}  // namespace velmora\n"  # 10 lines
+        rings = '#include "core/calls/phone.h"\nnamespace velmora {\nvoid Phone::ring() ' + body(3) + "}\n" + filler
+        dial = "engine::Task<void> velmora::Phone::dial(int n)\n    : x_{n} " + body(3) + filler
+        impl = "void Phone::Impl::run() const " + body(3) + filler
+        calls = "void wire(Phone& p) {\n  Phone::ring();\n  p.dial();\n}\n" + filler
+        state = "#pragma once\nstruct State {\n  int x;\n};\n"
+        more = '#include "core/b/state.h"\nint State::count() const ' + body(3) + filler + "// x\n" * 353  # 797
+        place = "class clientcore/core/calls/phone.h:Phone"
+        # (files, the list, the words each problem must hold)
+        return [
+            # Two .cc files under the limit each, over it together.
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings,
+              "clientcore/core/calls/phone_dial.cc": dial}, "", [f"{place}: 900 lines, over 800"]),
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings,
+              "clientcore/core/calls/phone_dial.cc": dial}, f"{place} 900\n", []),
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings,
+              "clientcore/core/calls/phone_dial.cc": dial}, f"{place} 899\n", ["grew from 899"]),
+            # A nested class's members are its outer class's.
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings,
+              "clientcore/core/calls/phone_impl.cc": impl}, "", [f"{place}: 899 lines, over 800"]),
+            # A file that only calls the class's members does not make it; one defining a member and its header
+            # alone are the unit, judged as such.
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings,
+              "clientcore/app/wiring.cc": calls}, "", []),
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone.cc": rings + filler}, "",
+             ["unit clientcore/core/calls/phone: 896 lines"]),
+            # Of two classes of one name, the one the file includes.
+            ({"clientcore/core/a/state.h": state, "clientcore/core/b/state.h": state,
+              "clientcore/core/b/state_more.cc": more}, "", ["class clientcore/core/b/state.h:State: 801 lines"]),
+            ({"clientcore/core/calls/phone.h": header, "clientcore/core/calls/phone_rings.cc": rings},
+             f"{place} 900\n", ["back under 800"]),
+        ]
 
 
 if __name__ == "__main__":

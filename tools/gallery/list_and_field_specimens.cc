@@ -295,9 +295,8 @@ Gtk::Widget* signInFieldsPage() {
   return scrolledPage("Sign in", page, 24);
 }
 
-Gtk::Widget* cardsPage() {
-  auto* page = column();
-  page->set_spacing(0);
+// The grouped rows and the plain ones under their headers, the card page's left column.
+Gtk::Box* listRowsColumn() {
   auto& t = *texts();
   using Tile = widgets::AppListTileOptions;
   auto* badge = Gtk::make_managed<widgets::AppStatusBadge>(widgets::AppStatusBadgeOptions{
@@ -351,7 +350,11 @@ Gtk::Widget* cardsPage() {
   widgets::setGlyphAndLabel(*addHours, widgets::Glyph::plus, 16, "Add opening hours");
   theme::setCssClass(*addHours, theme::css::kTextButton);
   left->pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*addHours), Gtk::PACK_SHRINK);
+  return left;
+}
 
+// The cards and the feature list, the card page's right column.
+Gtk::Box* cardsColumn() {
   auto* right = column(16);
   right->set_margin_top(24);
   auto* cardBody = column(4);
@@ -380,10 +383,15 @@ Gtk::Widget* cardsPage() {
         Gtk::PACK_SHRINK);
   }
   right->pack_start(*section("FEATURE LIST", features), Gtk::PACK_SHRINK);
+  return right;
+}
 
+Gtk::Widget* cardsPage() {
+  auto* page = column();
+  page->set_spacing(0);
   auto* columns = row(32);
-  columns->pack_start(*left, Gtk::PACK_SHRINK);
-  columns->pack_start(*right, Gtk::PACK_EXPAND_WIDGET);
+  columns->pack_start(*listRowsColumn(), Gtk::PACK_SHRINK);
+  columns->pack_start(*cardsColumn(), Gtk::PACK_EXPAND_WIDGET);
   page->pack_start(*columns, Gtk::PACK_SHRINK);
   return scrolledPage("Cards and rows", page);
 }

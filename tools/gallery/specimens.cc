@@ -145,10 +145,8 @@ Gtk::Button* styledButton(const std::string& label, std::string_view css, bool e
   return b;
 }
 
-Gtk::Widget* controlsPage() {
-  auto* page = column(28);
-  page->pack_start(*text("Controls", TextRole::headlineLarge), Gtk::PACK_SHRINK);
-
+// The button kinds, enabled and disabled.
+void addButtonSections(Gtk::Box& page) {
   auto* buttons = row(12);
   buttons->pack_start(*styledButton("Save changes", theme::css::kFilledButton), Gtk::PACK_SHRINK);
   buttons->pack_start(*styledButton("Add number", theme::css::kOutlinedButton), Gtk::PACK_SHRINK);
@@ -160,7 +158,7 @@ Gtk::Widget* controlsPage() {
   icon->set_tooltip_text("Close");
   theme::setCssClass(*icon, theme::css::kIconButton);
   buttons->pack_start(*icon, Gtk::PACK_SHRINK);
-  page->pack_start(*section("BUTTONS", buttons), Gtk::PACK_SHRINK);
+  page.pack_start(*section("BUTTONS", buttons), Gtk::PACK_SHRINK);
 
   // The same kinds disabled: the fills give way to a neutral one, text and icons take the disabled colour.
   auto* unavailable = row(12);
@@ -173,8 +171,11 @@ Gtk::Widget* controlsPage() {
   theme::setCssClass(*more, theme::css::kIconButton);
   more->set_sensitive(false);
   unavailable->pack_start(*more, Gtk::PACK_SHRINK);
-  page->pack_start(*section("DISABLED BUTTONS", unavailable), Gtk::PACK_SHRINK);
+  page.pack_start(*section("DISABLED BUTTONS", unavailable), Gtk::PACK_SHRINK);
+}
 
+// The fields, the switches and choices, and the progress shown in each state.
+void addInputSections(Gtk::Box& page) {
   auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   fields->set_homogeneous(true);
   auto* empty = Gtk::make_managed<widgets::DialogField>("Calendar name", "");
@@ -185,7 +186,7 @@ Gtk::Widget* controlsPage() {
   auto* disabled = Gtk::make_managed<widgets::DialogField>("Caller ID", "+1 415 555 0134");
   disabled->set_sensitive(false);
   for (auto* f : {empty, filled, invalid, disabled}) fields->pack_start(*f);
-  page->pack_start(*section("FIELDS", fields), Gtk::PACK_SHRINK);
+  page.pack_start(*section("FIELDS", fields), Gtk::PACK_SHRINK);
 
   auto* toggles = row(24);
   auto* on = Gtk::make_managed<Gtk::Switch>();
@@ -207,7 +208,7 @@ Gtk::Widget* controlsPage() {
   for (Gtk::Widget* w :
        std::initializer_list<Gtk::Widget*>{on, off, check, uncheck, radioA, radioB, radioC, radioD})
     toggles->pack_start(*w, Gtk::PACK_SHRINK);
-  page->pack_start(*section("SWITCHES AND CHOICES", toggles), Gtk::PACK_SHRINK);
+  page.pack_start(*section("SWITCHES AND CHOICES", toggles), Gtk::PACK_SHRINK);
 
   auto* progress = row(24);
   auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
@@ -218,8 +219,11 @@ Gtk::Widget* controlsPage() {
   spinner->start();
   progress->pack_start(*bar, Gtk::PACK_SHRINK);
   progress->pack_start(*spinner, Gtk::PACK_SHRINK);
-  page->pack_start(*section("PROGRESS", progress), Gtk::PACK_SHRINK);
+  page.pack_start(*section("PROGRESS", progress), Gtk::PACK_SHRINK);
+}
 
+// A list with a selected row inside a card.
+Gtk::Widget* listInACard() {
   auto* list = Gtk::make_managed<Gtk::ListBox>();
   const std::pair<const char*, const char*> rows[] = {
       {"Dr. Patel’s office", "Appointment confirmed for Tuesday"},
@@ -245,7 +249,15 @@ Gtk::Widget* controlsPage() {
   card->pack_start(*list, Gtk::PACK_SHRINK);
   card->set_size_request(460, -1);
   card->set_halign(Gtk::ALIGN_START);
-  page->pack_start(*section("LIST IN A CARD", card), Gtk::PACK_SHRINK);
+  return card;
+}
+
+Gtk::Widget* controlsPage() {
+  auto* page = column(28);
+  page->pack_start(*text("Controls", TextRole::headlineLarge), Gtk::PACK_SHRINK);
+  addButtonSections(*page);
+  addInputSections(*page);
+  page->pack_start(*section("LIST IN A CARD", listInACard()), Gtk::PACK_SHRINK);
 
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
@@ -604,17 +616,9 @@ Gtk::Widget* legalLinksPage() {
 }
 
 Gtk::Widget* dashboardSkeletonPage() { return onPage(Gtk::make_managed<widgets::DashboardSkeleton>(8)); }
-}  // namespace
 
-std::vector<Specimen> allSpecimens() {
-  std::vector<Specimen> out;
-  out.push_back({"tokens", "Tokens", 1024, 900, tokensPage, nullptr});
-  out.push_back({"controls", "Controls", 1100, 820, controlsPage, nullptr});
-  addIconSpecimens(out);
-  out.push_back(
-      {"master-detail-wide", "Master and detail", 1280, 640, [] { return masterDetailPage(true); }, nullptr});
-  out.push_back({"master-detail-empty", "Master, no detail", 1280, 640,
-                 [] { return masterDetailPage(false); }, nullptr});
+// The dialogs, sheets, pickers and notices, each opened over a sample page.
+void addDialogSpecimens(std::vector<Specimen>& out) {
   auto confirm = [](bool destructive) {
     return [destructive](Stage& stage) {
       openAndForget(widgets::showAppConfirmDialog(
@@ -676,10 +680,10 @@ std::vector<Specimen> allSpecimens() {
                    widgets::AppNotificationOverlay::show(stage.page(), "Check your connection and try again.",
                                                          true);
                  }});
-  addListAndFieldSpecimens(out);
-  addDomainSpecimens(out);
-  addGlassSpecimens(out);
-  // Page frames, states and skeletons.
+}
+
+// Page frames, states and skeletons.
+void addPageSpecimens(std::vector<Specimen>& out) {
   out.push_back({"page-frame-wide", "Page frame", 1024, 720, pageFramePage, nullptr});
   out.push_back({"page-frame-compact", "Page frame, compact", 420, 820, pageFramePage, nullptr});
   out.push_back({"logo", "Logo", 720, 260, logosPage, nullptr});
@@ -700,6 +704,23 @@ std::vector<Specimen> allSpecimens() {
                  [] { return paginatedListPage(0, false, false); }, nullptr});
   out.push_back({"settings-placeholder-compact", "Settings placeholder, compact", 360, 820,
                  settingsPlaceholderPage, nullptr});
+}
+}  // namespace
+
+std::vector<Specimen> allSpecimens() {
+  std::vector<Specimen> out;
+  out.push_back({"tokens", "Tokens", 1024, 900, tokensPage, nullptr});
+  out.push_back({"controls", "Controls", 1100, 820, controlsPage, nullptr});
+  addIconSpecimens(out);
+  out.push_back(
+      {"master-detail-wide", "Master and detail", 1280, 640, [] { return masterDetailPage(true); }, nullptr});
+  out.push_back({"master-detail-empty", "Master, no detail", 1280, 640,
+                 [] { return masterDetailPage(false); }, nullptr});
+  addDialogSpecimens(out);
+  addListAndFieldSpecimens(out);
+  addDomainSpecimens(out);
+  addGlassSpecimens(out);
+  addPageSpecimens(out);
   return out;
 }
 
