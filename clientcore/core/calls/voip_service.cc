@@ -49,6 +49,8 @@ VoIPService::VoIPService(engine::ProviderContainer& container, std::shared_ptr<A
       api_(std::move(api)),
       calls_(std::move(calls)),
       options_(std::move(options)),
+      rings_(*this),
+      outgoing_(*this),
       recording_(container_, api_,
                  CallRecordingOptions{.confirmLimit = options_.recordingConfirmLimit,
                                       .fallback = options_.recordingFallback,
@@ -76,8 +78,8 @@ VoIPContext VoIPService::context() const {
   context.webrtcHoldsCall = calls_->currentCall().has_value();
   context.webrtcStartingCall = calls_->isStartingCall();
   context.deviceRegistered = isConnected_;
-  context.ringPending = pending_.has_value();
-  if (pending_) context.pendingRingBridgeId = pending_->bridgeId;
+  context.ringPending = rings_.pending_.has_value();
+  if (rings_.pending_) context.pendingRingBridgeId = rings_.pending_->bridgeId;
   return context;
 }
 
@@ -200,6 +202,180 @@ engine::Task<void> VoIPService::validateSession() {
   engine::Task<bool> registering = registerDevice();
   const engine::JobOutcome<bool> registered = co_await engine::settle(std::move(registering));
   if (registered.failed()) warn("Error validating session: " + callFailureKind(registered.error()));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Incoming calls: the service's VoIPRings.
+
+void VoIPService::onWebRTCOffer(const live::WebRTCOffer& event) { rings_.onWebRTCOffer(event); }
+
+void VoIPService::onWebRTCOfferAvailable(const live::WebRTCOfferAvailable& event) {
+  rings_.onWebRTCOfferAvailable(event);
+}
+
+void VoIPService::onWebRTCIce(const live::WebRTCIce& event) { rings_.onWebRTCIce(event); }
+
+void VoIPService::onCallAnswered(const live::CallAnswered& event, const std::string& thisDeviceId) {
+  rings_.onCallAnswered(event, thisDeviceId);
+}
+
+void VoIPService::onCallDeclined(const live::CallDeclined& event, const std::string& thisDeviceId) {
+  rings_.onCallDeclined(event, thisDeviceId);
+}
+
+void VoIPService::onCallEnded(const live::CallEnded& event) { rings_.onCallEnded(event); }
+
+void VoIPService::declineSecondaryCall() { rings_.declineSecondaryCall(); }
+
+engine::Task<void> VoIPService::acceptSecondaryByEndingActive() {
+  return rings_.acceptSecondaryByEndingActive();
+}
+
+void VoIPService::quietSecondaryCall() { rings_.quietSecondaryCall(); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Outgoing calls (placed by the service's VoIPOutgoingCall), the call route and the call's end.
+
+engine::Task<void> VoIPService::callInternalAI() { co_await makeCall("ai", MakeCallOptions{}); }
+
+engine::Task<void> VoIPService::makeCall(std::string destination, MakeCallOptions options) {
+  return engine::runOwned(alive_, outgoing_.startOutgoingCall(std::move(destination), std::move(options)),
+                          "make call");
+}
+
+void VoIPService::pushCallRoute() {
+  if (callRouteActive_) {
+    log("Call route already active, skipping push");
+    return;
+  }
+  if (!hooks_.pushCallRoute) {
+    log("No navigator context available for /call route");
+    return;
+  }
+  try {
+    hooks_.pushCallRoute();
+    callRouteActive_ = true;
+    log("Pushed /call route for trace context");
+  } catch (...) {
+    warn("Failed to push /call route: " + callFailureKind(std::current_exception()));
+  }
+}
+
+void VoIPService::popCallRoute() {
+  if (!callRouteActive_) {
+    log("Call route not active, skipping pop");
+    return;
+  }
+  callRouteActive_ = false;
+  try {
+    if (hooks_.popCallRoute) hooks_.popCallRoute();
+    log("Popped /call route");
+  } catch (...) {
+    warn("Failed to pop /call route: " + callFailureKind(std::current_exception()));
+  }
+}
+
+// The call's end, its answer and a declined ring are the service's own work: the screen or notification
+// that asked may be gone a moment later (the call layer removes the in-call screen as soon as the state is
+// disconnected), and the service must still hear of the hang-up, or the call set-up must still end.
+engine::Task<void> VoIPService::hangup() { return engine::runOwned(alive_, endCall(), "hang up"); }
+
+engine::Task<void> VoIPService::answerCall(std::optional<std::string> callId) {
+  return engine::runOwned(alive_, rings_.answerRing(std::move(callId)), "answer");
+}
+
+engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
+  return engine::runOwned(alive_, rings_.declineRing(std::move(callId)), "decline");
+}
+
+engine::Task<void> VoIPService::endCall() {
+  const VoIPState now = state();
+  log(std::string("hangup() called (webrtc call=") + (calls_->currentCall() ? "true" : "false") +
+      " status=" + std::string(voipCallStatusName(now.status)) + ")");
+  const VoIPTransition ending = applyVoIPEvent(now, voip::Hangup{}, context());
+  if (has(ending, VoIPEffect::hangupRing)) {
+    // A ring that was offered here and never answered: the service hears that it was declined.
+    const std::optional<std::string> ringId =
+        rings_.pending_ ? std::optional(rings_.pending_->callId) : now.activeCallId;
+    if (ringId) rings_.sendRingHangup(*ringId);
+  }
+  const engine::LatestWins::Ticket call = callRounds_.join();
+  engine::Task<void> hangingUp = calls_->hangup();
+  const engine::JobOutcome<void> hungUp = co_await engine::settle(std::move(hangingUp));
+  if (hungUp.failed()) warn("Error ending call: " + callFailureKind(hungUp.error()));
+  // The call's own end may have reset already and rung a waiting call meanwhile: that one stays.
+  if (call.current()) {
+    resetRecordingState();
+    resetCallState();
+  }
+  log("hangup() completed");
+}
+
+void VoIPService::resetCallState() {
+  if (resetting_) {
+    log("resetCallState already in progress, skipping");
+    return;
+  }
+  const VoIPState now = state();
+  if (now.status == Status::disconnected && !rings_.pending_ && !calls_->currentCall() && !callRouteActive_) {
+    log("resetCallState called but already disconnected, skipping");
+    return;
+  }
+  resetting_ = true;
+  std::optional<FirstResultHandoff> handoff = callConnected_ ? postCallHandoff_ : std::nullopt;
+  postCallHandoff_.reset();
+  // The media goes with the state, before a waiting ring is promoted (which waits for the media to be free):
+  // a call that exists, and one still being set up (an answer under way when the caller gave up), which
+  // would otherwise stay hidden, hold the microphone and refuse every later call.
+  if (calls_->currentCall()) {
+    log("Safety cleanup: WebRTC still active during resetCallState");
+    calls_->cleanupResources();
+  } else if (calls_->isStartingCall()) {
+    log("Ending the call set-up with the ring");
+    calls_->cleanupResources();
+  }
+  if (now.activeCallId && hooks_.dismissRingAlert) hooks_.dismissRingAlert(*now.activeCallId);
+  rings_.ringTimer_.cancel();
+  popCallRoute();
+  resetRecordingState();
+  callConnected_ = false;
+  rings_.pending_.reset();
+  log("Resetting state to disconnected");
+  audio_.resetSpeech();
+  setState(state().resetState());
+  log("State reset complete");
+  resetting_ = false;
+  engine::spawn(rings_.promoteWaitingRing(), alive_, "promote waiting ring");
+  if (handoff && hooks_.openHandoff) {
+    hooks_.openHandoff(*handoff);
+    log("Opened first result in Activity");
+  }
+}
+
+void VoIPService::onCallRinging(const live::CallRinging& event) {
+  const auto phase = readSignalling<CallPhasePayload>("call_ringing", event.body);
+  if (!phase) return;
+  step(voip::LiveRinging{phase->callId});
+}
+
+void VoIPService::onCallConnected(const live::CallConnected& event) {
+  // The WebRTC layer turns the named call's "call_connected" into its connected state; here it is only
+  // checked and logged.
+  const auto phase = readSignalling<CallPhasePayload>("call_connected", event.body);
+  if (!phase) return;
+  if (state().activeCallId != phase->callId) log("call_connected for another call, ignoring");
+}
+
+void VoIPService::onPreferredNumberChanged(const live::PreferredNumberChanged& event) {
+  const auto found = event.body.find("phone_number");
+  if (found == event.body.end() || !found->is_string()) {
+    if (found != event.body.end())
+      logDroppedSignalling("preferred_number_changed", "phone_number: not a text");
+    return;
+  }
+  const std::string number = found->get<std::string>();
+  if (number.empty() || number.rfind(std::string(kGeneratedCredentialPrefix), 0) == 0) return;
+  setPreferredCallerId(number);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -351,7 +527,7 @@ void VoIPService::dispose() {
   if (disposed_) return;
   health_.stop();
   reconnectTimer_.cancel();
-  ringTimer_.cancel();
+  rings_.ringTimer_.cancel();
   recording_.dispose();
   audio_.dispose();
   callStates_ = {};

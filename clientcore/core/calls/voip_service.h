@@ -42,6 +42,10 @@
 #include "clientcore/core/calls/call_audio_routing.h"
 #include "clientcore/core/calls/call_recording.h"
 #include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/calls/voip_outgoing_call.h"
+#include "clientcore/core/calls/voip_rings.h"
+#include "clientcore/core/calls/voip_service_hooks.h"
+#include "clientcore/core/calls/voip_service_options.h"
 #include "clientcore/core/calls/voip_state.h"
 #include "clientcore/core/calls/voip_transitions.h"
 #include "clientcore/core/calls/webrtc_call_service.h"
@@ -64,75 +68,6 @@
 namespace velmora {
 
 class ApiClient;
-
-// The ring's desktop notification with its two actions, in the current catalog's words.
-struct IncomingRingAlert {
-  std::string callId;
-  std::string title;  // "Incoming call"
-  std::string body;   // "From " and the caller
-  std::string acceptLabel;
-  std::string rejectLabel;
-};
-
-// A cached contact that matches a number.
-struct CallContact {
-  std::string id;
-  std::string name;
-};
-
-// The parts of the desktop the call engine uses without owning them. Each may be left empty.
-struct VoIPServiceHooks {
-  std::function<void(const IncomingRingAlert&)> showRingAlert;
-  std::function<void(const std::string& callId)> dismissRingAlert;
-  // The short sound of a second ring while a call is in progress.
-  std::function<void()> playWaitingChime;
-  // Asks the delivery gate again whether the ring described by `offerBody` (its ring-target members) may
-  // ring on this device. Empty: every ring is approved.
-  std::function<engine::Task<bool>(nlohmann::json offerBody)> approveRing;
-  std::function<std::optional<CallContact>(const std::string& number)> lookupContact;
-  // The marker route of a call ("/call") on the navigation stack.
-  std::function<void()> pushCallRoute;
-  std::function<void()> popCallRoute;
-  // The call-waiting banner appears and goes.
-  std::function<void(const SecondaryIncomingCall&)> showWaitingBanner;
-  std::function<void()> removeWaitingBanner;
-  // A connected call that ended with a hand-off to open.
-  std::function<void(const FirstResultHandoff&)> openHandoff;
-};
-
-struct MakeCallOptions {
-  // The caller id the user chose on the keypad; empty for the AI and the special destinations.
-  std::optional<std::string> callerId;
-  std::optional<std::string> inboundAgentId;
-  std::optional<nlohmann::json> jobTest;
-  std::optional<FirstResultHandoff> postCallHandoff;
-  // A failed start is passed on to the caller (which shows its own message) instead of staying inside.
-  bool surfaceStartupErrors = false;
-};
-
-struct VoIPServiceOptions {
-  std::chrono::milliseconds healthInterval{60000};
-  // A health tick while unregistered makes one registration attempt this long after it.
-  std::chrono::milliseconds reconnectDelay{2000};
-  int maxReconnectAttempts = 3;
-  std::chrono::milliseconds registrationPoll{200};
-  int registrationPolls = 25;
-  std::chrono::milliseconds ringTimeout{90000};
-  std::chrono::milliseconds offerPullLimit{3000};
-  std::chrono::milliseconds offerPullPause{500};
-  std::chrono::milliseconds recordingConfirmLimit{5000};
-  std::chrono::milliseconds recordingFallback{6000};
-  // A busy meeting-recorder resume is asked again this many times, the n-th time after n steps.
-  int meetingResumeRetries = 3;
-  std::chrono::milliseconds meetingResumeStep{1000};
-  std::chrono::milliseconds dtmfStartDelay{500};
-  std::chrono::milliseconds dtmfCommaPause{2000};
-  std::chrono::milliseconds dtmfDigitGap{200};
-  // A ring's hang-up is sent with the engine's retry: this many attempts, the first wait this long.
-  int ringHangupAttempts = 5;
-  std::chrono::milliseconds ringHangupDelay{1000};
-  std::chrono::milliseconds registeredNumbersLimit{4000};
-};
 
 class VoIPService {
  public:
@@ -161,7 +96,7 @@ class VoIPService {
   }
   bool callRouteActive() const { return callRouteActive_; }
   // Hang-ups of rings still being sent.
-  std::size_t pendingRingHangups() const { return ringHangups_; }
+  std::size_t pendingRingHangups() const { return rings_.pendingRingHangups(); }
 
   // Registration: start() begins the health check (one registration attempt 2 s after the start and after
   // each tick while unregistered); stop() ends it. registerDevice() registers now; true when registered.
@@ -234,23 +169,13 @@ class VoIPService {
   void dispose();
 
  private:
-  struct Ring {
-    std::string callId;
-    std::optional<std::string> bridgeId;
-    std::optional<std::string> sdp;
-    std::vector<nlohmann::json> iceServers;
-    std::string callerNumber;
-    std::string callerName;
-    nlohmann::json body;  // the offer as received (its ring-target members)
-    std::vector<nlohmann::json> iceBuffer;
-  };
-  // A ring of the offer `offer`, read from `body` (kept as received).
-  static Ring ringOf(const IncomingOfferPayload& offer, const nlohmann::json& body);
+  // The rings and the outgoing set-up work on the call this class holds.
+  friend class VoIPRings;
+  friend class VoIPOutgoingCall;
 
   VoIPContext context() const;
   void setState(VoIPState state);
   VoIPTransition step(const VoIPEvent& event);
-  void runEffects(const std::vector<VoIPEffect>& effects, const std::optional<std::string>& ringCallId);
 
   void healthTick();
   engine::Task<void> reconnect();
@@ -258,51 +183,14 @@ class VoIPService {
   // registerDevice()'s request and what follows it; registerDevice() turns its failure into false.
   engine::Task<bool> sendRegistration();
 
-  engine::Task<void> startOutgoingCall(std::string destination, MakeCallOptions options);
-  engine::Task<void> placeCall(std::string destination, MakeCallOptions options);
-  // placeCall's steps.
-  engine::Task<std::optional<std::string>> callerIdForCall(bool internal,
-                                                           std::optional<std::string> requested);
-  std::string dialledAs(const std::string& destination, const std::string& number, bool internal) const;
-  void followOutgoingStates();
-  bool recordsAutomatically(bool internal, const std::string& callId) const;
-  engine::Task<std::optional<std::string>> resolvePstnCallerId(std::optional<std::string> requested);
-  engine::Task<std::optional<std::vector<ProfileRegisteredNumber>>> outboundCallerNumbers();
-  void onOutgoingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);
-  void onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);
-  void reportStartFailure(const std::exception_ptr& failure);
   void pushCallRoute();
   void popCallRoute();
   void resetCallState();
   engine::Task<void> endCall();
-  engine::Task<void> answerRing(std::optional<std::string> callId);
-  engine::Task<void> declineRing(std::optional<std::string> callId);
-
-  void handleOffer(Ring ring, bool answering);
-  void ringAsPrimary(Ring ring, bool answering);
-  void handleWaitingOffer(Ring ring);
-  void restartRingTimer();
-  void onRingTimeout(std::string callId);
-  engine::Task<std::optional<nlohmann::json>> fetchPendingOffer(std::string callId, bool dismissMissing);
-  engine::Task<void> answerPending();
-  engine::Task<void> prefetchOffer(std::string callId);
-  void sendRingHangup(std::string callId);
-  engine::Task<void> ringHangup(std::string callId);
-  engine::Task<void> postRingHangup(std::string callId);
-  void clearWaiting();
-  void dismissWaitingIfMatches(const std::optional<std::string>& callId,
-                               const std::optional<std::string>& bridgeId);
-  bool dismissIncomingIfMatchesBridge(const std::optional<std::string>& bridgeId,
-                                      const std::optional<std::string>& actorDeviceId,
-                                      const std::string& thisDeviceId);
-  engine::Task<void> promoteWaitingRing();
-  std::string displayNameFor(const std::string& callerName, const std::string& callerNumber,
-                             std::optional<std::string>* contactId) const;
 
   void resetRecordingState();
   bool isMeetingRecorder() const;
   engine::Task<void> processDtmfExtension(std::string extension);
-  void afterConnected();
 
   engine::ProviderContainer& container_;
   std::shared_ptr<ApiClient> api_;
@@ -327,13 +215,9 @@ class VoIPService {
   bool callRouteActive_ = false;
   bool resetting_ = false;
 
-  std::optional<Ring> pending_;
-  engine::Timer ringTimer_;
-  bool answering_ = false;
-  std::optional<Ring> waiting_;
-  bool acceptingWaiting_ = false;
-  bool swapInProgress_ = false;
-  std::size_t ringHangups_ = 0;
+  // The ring, the waiting second ring and their hang-ups; the placing of an outgoing call.
+  VoIPRings rings_;
+  VoIPOutgoingCall outgoing_;
 
   // The call's recording; it reads the call id and whether the call is the meeting recorder's.
   CallRecording recording_;

@@ -1,3 +1,5 @@
+#include "clientcore/core/calls/voip_rings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -38,32 +40,17 @@
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
 
-// The softphone's incoming calls: the ring, the waiting second ring, answer, decline and the ring's hang-up.
-
 namespace velmora {
 
 using namespace voip_parts;
 
-// ---------------------------------------------------------------------------------------------------------
-// Incoming calls.
-
-std::string VoIPService::displayNameFor(const std::string& callerName, const std::string& callerNumber,
-                                        std::optional<std::string>* contactId) const {
-  std::optional<CallContact> contact;
-  if (hooks_.lookupContact && !callerNumber.empty()) contact = hooks_.lookupContact(callerNumber);
-  if (contactId && contact) *contactId = contact->id;
-  if (!callerName.empty()) return callerName;
-  if (contact && !contact->name.empty()) return contact->name;
-  return PhoneNumberService::formatForDisplay(callerNumber);
-}
-
-void VoIPService::onWebRTCOffer(const live::WebRTCOffer& event) {
+void VoIPRings::onWebRTCOffer(const live::WebRTCOffer& event) {
   const auto offer = readSignalling<IncomingOfferPayload>("webrtc_offer", event.body);
   if (!offer) return;
   handleOffer(ringOf(*offer, event.body), false);
 }
 
-VoIPService::Ring VoIPService::ringOf(const IncomingOfferPayload& offer, const nlohmann::json& body) {
+VoIPRings::Ring VoIPRings::ringOf(const IncomingOfferPayload& offer, const nlohmann::json& body) {
   Ring ring;
   ring.callId = offer.callId;
   ring.bridgeId = offer.bridgeId;
@@ -75,8 +62,8 @@ VoIPService::Ring VoIPService::ringOf(const IncomingOfferPayload& offer, const n
   return ring;
 }
 
-void VoIPService::handleOffer(Ring ring, bool answering) {
-  if (disposed_) return;
+void VoIPRings::handleOffer(Ring ring, bool answering) {
+  if (voip_.disposed_) return;
   log("Received incoming WebRTC offer: " + ring.callId + " (sdp " +
       std::to_string(ring.sdp ? ring.sdp->size() : 0) + " bytes, " + std::to_string(ring.iceServers.size()) +
       " ICE servers)");
@@ -85,7 +72,7 @@ void VoIPService::handleOffer(Ring ring, bool answering) {
     return;
   }
   const bool samePending = pending_ && pending_->callId == ring.callId;
-  const bool idle = !calls_->currentCall() && state().status == Status::disconnected;
+  const bool idle = !voip_.calls_->currentCall() && voip_.state().status == Status::disconnected;
   if (samePending || idle) {
     ringAsPrimary(std::move(ring), answering);
   } else {
@@ -93,13 +80,13 @@ void VoIPService::handleOffer(Ring ring, bool answering) {
   }
 }
 
-void VoIPService::ringAsPrimary(Ring ring, bool answering) {
+void VoIPRings::ringAsPrimary(Ring ring, bool answering) {
   SecondaryIncomingCall shown;
   shown.callId = ring.callId;
   shown.bridgeId = ring.bridgeId;
   shown.callerNumber = ring.callerNumber;
   shown.callerName = ring.callerName;
-  shown.displayName = displayNameFor(ring.callerName, ring.callerNumber, &shown.contactId);
+  shown.displayName = displayNameFor(voip_.hooks_, ring.callerName, ring.callerNumber, &shown.contactId);
   shown.receivedAt = wallNow();
   // Candidates that came before the offer stay with the ring.
   if (pending_ && pending_->callId == ring.callId) {
@@ -107,11 +94,11 @@ void VoIPService::ringAsPrimary(Ring ring, bool answering) {
     if (!ring.bridgeId) ring.bridgeId = pending_->bridgeId;
   }
   pending_ = std::move(ring);
-  currentCallId_ = pending_->callId;
+  voip_.currentCallId_ = pending_->callId;
   // A late state of the call before this ring never ends it.
-  callRounds_.reset();
-  callStates_ = {};
-  const VoIPState now = state();
+  voip_.callRounds_.reset();
+  voip_.callStates_ = {};
+  const VoIPState now = voip_.state();
   if (answering) {
     VoIPState next = now.copyWith({.status = Status::ringing,
                                    .activeCallId = shown.callId,
@@ -120,36 +107,37 @@ void VoIPService::ringAsPrimary(Ring ring, bool answering) {
                                    .isOutgoingCall = false,
                                    .isAIOrRecordingCall = false});
     next.callContactId = shown.contactId;
-    setState(std::move(next));
+    voip_.setState(std::move(next));
     return;
   }
-  const VoIPTransition rings = step(voip::IncomingOffer{shown});
+  const VoIPTransition rings = voip_.step(voip::IncomingOffer{shown});
   if (!has(rings, VoIPEffect::alertAndStartRingTimer) && !has(rings, VoIPEffect::restartRingTimer)) return;
-  if (has(rings, VoIPEffect::alertAndStartRingTimer) && hooks_.showRingAlert) {
-    const auto texts = container_.read(i18n::appLocalizationsProvider);
-    hooks_.showRingAlert({shown.callId, texts->notificationIncomingCallTitle(),
-                          texts->notificationFromCaller(i18n::isolateForText(shown.displayName)),
-                          texts->fcmNotificationAccept(), texts->fcmNotificationReject()});
+  if (has(rings, VoIPEffect::alertAndStartRingTimer) && voip_.hooks_.showRingAlert) {
+    const auto texts = voip_.container_.read(i18n::appLocalizationsProvider);
+    voip_.hooks_.showRingAlert({shown.callId, texts->notificationIncomingCallTitle(),
+                                texts->notificationFromCaller(i18n::isolateForText(shown.displayName)),
+                                texts->fcmNotificationAccept(), texts->fcmNotificationReject()});
   }
   restartRingTimer();
 }
 
-void VoIPService::restartRingTimer() {
+void VoIPRings::restartRingTimer() {
   ringTimer_.cancel();
   if (!pending_) return;
   const std::string callId = pending_->callId;
-  ringTimer_.start(options_.ringTimeout, [this, callId] { onRingTimeout(callId); });
+  ringTimer_.start(voip_.options_.ringTimeout, [this, callId] { onRingTimeout(callId); });
 }
 
-void VoIPService::onRingTimeout(std::string callId) {
-  const VoIPState now = state();
+void VoIPRings::onRingTimeout(std::string callId) {
+  const VoIPState now = voip_.state();
   if (now.status != Status::ringing || now.isOutgoingCall || now.activeCallId != callId) return;
   log("Incoming call ring timeout — auto-declining " + callId + " after " +
-      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.ringTimeout).count()) + " s");
-  engine::spawn(endCall(), alive_, "ring timeout");
+      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(voip_.options_.ringTimeout).count()) +
+      " s");
+  engine::spawn(voip_.endCall(), voip_.alive_, "ring timeout");
 }
 
-void VoIPService::handleWaitingOffer(Ring ring) {
+void VoIPRings::handleWaitingOffer(Ring ring) {
   if (waiting_ && waiting_->callId == ring.callId) {
     if (!waiting_->sdp) waiting_->sdp = ring.sdp;
     if (waiting_->iceServers.empty()) waiting_->iceServers = ring.iceServers;
@@ -162,9 +150,9 @@ void VoIPService::handleWaitingOffer(Ring ring) {
   shown.bridgeId = ring.bridgeId;
   shown.callerNumber = ring.callerNumber;
   shown.callerName = ring.callerName;
-  shown.displayName = displayNameFor(ring.callerName, ring.callerNumber, &shown.contactId);
+  shown.displayName = displayNameFor(voip_.hooks_, ring.callerName, ring.callerNumber, &shown.contactId);
   shown.receivedAt = wallNow();
-  const VoIPTransition waits = step(voip::IncomingOffer{shown});
+  const VoIPTransition waits = voip_.step(voip::IncomingOffer{shown});
   if (has(waits, VoIPEffect::declineRing)) {
     log("Third incoming call while secondary pending — auto-declining");
     sendRingHangup(ring.callId);
@@ -172,16 +160,16 @@ void VoIPService::handleWaitingOffer(Ring ring) {
   }
   if (!has(waits, VoIPEffect::storeWaitingRing)) return;
   waiting_ = std::move(ring);
-  if (hooks_.playWaitingChime) hooks_.playWaitingChime();
-  if (hooks_.showWaitingBanner) {
-    hooks_.showWaitingBanner(shown);
+  if (voip_.hooks_.playWaitingChime) voip_.hooks_.playWaitingChime();
+  if (voip_.hooks_.showWaitingBanner) {
+    voip_.hooks_.showWaitingBanner(shown);
   } else {
     log("Secondary banner skipped — no navigator context");
   }
   log("Secondary incoming call banner queued");
 }
 
-void VoIPService::onWebRTCOfferAvailable(const live::WebRTCOfferAvailable& event) {
+void VoIPRings::onWebRTCOfferAvailable(const live::WebRTCOfferAvailable& event) {
   const auto hint = readSignalling<CallPhasePayload>("webrtc_offer_available", event.body);
   if (!hint) return;
   if (!pending_ || pending_->callId != hint->callId) {
@@ -189,29 +177,29 @@ void VoIPService::onWebRTCOfferAvailable(const live::WebRTCOfferAvailable& event
     return;
   }
   if (pending_->sdp) return;
-  engine::spawn(prefetchOffer(hint->callId), alive_, "offer prefetch");
+  engine::spawn(prefetchOffer(hint->callId), voip_.alive_, "offer prefetch");
 }
 
-engine::Task<void> VoIPService::prefetchOffer(std::string callId) {
+engine::Task<void> VoIPRings::prefetchOffer(std::string callId) {
   log("Prefetching pending offer after SSE hint");
   const std::optional<nlohmann::json> body = co_await fetchPendingOffer(callId, false);
   if (!body) co_return;
   const auto offer = readSignalling<IncomingOfferPayload>("webrtc_offer", *body);
   if (!offer || offer->callId != callId) co_return;
-  const bool approved = hooks_.approveRing ? co_await hooks_.approveRing(*body) : true;
+  const bool approved = voip_.hooks_.approveRing ? co_await voip_.hooks_.approveRing(*body) : true;
   if (!approved || !pending_ || pending_->callId != callId || pending_->sdp) co_return;
   handleOffer(ringOf(*offer, *body), false);
 }
 
-engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::string callId,
-                                                                           bool dismissMissing) {
+engine::Task<std::optional<nlohmann::json>> VoIPRings::fetchPendingOffer(std::string callId,
+                                                                         bool dismissMissing) {
   engine::http::HttpOptions limits;
-  limits.sendTimeout = options_.offerPullLimit;
-  limits.receiveTimeout = options_.offerPullLimit;
+  limits.sendTimeout = voip_.options_.offerPullLimit;
+  limits.receiveTimeout = voip_.options_.offerPullLimit;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     try {
       engine::Task<engine::http::HttpResponse> pulling =
-          api_->httpClient().get(webrtcCallPath(callId, "/offer"), limits);
+          voip_.api_->httpClient().get(webrtcCallPath(callId, "/offer"), limits);
       const auto response = co_await std::move(pulling);
       if (!response.isJson() || !response.json().is_object()) co_return std::nullopt;
       co_return response.json();
@@ -221,25 +209,25 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
       warn("Pull offer attempt " + std::to_string(attempt) + " for " + callId +
            " failed: " + callFailureKind(std::current_exception()));
       if (error.statusCode() == 404) {
-        if (dismissMissing && pending_ && pending_->callId == callId) resetCallState();
+        if (dismissMissing && pending_ && pending_->callId == callId) voip_.resetCallState();
         co_return std::nullopt;
       }
     } catch (...) {
       warn("Pull offer unexpected error: " + callFailureKind(std::current_exception()));
       co_return std::nullopt;
     }
-    if (attempt == 1) co_await engine::sleepFor(options_.offerPullPause);
+    if (attempt == 1) co_await engine::sleepFor(voip_.options_.offerPullPause);
   }
   co_return std::nullopt;
 }
 
-engine::Task<void> VoIPService::answerRing(std::optional<std::string> callId) {
+engine::Task<void> VoIPRings::answerRing(std::optional<std::string> callId) {
   if (callId && (!pending_ || pending_->callId != *callId)) {
     log("Answer for a call that is not ringing here, ignoring");
     co_return;
   }
   if (answering_) {
-    log("answerCall() already in progress, ignoring");
+    log("voip_.answerCall() already in progress, ignoring");
     co_return;
   }
   if (!pending_) {
@@ -257,14 +245,14 @@ engine::Task<void> VoIPService::answerRing(std::optional<std::string> callId) {
   answering_ = false;
   if (failure) {
     warn("Error answering call: " + callFailureKind(failure));
-    if (!pending_ || pending_->callId == answered || currentCallId_ == answered) {
-      resetRecordingState();
-      resetCallState();
+    if (!pending_ || pending_->callId == answered || voip_.currentCallId_ == answered) {
+      voip_.resetRecordingState();
+      voip_.resetCallState();
     }
   }
 }
 
-engine::Task<void> VoIPService::answerPending() {
+engine::Task<void> VoIPRings::answerPending() {
   const std::string callId = pending_->callId;
   if (!pending_->sdp) {
     log("Pending offer missing, pulling from server");
@@ -273,76 +261,76 @@ engine::Task<void> VoIPService::answerPending() {
     const auto offer = body ? readSignalling<IncomingOfferPayload>("webrtc_offer", *body) : std::nullopt;
     if (!offer || offer->callId != callId) {
       log("Failed to pull pending offer, aborting answer");
-      resetCallState();
+      voip_.resetCallState();
       co_return;
     }
     handleOffer(ringOf(*offer, *body), true);
   }
-  if (hooks_.dismissRingAlert) hooks_.dismissRingAlert(callId);
+  if (voip_.hooks_.dismissRingAlert) voip_.hooks_.dismissRingAlert(callId);
   ringTimer_.cancel();
   if (!pending_ || pending_->callId != callId) co_return;
 
-  const VoIPTransition answered = step(voip::AnswerCall{wallNow()});
+  const VoIPTransition answered = voip_.step(voip::AnswerCall{wallNow()});
   if (!has(answered, VoIPEffect::answerPendingRing)) co_return;
   log("Answering incoming call via WebRTC");
   nlohmann::json iceServers = nlohmann::json::array();
   for (const auto& server : pending_->iceServers) iceServers.push_back(server);
   const std::string sdp = *pending_->sdp;
-  const engine::LatestWins::Ticket call = callRounds_.begin();
-  callStates_ =
-      calls_->stateStream().listen([this, call](const WebRTCCallState& s) { onIncomingState(call, s); });
-  engine::Task<void> answering = calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
+  const engine::LatestWins::Ticket call = voip_.callRounds_.begin();
+  voip_.callStates_ = voip_.calls_->stateStream().listen(
+      [this, call](const WebRTCCallState& s) { onIncomingState(call, s); });
+  engine::Task<void> answering = voip_.calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
   co_await std::move(answering);
   if (!pending_ || pending_->callId != callId) {
     // The ring ended while its media was being answered: nobody is on the other end of this connection.
     log("The ring ended during the answer, ending its media");
-    co_await calls_->hangup();
+    co_await voip_.calls_->hangup();
     co_return;
   }
   std::vector<nlohmann::json> buffered = std::exchange(pending_->iceBuffer, {});
   if (!buffered.empty())
     log("Draining " + std::to_string(buffered.size()) + " buffered server ICE candidates");
-  for (const auto& candidate : buffered) calls_->addServerICECandidate(candidate);
-  currentCallId_ = callId;
+  for (const auto& candidate : buffered) voip_.calls_->addServerICECandidate(candidate);
+  voip_.currentCallId_ = callId;
   pending_.reset();
-  callConnected_ = true;
-  audio_.routeForCallType(false);
+  voip_.callConnected_ = true;
+  voip_.audio_.routeForCallType(false);
   const bool autoRecording =
-      container_.read(preferencesProvider)->getBool("auto_recording_inbound_enabled").value_or(false) &&
-      !recording_.unavailableFor(callId);
-  setState(state().copyWith({.isAutoRecording = autoRecording}));
+      voip_.container_.read(preferencesProvider)->getBool("auto_recording_inbound_enabled").value_or(false) &&
+      !voip_.recording_.unavailableFor(callId);
+  voip_.setState(voip_.state().copyWith({.isAutoRecording = autoRecording}));
   log(std::string("Call answered (autoRecordInbound=") + (autoRecording ? "true" : "false") + ")");
   if (autoRecording) {
     log("Auto recording enabled for inbound calls - waiting for backend notification");
-    recording_.startFallbackTimer();
+    voip_.recording_.startFallbackTimer();
   }
 }
 
-void VoIPService::onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState s) {
-  if (disposed_ || !call.current() || s != WebRTCCallState::disconnected) return;
-  if (state().status == Status::disconnected && !pending_ && !callRouteActive_) return;
+void VoIPRings::onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState s) {
+  if (voip_.disposed_ || !call.current() || s != WebRTCCallState::disconnected) return;
+  if (voip_.state().status == Status::disconnected && !pending_ && !voip_.callRouteActive_) return;
   log("Incoming WebRTC call disconnected");
-  resetRecordingState();
-  resetCallState();
+  voip_.resetRecordingState();
+  voip_.resetCallState();
 }
 
-engine::Task<void> VoIPService::declineRing(std::optional<std::string> callId) {
+engine::Task<void> VoIPRings::declineRing(std::optional<std::string> callId) {
   if (callId && waiting_ && waiting_->callId == *callId) {
     declineSecondaryCall();
     co_return;
   }
-  const VoIPState now = state();
+  const VoIPState now = voip_.state();
   const bool ringing = now.status == Status::ringing && !now.isOutgoingCall && pending_;
   if (!ringing || (callId && pending_->callId != *callId)) {
     log("Reject for a call that is not ringing here, ignoring");
     co_return;
   }
-  co_await endCall();
+  co_await voip_.endCall();
 }
 
-void VoIPService::sendRingHangup(std::string callId) {
+void VoIPRings::sendRingHangup(std::string callId) {
   ++ringHangups_;
-  engine::spawn(ringHangup(std::move(callId)), alive_, "ring hang-up");
+  engine::spawn(ringHangup(std::move(callId)), voip_.alive_, "ring hang-up");
 }
 
 // Whether a failed hang-up is worth another attempt: not for a ring the service no longer knows.
@@ -357,12 +345,12 @@ static bool ringHangupRetryable(const std::exception_ptr& failure) {
   }
 }
 
-engine::Task<void> VoIPService::ringHangup(std::string callId) {
+engine::Task<void> VoIPRings::ringHangup(std::string callId) {
   // Retried with the engine's back-off until sent or the attempts run out.
   engine::RetryPolicy policy;
-  policy.initialDelay = options_.ringHangupDelay;
+  policy.initialDelay = voip_.options_.ringHangupDelay;
   std::exception_ptr failure;
-  for (int attempt = 1; attempt <= options_.ringHangupAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= voip_.options_.ringHangupAttempts; ++attempt) {
     failure = nullptr;
     try {
       co_await postRingHangup(callId);
@@ -374,7 +362,7 @@ engine::Task<void> VoIPService::ringHangup(std::string callId) {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!ringHangupRetryable(failure) || attempt == options_.ringHangupAttempts) break;
+    if (!ringHangupRetryable(failure) || attempt == voip_.options_.ringHangupAttempts) break;
     warn("Ring hang-up for " + callId + " failed (attempt " + std::to_string(attempt) + ", " +
          callFailureKind(failure) + "); retrying");
     co_await engine::sleepFor(engine::backoffDelay(policy, attempt, engine::detail::retryRandom(policy)));
@@ -383,35 +371,35 @@ engine::Task<void> VoIPService::ringHangup(std::string callId) {
   --ringHangups_;
 }
 
-engine::Task<void> VoIPService::postRingHangup(std::string callId) {
+engine::Task<void> VoIPRings::postRingHangup(std::string callId) {
   engine::http::HttpOptions limits;
   limits.sendTimeout = std::chrono::seconds(3);
   limits.receiveTimeout = std::chrono::seconds(3);
   engine::Task<engine::http::HttpResponse> telling =
-      api_->httpClient().post(webrtcCallPath(callId, "/hangup"), {}, limits);
+      voip_.api_->httpClient().post(webrtcCallPath(callId, "/hangup"), {}, limits);
   (void)co_await std::move(telling);
 }
 
-void VoIPService::clearWaiting() {
-  if (hooks_.removeWaitingBanner) hooks_.removeWaitingBanner();
+void VoIPRings::clearWaiting() {
+  if (voip_.hooks_.removeWaitingBanner) voip_.hooks_.removeWaitingBanner();
   waiting_.reset();
-  setState(state().copyWithClearedSecondaryIncoming());
+  voip_.setState(voip_.state().copyWithClearedSecondaryIncoming());
 }
 
-void VoIPService::declineSecondaryCall() {
+void VoIPRings::declineSecondaryCall() {
   if (!waiting_) return;
   log("Declining secondary call");
   sendRingHangup(waiting_->callId);
   clearWaiting();
 }
 
-void VoIPService::quietSecondaryCall() {
+void VoIPRings::quietSecondaryCall() {
   if (!waiting_) return;
-  if (has(step(voip::QuietSecondary{}), VoIPEffect::logAlreadyInCall)) return;
+  if (has(voip_.step(voip::QuietSecondary{}), VoIPEffect::logAlreadyInCall)) return;
   log("Quieting secondary call");
 }
 
-engine::Task<void> VoIPService::acceptSecondaryByEndingActive() {
+engine::Task<void> VoIPRings::acceptSecondaryByEndingActive() {
   if (acceptingWaiting_) {
     log("acceptSecondaryByEndingActive already in progress");
     co_return;
@@ -422,12 +410,12 @@ engine::Task<void> VoIPService::acceptSecondaryByEndingActive() {
   try {
     Ring ring = std::move(*waiting_);
     log("Accepting secondary by ending active");
-    if (hooks_.removeWaitingBanner) hooks_.removeWaitingBanner();
+    if (voip_.hooks_.removeWaitingBanner) voip_.hooks_.removeWaitingBanner();
     waiting_.reset();
-    setState(state().copyWithClearedSecondaryIncoming());
-    co_await hangup();
+    voip_.setState(voip_.state().copyWithClearedSecondaryIncoming());
+    co_await voip_.hangup();
     ringAsPrimary(std::move(ring), true);
-    co_await answerCall();
+    co_await voip_.answerCall();
   } catch (const engine::CancelledError&) {
     acceptingWaiting_ = swapInProgress_ = false;
     throw;
@@ -438,8 +426,8 @@ engine::Task<void> VoIPService::acceptSecondaryByEndingActive() {
   swapInProgress_ = false;
 }
 
-void VoIPService::dismissWaitingIfMatches(const std::optional<std::string>& callId,
-                                          const std::optional<std::string>& bridgeId) {
+void VoIPRings::dismissWaitingIfMatches(const std::optional<std::string>& callId,
+                                        const std::optional<std::string>& bridgeId) {
   if (!waiting_) return;
   const bool byId = callId && !callId->empty() && *callId == waiting_->callId;
   const bool byBridge = bridgeId && !bridgeId->empty() && waiting_->bridgeId == bridgeId;
@@ -448,26 +436,27 @@ void VoIPService::dismissWaitingIfMatches(const std::optional<std::string>& call
   clearWaiting();
 }
 
-bool VoIPService::dismissIncomingIfMatchesBridge(const std::optional<std::string>& bridgeId,
-                                                 const std::optional<std::string>& actorDeviceId,
-                                                 const std::string& thisDeviceId) {
+bool VoIPRings::dismissIncomingIfMatchesBridge(const std::optional<std::string>& bridgeId,
+                                               const std::optional<std::string>& actorDeviceId,
+                                               const std::string& thisDeviceId) {
   if (!bridgeId || bridgeId->empty() || !pending_ || pending_->bridgeId != bridgeId) return false;
   if (actorDeviceId && !actorDeviceId->empty() && *actorDeviceId == thisDeviceId) {
     log("bridge_id matched but actor is this device — ignoring");
     return false;
   }
-  const VoIPTransition ended = applyVoIPEvent(state(), voip::RingEndedElsewhere{bridgeId}, context());
+  const VoIPTransition ended =
+      applyVoIPEvent(voip_.state(), voip::RingEndedElsewhere{bridgeId}, voip_.context());
   if (!has(ended, VoIPEffect::stopRing)) {
     log("bridge_id matched but call not ringing — skipping dismiss");
     return false;
   }
   log("Dismissing incoming call (other device acted): bridge_id matched");
-  resetRecordingState();
-  resetCallState();
+  voip_.resetRecordingState();
+  voip_.resetCallState();
   return true;
 }
 
-void VoIPService::onCallAnswered(const live::CallAnswered& event, const std::string& thisDeviceId) {
+void VoIPRings::onCallAnswered(const live::CallAnswered& event, const std::string& thisDeviceId) {
   const auto outcome = readSignalling<RingOutcomePayload>("call_answered", event.body);
   if (!outcome) return;
   // Answered here: nothing to dismiss.
@@ -476,20 +465,20 @@ void VoIPService::onCallAnswered(const live::CallAnswered& event, const std::str
     return;
   dismissWaitingIfMatches(outcome->callId, outcome->bridgeId);
   dismissIncomingIfMatchesBridge(outcome->bridgeId, outcome->actingDeviceId, thisDeviceId);
-  if (outcome->callId && hooks_.dismissRingAlert && state().activeCallId != outcome->callId)
-    hooks_.dismissRingAlert(*outcome->callId);
+  if (outcome->callId && voip_.hooks_.dismissRingAlert && voip_.state().activeCallId != outcome->callId)
+    voip_.hooks_.dismissRingAlert(*outcome->callId);
 }
 
-void VoIPService::onCallDeclined(const live::CallDeclined& event, const std::string& thisDeviceId) {
+void VoIPRings::onCallDeclined(const live::CallDeclined& event, const std::string& thisDeviceId) {
   const auto outcome = readSignalling<RingOutcomePayload>("call_declined", event.body);
   if (!outcome) return;
   dismissWaitingIfMatches(outcome->callId, outcome->bridgeId);
   dismissIncomingIfMatchesBridge(outcome->bridgeId, outcome->actingDeviceId, thisDeviceId);
-  if (outcome->callId && hooks_.dismissRingAlert && state().activeCallId != outcome->callId)
-    hooks_.dismissRingAlert(*outcome->callId);
+  if (outcome->callId && voip_.hooks_.dismissRingAlert && voip_.state().activeCallId != outcome->callId)
+    voip_.hooks_.dismissRingAlert(*outcome->callId);
 }
 
-void VoIPService::onCallEnded(const live::CallEnded& event) {
+void VoIPRings::onCallEnded(const live::CallEnded& event) {
   const auto ended = readSignalling<CallEndedPayload>("call_ended", event.body);
   if (!ended) return;
   if (waiting_ && waiting_->callId == ended->callId) {
@@ -497,38 +486,24 @@ void VoIPService::onCallEnded(const live::CallEnded& event) {
     return;
   }
   // Only the call or ring it names.
-  const bool ours = state().activeCallId == ended->callId || currentCallId_ == ended->callId ||
+  const bool ours = voip_.state().activeCallId == ended->callId || voip_.currentCallId_ == ended->callId ||
                     (pending_ && pending_->callId == ended->callId) ||
-                    (calls_->currentCall() && calls_->currentCall()->callId == ended->callId);
+                    (voip_.calls_->currentCall() && voip_.calls_->currentCall()->callId == ended->callId);
   if (!ours) {
     log("call_ended for another call, ignoring");
     return;
   }
   // A ring that the caller gave up needs no hang-up of ours.
-  if (pending_ && pending_->callId == ended->callId && !calls_->currentCall()) {
+  if (pending_ && pending_->callId == ended->callId && !voip_.calls_->currentCall()) {
     log("The ringing call ended on the service");
-    resetRecordingState();
-    resetCallState();
+    voip_.resetRecordingState();
+    voip_.resetCallState();
     return;
   }
-  if (hasActiveCall()) engine::spawn(endCall(), alive_, "call ended");
+  if (voip_.hasActiveCall()) engine::spawn(voip_.endCall(), voip_.alive_, "call ended");
 }
 
-void VoIPService::onCallRinging(const live::CallRinging& event) {
-  const auto phase = readSignalling<CallPhasePayload>("call_ringing", event.body);
-  if (!phase) return;
-  step(voip::LiveRinging{phase->callId});
-}
-
-void VoIPService::onCallConnected(const live::CallConnected& event) {
-  // The WebRTC layer turns the named call's "call_connected" into its connected state; here it is only
-  // checked and logged.
-  const auto phase = readSignalling<CallPhasePayload>("call_connected", event.body);
-  if (!phase) return;
-  if (state().activeCallId != phase->callId) log("call_connected for another call, ignoring");
-}
-
-void VoIPService::onWebRTCIce(const live::WebRTCIce& event) {
+void VoIPRings::onWebRTCIce(const live::WebRTCIce& event) {
   const auto candidate = readSignalling<IceCandidatePayload>("webrtc_ice", event.body);
   if (!candidate) return;
   if (waiting_ && waiting_->callId == candidate->callId) {
@@ -536,9 +511,10 @@ void VoIPService::onWebRTCIce(const live::WebRTCIce& event) {
     log("Buffered server ICE candidate for secondary callId");
     return;
   }
-  const std::optional<std::string> owner = pending_ ? std::optional(pending_->callId) : state().activeCallId;
+  const std::optional<std::string> owner =
+      pending_ ? std::optional(pending_->callId) : voip_.state().activeCallId;
   if (!owner || *owner != candidate->callId) return;
-  const auto& call = calls_->currentCall();
+  const auto& call = voip_.calls_->currentCall();
   if (!call || call->callId != candidate->callId) {
     if (pending_) {
       pending_->iceBuffer.push_back(event.body);
@@ -549,19 +525,7 @@ void VoIPService::onWebRTCIce(const live::WebRTCIce& event) {
   // The WebRTC layer follows its call's candidates itself while it holds the call.
 }
 
-void VoIPService::onPreferredNumberChanged(const live::PreferredNumberChanged& event) {
-  const auto found = event.body.find("phone_number");
-  if (found == event.body.end() || !found->is_string()) {
-    if (found != event.body.end())
-      logDroppedSignalling("preferred_number_changed", "phone_number: not a text");
-    return;
-  }
-  const std::string number = found->get<std::string>();
-  if (number.empty() || number.rfind(std::string(kGeneratedCredentialPrefix), 0) == 0) return;
-  setPreferredCallerId(number);
-}
-
-engine::Task<void> VoIPService::promoteWaitingRing() {
+engine::Task<void> VoIPRings::promoteWaitingRing() {
   if (swapInProgress_ || !waiting_) co_return;
   if (!waiting_->sdp) {
     log("Promote skipped — secondary has no SDP yet; clearing seed and waiting for SSE");
@@ -569,20 +533,20 @@ engine::Task<void> VoIPService::promoteWaitingRing() {
     co_return;
   }
   const std::string callId = waiting_->callId;
-  const bool approved = hooks_.approveRing ? co_await hooks_.approveRing(waiting_->body) : true;
+  const bool approved = voip_.hooks_.approveRing ? co_await voip_.hooks_.approveRing(waiting_->body) : true;
   if (!waiting_ || waiting_->callId != callId || swapInProgress_) co_return;
-  const bool idle = state().status == Status::disconnected && !calls_->currentCall();
+  const bool idle = voip_.state().status == Status::disconnected && !voip_.calls_->currentCall();
   const VoIPTransition promoted =
-      applyVoIPEvent(state(), voip::PromoteWaitingRing{true, approved}, context());
+      applyVoIPEvent(voip_.state(), voip::PromoteWaitingRing{true, approved}, voip_.context());
   if (!has(promoted, VoIPEffect::alertAndStartRingTimer)) {
     if (idle) dismissWaitingIfMatches(callId, std::nullopt);
     co_return;
   }
   log("Promoting secondary to primary after active call ended");
-  if (hooks_.removeWaitingBanner) hooks_.removeWaitingBanner();
+  if (voip_.hooks_.removeWaitingBanner) voip_.hooks_.removeWaitingBanner();
   Ring ring = std::move(*waiting_);
   waiting_.reset();
-  setState(state().copyWithClearedSecondaryIncoming());
+  voip_.setState(voip_.state().copyWithClearedSecondaryIncoming());
   std::vector<nlohmann::json> buffered = std::move(ring.iceBuffer);
   ring.iceBuffer.clear();
   handleOffer(std::move(ring), false);
