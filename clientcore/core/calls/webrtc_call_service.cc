@@ -64,13 +64,27 @@ WebRTCCallService::WebRTCCallService(std::shared_ptr<ApiClient> api,
       options_(std::move(options)),
       processing_(stack_),
       reporter_(processing_),
-      budget_(budgetHooks()) {
+      budget_(budgetHooks()),
+      setup_(*this) {
   budgetSubscriptions_.push_back(budgetEvents(events_, [this](const BudgetEventPayload& event) {
     if (!disposed_) budget_.acceptEvent(event);
   }));
 }
 
 WebRTCCallService::~WebRTCCallService() { dispose(); }
+
+engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
+                                                       std::string destination,
+                                                       std::optional<std::string> inboundAgentId,
+                                                       std::optional<nlohmann::json> jobTest) {
+  return setup_.startCall(std::move(callerId), std::move(destination), std::move(inboundAgentId),
+                          std::move(jobTest));
+}
+
+engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
+                                                         std::string sdp) {
+  return setup_.answerIncomingCall(std::move(callId), std::move(iceServers), std::move(sdp));
+}
 
 void WebRTCCallService::publish(WebRTCCallState state) {
   if (!disposed_) states_.emit(state);

@@ -34,6 +34,7 @@
 #include "clientcore/core/calls/call_audio_processing.h"
 #include "clientcore/core/calls/call_budget_keeper.h"
 #include "clientcore/core/calls/receptionist_preview_recovery_store.h"
+#include "clientcore/core/calls/webrtc_call_setup.h"
 #include "clientcore/core/models/call_budget.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
@@ -83,14 +84,6 @@ struct WebRTCCallServiceOptions {
   std::chrono::milliseconds levelInterval{50};
 };
 
-// The journal of receptionist test calls ("inbound_agent_test") and the signed-in account it is kept for.
-// A test call is journaled before any set-up and marked sent just before it is posted, under the journal's
-// request id as its Idempotency-Key; without a journal no test call is placed.
-struct PreviewCallJournal {
-  std::shared_ptr<ReceptionistPreviewRecoveryStore> store;
-  std::function<engine::Task<std::optional<std::string>>()> userId;
-};
-
 class WebRTCCallService {
  public:
   static constexpr const char* kComponent = "WebRTC";
@@ -129,7 +122,7 @@ class WebRTCCallService {
   // Posts one local candidate; never fails (errors are logged).
   engine::Task<void> sendICECandidate(std::string callId, engine::platform::IceCandidate candidate);
 
-  void setPreviewJournal(PreviewCallJournal journal) { previewJournal_ = std::move(journal); }
+  void setPreviewJournal(PreviewCallJournal journal) { setup_.setPreviewJournal(std::move(journal)); }
 
   engine::Task<void> hangup();
   // Starts the clean-up (not awaited) and publishes disconnected.
@@ -142,6 +135,9 @@ class WebRTCCallService {
   engine::Task<void> cleanup();
 
  private:
+  // The set-up works on the media this class holds.
+  friend class WebRTCCallSetup;
+
   struct CleanupStep {
     bool bounded = true;
     std::string label;
@@ -155,20 +151,6 @@ class WebRTCCallService {
   };
   engine::LatestWins::Ticket beginCallSetup();
   void requireCallSetup(const engine::LatestWins::Ticket& setup);
-  // The steps of an outgoing call's set-up, in their order; each checks the set-up's ticket after its awaits.
-  // openMedia is the answer's too.
-  engine::Task<ReceptionistPreviewReference> journalPreviewCall(engine::LatestWins::Ticket setup,
-                                                                std::optional<std::string> inboundAgentId);
-  engine::Task<nlohmann::json> fetchIceServers(engine::LatestWins::Ticket setup);
-  engine::Task<void> openMedia(engine::LatestWins::Ticket setup, nlohmann::json iceServers);
-  engine::Task<engine::platform::SessionDescription> createLocalOffer(engine::LatestWins::Ticket setup);
-  engine::Task<nlohmann::json> postOutboundCall(engine::LatestWins::Ticket setup, nlohmann::json body,
-                                                std::optional<ReceptionistPreviewReference> journaled);
-  void installOutboundBudget(const engine::LatestWins::Ticket& setup, const std::string& callId,
-                             const nlohmann::json& answer);
-  engine::Task<void> acceptOutboundAnswer(engine::LatestWins::Ticket setup, nlohmann::json answer);
-  engine::Task<void> takeOutboundCall(engine::LatestWins::Ticket setup, std::string callId,
-                                      std::string destination);
   void publish(WebRTCCallState state);
   engine::Task<std::shared_ptr<engine::platform::LocalAudioStream>> getUserMedia();
   std::shared_ptr<engine::platform::PeerConnection> createPeerConnection(const nlohmann::json& iceServers);
@@ -204,7 +186,6 @@ class WebRTCCallService {
   std::shared_ptr<engine::platform::WebRTCStack> stack_;
   engine::ProviderContainer& events_;
   WebRTCCallServiceOptions options_;
-  PreviewCallJournal previewJournal_;
   CallAudioProcessing processing_;
   CallAudioProcessingReporter reporter_;
 
@@ -229,6 +210,9 @@ class WebRTCCallService {
   // The call's budget, its cutoff and the live budget events (budgetEvents of core/events).
   CallBudgetKeeper budget_;
   std::vector<engine::Subscription> budgetSubscriptions_;
+
+  // The set-up of an outgoing call and the answer of an incoming one.
+  WebRTCCallSetup setup_;
 
   engine::PeriodicTimer levelPoll_;
   engine::Broadcast<WebRTCCallState> states_;

@@ -1,3 +1,5 @@
+#include "clientcore/core/calls/webrtc_call_setup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -62,13 +64,13 @@ std::string callIdOf(const nlohmann::json& answer) {
 
 }  // namespace
 
-engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string> callerId,
-                                                       std::string destination,
-                                                       std::optional<std::string> inboundAgentId,
-                                                       std::optional<nlohmann::json> jobTest) {
-  const engine::LatestWins::Ticket setup = beginCallSetup();
-  const SetupEnds setupEnds{*this};
-  publish(WebRTCCallState::connecting);
+engine::Task<std::string> WebRTCCallSetup::startCall(std::optional<std::string> callerId,
+                                                     std::string destination,
+                                                     std::optional<std::string> inboundAgentId,
+                                                     std::optional<nlohmann::json> jobTest) {
+  const engine::LatestWins::Ticket setup = calls_.beginCallSetup();
+  const WebRTCCallService::SetupEnds setupEnds{calls_};
+  calls_.publish(WebRTCCallState::connecting);
   std::optional<std::string> callId;
   std::exception_ptr failure;
   const bool preview = destination == "inbound_agent_test";
@@ -82,44 +84,45 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     const nlohmann::json iceServers = co_await std::move(asking);
     engine::Task<void> opening = openMedia(setup, iceServers);
     co_await std::move(opening);
-    peerConnection_->addStream(localStream_);
-    requireCallSetup(setup);
+    calls_.peerConnection_->addStream(calls_.localStream_);
+    calls_.requireCallSetup(setup);
     engine::Task<SessionDescription> offering = createLocalOffer(setup);
     const SessionDescription offer = co_await std::move(offering);
-    installSetupIce(setup);
+    calls_.installSetupIce(setup);
 
     nlohmann::json body = outboundCallBody(offer, destination, callerId, preview, inboundAgentId, jobTest);
     engine::Task<nlohmann::json> posting = postOutboundCall(setup, std::move(body), journaled);
     const nlohmann::json answer = co_await std::move(posting);
     callId = callIdOf(answer);
-    requireCallSetup(setup);
+    calls_.requireCallSetup(setup);
     installOutboundBudget(setup, *callId, answer);
     engine::Task<void> accepting = acceptOutboundAnswer(setup, answer);
     co_await std::move(accepting);
     engine::Task<void> taking = takeOutboundCall(setup, *callId, destination);
     co_await std::move(taking);
     log("WebRTC outbound call created: " + *callId);
-    startingCall_ = false;
+    calls_.startingCall_ = false;
     co_return *callId;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (callId) engine::spawn(notifyBackendHangup(*callId), alive_, "hang-up after a failed set-up");
+  if (callId)
+    engine::spawn(calls_.notifyBackendHangup(*callId), calls_.alive_, "hang-up after a failed set-up");
   log("WebRTC startCall failed (" + callFailureKind(failure) + ")");
-  publish(WebRTCCallState::disconnected);
-  co_await cleanup();
-  startingCall_ = false;
+  calls_.publish(WebRTCCallState::disconnected);
+  co_await calls_.cleanup();
+  calls_.startingCall_ = false;
   std::rethrow_exception(failure);
 }
 
 // Journaled before anything else, so that a test call is never sent twice and its result can be found again
 // after the app was closed. A failure here fails the call before anything was sent.
-engine::Task<ReceptionistPreviewReference> WebRTCCallService::journalPreviewCall(
+engine::Task<ReceptionistPreviewReference> WebRTCCallSetup::journalPreviewCall(
     engine::LatestWins::Ticket setup, std::optional<std::string> inboundAgentId) {
   if (!previewJournal_.store || !previewJournal_.userId) throw StateError("A signed-in account is required.");
   engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
   const std::optional<std::string> user = co_await std::move(reading);
-  requireCallSetup(setup);
+  calls_.requireCallSetup(setup);
   if (!user || user->empty()) throw StateError("A signed-in account is required.");
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
@@ -127,15 +130,15 @@ engine::Task<ReceptionistPreviewReference> WebRTCCallService::journalPreviewCall
       ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(), now.count());
   engine::Task<void> preparing = previewJournal_.store->prepare(journaled);
   co_await std::move(preparing);
-  requireCallSetup(setup);
+  calls_.requireCallSetup(setup);
   co_return journaled;
 }
 
 // The service's ICE servers; none (the fallback STUN server) when its answer holds no list.
-engine::Task<nlohmann::json> WebRTCCallService::fetchIceServers(engine::LatestWins::Ticket setup) {
-  engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
+engine::Task<nlohmann::json> WebRTCCallSetup::fetchIceServers(engine::LatestWins::Ticket setup) {
+  engine::Task<engine::http::HttpResponse> asking = calls_.api_->get("/me/webrtc/ice-servers");
   const engine::http::HttpResponse servers = co_await std::move(asking);
-  requireCallSetup(setup);
+  calls_.requireCallSetup(setup);
   nlohmann::json iceServers = nlohmann::json::array();
   if (servers.json().is_object() && servers.json().contains("ice_servers") &&
       servers.json()["ice_servers"].is_array())
@@ -144,128 +147,128 @@ engine::Task<nlohmann::json> WebRTCCallService::fetchIceServers(engine::LatestWi
 }
 
 // The microphone and the peer connection, before any description is exchanged.
-engine::Task<void> WebRTCCallService::openMedia(engine::LatestWins::Ticket setup, nlohmann::json iceServers) {
-  localStream_ = co_await getUserMedia();
-  requireCallSetup(setup);
-  logTracks(*localStream_);
-  peerConnection_ = createPeerConnection(iceServers);
-  requireCallSetup(setup);
+engine::Task<void> WebRTCCallSetup::openMedia(engine::LatestWins::Ticket setup, nlohmann::json iceServers) {
+  calls_.localStream_ = co_await calls_.getUserMedia();
+  calls_.requireCallSetup(setup);
+  calls_.logTracks(*calls_.localStream_);
+  calls_.peerConnection_ = calls_.createPeerConnection(iceServers);
+  calls_.requireCallSetup(setup);
 }
 
 // This side's offer, made and set as the local description.
-engine::Task<SessionDescription> WebRTCCallService::createLocalOffer(engine::LatestWins::Ticket setup) {
-  const SessionDescription offer = co_await peerConnection_->createOffer();
-  requireCallSetup(setup);
-  co_await peerConnection_->setLocalDescription(offer);
-  requireCallSetup(setup);
+engine::Task<SessionDescription> WebRTCCallSetup::createLocalOffer(engine::LatestWins::Ticket setup) {
+  const SessionDescription offer = co_await calls_.peerConnection_->createOffer();
+  calls_.requireCallSetup(setup);
+  co_await calls_.peerConnection_->setLocalDescription(offer);
+  calls_.requireCallSetup(setup);
   co_return offer;
 }
 
 // The call's creation; a receptionist test call is marked sent immediately before the post, and posted only
 // once that is on record, under its journal's request id.
-engine::Task<nlohmann::json> WebRTCCallService::postOutboundCall(
+engine::Task<nlohmann::json> WebRTCCallSetup::postOutboundCall(
     engine::LatestWins::Ticket setup, nlohmann::json body,
     std::optional<ReceptionistPreviewReference> journaled) {
   if (journaled) {
     engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
     co_await std::move(marking);
-    requireCallSetup(setup);
+    calls_.requireCallSetup(setup);
   }
   // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
   engine::http::HttpOptions options = fundedRequestOptions();
   if (journaled) options = fundedRequestOptions(journaled->requestId());
   engine::Task<engine::http::HttpResponse> creating =
-      api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+      calls_.api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
   const engine::http::HttpResponse created = co_await std::move(creating);
   if (!created.json().is_object()) throw FormatError("The call answer is not an object");
   co_return created.json();
 }
 
-void WebRTCCallService::installOutboundBudget(const engine::LatestWins::Ticket& setup,
-                                              const std::string& callId, const nlohmann::json& answer) {
+void WebRTCCallSetup::installOutboundBudget(const engine::LatestWins::Ticket& setup,
+                                            const std::string& callId, const nlohmann::json& answer) {
   std::optional<CallBudget> budget = CallBudget::fromJson(answer);
   if (!budget) throw FormatError("Missing server call budget");
-  budget_.install(callId, std::move(budget));
-  requireCallSetup(setup);
+  calls_.budget_.install(callId, std::move(budget));
+  calls_.requireCallSetup(setup);
 }
 
-engine::Task<void> WebRTCCallService::acceptOutboundAnswer(engine::LatestWins::Ticket setup,
-                                                           nlohmann::json answer) {
+engine::Task<void> WebRTCCallSetup::acceptOutboundAnswer(engine::LatestWins::Ticket setup,
+                                                         nlohmann::json answer) {
   const auto sdp = idOf(answer, "sdp");
   const auto sdpType = idOf(answer, "sdp_type");
   if (!sdp || !sdpType) throw FormatError("The call answer has no session description");
   SessionDescription remote;
   remote.type = *sdpType;
   remote.sdp = *sdp;
-  co_await peerConnection_->setRemoteDescription(std::move(remote));
-  requireCallSetup(setup);
+  co_await calls_.peerConnection_->setRemoteDescription(std::move(remote));
+  calls_.requireCallSetup(setup);
 }
 
 // The call exists: the server candidates held for it are applied, this side's own are sent, and its events
 // are followed.
-engine::Task<void> WebRTCCallService::takeOutboundCall(engine::LatestWins::Ticket setup, std::string callId,
-                                                       std::string destination) {
-  call_ = WebRTCCall{callId, destination, peerConnection_, localStream_};
-  for (const auto& held : std::exchange(setupIceBuffer_, {})) {
+engine::Task<void> WebRTCCallSetup::takeOutboundCall(engine::LatestWins::Ticket setup, std::string callId,
+                                                     std::string destination) {
+  calls_.call_ = WebRTCCall{callId, destination, calls_.peerConnection_, calls_.localStream_};
+  for (const auto& held : std::exchange(calls_.setupIceBuffer_, {})) {
     const auto heldId = idOf(held, "call_id");
-    if (heldId && *heldId == callId) applyRemoteCandidate(held, "Added buffered server ICE candidate");
+    if (heldId && *heldId == callId) calls_.applyRemoteCandidate(held, "Added buffered server ICE candidate");
   }
-  for (auto& candidate : std::exchange(pendingLocalCandidates_, {}))
-    co_await sendICECandidate(callId, std::move(candidate));
-  takeCallEvents(callId, setup);
-  requireCallSetup(setup);
+  for (auto& candidate : std::exchange(calls_.pendingLocalCandidates_, {}))
+    co_await calls_.sendICECandidate(callId, std::move(candidate));
+  calls_.takeCallEvents(callId, setup);
+  calls_.requireCallSetup(setup);
 }
 
-engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
-                                                         std::string sdp) {
-  const engine::LatestWins::Ticket setup = beginCallSetup();
-  const SetupEnds setupEnds{*this};
-  publish(WebRTCCallState::connecting);
+engine::Task<void> WebRTCCallSetup::answerIncomingCall(std::string callId, nlohmann::json iceServers,
+                                                       std::string sdp) {
+  const engine::LatestWins::Ticket setup = calls_.beginCallSetup();
+  const WebRTCCallService::SetupEnds setupEnds{calls_};
+  calls_.publish(WebRTCCallState::connecting);
   std::exception_ptr failure;
   try {
-    std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
-    requireCallSetup(setup);
-    budget_.install(callId, std::move(budget));
-    requireCallSetup(setup);
+    std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(calls_.api_->httpClient(), callId);
+    calls_.requireCallSetup(setup);
+    calls_.budget_.install(callId, std::move(budget));
+    calls_.requireCallSetup(setup);
 
     engine::Task<void> opening = openMedia(setup, iceServers);
     co_await std::move(opening);
     SessionDescription remote;
     remote.type = "offer";
     remote.sdp = sdp;
-    co_await peerConnection_->setRemoteDescription(std::move(remote));
-    requireCallSetup(setup);
-    peerConnection_->addStream(localStream_);
-    requireCallSetup(setup);
-    logTransceivers("[diag] transceivers after setRemoteDescription: ");
+    co_await calls_.peerConnection_->setRemoteDescription(std::move(remote));
+    calls_.requireCallSetup(setup);
+    calls_.peerConnection_->addStream(calls_.localStream_);
+    calls_.requireCallSetup(setup);
+    calls_.logTransceivers("[diag] transceivers after setRemoteDescription: ");
 
-    const SessionDescription answer = co_await peerConnection_->createAnswer();
-    requireCallSetup(setup);
-    co_await peerConnection_->setLocalDescription(answer);
-    requireCallSetup(setup);
-    logTransceivers("[diag] transceivers after setLocalDescription: ");
+    const SessionDescription answer = co_await calls_.peerConnection_->createAnswer();
+    calls_.requireCallSetup(setup);
+    co_await calls_.peerConnection_->setLocalDescription(answer);
+    calls_.requireCallSetup(setup);
+    calls_.logTransceivers("[diag] transceivers after setLocalDescription: ");
 
     nlohmann::json answerBody = nlohmann::json::object();
     answerBody["sdp"] = answer.sdp;
     answerBody["sdp_type"] = "answer";
-    co_await postJson(webrtcCallPath(callId, "/answer"), std::move(answerBody));
-    requireCallSetup(setup);
+    co_await calls_.postJson(webrtcCallPath(callId, "/answer"), std::move(answerBody));
+    calls_.requireCallSetup(setup);
 
-    call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
-    postPendingLocalCandidates(callId);
-    installSetupIce(setup);
-    takeCallEvents(callId, setup);
+    calls_.call_ = WebRTCCall{callId, "", calls_.peerConnection_, calls_.localStream_};
+    calls_.postPendingLocalCandidates(callId);
+    calls_.installSetupIce(setup);
+    calls_.takeCallEvents(callId, setup);
     log("WebRTC incoming call answered: " + callId);
-    startingCall_ = false;
+    calls_.startingCall_ = false;
     co_return;
   } catch (...) {
     failure = std::current_exception();
   }
-  engine::spawn(notifyBackendHangup(callId), alive_, "hang-up after a failed answer");
+  engine::spawn(calls_.notifyBackendHangup(callId), calls_.alive_, "hang-up after a failed answer");
   log("WebRTC answerIncomingCall failed: " + callFailureKind(failure));
-  publish(WebRTCCallState::disconnected);
-  co_await cleanup();
-  startingCall_ = false;
+  calls_.publish(WebRTCCallState::disconnected);
+  co_await calls_.cleanup();
+  calls_.startingCall_ = false;
   std::rethrow_exception(failure);
 }
 
