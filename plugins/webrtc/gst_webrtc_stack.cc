@@ -241,10 +241,14 @@ struct GstWebRTCStack::Shared : std::enable_shared_from_this<GstWebRTCStack::Sha
     std::atomic<bool> ready{false};
     // The output last named to the sink, so that it is named again only when the choice changed.
     std::string named;
+    // When it was last named (monotonic microseconds), for the pacing in applyOutput.
+    gint64 namedAt = 0;
   };
   // The playback sinks of the live connections; added from the streaming threads, so under the mutex.
   mutable std::mutex mutex;
   std::map<GstElement*, std::shared_ptr<PlaybackSink>> pulseSinks;
+  // Whether a later applyOutput is already planned for a sink named too recently (main loop only).
+  bool applyPlanned = false;
 
   void watchPlayback(GstElement* sink, const std::optional<std::string>& named);
 
@@ -312,17 +316,46 @@ std::optional<std::string> GstWebRTCStack::Shared::defaultOutput() const {
 // Moves every playing sink to the chosen output while it is there, else to the desktop's default. The sound
 // server moves a stream whose device vanished to its default by itself; naming the default here keeps the
 // sink from returning to a device the user no longer sees as chosen.
+//
+// Naming a device makes the sound server move the stream, and the pulse sink then writes the device it was
+// moved to into its "device" property on its own thread, without a lock the property's setter takes: a sink
+// named again before that write-back frees the old name twice. So a sink is named at most once per
+// kOutputSettle; a choice made sooner is applied when the interval ends, the last choice winning.
 void GstWebRTCStack::Shared::applyOutput() {
   std::optional<std::string> output = presentOutput();
   if (!output) output = defaultOutput();
   if (!output) return;
-  std::lock_guard<std::mutex> lock(mutex);
-  for (auto& [sink, playback] : pulseSinks) {
-    // A sink whose stream is still being made is named its output once the stream is up.
-    if (!playback->ready || playback->named == *output) continue;
-    g_object_set(sink, "device", output->c_str(), nullptr);
-    playback->named = *output;
+  const gint64 now = g_get_monotonic_time();
+  const gint64 settle = gint64{kOutputSettle} * 1000;
+  std::optional<gint64> retryIn;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& [sink, playback] : pulseSinks) {
+      // A sink whose stream is still being made is named its output once the stream is up.
+      if (!playback->ready || playback->named == *output) continue;
+      if (playback->namedAt != 0 && now - playback->namedAt < settle) {
+        const gint64 wait = playback->namedAt + settle - now;
+        retryIn = retryIn ? std::min(*retryIn, wait) : wait;
+        continue;
+      }
+      g_object_set(sink, "device", output->c_str(), nullptr);
+      playback->named = *output;
+      playback->namedAt = now;
+    }
   }
+  if (!retryIn || applyPlanned) return;
+  applyPlanned = true;
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(*retryIn / 1000 + 1),
+      [](gpointer data) -> gboolean {
+        if (auto alive = static_cast<std::weak_ptr<Shared>*>(data)->lock()) {
+          alive->applyPlanned = false;
+          alive->applyOutput();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<Shared>(weak_from_this()),
+      [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
 }
 
 // Takes `sink` (a reference) into the moved sinks, named `named` already, and follows its stream's state.

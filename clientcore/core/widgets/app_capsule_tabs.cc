@@ -116,7 +116,9 @@ void AppCapsuleTabs::layout() {
   Gtk::Box* strip = &row_;
   if (scrolls_) {
     scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    // Scrolls without a scroll indicator: the edge marks show that the row goes on, and the indicator's
+    // line would cross under the tabs.
+    scroller_->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
     scroller_->set_can_focus(false);
     scroller_->set_propagate_natural_height(true);
     // The row asks for the width of its whole labels as its natural width, so that a parent with the room

@@ -4,6 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrollbar.h>
 #include <gtkmm/settings.h>
 
 #include <string>
@@ -212,6 +213,8 @@ TEST_F(CapsuleTabsTest, AScrollingRowShowsItsHiddenTabsAndFollowsTheWheel) {
     ASSERT_NE(tabs.endMark(), nullptr);
     EXPECT_TRUE(testing::reallyVisible(*tabs.endMark())) << "the fourth tab lies beyond the end";
     EXPECT_FALSE(testing::reallyVisible(*tabs.startMark()));
+    // The fades and chevrons say it; a scroll indicator would draw a line under the tabs.
+    EXPECT_FALSE(tabs.scroller()->get_hscrollbar()->get_mapped()) << "no scroll indicator";
     // The end mark stands at the row's end edge.
     int x = 0;
     int y = 0;

@@ -89,10 +89,18 @@ TEST_F(NotificationOverlayTest, WithAnimationsAToastSlidesInAndOutBeforeItGoes) 
   ToastView* toast = window.host().toasts().front();
   EXPECT_LT(toast->shown(), 1.0);  // enters from the right, transparent
   ASSERT_TRUE(runMainLoopUntil([&] { return toast->shown() == 1.0; }));
+  // Whether a frame was drawn with the toast leaving and still there. Read on every frame rather than once
+  // after the advance: on a busy machine the advance may draw the whole slide-out before it returns.
+  bool slidOut = false;
+  const guint watch = window.page().add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    const auto& toasts = window.host().toasts();
+    if (toasts.size() == 1 && toasts.front()->leaving() && toasts.front()->shown() > 0) slidOut = true;
+    return true;
+  });
   clock_.advance(4s);
-  EXPECT_TRUE(toast->leaving());
-  EXPECT_EQ(window.host().toasts().size(), 1u);  // still there while it slides out
   ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().empty(); }));
+  window.page().remove_tick_callback(watch);
+  EXPECT_TRUE(slidOut) << "the toast went without sliding out";
 }
 
 TEST_F(NotificationOverlayTest, TheKindDecidesTheGlyphAndTheBorder) {

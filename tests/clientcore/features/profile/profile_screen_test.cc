@@ -653,9 +653,11 @@ TEST_F(ProfileScreenTest, AnEditOutlivesItsClosedSheet) {
     c.open();
     ASSERT_TRUE(shows(c.sheet));
     c.fill();
+    // Counted before the save: on a busy machine the answer, and the read that follows it, may both come
+    // before the wait below sees the request.
+    codeReads = requestsTo("GET", "/api/v1/me/daily-code").size();
     tapName(std::string(c.sheet).replace(std::string(c.sheet).rfind(".sheet"), 6, ".save"));
     waitFor([&] { return requestsTo("POST", c.path).size() > sent; });
-    codeReads = requestsTo("GET", "/api/v1/me/daily-code").size();
     activate();
     key(GDK_KEY_Escape);
     waitFor([&] { return !shows(c.sheet); });
