@@ -19,6 +19,8 @@
 
 namespace velmora::plugins {
 
+struct GstStackState;
+
 class GstWebRTCStack : public engine::platform::WebRTCStack {
  public:
   struct Options {
@@ -47,10 +49,9 @@ class GstWebRTCStack : public engine::platform::WebRTCStack {
   std::optional<std::string> activeAudioOutput() const override;
   engine::Task<void> setSpeakerphoneOn(bool on) override;
 
-  struct Shared;
-
  private:
-  std::shared_ptr<Shared> shared_;
+  // Shared with the peer connections, which may outlive the stack.
+  std::shared_ptr<GstStackState> shared_;
 };
 
 // "stun:host:port" -> "stun://host:port"; a TURN URL with its credentials -> "turn://user:pass@host:port"
