@@ -13,12 +13,17 @@ AssistantConnectedToolsScreen::AssistantConnectedToolsScreen(std::shared_ptr<con
                                                              engine::ProviderContainer& container)
     : ConnectedToolsPickerScreen(
           std::move(texts), std::move(context), container,
-          ConnectedToolsPickerOptions{.loader = [&container] { return loadAssistantToolChoice(container); },
-                                      .onSave =
-                                          [&container](std::vector<MCPServerSelection> choice) {
-                                            return saveAssistantToolChoice(container, std::move(choice));
-                                          },
-                                      .audience = ConnectedToolsAudience::assistant,
-                                      .fallbackRoute = routes::settings.str()}) {}
+          ConnectedToolsPickerOptions{
+              .loader =
+                  [&container] {
+                    return container.read(assistantToolChoiceWritesProvider.notifier()).load();
+                  },
+              .onSave =
+                  [&container](std::vector<MCPServerSelection> choice) {
+                    return container.read(assistantToolChoiceWritesProvider.notifier())
+                        .save(std::move(choice));
+                  },
+              .audience = ConnectedToolsAudience::assistant,
+              .fallbackRoute = routes::settings.str()}) {}
 
 }  // namespace velmora::integrations

@@ -25,6 +25,7 @@
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/developer_access_writes.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -307,10 +308,10 @@ engine::Task<void> DeveloperScreen::revoke(APIKey key) {
                                 .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  engine::Task<std::exception_ptr> revoking =
-      ref_.read(developerAccessWritesProvider.notifier()).revokeKey(key.id);
-  if (const std::exception_ptr failure = co_await std::move(revoking)) {
-    widgets::showApiErrorNotification(*this, *texts, failure);
+  engine::Task<void> revoking = ref_.read(developerAccessWritesProvider.notifier()).revokeKey(key.id);
+  const engine::JobOutcome<void> revoked = co_await engine::settle(std::move(revoking));
+  if (revoked.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, revoked.error());
   } else {
     widgets::AppNotificationOverlay::show(*this, texts->developerRevokeSuccess(), false, true);
   }
@@ -326,10 +327,11 @@ engine::Task<void> DeveloperScreen::disconnectGrant(OAuthGrant grant) {
       .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  engine::Task<std::exception_ptr> disconnecting =
+  engine::Task<void> disconnecting =
       ref_.read(developerAccessWritesProvider.notifier()).disconnectGrant(grant.clientId);
-  if (const std::exception_ptr failure = co_await std::move(disconnecting)) {
-    widgets::showApiErrorNotification(*this, *texts, failure);
+  const engine::JobOutcome<void> disconnected = co_await engine::settle(std::move(disconnecting));
+  if (disconnected.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, disconnected.error());
   } else {
     widgets::AppNotificationOverlay::show(*this, texts->developerConnectedAppsDisconnected(), false, true);
   }

@@ -328,7 +328,7 @@ engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {
 engine::Task<void> IntegrationsScreen::authorize(IntegrationProvider provider) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
   engine::Task<IntegrationAuthorizationStart> asking =
-      requestIntegrationAuthorization(container_, provider, texts);
+      ref_.read(integrationAccountWritesProvider.notifier()).requestAuthorization(provider, texts);
   const IntegrationAuthorizationStart start = co_await std::move(asking);
   // The hand-off shows its own dialog over the page.
   flags(provider).connecting = false;
@@ -374,10 +374,11 @@ engine::Task<void> IntegrationsScreen::showConnectionStatus(IntegrationProvider 
 engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,
                                               ApiClient::IntegrationSetting setting, bool value) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
-  engine::Task<std::exception_ptr> saving =
+  engine::Task<void> saving =
       ref_.read(integrationAccountWritesProvider.notifier()).changeSetting(provider, setting, value);
-  if (const std::exception_ptr failure = co_await std::move(saving)) {
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
+  if (saved.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, saved.error(),
                                       {.prefix = texts->integrationsScreenSettingsUpdateFailed()});
     co_return;
   }
@@ -395,10 +396,11 @@ engine::Task<void> IntegrationsScreen::disconnect(IntegrationProvider provider) 
                                 .destructive = true};
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!co_await std::move(asking)) co_return;
-  engine::Task<std::exception_ptr> disconnecting =
+  engine::Task<void> disconnecting =
       ref_.read(integrationAccountWritesProvider.notifier()).disconnect(provider);
-  if (const std::exception_ptr failure = co_await std::move(disconnecting)) {
-    widgets::showApiErrorNotification(*this, *texts, failure,
+  const engine::JobOutcome<void> disconnected = co_await engine::settle(std::move(disconnecting));
+  if (disconnected.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, disconnected.error(),
                                       {.prefix = texts->integrationsScreenDisconnectFailedPrefix()});
   } else {
     widgets::AppNotificationOverlay::show(*this, integrationDisconnected(provider, *texts), false, true);

@@ -29,9 +29,9 @@
 #include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/integrations/state/integration_authorization.h"
-#include "clientcore/features/integrations/state/mcp_connections.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/state/mcp_server_actions.h"
 #include "clientcore/features/integrations/widgets/integration_authorization_handoff.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
 #include "engine/async/settle.h"
@@ -409,7 +409,7 @@ engine::Task<void> MCPMarketplaceScreen::connect(McpCatalogProvider entry) {
 engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, McpConnectPayload payload) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
   engine::Task<McpCatalogConnectResult> connecting =
-      connectCatalogEntry(container_, entry, std::move(payload));
+      container_.read(mcpServerActionsProvider.notifier()).connectCatalogEntry(entry, std::move(payload));
   const McpCatalogConnectResult result = co_await std::move(connecting);
   if (!result.needsSignIn()) {
     widgets::AppNotificationOverlay::show(*this, texts->mcpMarketplaceConnected(entry.name));
@@ -421,7 +421,8 @@ engine::Task<void> MCPMarketplaceScreen::connectEntry(McpCatalogProvider entry, 
   const bool completed = co_await std::move(authorizing);
   container_.invalidate(mcpServersProvider);
   if (!completed) co_return;
-  engine::Task<MCPServer> reading = readMcpServer(container_, result.serverId);
+  engine::Task<MCPServer> reading =
+      container_.read(mcpServerActionsProvider.notifier()).readServer(result.serverId);
   const MCPServer server = co_await std::move(reading);
   widgets::AppNotificationOverlay::show(*this, server.oauthConnected()
                                                    ? texts->mcpMarketplaceConnected(entry.name)

@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
+#include "clientcore/features/integrations/state/developer_access_writes.h"
 #include "clientcore/features/integrations/state/new_api_key.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -341,15 +342,15 @@ engine::Task<void> NewAPIKeyScreen::save(std::shared_ptr<const AppLocalizations>
   engine::ProviderContainer& container = container_;
   std::optional<RevealedKey> created;
   if (key_) {
-    engine::Task<void> saving = saveApiKeyScopes(container, *key_, selected_, texts,
-                                                 [alive = alive_.weak()] { return alive.alive(); });
+    engine::Task<void> saving =
+        container.read(developerAccessWritesProvider.notifier())
+            .saveKeyScopes(*key_, selected_, texts, [alive = alive_.weak()] { return alive.alive(); });
     co_await std::move(saving);
   } else {
-    engine::Task<RevealedKey> creating =
-        createApiKey(container, expiry_.days, std::string(name_->text()), selected_);
+    engine::Task<RevealedKey> creating = container.read(developerAccessWritesProvider.notifier())
+                                             .createKey(expiry_.days, std::string(name_->text()), selected_);
     created = co_await std::move(creating);
   }
-  container.invalidate(apiKeysProvider);
   if (created) {
     const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
     engine::Task<void> revealing = showAPIKeyRevealDialog(context, container, created->name, created->key);

@@ -1,10 +1,11 @@
 #pragma once
 
 // NewAPIKeyScreen: creates an API key (name, lifetime, permissions) or, for a key the developer screen
-// hands over, edits its permissions against the ones the service holds (saveApiKeyScopes). With the SMS
-// preset ("?sms=1") the name starts as "SMS" and the key gets exactly the two SMS permissions. A created
-// key's secret is shown once, in the reveal dialog, copied only through the shared SecretClipboard (cleared
-// after 60 s), and never stored or logged; a create that fails shows its error and reveals nothing.
+// hands over, edits its permissions against the ones the service holds (DeveloperAccessWritesNotifier's
+// saveKeyScopes). With the SMS preset ("?sms=1") the name starts as "SMS" and the key gets exactly the two
+// SMS permissions. A created key's secret is shown once, in the reveal dialog, copied only through the shared
+// SecretClipboard (cleared after 60 s), and never stored or logged; a create that fails shows its error and
+// reveals nothing.
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>

@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_texts.h"
+#include "clientcore/features/phone/state/sms_sender.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -60,11 +61,6 @@ Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_vie
 
 std::chrono::system_clock::time_point timeOf(utils::UtcInstant at) {
   return std::chrono::time_point_cast<std::chrono::system_clock::duration>(at);
-}
-
-bool blocksSending(const WorkflowReadiness& readiness) {
-  const WorkflowStage stage = readiness.stage(VelmoraCapability::sms);
-  return readiness.dids().empty() || (stage != WorkflowStage::ready && stage != WorkflowStage::checking);
 }
 
 }  // namespace
@@ -373,12 +369,7 @@ std::optional<std::string> SmsConversationScreen::sender() const {
   const engine::AsyncValue<WorkflowReadiness> value = container_.read(onboarding::workflowReadinessProvider);
   const WorkflowReadiness* readiness = value.valueOrNull();
   if (!readiness) return std::nullopt;
-  const auto dids = readiness->dids();
-  if (selectedSender_ &&
-      std::any_of(dids.begin(), dids.end(), [this](const auto& n) { return n.phone == *selectedSender_; }))
-    return selectedSender_;
-  if (dids.size() == 1) return dids.front().phone;
-  return std::nullopt;
+  return smsSender(*readiness, selectedSender_);
 }
 
 void SmsConversationScreen::renderSetup() {
@@ -409,7 +400,7 @@ void SmsConversationScreen::renderSetup() {
     }
   } else if (readiness->dids().empty()) {
     notice(t.workflowSmsSenderRequired(), t.phoneSmsSetUpTexting(), setUp);
-  } else if (blocksSending(*readiness)) {
+  } else if (smsSendingBlocked(*readiness)) {
     notice(t.phoneSmsFinishSetup(), t.phoneSmsSetUpTexting(), setUp);
   } else if (readiness->dids().size() > 1) {
     auto* from = label(t.workflowSmsSender(), theme::TextRole::labelMedium, theme::css::kTextSecondary);
@@ -462,7 +453,7 @@ void SmsConversationScreen::updateSendButton() {
   if (!sendButton_ || !field_) return;
   const engine::AsyncValue<WorkflowReadiness> value = container_.read(onboarding::workflowReadinessProvider);
   const WorkflowReadiness* readiness = value.hasError() ? nullptr : value.valueOrNull();
-  const bool blocked = readiness && blocksSending(*readiness);
+  const bool blocked = readiness && smsSendingBlocked(*readiness);
   sendButton_->set_sensitive(!utils::trimmedCopy(field_->text()).empty() && !sending_ && !blocked);
 }
 
@@ -492,14 +483,8 @@ engine::Task<void> SmsConversationScreen::sendSteps(std::string text) {
   container_.invalidate(onboarding::workflowReadinessProvider);
   engine::Task<WorkflowReadiness> fresh = ref_.readFuture(onboarding::workflowReadinessProvider);
   const WorkflowReadiness readiness = co_await std::move(fresh);
-  std::optional<std::string> from;
-  const auto dids = readiness.dids();
-  if (selectedSender_ &&
-      std::any_of(dids.begin(), dids.end(), [this](const auto& n) { return n.phone == *selectedSender_; }))
-    from = selectedSender_;
-  else if (dids.size() == 1)
-    from = dids.front().phone;
-  if (!from || readiness.stage(VelmoraCapability::sms) != WorkflowStage::ready) {
+  const std::optional<std::string> from = smsSender(readiness, selectedSender_);
+  if (smsSendNeedsSetup(readiness, from)) {
     engine::Task<std::optional<bool>> setup =
         context_.router().pushForResult<bool>(routes::buildCapability("sms"));
     co_await std::move(setup);

@@ -478,19 +478,19 @@ engine::Task<void> InboundAgentDetailScreen::save() {
   const AppLocalizations& t = *texts_;
   if (!editor().agent() || editor().busy() || testing_) co_return;
   refreshActions();
-  engine::Task<EditorOutcome> saving = editor().save(t, ownerNumbersForSave());
+  engine::Task<bool> saving = editor().save(t, ownerNumbersForSave());
   saveButton_->set_sensitive(false);
-  const EditorOutcome outcome = co_await std::move(saving);
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(saving));
   refreshActions();
-  if (outcome == EditorOutcome::invalid) {
-    showErrors();
-  } else if (outcome == EditorOutcome::failed && isOwnerTextNumberRefusal(editor().error())) {
-    logFailure(editor().error());
+  if (outcome.failed() && isOwnerTextNumberRefusal(outcome.error())) {
+    logFailure(outcome.error());
     ownerNumberRefused();
-  } else if (outcome == EditorOutcome::failed) {
-    logFailure(editor().error());
-    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor().error(), t), true);
-  } else if (outcome == EditorOutcome::done) {
+  } else if (outcome.failed()) {
+    logFailure(outcome.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), t), true);
+  } else if (!outcome.value()) {
+    showErrors();
+  } else {
     widgets::AppNotificationOverlay::show(*this, t.inboundAgentSavedSnack(), false, true);
     leaveNow();
   }
@@ -511,14 +511,15 @@ engine::Task<void> InboundAgentDetailScreen::toggle(bool on) {
         engine::Task<std::optional<bool>> detour = routeContext().router().pushForResult<bool>(kPlanTab);
         co_await std::move(detour);
       }};
-  engine::Task<EditorOutcome> switching = editor().setEnabled(t, on, std::move(prompts));
+  engine::Task<bool> switching = editor().setEnabled(t, on, std::move(prompts));
   refreshActions();
-  const EditorOutcome outcome = co_await std::move(switching);
-  if (outcome == EditorOutcome::invalid) showErrors();
-  if (outcome == EditorOutcome::failed) {
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(switching));
+  if (outcome.failed()) {
     devError("Receptionist activation failed",
-             {.name = kComponent, .error = engine::describeException(editor().error())});
-    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor().error(), t), true);
+             {.name = kComponent, .error = engine::describeException(outcome.error())});
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), t), true);
+  } else if (!outcome.value() && !editor().errors().empty()) {
+    showErrors();
   }
   // The switch shows the working copy's flag: it moves only when the service took the change.
   widgets::clear(*enableBox_);
@@ -537,32 +538,16 @@ engine::Task<void> InboundAgentDetailScreen::test() {
   }
   testing_ = true;
   refreshActions();
-  engine::Task<EditorOutcome> saving = editor().save(t, ownerNumbersForSave());
-  const EditorOutcome saved = co_await std::move(saving);
-  const std::vector<VelmoraCapability> chosen{VelmoraCapability::aiReceptionist};
-  if (saved == EditorOutcome::done) {
-    engine::Task<void> calling = call(id_, firstRun_);
-    const engine::JobOutcome<void> started = co_await engine::settle(std::move(calling));
-    if (started.failed()) {
-      logFailure(started.error());
-      invalidateAIModelOptionsOnRefusal(container_, started.error());
-      if (firstRun_)
-        recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
-                            chosen);
-      // Prepaid refusals are the softphone's to show.
-      if (callStartErrorNeedsOwnMessage(started.error()))
-        widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
-    } else if (firstRun_) {
-      recordFirstRunEvent(container_, FirstRunEvent::firstResultStarted, VelmoraCapability::aiReceptionist,
-                          chosen);
-    }
-  } else if (saved == EditorOutcome::failed) {
-    logFailure(editor().error());
-    invalidateAIModelOptionsOnRefusal(container_, editor().error());
-    if (firstRun_)
-      recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
-                          chosen);
-    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor().error(), t), true);
+  // The save and the call's start are the editor's work: what they record lands if the screen goes.
+  engine::Task<bool> testing = editor().testCall(t, ownerNumbersForSave(), call, firstRun_);
+  const engine::JobOutcome<bool> started = co_await engine::settle(std::move(testing));
+  if (started.failed()) {
+    logFailure(started.error());
+    // Prepaid refusals are the softphone's to show.
+    if (callStartErrorNeedsOwnMessage(started.error()))
+      widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+  } else if (!started.value() && !editor().errors().empty()) {
+    showErrors();
   }
   testing_ = false;
   ++previewAttempts_;
@@ -587,29 +572,19 @@ engine::Task<void> InboundAgentDetailScreen::assignNumber() {
     finish();
     co_return;
   }
-  // The number goes out with every other pending edit; the working copy keeps its own number until the
-  // service has taken the new one.
-  const std::string before = editor().agent()->didPhoneE164;
-  InboundAgent next = *editor().agent();
-  next.didPhoneE164 = *chosen;
-  editor().set(std::move(next));
-  engine::Task<EditorOutcome> saving = editor().save(t, ownerNumbersForSave());
+  // The number goes out with every other pending edit; the editor gives the working copy its own number
+  // back when the service refuses it.
+  engine::Task<bool> saving = editor().assignNumber(t, *chosen, ownerNumbersForSave());
   refreshActions();
-  const EditorOutcome outcome = co_await std::move(saving);
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(saving));
   if (!alive.alive()) co_return;
-  if (outcome != EditorOutcome::done && editor().agent()) {
-    InboundAgent back = *editor().agent();
-    back.didPhoneE164 = before;
-    editor().set(std::move(back));
-  }
   assigning_ = false;
-  if (outcome == EditorOutcome::invalid) {
+  if (outcome.failed()) {
+    logFailure(outcome.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), t), true);
+  } else if (!outcome.value()) {
     showErrors();
-  } else if (outcome == EditorOutcome::failed) {
-    logFailure(editor().error());
-    invalidateAIModelOptionsOnRefusal(container_, editor().error());
-    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor().error(), t), true);
-  } else if (outcome == EditorOutcome::done) {
+  } else {
     buildEditor(nullptr);
     widgets::AppNotificationOverlay::show(*this, t.inboundAgentSavedSnack(), false, true);
   }
@@ -627,14 +602,14 @@ engine::Task<void> InboundAgentDetailScreen::confirmDelete() {
               .confirmLabel = t.inboundAgentDelete(),
               .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  engine::Task<EditorOutcome> removing = editor().remove();
-  const EditorOutcome outcome = co_await std::move(removing);
-  if (outcome == EditorOutcome::failed) {
-    logFailure(editor().error());
-    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor().error(), t), true);
+  engine::Task<bool> removing = editor().remove();
+  const engine::JobOutcome<bool> removed = co_await engine::settle(std::move(removing));
+  if (removed.failed()) {
+    logFailure(removed.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(removed.error(), t), true);
     co_return;
   }
-  if (outcome == EditorOutcome::done) leaveNow();
+  if (removed.value()) leaveNow();
 }
 
 engine::Task<void> InboundAgentDetailScreen::attemptLeave() {

@@ -53,10 +53,8 @@ namespace velmora::receptionist {
 
 class ReceptionistPreviewRecoveryPanel;
 
-// The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
-// for its recovery and opens the in-call screen. Fails when the call could not start (for a first run also
-// when it ended at once); tests put a stand-in here, and the editor's test actions stay disabled without one.
-using ReceptionistTestCall = std::function<engine::Task<void>(std::string agentId, bool firstRun)>;
+// The softphone's receptionist test call (inbound_agent_editor.h); tests put a stand-in here, and the
+// editor's test actions stay disabled without one.
 namespace detail {
 ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref);
 }

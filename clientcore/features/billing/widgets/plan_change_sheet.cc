@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/state/plan_change_handover.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
+#include "clientcore/features/billing/state/plan_change_refusals.h"
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
@@ -139,7 +140,8 @@ class PlanChangeSheetView : public Gtk::Box {
     } catch (const PlanChangeApiException& refusal) {
       loading_ = false;
       preview_.reset();
-      applyRefusal(refusal, true);
+      applyRefusal(planChangeRefusal(refusal.code(), PlanChangeAsk::preview, context_.mode),
+                   PlanChangeAsk::preview);
     } catch (const std::exception& failure) {
       devWarn(std::string("The plan change preview failed: ") + failure.what(), kBilling);
       loading_ = false;
@@ -149,34 +151,23 @@ class PlanChangeSheetView : public Gtk::Box {
     render();
   }
 
-  void applyRefusal(const PlanChangeApiException& refusal, bool fromPreview) {
-    const std::optional<PlanChangeErrorCode>& code = refusal.code();
-    if (code == PlanChangeErrorCode::chooseNumbersToKeep) {
+  void applyRefusal(const PlanChangeRefusal& refusal, PlanChangeAsk ask) {
+    if (refusal.chooseNumbers) {
       needsNumbers_ = true;
       const std::optional<NumberSelectionRequirement>& selection =
           input().decision.option ? input().decision.option->requiresNumberSelection : std::nullopt;
       keepCount_ = selection ? std::optional<std::int64_t>(selection->keep)
                              : newNumberSlots(context_, preview_ ? &*preview_ : nullptr);
-    } else if (code == PlanChangeErrorCode::intervalChangeWouldClip ||
-               code == PlanChangeErrorCode::upgradeAtRenewalOnly) {
-      refusalCode_ = std::string(wire(*code));
-      offerAtRenewal_ = context_.mode == PreviewMode::now;
-    } else if (!code || code == PlanChangeErrorCode::retry) {
-      if (fromPreview) {
-        previewFailed_ = true;
-      } else {
-        notice_ = texts_->planChangeFailed();
-      }
-    } else if (code == PlanChangeErrorCode::billingRateLimited) {
-      if (fromPreview) {
-        previewFailed_ = true;
-        failureText_ = texts_->billingRateLimited();
-      } else {
-        notice_ = texts_->billingRateLimited();
-      }
-    } else {
-      refusalCode_ = std::string(wire(*code));
     }
+    if (refusal.shown) refusalCode_ = std::string(wire(*refusal.shown));
+    if (refusal.offerAtRenewal) offerAtRenewal_ = true;
+    if (refusal.previewFailed) previewFailed_ = true;
+    const std::optional<std::string> text =
+        refusal.text == PlanChangeFailureText::rateLimited ? std::optional(texts_->billingRateLimited())
+        : refusal.text == PlanChangeFailureText::failed    ? std::optional(texts_->planChangeFailed())
+                                                           : std::nullopt;
+    if (text && ask == PlanChangeAsk::preview) failureText_ = text;
+    if (text && ask == PlanChangeAsk::confirm) notice_ = text;
   }
 
   engine::Task<void> switchAtRenewal() {
@@ -279,16 +270,17 @@ class PlanChangeSheetView : public Gtk::Box {
       throw;
     } catch (const PlanChangeApiException& refusal) {
       busy_ = false;
-      const std::optional<PlanChangeErrorCode>& code = refusal.code();
-      if (code == PlanChangeErrorCode::previewChanged || code == PlanChangeErrorCode::previewExpired) {
+      const PlanChangeRefusal handling =
+          planChangeRefusal(refusal.code(), PlanChangeAsk::confirm, context_.mode);
+      if (handling.repriced) {
         engine::spawn(loadPreview(texts_->planChangePreviewChanged()), alive_, "plan change preview");
         co_return;
       }
-      if (code == PlanChangeErrorCode::subscriptionChanged) {
+      if (handling.subscriptionChanged) {
         finish(finishedWith({.text = texts_->planChangeSubscriptionChanged(), .tone = OutcomeTone::info}));
         co_return;
       }
-      applyRefusal(refusal, false);
+      applyRefusal(handling, PlanChangeAsk::confirm);
       render();
       co_return;
     } catch (const std::exception& failure) {

@@ -1,5 +1,6 @@
 #include "clientcore/features/integrations/state/integration_account_writes.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -10,26 +11,32 @@
 #include "engine/async/settle.h"
 
 namespace velmora::integrations {
-engine::Task<IntegrationAuthorizationStart> requestIntegrationAuthorization(
-    engine::ProviderContainer& container, IntegrationProvider provider,
-    std::shared_ptr<const AppLocalizations> texts) {
-  const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  engine::Task<SignInStart> asking = integrationAuthorizationStart(api, accountIntegrationOf(provider));
-  const SignInStart answer = co_await std::move(asking);
+
+IntegrationAccountWritesNotifier::IntegrationAccountWritesNotifier(engine::Ref ref)
+    : Notifier(std::move(ref), IntegrationAccountWritesState{}) {}
+
+engine::Task<IntegrationAuthorizationStart> IntegrationAccountWritesNotifier::requestAuthorization(
+    IntegrationProvider provider, std::shared_ptr<const AppLocalizations> texts) {
+  return runOwnWork(asking(provider, std::move(texts)), "integration sign-in start");
+}
+
+engine::Task<IntegrationAuthorizationStart> IntegrationAccountWritesNotifier::asking(
+    IntegrationProvider provider, std::shared_ptr<const AppLocalizations> texts) {
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<SignInStart> starting = integrationAuthorizationStart(api, accountIntegrationOf(provider));
+  const SignInStart answer = co_await std::move(starting);
   IntegrationAuthorizationStart start{.authUrl = answer.url, .state = answer.state};
   if (start.authUrl.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
   co_return start;
 }
 
-IntegrationAccountWritesNotifier::IntegrationAccountWritesNotifier(engine::Ref ref)
-    : Notifier(std::move(ref), IntegrationAccountWritesState{}) {}
-
-engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::changeSetting(
-    IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value) {
+engine::Task<void> IntegrationAccountWritesNotifier::changeSetting(IntegrationProvider provider,
+                                                                   ApiClient::IntegrationSetting setting,
+                                                                   bool value) {
   return runOwnWork(changing(provider, setting, value), "integration setting");
 }
 
-engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::disconnect(IntegrationProvider provider) {
+engine::Task<void> IntegrationAccountWritesNotifier::disconnect(IntegrationProvider provider) {
   return runOwnWork(disconnecting(provider), "integration disconnect");
 }
 
@@ -40,29 +47,27 @@ void IntegrationAccountWritesNotifier::mark(std::array<bool, 3> IntegrationAccou
   setState(std::move(next));
 }
 
-engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::changing(
-    IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value) {
+engine::Task<void> IntegrationAccountWritesNotifier::changing(IntegrationProvider provider,
+                                                              ApiClient::IntegrationSetting setting,
+                                                              bool value) {
   mark(&IntegrationAccountWritesState::updating, provider, true);
   ApiClient::IntegrationSettingsUpdate change{{setting, value}};
   engine::Task<void> saving = updateIntegrationSettings(ref().read(apiClientProvider),
                                                         accountIntegrationOf(provider), std::move(change));
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(saving));
   mark(&IntegrationAccountWritesState::updating, provider, false);
-  if (outcome.failed()) co_return outcome.error();
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
   ref().invalidate(profileProvider);
-  co_return nullptr;
 }
 
-engine::Task<std::exception_ptr> IntegrationAccountWritesNotifier::disconnecting(
-    IntegrationProvider provider) {
+engine::Task<void> IntegrationAccountWritesNotifier::disconnecting(IntegrationProvider provider) {
   mark(&IntegrationAccountWritesState::disconnecting, provider, true);
   engine::Task<void> sending =
       disconnectIntegration(ref().read(apiClientProvider), accountIntegrationOf(provider));
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
   mark(&IntegrationAccountWritesState::disconnecting, provider, false);
-  if (outcome.failed()) co_return outcome.error();
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
   ref().invalidate(profileProvider);
-  co_return nullptr;
 }
 
 }  // namespace velmora::integrations

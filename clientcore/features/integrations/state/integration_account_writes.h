@@ -1,18 +1,20 @@
 #pragma once
 
 // The account integrations' requests (Google, Microsoft, Notion), apart from the page that shows them.
-// requestIntegrationAuthorization asks the service to start a sign-in; IntegrationAccountWritesNotifier
-// (integrationAccountWritesProvider) changes a setting and disconnects an account as its own work, so that
+// IntegrationAccountWritesNotifier (integrationAccountWritesProvider) asks the service to start an account's
+// sign-in, changes a setting and disconnects an account, each as its own work, so that
 // one started from a page that goes meanwhile still lands and reloads the profile, which the accounts are
 // read from; its state says which account's settings are on their way and which account is being
 // disconnected, for the page's busy rows.
 //
-//   engine::Task<std::exception_ptr> saving =
+//   engine::Task<void> saving =
 //       ref.read(integrationAccountWritesProvider.notifier()).changeSetting(provider, setting, true);
-//   if (const std::exception_ptr failure = co_await std::move(saving)) show(failure);
+//   const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
+//   if (saved.failed()) show(saved.error());
 
 #include <array>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
@@ -21,7 +23,6 @@
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
-#include "engine/state/provider_container.h"
 
 namespace velmora::integrations {
 
@@ -30,10 +31,6 @@ struct IntegrationAuthorizationStart {
   std::string authUrl;
   std::string state;
 };
-// Fails with a UserFacingException of integrationAuthUrlMissing when the answer names no address.
-engine::Task<IntegrationAuthorizationStart> requestIntegrationAuthorization(
-    engine::ProviderContainer& container, IntegrationProvider provider,
-    std::shared_ptr<const AppLocalizations> texts);
 
 struct IntegrationAccountWritesState {
   // By IntegrationProvider.
@@ -51,16 +48,22 @@ class IntegrationAccountWritesNotifier : public engine::Notifier<IntegrationAcco
  public:
   explicit IntegrationAccountWritesNotifier(engine::Ref ref);
 
-  // Null once the service took the setting (the profile reloads), else the failure.
-  engine::Task<std::exception_ptr> changeSetting(IntegrationProvider provider,
-                                                 ApiClient::IntegrationSetting setting, bool value);
-  // Null once the service disconnected the account (the profile reloads), else the failure.
-  engine::Task<std::exception_ptr> disconnect(IntegrationProvider provider);
+  // Where the account's sign-in starts; fails with a UserFacingException of integrationAuthUrlMissing when
+  // the answer names no address.
+  engine::Task<IntegrationAuthorizationStart> requestAuthorization(
+      IntegrationProvider provider, std::shared_ptr<const AppLocalizations> texts);
+  // Ends once the service took the setting (the profile reloads).
+  engine::Task<void> changeSetting(IntegrationProvider provider, ApiClient::IntegrationSetting setting,
+                                   bool value);
+  // Ends once the service disconnected the account (the profile reloads).
+  engine::Task<void> disconnect(IntegrationProvider provider);
 
  private:
-  engine::Task<std::exception_ptr> changing(IntegrationProvider provider,
-                                            ApiClient::IntegrationSetting setting, bool value);
-  engine::Task<std::exception_ptr> disconnecting(IntegrationProvider provider);
+  engine::Task<void> changing(IntegrationProvider provider, ApiClient::IntegrationSetting setting,
+                              bool value);
+  engine::Task<void> disconnecting(IntegrationProvider provider);
+  engine::Task<IntegrationAuthorizationStart> asking(IntegrationProvider provider,
+                                                     std::shared_ptr<const AppLocalizations> texts);
   void mark(std::array<bool, 3> IntegrationAccountWritesState::*flags, IntegrationProvider provider, bool on);
 };
 

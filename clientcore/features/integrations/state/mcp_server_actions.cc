@@ -7,7 +7,7 @@
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/features/integrations/api/integrations_requests.h"
-#include "clientcore/features/integrations/state/mcp_connections.h"
+#include "clientcore/features/integrations/api/mcp_requests.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -22,10 +22,10 @@ engine::Task<std::optional<MCPServer>> McpServerActionsNotifier::save(std::optio
   // Saving reloads the servers once the service took the server.
   if (!editedId) return runOwnWork(creating(std::move(payload)), "mcp server create");
   const std::string serverId = *editedId;
-  return runOwnWork(tracked(serverId, McpServerWork::saving,
-                            saveMcpServer(ref().container(), std::move(editedId), std::move(payload)),
-                            "Failed to save MCP server"),
-                    "mcp server save");
+  return runOwnWork(
+      tracked(serverId, McpServerWork::saving, sendingServer(std::move(editedId), std::move(payload)),
+              "Failed to save MCP server"),
+      "mcp server save");
 }
 
 engine::Task<void> McpServerActionsNotifier::saveScopes(std::string serverId,
@@ -79,8 +79,7 @@ engine::Task<std::optional<MCPServer>> McpServerActionsNotifier::creating(McpSer
   McpServerActionsState busy = state();
   ++busy.creating;
   setState(std::move(busy));
-  engine::Task<std::optional<MCPServer>> sending =
-      saveMcpServer(ref().container(), std::nullopt, std::move(payload));
+  engine::Task<std::optional<MCPServer>> sending = sendingServer(std::nullopt, std::move(payload));
   engine::JobOutcome<std::optional<MCPServer>> outcome = co_await engine::settle(std::move(sending));
   McpServerActionsState done = state();
   if (done.creating > 0) --done.creating;
@@ -94,14 +93,15 @@ engine::Task<std::optional<MCPServer>> McpServerActionsNotifier::creating(McpSer
 
 engine::Task<void> McpServerActionsNotifier::savingScopes(std::string serverId,
                                                           std::vector<std::string> scopes) {
-  engine::Task<void> sending = saveMcpServerScopes(ref().container(), serverId, std::move(scopes));
+  engine::Task<void> sending =
+      updateMcpServerScopes(ref().read(apiClientProvider), std::move(serverId), std::move(scopes));
   co_await std::move(sending);
   ref().invalidate(mcpServersProvider);
 }
 
 engine::Task<SignInStart> McpServerActionsNotifier::starting(std::string serverId,
                                                              std::shared_ptr<const AppLocalizations> texts) {
-  engine::Task<SignInStart> asking = startMcpServerSignIn(ref().container(), std::move(serverId));
+  engine::Task<SignInStart> asking = startMcpServerOAuth(ref().read(apiClientProvider), std::move(serverId));
   SignInStart start = co_await std::move(asking);
   if (start.url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
   co_return start;
@@ -114,7 +114,7 @@ engine::Task<bool> McpServerActionsNotifier::completing(std::string serverId, st
   co_await std::move(sending);
   ref().invalidate(mcpServersProvider);
   // The service's own record says whether the sign-in took.
-  engine::Task<MCPServer> reading = readMcpServer(ref().container(), std::move(serverId));
+  engine::Task<MCPServer> reading = getMcpServer(ref().read(apiClientProvider), std::move(serverId));
   const MCPServer server = co_await std::move(reading);
   ref().invalidate(mcpServersProvider);
   co_return server.oauthConnected();
@@ -122,8 +122,9 @@ engine::Task<bool> McpServerActionsNotifier::completing(std::string serverId, st
 
 engine::Task<std::optional<std::size_t>> McpServerActionsNotifier::refreshing(std::string serverId) {
   // Asking for the tools reloads the servers; the count is read from that reload.
-  engine::Task<void> discovering = askMcpServerForTools(ref().container(), serverId);
+  engine::Task<void> discovering = discoverMcpServerTools(ref().read(apiClientProvider), serverId);
   co_await std::move(discovering);
+  ref().invalidate(mcpServersProvider);
   engine::Task<std::vector<MCPServer>> reading = ref().readFuture(mcpServersProvider);
   const std::vector<MCPServer> fresh = co_await std::move(reading);
   std::optional<std::size_t> count;
@@ -134,9 +135,46 @@ engine::Task<std::optional<std::size_t>> McpServerActionsNotifier::refreshing(st
 }
 
 engine::Task<void> McpServerActionsNotifier::removing(std::string serverId) {
-  engine::Task<void> sending = removeMcpServer(ref().container(), std::move(serverId));
+  engine::Task<void> sending = deleteMcpServer(ref().read(apiClientProvider), std::move(serverId));
   co_await std::move(sending);
   ref().invalidate(mcpServersProvider);
+}
+
+engine::Task<std::optional<MCPServer>> McpServerActionsNotifier::sendingServer(
+    std::optional<std::string> editedId, McpServerPayload payload) {
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  nlohmann::json body = mcpServerBody(payload);
+  if (editedId) {
+    engine::Task<void> updating = updateMcpServer(api, std::move(*editedId), std::move(body));
+    co_await std::move(updating);
+    ref().invalidate(mcpServersProvider);
+    co_return std::nullopt;
+  }
+  engine::Task<MCPServer> making = createMcpServer(api, std::move(body));
+  MCPServer created = co_await std::move(making);
+  ref().invalidate(mcpServersProvider);
+  co_return created;
+}
+
+engine::Task<McpCatalogConnectResult> McpServerActionsNotifier::connectCatalogEntry(
+    McpCatalogProvider entry, McpConnectPayload payload) {
+  return runOwnWork(connecting(std::move(entry), std::move(payload)), "mcp catalogue connect");
+}
+
+engine::Task<McpCatalogConnectResult> McpServerActionsNotifier::connecting(McpCatalogProvider entry,
+                                                                           McpConnectPayload payload) {
+  std::optional<std::string> token;
+  if (payload.token && !payload.token->empty()) token = payload.token;
+  engine::Task<McpCatalogConnectResult> sending =
+      connectMcpCatalogEntry(ref().read(apiClientProvider), entry.id, std::move(token),
+                             std::move(payload.inputs), std::move(payload.scopes));
+  McpCatalogConnectResult result = co_await std::move(sending);
+  ref().invalidate(mcpServersProvider);
+  co_return result;
+}
+
+engine::Task<MCPServer> McpServerActionsNotifier::readServer(std::string serverId) {
+  return runOwnWork(getMcpServer(ref().read(apiClientProvider), std::move(serverId)), "mcp server read");
 }
 
 void McpServerActionsNotifier::begin(const std::string& serverId, McpServerWork work) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// McpServerActionsNotifier (mcpServerActionsProvider): what the integrations screen's server actions send to
-// the service: a save of the server sheet, a change of a server's scopes, the start and the completion of a
-// server's browser sign-in, the discovery of its tools and its removal. Each runs as the notifier's own
+// McpServerActionsNotifier (mcpServerActionsProvider): what the tool servers' screens send to the service: a
+// save of the server sheet, a change of a server's scopes, the start and the completion of a server's
+// browser sign-in, the discovery of its tools, its removal, the marketplace's connection of a catalogue entry
+// and the read of one server (after its sign-in, to say whether it took). Each runs as the notifier's own
 // work, so one started from a screen, sheet or dialog that goes meanwhile still lands: the servers
 // (mcpServersProvider) reload after every action the service took, and a refused one stays in the state with
 // its failure beside the server, whose listed record is left as it was. The state names the servers an
@@ -23,8 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/records/sign_in_answers.h"
+#include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
@@ -69,12 +72,21 @@ class McpServerActionsNotifier : public engine::Notifier<McpServerActionsState> 
   // Has the service ask the server for its tools; how many the reloaded list gives it, if it lists it.
   engine::Task<std::optional<std::size_t>> refreshTools(std::string serverId);
   engine::Task<void> remove(std::string serverId);
+  // Connects the catalogue's `entry` with what the user gave (an empty token is none) and reloads the
+  // servers.
+  engine::Task<McpCatalogConnectResult> connectCatalogEntry(McpCatalogProvider entry,
+                                                            McpConnectPayload payload);
+  // The server as the service holds it now.
+  engine::Task<MCPServer> readServer(std::string serverId);
 
  private:
   // Runs `step` on the server with its busy mark and keeps its failure (logged) as the server's.
   template <typename T>
   engine::Task<T> tracked(std::string serverId, McpServerWork work, engine::Task<T> step, const char* what);
   engine::Task<std::optional<MCPServer>> creating(McpServerPayload payload);
+  engine::Task<std::optional<MCPServer>> sendingServer(std::optional<std::string> editedId,
+                                                       McpServerPayload payload);
+  engine::Task<McpCatalogConnectResult> connecting(McpCatalogProvider entry, McpConnectPayload payload);
   engine::Task<void> savingScopes(std::string serverId, std::vector<std::string> scopes);
   engine::Task<SignInStart> starting(std::string serverId, std::shared_ptr<const AppLocalizations> texts);
   engine::Task<bool> completing(std::string serverId, std::string state, std::string code);

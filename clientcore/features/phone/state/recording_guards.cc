@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/phone/state/recording_consent_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
@@ -30,26 +28,10 @@ bool holdsRecordingResponsibility(const BasicProfile& profile) {
   return found != profile.consents.end() && !found->second.version.empty() && !found->second.withdrawnAt;
 }
 
-engine::Task<bool> hasRecordingResponsibilityConsent(engine::ProviderContainer& container) {
-  engine::Task<BasicProfile> loading = container.future(profileProvider);
-  const engine::JobOutcome<BasicProfile> profile = co_await engine::settle(std::move(loading));
-  if (profile.failed()) co_return false;
-  co_return holdsRecordingResponsibility(profile.value());
-}
-
-engine::Task<void> saveRecordingResponsibility(engine::ProviderContainer& container) {
-  const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  engine::Task<void> saving = api->updateProfile(
-      ProfileUpdate{.acceptedConsents = std::map<std::string, std::string>{
-                        {kRecordingResponsibilityConsent, kRecordingResponsibilityVersion}}});
-  co_await std::move(saving);
-  container.invalidate(profileProvider);
-}
-
 engine::Task<InCallGuardOutcome> guardedRecordingStart(std::shared_ptr<VoIPService> voip,
                                                        engine::ProviderContainer& container,
                                                        RecordingConsentRequest askConsent) {
-  engine::Task<bool> checking = hasRecordingResponsibilityConsent(container);
+  engine::Task<bool> checking = container.read(recordingConsentProvider.notifier()).held();
   const bool consented = co_await std::move(checking);
   if (!consented) {
     engine::Task<bool> asking = askConsent();

@@ -4,7 +4,8 @@
 // the acknowledgment that recording is their legal responsibility (the profile's consent
 // "recording_responsibility"). The guard asks the calling screen for it (the screen shows its consent sheet
 // and answers) when the profile lacks it, then asks the softphone to record, and gives the outcome the screen
-// turns into a notice. The sheet stores the acknowledgment with saveRecordingResponsibility.
+// turns into a notice. Whether the profile holds it and its storing are RecordingConsentNotifier's
+// (recording_consent_notifier.h).
 //
 //   InCallGuardOutcome outcome = co_await guardedRecordingStart(voip, container, [this] { return ask(); });
 
@@ -28,10 +29,6 @@ inline constexpr const char* kRecordingResponsibilityVersion = "2026-05-16";
 
 // An entry with a version and no withdrawal; any version counts.
 bool holdsRecordingResponsibility(const BasicProfile& profile);
-// The current profile's answer (loaded when it is not); false when the profile cannot be had.
-engine::Task<bool> hasRecordingResponsibilityConsent(engine::ProviderContainer& container);
-// Writes the acknowledgment to the profile and drops the cached profile; fails as the request fails.
-engine::Task<void> saveRecordingResponsibility(engine::ProviderContainer& container);
 
 // Shows the consent sheet (or joins the one shown) and ends with its answer.
 using RecordingConsentRequest = std::function<engine::Task<bool>()>;

@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/features/phone/state/recording_consent_notifier.h"
 #include "clientcore/features/phone/state/recording_guards.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -172,7 +173,7 @@ void RecordingConsentSheet::accept() {
   refresh();
   engine::spawn(
       [](RecordingConsentSheet& sheet) -> engine::Task<void> {
-        engine::Task<void> saving = saveRecordingResponsibility(sheet.container_);
+        engine::Task<void> saving = sheet.container_.read(recordingConsentProvider.notifier()).accept();
         const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
         if (!saved.failed()) {
           if (sheet.onResult_) sheet.onResult_(true);

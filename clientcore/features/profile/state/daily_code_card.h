@@ -5,9 +5,11 @@
 // the card the same day with the same status shows the code at once. A new day or any change of the status
 // starts a new computation; a computation that finishes after a newer one started is dropped.
 //
-//   DailyCodeCard card([&](auto status) { return dailyCodeFor(container, status); }, [&] { redraw(); });
-//   card.request(status, std::chrono::system_clock::now());    // status: nullopt when it could not be read
-//   if (card.code()) show(*card.code()); else if (card.failed()) show("------");
+// A view-owned controller that only reads while shown: the work it waits for is DailyCodeSyncNotifier's.
+//
+//   DailyCodeCard card([&](auto s) { return ref.read(dailyCodeSyncProvider.notifier()).codeFor(s); },
+//   redraw); card.request(status, std::chrono::system_clock::now());    // status: nullopt when it could not
+//   be read if (card.code()) show(*card.code()); else if (card.failed()) show("------");
 
 #include <chrono>
 #include <functional>

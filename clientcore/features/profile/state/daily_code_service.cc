@@ -26,7 +26,6 @@ namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kServiceLog = "DailyCodeService";
-constexpr std::string_view kCodeLog = "SecurityCode";
 constexpr std::int64_t kDayMillis = 86'400'000;
 
 // Standard or URL-safe Base64, with or without padding.
@@ -167,61 +166,6 @@ std::shared_ptr<DailyCodeService> makeDailyCodeService(engine::Ref& ref) {
 namespace {
 
 // Steps 2 to 6: the code once the secrets agree; throws when the service or the keyring fails.
-engine::Task<std::string> syncedCode(engine::ProviderContainer& container, DailyCodeService& codes,
-                                     const std::optional<SecurityCodeStatus>& status) {
-  const bool serviceHas = status && status->hasSecret;
-  const std::optional<std::string> serviceSecret = status ? status->secret : std::nullopt;
-  devLog("Backend status", kCodeLog, {.payload = LogPayload{{"hasSecret", serviceHas}}});
-  if (serviceHas && serviceSecret && !serviceSecret->empty()) {
-    devLog("Syncing secret from backend to local storage", kCodeLog);
-    engine::Task<void> storing = codes.storeSecret(*serviceSecret);
-    co_await std::move(storing);
-    co_return generateDailyCode(*serviceSecret);
-  }
-  engine::Task<bool> checking = codes.hasSecret();
-  const bool local = co_await std::move(checking);
-  devLog("Local secret exists", kCodeLog, {.payload = LogPayload{{"exists", local}}});
-  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-  if (local) {
-    devLog("Local secret exists but backend missing - syncing to backend", kCodeLog);
-  } else {
-    devLog("First time setup - generating new secret", kCodeLog);
-  }
-  engine::Task<std::string> getting = codes.getOrCreateSecret();
-  const std::string secret = co_await std::move(getting);
-  if (!local) devLog("Sending secret to backend", kCodeLog);
-  engine::Task<void> sending = profile::setupDailyCode(api, secret);
-  co_await std::move(sending);
-  if (local) {
-    devLog("Secret synced to backend", kCodeLog);
-  } else {
-    devLog("Secret successfully synced to backend", kCodeLog);
-    container.invalidate(securityCodeStatusProvider);
-  }
-  co_return generateDailyCode(secret);
-}
-
 }  // namespace
-
-engine::Task<std::string> dailyCodeFor(engine::ProviderContainer& container,
-                                       std::optional<SecurityCodeStatus> status) {
-  std::shared_ptr<DailyCodeService> codes = container.read(dailyCodeServiceProvider);
-  if (status && status->dailyCode && !status->dailyCode->empty()) {
-    devLog("Using daily code from API response", kCodeLog);
-    if (status->secret && !status->secret->empty()) {
-      engine::Task<void> storing = codes->storeSecret(*status->secret);
-      co_await std::move(storing);
-    }
-    co_return *status->dailyCode;
-  }
-  engine::Task<std::string> syncing = syncedCode(container, *codes, status);
-  engine::JobOutcome<std::string> synced = co_await engine::settle(std::move(syncing));
-  if (!synced.failed()) co_return synced.take();
-  devError("Backend sync failed, falling back to local-only code generation",
-           {.name = std::string(kCodeLog), .error = describe(synced.error())});
-  engine::Task<std::string> getting = codes->getOrCreateSecret();
-  const std::string secret = co_await std::move(getting);
-  co_return generateDailyCode(secret);
-}
 
 }  // namespace velmora::profile

@@ -7,10 +7,10 @@
 // DailyCodeService keeps the secret in the desktop keyring, one entry per account
 // ("rbdyhor_rimsm_bmho_eoqjja_<user id>"), read and written one key at a time, and a copy in memory that
 // is used only while its account is the signed-in one. A secret is never logged, shown or put into
-// preferences. dailyCodeFor brings the secret in line with the service's status and answers the day's code.
+// preferences. DailyCodeSyncNotifier (daily_code_sync.h) brings the secret in line with the service's status
+// and answers the day's code.
 //
 //   DailyCodeService& codes = *container.read(dailyCodeServiceProvider);
-//   std::string code = co_await dailyCodeFor(container, status);   // status: nullptr when it failed
 
 #include <chrono>
 #include <cstdint>
@@ -71,12 +71,5 @@ std::shared_ptr<DailyCodeService> makeDailyCodeService(engine::Ref& ref);
 // For the whole process (the copy in memory belongs to one account and is checked against the signed-in one).
 inline const engine::Provider<std::shared_ptr<DailyCodeService>> dailyCodeServiceProvider{
     "dailyCodeServiceProvider", makeDailyCodeService};
-
-// The day's code after bringing the secret in line with the service (`status` null when the status could
-// not be read): the service's own code when it sends one; else its secret, stored here; else the local
-// secret (created the first time) sent to the service. When the service cannot be reached the code comes
-// from the local secret alone; only a keyring that cannot be used fails.
-engine::Task<std::string> dailyCodeFor(engine::ProviderContainer& container,
-                                       std::optional<SecurityCodeStatus> status);
 
 }  // namespace velmora::profile

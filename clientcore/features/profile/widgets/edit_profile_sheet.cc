@@ -41,13 +41,6 @@ namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kLog = "EditProfile";
-constexpr std::size_t kNameMaxLength = 100;
-
-std::size_t characters(const std::string& text) {
-  return g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)
-             ? static_cast<std::size_t>(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())))
-             : text.size();
-}
 
 std::string initialOf(const std::string& name, const std::string& email) {
   std::string source = utils::trimmedCopy(name);
@@ -149,7 +142,7 @@ class EditProfileSheetContent : public Gtk::Box {
                           .autofillHints = {"name"},
                           .clearButton = true,
                           .autofocus = true,
-                          .inputFormatters = {widgets::lengthLimitFormatter(kNameMaxLength)},
+                          .inputFormatters = {widgets::lengthLimitFormatter(kDisplayNameMaxLength)},
                           .onChanged = [this](const std::string&) { edited(true); },
                           .onSubmitted = [this](const std::string&) { email_->editable().grab_focus(); },
                       });
@@ -457,22 +450,6 @@ engine::Task<void> pickAvatar(widgets::ModalContext modal, engine::ProviderConta
 }
 
 }  // namespace
-
-bool EditProfileFields::nameValid() const {
-  const std::size_t length = characters(utils::trimmedCopy(name));
-  return length >= 1 && length <= kNameMaxLength;
-}
-
-bool EditProfileFields::nameChanged() const { return utils::trimmedCopy(name) != startName; }
-
-bool EditProfileFields::emailChanged() const {
-  const std::string next = utils::trimmedCopy(email);
-  return emailChangeAvailable && !next.empty() && next != startEmail;
-}
-
-bool EditProfileFields::canSave() const {
-  return (nameChanged() || emailChanged()) && nameValid() && !busy && !(emailChanged() && password.empty());
-}
 
 engine::Task<bool> showEditProfileSheet(widgets::ModalContext modal, engine::ProviderContainer& container,
                                         engine::Router& router, EditProfileSheetOptions options) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/profile/state/edit_profile_fields.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
@@ -27,22 +28,6 @@ struct EditProfileSheetOptions {
   std::string avatarUrl;
   std::function<void(std::string imagePath)> onAvatarUpload;
   std::function<void()> onAvatarRemove;
-};
-
-// The rules of the sheet's Save, as it reads its fields.
-struct EditProfileFields {
-  std::string startName;
-  std::string startEmail;
-  std::string name;
-  std::string email;
-  std::string password;
-  bool emailChangeAvailable = false;
-  bool busy = false;
-
-  bool nameValid() const;
-  bool nameChanged() const;
-  bool emailChanged() const;
-  bool canSave() const;
 };
 
 // Ends when the sheet is closed (true after a save, an e-mail change request or an avatar choice).

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/state/daily_code_service.h"
+#include "clientcore/features/profile/state/daily_code_sync.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -99,7 +100,7 @@ SecurityCodeSection::SecurityCodeSection(std::shared_ptr<const AppLocalizations>
       status_(engine::AsyncValue<SecurityCodeStatus>::loading()),
       code_(
           [&container](std::optional<SecurityCodeStatus> status) {
-            return profile::dailyCodeFor(container, std::move(status));
+            return container.read(dailyCodeSyncProvider.notifier()).codeFor(std::move(status));
           },
           [this] { renderSoon(); }) {
   widgets::setAutomationId(*this, "profile.security-code");

@@ -2,10 +2,10 @@
 
 // SecurityCodeSection: the profile's security section, from securityCodeStatusProvider: the daily code the
 // user says when calling from their own phone (six digit boxes, hidden until "Show code", computed by
-// dailyCodeFor and recomputed on a new UTC day or status), or, while a custom password is set and not
-// expired, the custom-password card with its expiry and the change and delete actions. A status that cannot
-// be read shows its retry above a daily code computed all the same, without the set-password action; an
-// expired password shows its warning above the code. The profile frame hosts the section (the wide
+// DailyCodeSyncNotifier and recomputed on a new UTC day or status), or, while a custom password is set and
+// not expired, the custom-password card with its expiry and the change and delete actions. A status that
+// cannot be read shows its retry above a daily code computed all the same, without the set-password action;
+// an expired password shows its warning above the code. The profile frame hosts the section (the wide
 // overview and the compact dial-in tab) and hands it the set-password sheet, which answers true once a
 // password was saved; without one the section offers no set or change action.
 

@@ -6,7 +6,8 @@
 // answer into the one held, so that what is shown never goes backwards. It starts no paid work and releases
 // nothing. Signing out hides the check until its configuration changes.
 //
-// The view owns the controller; the request in flight and the subscription go with it.
+// A view-owned controller that only reads while shown: the request in flight and the subscription go
+// with the view, and nothing it does has to land afterwards.
 //
 //   BillingReservationCheckController check(config, loader, presence, [this] { render(); });
 //   check.check();                                    // the button; a second tap meanwhile does nothing

@@ -11,10 +11,13 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
+#include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/receptionist/api/receptionist_requests.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
 namespace velmora::receptionist {
@@ -169,10 +172,9 @@ void InboundAgentEditor::markPristine(InboundAgentEditorState& state) {
   state.storedWebhook = state.agent->outcomeWiring ? state.agent->outcomeWiring->webhook : std::string();
 }
 
-void InboundAgentEditor::setBusy(bool busy, std::exception_ptr error) {
+void InboundAgentEditor::setBusy(bool busy) {
   InboundAgentEditorState next = state();
   next.busy = busy;
-  next.error = std::move(error);
   setState(std::move(next));
 }
 
@@ -211,14 +213,15 @@ bool InboundAgentEditor::validate(const AppLocalizations& texts, bool activating
   return valid;
 }
 
-engine::Task<EditorOutcome> InboundAgentEditor::save(const AppLocalizations& texts, OwnerTextNumbers owner) {
-  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
-  if (!validate(texts, false, owner)) co_return EditorOutcome::invalid;
-  engine::Task<EditorOutcome> writing = runOwnWork(write(), "save receptionist");
-  co_return co_await std::move(writing);
+engine::Task<bool> InboundAgentEditor::save(const AppLocalizations& texts, OwnerTextNumbers owner) {
+  if (!state().agent || state().busy) co_return false;
+  if (!validate(texts, false, owner)) co_return false;
+  engine::Task<void> writing = runOwnWork(write(), "save receptionist");
+  co_await std::move(writing);
+  co_return true;
 }
 
-engine::Task<EditorOutcome> InboundAgentEditor::write() {
+engine::Task<void> InboundAgentEditor::write() {
   setBusy(true);
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
   try {
@@ -238,22 +241,98 @@ engine::Task<EditorOutcome> InboundAgentEditor::write() {
     next.busy = false;
     setState(std::move(next));
     changed();
-    co_return EditorOutcome::done;
   } catch (...) {
-    setBusy(false, std::current_exception());
+    setBusy(false);
+    throw;
   }
-  co_return EditorOutcome::failed;
 }
 
-engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalizations& texts, bool on,
-                                                           ActivationPrompts prompts) {
-  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
-  if (on && !validate(texts, true)) co_return EditorOutcome::invalid;
+engine::Task<bool> InboundAgentEditor::assignNumber(const AppLocalizations& texts, std::string number,
+                                                    OwnerTextNumbers owner) {
+  const InboundAgentEditorState& now = state();
+  if (!now.agent || now.busy || now.assigning || now.testing) co_return false;
+  const std::string before = now.agent->didPhoneE164;
+  InboundAgentEditorState next = now;
+  next.agent->didPhoneE164 = std::move(number);
+  setState(std::move(next));
+  if (!validate(texts, false, owner)) {
+    InboundAgentEditorState back = state();
+    if (back.agent) back.agent->didPhoneE164 = before;
+    setState(std::move(back));
+    co_return false;
+  }
+  engine::Task<void> assigning = runOwnWork(assignNow(before), "assign receptionist number");
+  co_await std::move(assigning);
+  co_return true;
+}
+
+engine::Task<void> InboundAgentEditor::assignNow(std::string before) {
+  InboundAgentEditorState asking = state();
+  asking.assigning = true;
+  setState(std::move(asking));
+  engine::Task<void> writing = write();
+  const engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
+  InboundAgentEditorState next = state();
+  next.assigning = false;
+  // The working copy keeps its own number until the service has taken the new one.
+  if (written.failed() && next.agent) next.agent->didPhoneE164 = before;
+  setState(std::move(next));
+  if (written.failed()) {
+    invalidateAIModelOptionsOnRefusal(ref().container(), written.error());
+    std::rethrow_exception(written.error());
+  }
+}
+
+engine::Task<bool> InboundAgentEditor::testCall(const AppLocalizations& texts, OwnerTextNumbers owner,
+                                                ReceptionistTestCall call, bool firstRun) {
+  const InboundAgentEditorState& now = state();
+  if (!now.agent || now.busy || now.assigning || now.testing || !call) co_return false;
+  if (!validate(texts, false, owner)) co_return false;
+  engine::Task<void> testing = runOwnWork(testNow(std::move(call), firstRun), "receptionist test call");
+  co_await std::move(testing);
+  co_return true;
+}
+
+engine::Task<void> InboundAgentEditor::testNow(ReceptionistTestCall call, bool firstRun) {
+  InboundAgentEditorState asking = state();
+  asking.testing = true;
+  setState(std::move(asking));
+  const std::vector<VelmoraCapability> chosen{VelmoraCapability::aiReceptionist};
+  std::exception_ptr failure;
+  try {
+    engine::Task<void> saving = write();
+    co_await std::move(saving);
+    engine::Task<void> calling = call(id_, firstRun);
+    co_await std::move(calling);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  InboundAgentEditorState next = state();
+  next.testing = false;
+  setState(std::move(next));
+  if (failure) {
+    invalidateAIModelOptionsOnRefusal(ref().container(), failure);
+    if (firstRun)
+      recordFirstRunEvent(ref().container(), FirstRunEvent::firstResultFailed,
+                          VelmoraCapability::aiReceptionist, chosen);
+    std::rethrow_exception(failure);
+  }
+  if (firstRun)
+    recordFirstRunEvent(ref().container(), FirstRunEvent::firstResultStarted,
+                        VelmoraCapability::aiReceptionist, chosen);
+}
+
+engine::Task<bool> InboundAgentEditor::setEnabled(const AppLocalizations& texts, bool on,
+                                                  ActivationPrompts prompts) {
+  if (!state().agent || state().busy) co_return false;
+  if (on && !validate(texts, true)) co_return false;
   setBusy(true);
   const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
   const std::string id = state().agent->agentId;
   bool wrote = false;
-  EditorOutcome outcome = EditorOutcome::failed;
+  bool switching = false;
   std::exception_ptr failure;
   try {
     if (on) {
@@ -270,19 +349,16 @@ engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalization
       const ActivationQuote quote = co_await std::move(quoting);
       if (quote.lacksCredits()) {
         if (prompts.openPlanSetup) co_await prompts.openPlanSetup();
-        outcome = EditorOutcome::stopped;
       } else {
         const std::int64_t credits = quote.creditsToConfirm();
-        const bool confirmed =
-            prompts.confirmActivation ? co_await prompts.confirmActivation(credits) : false;
-        outcome = confirmed ? EditorOutcome::done : EditorOutcome::stopped;
+        switching = prompts.confirmActivation ? co_await prompts.confirmActivation(credits) : false;
       }
     } else {
-      outcome = EditorOutcome::done;
+      switching = true;
     }
-    if (outcome == EditorOutcome::done) {
-      engine::Task<void> switching = setInboundAgentEnabled(api, id, on);
-      co_await std::move(switching);
+    if (switching) {
+      engine::Task<void> turning = setInboundAgentEnabled(api, id, on);
+      co_await std::move(turning);
       wrote = true;
       // Only the switch changed: edits not yet saved stay unsaved (the switch is no part of the comparison).
       InboundAgentEditorState next = state();
@@ -291,23 +367,18 @@ engine::Task<EditorOutcome> InboundAgentEditor::setEnabled(const AppLocalization
     }
   } catch (...) {
     failure = std::current_exception();
-    outcome = EditorOutcome::failed;
   }
-  setBusy(false, failure);
+  setBusy(false);
   if (wrote) changed();
-  co_return outcome;
+  if (failure) std::rethrow_exception(failure);
+  co_return switching;
 }
 
-engine::Task<EditorOutcome> InboundAgentEditor::remove() {
-  if (!state().agent || state().busy) co_return EditorOutcome::stopped;
-  setBusy(false);
+engine::Task<bool> InboundAgentEditor::remove() {
+  if (!state().agent || state().busy) co_return false;
   engine::Task<void> removing = runOwnWork(removeNow(state().agent->agentId), "delete receptionist");
-  const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
-  if (removed.failed()) {
-    setBusy(false, removed.error());
-    co_return EditorOutcome::failed;
-  }
-  co_return EditorOutcome::done;
+  co_await std::move(removing);
+  co_return true;
 }
 
 engine::Task<void> InboundAgentEditor::removeNow(std::string id) {

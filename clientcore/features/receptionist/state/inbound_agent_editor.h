@@ -2,17 +2,19 @@
 
 // InboundAgentEditor (inboundAgentEditorProvider(id)): the working copy of the receptionist editor and the
 // operations that write it. The screen hands every edit in as a whole new record (set), shows errors() under
-// their fields, and starts the operations; the editor talks to the service, holds whether a write runs and
-// how the last one failed, and says how each ended. It shows nothing. A save, a removal and a new webhook
-// secret run as the notifier's own work: once sent they land (and the receptionist providers are read again)
-// even when the screen closed meanwhile.
+// their fields, and starts the operations; the editor talks to the service and holds whether a write runs.
+// It shows nothing. Every operation throws what the service answered when it fails (the screen settles it and
+// shows the failure); one that returns false sent nothing more (invalid edits, errors() says which, or the
+// user declined). A save, a number assignment, a test call's save, a removal and a new webhook secret run as
+// the notifier's own work: once sent they land (the roll-back of a refused number too, and the receptionist
+// providers are read again) even when the screen closed meanwhile.
 //
 //   InboundAgentEditor& editor = ref.read(inboundAgentEditorProvider(id).notifier());
 //   editor.load(agent);                      // the first loaded value only; later ones never replace it
 //   InboundAgent next = *editor.agent();
 //   next.greeting = "Hello";
 //   editor.set(std::move(next));             // dirty() from now on
-//   EditorOutcome saved = co_await editor.save(texts);
+//   engine::JobOutcome<bool> saved = co_await engine::settle(editor.save(texts));
 //
 // Dirty: the update body without "enabled" and without the webhook secret differs from the one the service
 // last confirmed, so turning the receptionist on or off and a new webhook secret are never unsaved edits.
@@ -85,12 +87,10 @@ FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgen
 // The body that decides whether there are unsaved edits.
 std::string comparableJson(const InboundAgent& agent);
 
-enum class EditorOutcome {
-  done,     // written (saved, switched, deleted)
-  invalid,  // validation failed; nothing was sent
-  stopped,  // the user declined, or was sent to set up credits; nothing more was sent
-  failed,   // the service failed; error() holds why
-};
+// The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
+// for its recovery and opens the in-call screen. Fails when the call could not start (for a first run also
+// when it ended at once).
+using ReceptionistTestCall = std::function<engine::Task<void>(std::string agentId, bool firstRun)>;
 
 // What switching on asks of the screen.
 struct ActivationPrompts {
@@ -109,10 +109,11 @@ struct InboundAgentEditorState {
   FieldErrors errors;
   // A save, a switch or a removal runs.
   bool busy = false;
+  // A new number is being assigned (chosen and saved), or a test call saves and starts.
+  bool assigning = false;
+  bool testing = false;
   // A new webhook secret is asked for.
   bool regenerating = false;
-  // Why the last write failed.
-  std::exception_ptr error;
   // The user's calendars offered in the calendar name fields; empty until they came (or when they failed).
   std::vector<staff::CalendarSuggestion> calendars;
 
@@ -139,15 +140,24 @@ class InboundAgentEditor : public engine::Notifier<InboundAgentEditorState> {
   bool validate(const AppLocalizations& texts, bool activating, const OwnerTextNumbers& owner = std::nullopt);
 
   bool busy() const { return state().busy; }
-  const std::exception_ptr& error() const { return state().error; }
 
-  // Validate, read back, write the working copy whole with the service's switch; pristine afterwards.
-  engine::Task<EditorOutcome> save(const AppLocalizations& texts, OwnerTextNumbers owner = std::nullopt);
+  // Validate, read back, write the working copy whole with the service's switch; pristine afterwards. False
+  // when nothing was sent (invalid, or another write runs).
+  engine::Task<bool> save(const AppLocalizations& texts, OwnerTextNumbers owner = std::nullopt);
   // On: validate as activating, save with the switch off, read the activation quote, ask, then switch on.
-  // Off: only the switch; unsaved edits stay unsaved.
-  engine::Task<EditorOutcome> setEnabled(const AppLocalizations& texts, bool on,
-                                         ActivationPrompts prompts = {});
-  engine::Task<EditorOutcome> remove();
+  // Off: only the switch; unsaved edits stay unsaved. True when the switch moved.
+  engine::Task<bool> setEnabled(const AppLocalizations& texts, bool on, ActivationPrompts prompts = {});
+  // Puts `number` into the working copy and saves it with every other pending edit. When the save is
+  // invalid or refused, the working copy gets its own number back (it keeps its number until the service
+  // has taken the new one), also when the screen that asked went meanwhile. True when assigned.
+  engine::Task<bool> assignNumber(const AppLocalizations& texts, std::string number,
+                                  OwnerTextNumbers owner = std::nullopt);
+  // Saves, then starts `call`; a failure of either is thrown after it was recorded (the model options read
+  // again on a refusal, and for a first run the failed first result). False when the save was invalid.
+  engine::Task<bool> testCall(const AppLocalizations& texts, OwnerTextNumbers owner,
+                              ReceptionistTestCall call, bool firstRun);
+  // True when the receptionist was deleted; false when another write runs.
+  engine::Task<bool> remove();
   // A new webhook secret from the service, put into the working copy (never an unsaved edit); false while
   // one is asked for. A failure is thrown.
   engine::Task<bool> regenerateSecret();
@@ -155,10 +165,12 @@ class InboundAgentEditor : public engine::Notifier<InboundAgentEditorState> {
   engine::Task<void> loadCalendars();
 
  private:
-  engine::Task<EditorOutcome> write();
+  engine::Task<void> write();
+  engine::Task<void> assignNow(std::string before);
+  engine::Task<void> testNow(ReceptionistTestCall call, bool firstRun);
   engine::Task<void> removeNow(std::string id);
   engine::Task<void> askSecret(std::string id);
-  void setBusy(bool busy, std::exception_ptr error = nullptr);
+  void setBusy(bool busy);
   static void markPristine(InboundAgentEditorState& state);
   // After a write: the receptionist providers are stale.
   void changed();

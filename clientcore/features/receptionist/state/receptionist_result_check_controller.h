@@ -7,7 +7,8 @@
 // accepted result to its host. The application leaving the resumed state hides the result until the user
 // checks again; signing out hides the check until its configuration changes.
 //
-// The view owns the controller; the request in flight and the subscriptions go with it.
+// A view-owned controller that only reads while shown: the request in flight and the subscriptions go
+// with the view, and nothing it does has to land afterwards.
 //
 //   ReceptionistResultCheckController check(config, loader, presence, lifecycle, [this] { render(); });
 //   check.check();

@@ -33,14 +33,16 @@ using testing::runMainLoopUntil;
 
 constexpr std::chrono::milliseconds kSlow{300};
 
-using Write = std::function<engine::Task<std::exception_ptr>()>;
+using Write = std::function<engine::Task<void>()>;
 
-// Starts a write as a page does, owned by `page`; its outcome lands in `outcome`.
+// Starts a write as a page does, owned by `page`, and settles it: its failure (null once it landed) goes
+// into `outcome`.
 void startWrite(Write write, std::optional<std::exception_ptr>& outcome, engine::AliveToken& page) {
   engine::spawn(
       [](Write run, std::optional<std::exception_ptr>& out) -> engine::Task<void> {
-        engine::Task<std::exception_ptr> running = run();
-        out = co_await std::move(running);
+        engine::Task<void> running = run();
+        const engine::JobOutcome<void> settled = co_await engine::settle(std::move(running));
+        out = settled.failed() ? settled.error() : nullptr;
       }(std::move(write), outcome),
       page, "write");
 }
@@ -252,7 +254,8 @@ TEST_F(IntegrationAccountWritesTest, ASignInStartReadsTheAddressOrIsRefusedWitho
     service.onGet("/api/v1/me/google/auth",
                   [&](const RecordedRequest&, FakeReply& reply) { reply.json(c.answer); });
     engine::Task<IntegrationAuthorizationStart> starting =
-        requestIntegrationAuthorization(wired.container, IntegrationProvider::google, texts);
+        wired.container.read(integrationAccountWritesProvider.notifier())
+            .requestAuthorization(IntegrationProvider::google, texts);
     const engine::JobOutcome<IntegrationAuthorizationStart> started =
         testing::runUntilDone(engine::settle(std::move(starting)));
     if (c.url) {

@@ -19,6 +19,7 @@
 #include "clientcore/features/integrations/records/sign_in_answers.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
+#include "clientcore/features/integrations/state/developer_access_writes.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
@@ -476,8 +477,8 @@ TEST_F(DeveloperAccessService, AScopeEditThatRacesAnotherClientRetriesOnTheFresh
   });
   const engine::Subscription keep = wired.container.listen(apiKeysProvider, [](const auto&, const auto&) {});
   const APIKey key = APIKey::fromJson(engine::JsonReader(keyWith({"mcp:basic", "read:sms"})), {});
-  runUntilDone(
-      saveApiKeyScopes(wired.container, key, {"mcp:basic", "read:sms", "read:contacts"}, sharedTexts(), {}));
+  runUntilDone(wired.container.read(developerAccessWritesProvider.notifier())
+                   .saveKeyScopes(key, {"mcp:basic", "read:sms", "read:contacts"}, sharedTexts(), {}));
   ASSERT_EQ(patches.size(), 2u);
   EXPECT_EQ(patches[0]["scope_edit"]["expected"], json({"mcp:basic", "read:sms"}));
   EXPECT_EQ(patches[1]["scope_edit"]["expected"], json({"mcp:basic"}));
@@ -500,7 +501,8 @@ TEST_F(DeveloperAccessService, AScopeEditRefusedTwiceOrWithoutEditsFailsWithTheS
   const APIKey key = APIKey::fromJson(engine::JsonReader(keyWith({"mcp:basic"})), {});
   const auto save = [&](std::vector<std::string> selection) {
     try {
-      runUntilDone(saveApiKeyScopes(wired.container, key, std::move(selection), sharedTexts(), {}));
+      runUntilDone(wired.container.read(developerAccessWritesProvider.notifier())
+                       .saveKeyScopes(key, std::move(selection), sharedTexts(), {}));
     } catch (const UserFacingException& e) {
       return e.message();
     }

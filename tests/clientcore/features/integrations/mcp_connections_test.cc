@@ -2,16 +2,18 @@
 // fake service through the real ApiClient: what each sends, what it gives back, and that each write that
 // changes the servers reloads their list.
 
-#include "clientcore/features/integrations/state/mcp_connections.h"
-
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/integrations/state/mcp_providers.h"
+#include "clientcore/features/integrations/state/mcp_server_actions.h"
+#include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
@@ -48,6 +50,8 @@ class McpConnectionsTest : public testing::ApiClientTest {
     return found.value_or(RecordedRequest{});
   }
 
+  McpServerActionsNotifier& actions() { return wired.container.read(mcpServerActionsProvider.notifier()); }
+
   int loads = 0;
 
  private:
@@ -64,8 +68,7 @@ TEST_F(McpConnectionsTest, ANewServerIsCreatedFromTheSheetAndTheListReloads) {
                            .authorizationUrl = "https://files.example.com/authorize",
                            .tokenUrl = "https://files.example.com/token",
                            .clientId = "c1"};
-  const std::optional<MCPServer> created =
-      runUntilDone(saveMcpServer(wired.container, std::nullopt, payload));
+  const std::optional<MCPServer> created = runUntilDone(actions().save(std::nullopt, payload));
   ASSERT_TRUE(created.has_value());
   EXPECT_EQ(created->serverId, "m2");
   EXPECT_TRUE(created->isOAuth());
@@ -79,7 +82,7 @@ TEST_F(McpConnectionsTest, AnEditedServerIsUpdatedAndTheListReloads) {
     reply.json({{"server_id", "m1"}});
   });
   const McpServerPayload payload{.name = "Docs 2", .url = "https://docs.example.com/mcp", .token = "t-1"};
-  EXPECT_EQ(runUntilDone(saveMcpServer(wired.container, std::string("m1"), payload)), std::nullopt);
+  EXPECT_EQ(runUntilDone(actions().save(std::string("m1"), payload)), std::nullopt);
   EXPECT_EQ(write().method, "PUT");
   EXPECT_EQ(write().path, "/api/v1/me/mcp-servers/m1");
   EXPECT_EQ(write().json(), mcpServerBody(payload));
@@ -90,9 +93,8 @@ TEST_F(McpConnectionsTest, ARefusedSaveLeavesTheListAlone) {
   service.onPost("/api/v1/me/mcp-servers", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"error", "bad address"}}, 400);
   });
-  EXPECT_THROW(
-      runUntilDone(saveMcpServer(wired.container, std::nullopt, McpServerPayload{.url = "https://x"})),
-      engine::http::HttpError);
+  EXPECT_THROW(runUntilDone(actions().save(std::nullopt, McpServerPayload{.url = "https://x"})),
+               engine::http::HttpError);
   EXPECT_EQ(loads, 1);
 }
 
@@ -100,7 +102,7 @@ TEST_F(McpConnectionsTest, TheDiscoveryOfToolsReloadsTheList) {
   service.onGet("/api/v1/me/mcp-servers/:id/tools", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"tools", json::array()}});
   });
-  runUntilDone(askMcpServerForTools(wired.container, "m1"));
+  runUntilDone(actions().refreshTools("m1"));
   EXPECT_EQ(write().path, "/api/v1/me/mcp-servers/m1/tools");
   EXPECT_TRUE(runMainLoopUntil([&] { return loads == 2; }));
 }
@@ -111,9 +113,8 @@ TEST_F(McpConnectionsTest, ACatalogueEntryConnectsWithoutAnEmptyTokenAndTheListR
   });
   McpCatalogProvider entry;
   entry.id = "linear";
-  const McpCatalogConnectResult result = runUntilDone(connectCatalogEntry(
-      wired.container, entry,
-      McpConnectPayload{.token = std::string(), .scopes = std::vector<std::string>{"read"}}));
+  const McpCatalogConnectResult result = runUntilDone(actions().connectCatalogEntry(
+      entry, McpConnectPayload{.token = std::string(), .scopes = std::vector<std::string>{"read"}}));
   EXPECT_TRUE(result.needsSignIn());
   EXPECT_EQ(result.serverId, "m3");
   EXPECT_EQ(write().json(), (json{{"scopes", {"read"}}}));
@@ -121,10 +122,12 @@ TEST_F(McpConnectionsTest, ACatalogueEntryConnectsWithoutAnEmptyTokenAndTheListR
 }
 
 TEST_F(McpConnectionsTest, ASignInStartsWhereTheServiceSays) {
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   service.onPost("/api/v1/me/mcp-servers/:id/oauth/start", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"authorize_url", "https://auth.example.com/a"}, {"state", "s-9"}});
   });
-  const SignInStart start = runUntilDone(startMcpServerSignIn(wired.container, "m1"));
+  const SignInStart start = runUntilDone(actions().startSignIn("m1", texts));
   EXPECT_EQ(start, (SignInStart{.url = "https://auth.example.com/a", .state = "s-9"}));
   EXPECT_EQ(write().json(), json::object());
 }

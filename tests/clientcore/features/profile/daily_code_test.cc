@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/api/api_client.h"
@@ -11,7 +13,13 @@
 #include "clientcore/core/utils/canonical_base64.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/profile/state/daily_code_service.h"
+#include "clientcore/features/profile/state/daily_code_sync.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/async/subscription.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/run_until_done.h"
 
 namespace velmora::profile {
 namespace {
@@ -80,7 +88,7 @@ class DailyCodeSync : public ::testing::Test {
     return found == entries.end() ? std::nullopt : std::optional(found->second);
   }
   std::string code(std::optional<SecurityCodeStatus> status) {
-    return runUntilDone(dailyCodeFor(wired.container, std::move(status)));
+    return runUntilDone(wired.container.read(dailyCodeSyncProvider.notifier()).codeFor(std::move(status)));
   }
 
   testing::FakeService service;
@@ -140,6 +148,38 @@ TEST_F(DailyCodeSync, AnotherAccountNeverSeesTheFirstOnesSecret) {
   EXPECT_NE(stored("user-2"), firstSecret);
   ASSERT_EQ(uploaded.size(), 2u);
   EXPECT_EQ(uploaded[1], *stored("user-2"));
+}
+
+// The first secret goes to the service as the sync's own work: when the security section that asked goes
+// before the service answers, the secret still lands and the status is read again (it has a secret now).
+TEST_F(DailyCodeSync, ASecretSentAfterTheSectionWentStillReloadsTheStatus) {
+  int statusReads = 0;
+  service.onGet("/api/v1/me/daily-code", [&statusReads](const RecordedRequest&, FakeReply& reply) {
+    ++statusReads;
+    reply.json({{"has_secret", statusReads > 1}});
+  });
+  service.onPost("/api/v1/me/daily-code", [this](const RecordedRequest& request, FakeReply& reply) {
+    uploaded.push_back(request.json().value("secret", ""));
+    reply.json({{"ok", true}}).delay(std::chrono::milliseconds(200));
+  });
+  const engine::Subscription status = wired.container.listen(
+      securityCodeStatusProvider, [](const auto&, const auto&) {}, true);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return statusReads == 1; }));
+  auto section = std::make_unique<engine::AliveToken>();
+  bool heard = false;
+  engine::Task<std::string> asking =
+      wired.container.read(dailyCodeSyncProvider.notifier()).codeFor(SecurityCodeStatus{});
+  engine::spawn(
+      [](engine::Task<std::string> ask, bool& out) -> engine::Task<void> {
+        (void)co_await engine::settle(std::move(ask));
+        out = true;
+      }(std::move(asking), heard),
+      *section, "daily code");
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return uploaded.size() == 1; }));
+  section.reset();
+  EXPECT_TRUE(testing::runMainLoopUntil([&] { return statusReads == 2; })) << "the status is read again";
+  EXPECT_FALSE(heard) << "the section that went hears nothing";
+  EXPECT_EQ(uploaded[0], stored("user-1"));
 }
 
 TEST_F(DailyCodeSync, AKeyringThatCannotBeUsedFailsAfterThreeTries) {

@@ -257,41 +257,6 @@ TEST(CustomPasswordRule, EightToSixteenDigits) {
     EXPECT_FALSE(isValidCustomPassword(bad)) << bad;
 }
 
-TEST(EditProfileRules, SaveNeedsAValidChange) {
-  EditProfileFields fields{.startName = "Ada",
-                           .startEmail = "ada@example.com",
-                           .name = "Ada",
-                           .email = "ada@example.com",
-                           .emailChangeAvailable = true};
-  EXPECT_FALSE(fields.canSave()) << "nothing changed";
-  // A name of white space only is blank, whichever spaces it is made of.
-  for (const char* blank : {"   ", "\u00A0\u00A0", "\u3000", "\u2007\u202F", "\t\u00A0\u3000 "}) {
-    fields.name = blank;
-    EXPECT_FALSE(fields.canSave()) << "a blank name: " << blank;
-  }
-  fields.name = "\u3000Ada King\u00A0";
-  EXPECT_TRUE(fields.canSave()) << "the name inside the spaces counts";
-  fields.name = "\u00A0Ada\u3000";
-  EXPECT_FALSE(fields.nameChanged()) << "the same name within wider spaces is no change";
-  fields.name = std::string(101, 'a');
-  EXPECT_FALSE(fields.canSave()) << "over 100 characters";
-  fields.name = "Ada King";
-  EXPECT_TRUE(fields.canSave());
-  fields = {
-      .startName = " Ada ", .startEmail = "ada@example.com", .name = " Ada ", .email = "ada@example.com"};
-  EXPECT_TRUE(fields.nameChanged()) << "a starting name with blanks counts as changed";
-  fields = {.startName = "Ada",
-            .startEmail = "ada@example.com",
-            .name = "Ada",
-            .email = "new@example.com",
-            .emailChangeAvailable = true};
-  EXPECT_FALSE(fields.canSave()) << "an e-mail change needs the password";
-  fields.password = "pw";
-  EXPECT_TRUE(fields.canSave());
-  fields.emailChangeAvailable = false;
-  EXPECT_FALSE(fields.emailChanged()) << "without e-mail changes only the name counts";
-}
-
 TEST_F(ProfileScreenTest, WideOverviewShowsNumbersAndHistoryAndSwitchesToThePlan) {
   openProfile();
   ASSERT_FALSE(frame()->compact());

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "clientcore/features/receptionist/state/receptionist_writes.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
@@ -332,7 +335,7 @@ TEST_F(EditorTest, RemovingARowAboveKeepsTheRowsBelowTheirOwnText) {
   ASSERT_EQ(working().knowledgeBase.size(), 2u);
   EXPECT_EQ(working().knowledgeBase[0], (FAQEntry{"Q2", "A2"}));
   edit([](InboundAgent& a) { a.knowledgeBase[0].answer = "A2 edited"; });
-  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::done);
+  EXPECT_TRUE(runUntilDone(editor.save(texts())));
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0]["knowledge_base"],
             json({{{"question", "Q2"}, {"answer", "A2 edited"}}, {{"question", "Q3"}, {"answer", "A3"}}}));
@@ -346,7 +349,7 @@ TEST_F(EditorTest, AnInvalidSaveSendsNothingAndTypingClearsOnlyThatError) {
     a.greeting = "";
     a.outcomeWiring->webhook = "http://plain.test";
   });
-  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::invalid);
+  EXPECT_FALSE(runUntilDone(editor.save(texts())));
   EXPECT_TRUE(puts.empty());
   EXPECT_EQ(editor.errors().size(), 2u);
   editor.clearError(editor_fields::greeting);
@@ -362,7 +365,7 @@ TEST_F(EditorTest, ASaveNeverTurnsOnAReceptionistTurnedOffElsewhere) {
   InboundAgent next = *enabledEditor.agent();
   next.greeting = "Hi there";
   enabledEditor.set(next);
-  EXPECT_EQ(runUntilDone(enabledEditor.save(texts())), EditorOutcome::done);
+  EXPECT_TRUE(runUntilDone(enabledEditor.save(texts())));
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0]["enabled"], false);
   EXPECT_EQ(puts[0]["greeting"], "Hi there");
@@ -374,8 +377,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheEdits) {
     reply.json({{"code", "server_error"}}, 500);
   });
   edit([](InboundAgent& a) { a.greeting = "Changed"; });
-  EXPECT_EQ(runUntilDone(editor.save(texts())), EditorOutcome::failed);
-  EXPECT_TRUE(editor.error());
+  EXPECT_ANY_THROW(runUntilDone(editor.save(texts())));
   EXPECT_TRUE(editor.dirty());
   EXPECT_EQ(working().greeting, "Changed");
   EXPECT_FALSE(editor.busy());
@@ -389,7 +391,7 @@ TEST_F(EditorTest, TurningOffNeverMarksUnsavedEditsSaved) {
   InboundAgent next = *on.agent();
   next.greeting = "Not saved yet";
   on.set(next);
-  EXPECT_EQ(runUntilDone(on.setEnabled(texts(), false)), EditorOutcome::done);
+  EXPECT_TRUE(runUntilDone(on.setEnabled(texts(), false)));
   EXPECT_EQ(switches, std::vector<bool>{false});
   EXPECT_TRUE(puts.empty()) << "turning off sends only the switch";
   EXPECT_FALSE(on.agent()->enabled);
@@ -397,11 +399,12 @@ TEST_F(EditorTest, TurningOffNeverMarksUnsavedEditsSaved) {
 }
 
 // Switching on: the quote decides. Each row: the quote, and what must follow.
+enum class Switch { on, stays, fails };
 struct QuoteCase {
   const char* name;
   json quote;
   int status;
-  EditorOutcome outcome;
+  Switch outcome;
   std::vector<std::int64_t> asked;  // the dialogs shown, with their credits
   int setups;
   bool confirm = true;
@@ -409,50 +412,45 @@ struct QuoteCase {
 void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
 
 const QuoteCase kQuotes[] = {
-    {"accepted",
-     {{"minimum_required_credits", 25}, {"available_credits", 100}},
-     200,
-     EditorOutcome::done,
-     {25},
-     0},
+    {"accepted", {{"minimum_required_credits", 25}, {"available_credits", 100}}, 200, Switch::on, {25}, 0},
     {"declined",
      {{"minimum_required_credits", 1}, {"available_credits", 5}},
      200,
-     EditorOutcome::stopped,
+     Switch::stays,
      {1},
      0,
      false},
     {"too few credits",
      {{"minimum_required_credits", 25}, {"available_credits", 10}},
      402,
-     EditorOutcome::stopped,
+     Switch::stays,
      {},
      1},
     {"funds reserved",
      {{"minimum_required_credits", 1}, {"available_credits", 50}, {"code", "funds_reserved"}},
      402,
-     EditorOutcome::stopped,
+     Switch::stays,
      {},
      1},
     {"insufficient code",
      {{"minimum_required_credits", 1}, {"available_credits", 50}, {"code", "insufficient_credits"}},
      402,
-     EditorOutcome::stopped,
+     Switch::stays,
      {},
      1},
     {"fractional minimum rounds up",
      {{"minimum_required_credits", 2.5}, {"available_credits", 50}},
      200,
-     EditorOutcome::done,
+     Switch::on,
      {3},
      0},
     {"unconfirmed quote",
      {{"minimum_required_credits", "25"}, {"available_credits", 100}},
      200,
-     EditorOutcome::failed,
+     Switch::fails,
      {},
      0},
-    {"expired quote refused by the service", {{"code", "quote_expired"}}, 409, EditorOutcome::failed, {}, 0},
+    {"expired quote refused by the service", {{"code", "quote_expired"}}, 409, Switch::fails, {}, 0},
 };
 
 class EditorQuote : public EditorTest, public ::testing::WithParamInterface<QuoteCase> {};
@@ -462,13 +460,17 @@ TEST_P(EditorQuote, SwitchingOnGoesThroughTheQuote) {
   quoteStatus = GetParam().status;
   confirm = GetParam().confirm;
   edit([](InboundAgent& a) { a.greeting = "Welcome to Acme"; });
-  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true, prompts())), GetParam().outcome);
+  if (GetParam().outcome == Switch::fails) {
+    EXPECT_ANY_THROW(runUntilDone(editor.setEnabled(texts(), true, prompts())));
+  } else {
+    EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true, prompts())), GetParam().outcome == Switch::on);
+  }
   ASSERT_EQ(puts.size(), 1u) << "the edits are saved first, with answering off";
   EXPECT_EQ(puts[0]["enabled"], false);
   EXPECT_EQ(puts[0]["greeting"], "Welcome to Acme");
   EXPECT_EQ(asked, GetParam().asked);
   EXPECT_EQ(setups, GetParam().setups);
-  const bool switched = GetParam().outcome == EditorOutcome::done;
+  const bool switched = GetParam().outcome == Switch::on;
   EXPECT_EQ(switches, switched ? std::vector<bool>{true} : std::vector<bool>{});
   EXPECT_EQ(working().enabled, switched);
   EXPECT_FALSE(editor.dirty());
@@ -479,17 +481,141 @@ INSTANTIATE_TEST_SUITE_P(Quotes, EditorQuote, ::testing::ValuesIn(kQuotes));
 
 TEST_F(EditorTest, SwitchingOnWithoutAGreetingSendsNothing) {
   edit([](InboundAgent& a) { a.greeting = ""; });
-  EXPECT_EQ(runUntilDone(editor.setEnabled(texts(), true, prompts())), EditorOutcome::invalid);
+  EXPECT_FALSE(runUntilDone(editor.setEnabled(texts(), true, prompts())));
   EXPECT_TRUE(puts.empty());
   EXPECT_TRUE(switches.empty());
   EXPECT_TRUE(editor.errorOf(editor_fields::greeting));
 }
 
 TEST_F(EditorTest, DeleteCallsTheServiceAndReportsTheChange) {
-  EXPECT_EQ(runUntilDone(editor.remove()), EditorOutcome::done);
+  EXPECT_TRUE(runUntilDone(editor.remove()));
   EXPECT_TRUE(deleted);
   EXPECT_EQ(changes(), 1);
 }
+
+// Assigning a number saves it with the pending edits; the working copy keeps its own number until the
+// service has taken the new one. Each row: what the service answers (or an invalid edit), and the number the
+// working copy holds afterwards.
+struct AssignCase {
+  const char* name;
+  int status;  // of the update; 0: an invalid edit stops it before anything is sent
+  bool assigned;
+  const char* number;
+  std::size_t sent;
+};
+void PrintTo(const AssignCase& c, std::ostream* out) { *out << c.name; }
+
+const AssignCase kAssigns[] = {
+    {"taken", 200, true, "+14155550199", 1},
+    {"refused", 409, false, "+14155550100", 1},
+    {"service failed", 500, false, "+14155550100", 1},
+    {"invalid edit", 0, false, "+14155550100", 0},
+};
+
+class EditorAssign : public EditorTest, public ::testing::WithParamInterface<AssignCase> {};
+
+TEST_P(EditorAssign, TheNumberStaysOnlyWhenTheServiceTookIt) {
+  const AssignCase& row = GetParam();
+  if (row.status != 200) {
+    service.onPut("/api/v1/me/inbound-agents/a1",
+                  [this, &row](const RecordedRequest& request, FakeReply& reply) {
+                    puts.push_back(request.json());
+                    reply.json({{"code", "number_unavailable"}}, row.status);
+                  });
+  }
+  edit([&row](InboundAgent& a) {
+    a.greeting = "Pending greeting";
+    if (row.status == 0) a.outcomeWiring->webhook = "http://plain.test";
+  });
+  if (row.assigned) {
+    EXPECT_TRUE(runUntilDone(editor.assignNumber(texts(), "+14155550199")));
+  } else if (row.status == 0) {
+    EXPECT_FALSE(runUntilDone(editor.assignNumber(texts(), "+14155550199")));
+    EXPECT_TRUE(editor.errorOf(editor_fields::webhook));
+  } else {
+    EXPECT_ANY_THROW(runUntilDone(editor.assignNumber(texts(), "+14155550199")));
+  }
+  ASSERT_EQ(puts.size(), row.sent);
+  if (row.sent) {
+    EXPECT_EQ(puts[0]["did_phone_e164"], "+14155550199");
+  }
+  EXPECT_EQ(working().didPhoneE164, row.number);
+  EXPECT_EQ(working().greeting, "Pending greeting") << "the other edits stay";
+  EXPECT_EQ(editor.dirty(), !row.assigned);
+  EXPECT_FALSE(editor.state().assigning);
+  EXPECT_FALSE(editor.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EditorAssign, ::testing::ValuesIn(kAssigns));
+
+// The roll-back is the editor's: when the screen that pressed goes before the service refuses the number,
+// the working copy still gets its own number back.
+TEST_F(EditorTest, ARefusedNumberIsRolledBackAfterTheScreenWent) {
+  service.onPut("/api/v1/me/inbound-agents/a1", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "number_unavailable"}}, 409).delay(std::chrono::milliseconds(200));
+  });
+  auto screen = std::make_unique<engine::AliveToken>();
+  bool heard = false;
+  engine::Task<bool> pressing = editor.assignNumber(texts(), "+14155550199");
+  engine::spawn(
+      [](engine::Task<bool> press, bool& out) -> engine::Task<void> {
+        (void)co_await engine::settle(std::move(press));
+        out = true;
+      }(std::move(pressing), heard),
+      *screen, "press");
+  ASSERT_TRUE(runMainLoopUntil([&] { return editor.state().assigning; }));
+  EXPECT_EQ(working().didPhoneE164, "+14155550199") << "the new number goes out";
+  screen.reset();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !editor.state().assigning; }));
+  EXPECT_FALSE(heard) << "the screen that went hears nothing";
+  EXPECT_EQ(working().didPhoneE164, "+14155550100");
+  EXPECT_FALSE(editor.busy());
+}
+
+// A test call saves first and starts the call only when the save landed; a failure of either is thrown.
+struct TestCallCase {
+  const char* name;
+  int saveStatus;
+  bool callFails;
+  int calls;
+};
+void PrintTo(const TestCallCase& c, std::ostream* out) { *out << c.name; }
+
+const TestCallCase kTestCalls[] = {
+    {"saved and started", 200, false, 1},
+    {"save refused", 500, false, 0},
+    {"call failed to start", 200, true, 1},
+};
+
+class EditorTestCall : public EditorTest, public ::testing::WithParamInterface<TestCallCase> {};
+
+TEST_P(EditorTestCall, TheCallStartsAfterTheSave) {
+  const TestCallCase& row = GetParam();
+  if (row.saveStatus != 200) {
+    service.onPut("/api/v1/me/inbound-agents/a1", [&row](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"code", "server_error"}}, row.saveStatus);
+    });
+  }
+  int calls = 0;
+  bool savedBeforeTheCall = false;
+  const ReceptionistTestCall call = [&](std::string agentId, bool) -> engine::Task<void> {
+    ++calls;
+    savedBeforeTheCall = !editor.dirty() && agentId == "a1";
+    if (row.callFails) throw std::runtime_error("no call");
+    co_return;
+  };
+  edit([](InboundAgent& a) { a.greeting = "Try me"; });
+  if (row.saveStatus == 200 && !row.callFails) {
+    EXPECT_TRUE(runUntilDone(editor.testCall(texts(), std::nullopt, call, false)));
+    EXPECT_TRUE(savedBeforeTheCall);
+  } else {
+    EXPECT_ANY_THROW(runUntilDone(editor.testCall(texts(), std::nullopt, call, false)));
+  }
+  EXPECT_EQ(calls, row.calls);
+  EXPECT_FALSE(editor.state().testing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, EditorTestCall, ::testing::ValuesIn(kTestCalls));
 
 // A second press while a clone runs sends nothing: one receptionist is made.
 class TemplateCloneTest : public ApiClientTest {};
