@@ -474,7 +474,7 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
       widgets::AppNotificationOverlay::show(*this, t.numberReleaseUnqualified(), true);
       co_return;
     }
-    const RegisteredNumberWritesNotifier& writes = ref_.read(registeredNumberWritesProvider.notifier());
+    RegisteredNumberWritesNotifier& writes = ref_.read(registeredNumberWritesProvider.notifier());
     if (number.isReleasing()) {
       engine::Task<std::optional<bool>> following =
           showNumberReleaseDialog(context, *target, writes.releaseStatus());

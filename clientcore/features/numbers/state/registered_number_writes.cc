@@ -75,9 +75,28 @@ NumberReleaseScheduleFlow::Preview RegisteredNumberWritesNotifier::releasePrevie
   return [api = api_](NumberReleaseTarget which) { return numberReleaseSchedule(api, std::move(which)); };
 }
 
-NumberReleaseScheduleFlow::Confirm RegisteredNumberWritesNotifier::releaseConfirm() const {
-  return [api = api_](NumberReleaseTarget which, NumberReleaseSchedule shown, std::string requestId) {
-    return scheduleNumberRelease(api, std::move(which), std::move(shown), std::move(requestId));
+engine::Task<NumberReleaseSchedule> RegisteredNumberWritesNotifier::confirmRelease(
+    NumberReleaseTarget target, NumberReleaseSchedule shown, std::string requestId) {
+  return runOwnWork(confirming(std::move(target), std::move(shown), std::move(requestId)),
+                    "schedule release");
+}
+
+engine::Task<NumberReleaseSchedule> RegisteredNumberWritesNotifier::confirming(NumberReleaseTarget target,
+                                                                               NumberReleaseSchedule shown,
+                                                                               std::string requestId) {
+  engine::Task<NumberReleaseSchedule> scheduling =
+      scheduleNumberRelease(api_, std::move(target), std::move(shown), std::move(requestId));
+  NumberReleaseSchedule confirmed = co_await std::move(scheduling);
+  ref().invalidate(registeredNumbersProvider);
+  co_return confirmed;
+}
+
+NumberReleaseScheduleFlow::Confirm RegisteredNumberWritesNotifier::releaseConfirm() {
+  // The dialog may outlive this notifier (nothing else watches it): each confirmation reads the current one.
+  return [container = &ref().container()](NumberReleaseTarget which, NumberReleaseSchedule shown,
+                                          std::string requestId) {
+    return container->read(registeredNumberWritesProvider.notifier())
+        .confirmRelease(std::move(which), std::move(shown), std::move(requestId));
   };
 }
 

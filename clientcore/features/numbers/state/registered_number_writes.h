@@ -43,15 +43,22 @@ class RegisteredNumberWritesNotifier : public engine::Notifier<RegisteredNumberW
   engine::Task<bool> completeCallerIdVerification(std::string number, std::string code);
   engine::Task<void> remove(std::string number);
 
-  // The release dialogs' requests, on the process's API client.
+  // Confirms the release schedule shown under `requestId`, then reloads the list.
+  engine::Task<NumberReleaseSchedule> confirmRelease(NumberReleaseTarget target, NumberReleaseSchedule shown,
+                                                     std::string requestId);
+
+  // The release dialogs' requests, on the process's API client; the confirmation is confirmRelease of the
+  // provider's notifier at the time.
   NumberReleaseStatusFlow::Status releaseStatus() const;
   NumberReleaseScheduleFlow::Preview releasePreview() const;
-  NumberReleaseScheduleFlow::Confirm releaseConfirm() const;
+  NumberReleaseScheduleFlow::Confirm releaseConfirm();
 
  private:
   engine::Task<void> adding(std::string code, std::string country, std::string label, std::string phoneE164);
   engine::Task<bool> completing(std::string number, std::string code);
   engine::Task<void> removing(std::string number);
+  engine::Task<NumberReleaseSchedule> confirming(NumberReleaseTarget target, NumberReleaseSchedule shown,
+                                                 std::string requestId);
 
   std::shared_ptr<ApiClient> api_;
 };

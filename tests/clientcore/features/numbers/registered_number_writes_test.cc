@@ -29,6 +29,22 @@ using testing::runMainLoopUntil;
 
 using Write = std::function<engine::Task<void>(RegisteredNumberWritesNotifier&)>;
 
+engine::Task<void> awaited(engine::Task<bool> task) { co_await std::move(task); }
+engine::Task<void> awaited(engine::Task<NumberReleaseSchedule> task) { co_await std::move(task); }
+
+// A bought number's release as the service previews it, and confirmed (with its generation).
+nlohmann::json releaseSchedule(bool confirmed) {
+  nlohmann::json made{{"purchase_id", "pur_active"},
+                      {"phone_e164", "+13125550190"},
+                      {"status", confirmed ? "scheduled" : "available"},
+                      {"can_keep", confirmed},
+                      {"preview_version", "v1"},
+                      {"release_at", "2031-02-01T10:00:00Z"},
+                      {"slot_reusable_at", "2031-03-03T10:00:00Z"}};
+  if (confirmed) made["generation"] = "g9";
+  return made;
+}
+
 class RegisteredNumberWritesTest : public testing::ApiClientTest {
  protected:
   RegisteredNumberWritesTest() {
@@ -47,6 +63,12 @@ class RegisteredNumberWritesTest : public testing::ApiClientTest {
           "/api/v1/me/numbers/verify-outbound-complete"})
       service.onPost(path, write);
     service.onDelete("/api/v1/me/numbers/:number", write);
+    service.onPost("/api/v1/me/numbers/:phone/release-schedule",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     sent.push_back(request.method + " " + request.path);
+                     if (slow) reply.delay(std::chrono::milliseconds(300));
+                     reply.json(releaseSchedule(true));
+                   });
     // The section's list, listened to as the section does, so that a reload shows.
     list_ = wired.container.listen(
         registeredNumbersProvider, [](const auto&, const auto&) {}, true);
@@ -118,11 +140,14 @@ TEST_F(RegisteredNumberWritesTest, AWriteWhoseDialogWentBeforeTheAnswerStillRelo
   const Case cases[] = {
       {"the addition", [](auto& n) { return n.add("123456", "US", "Desk", "+14155550123"); }},
       {"the verification",
-       [](auto& n) -> engine::Task<void> {
-         engine::Task<bool> completing = n.completeCallerIdVerification("+14155550123", "123456");
-         co_await std::move(completing);
-       }},
+       [](auto& n) { return awaited(n.completeCallerIdVerification("+14155550123", "123456")); }},
       {"the removal", [](auto& n) { return n.remove("+14155550123"); }},
+      {"the release's confirmation",
+       [](auto& n) {
+         const NumberReleaseTarget target = NumberReleaseTarget::create("+13125550190", "pur_active");
+         return awaited(n.releaseConfirm()(
+             target, NumberReleaseSchedule::fromJson(releaseSchedule(false), target), "request-1"));
+       }},
   };
   slow = true;
   for (const Case& c : cases) {
