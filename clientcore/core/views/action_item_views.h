@@ -18,7 +18,6 @@
 
 #include <gtkmm/widget.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,12 +46,6 @@ struct ActionItemRowHooks {
 struct EventSheetOutcome {
   bool changed = false;
   std::optional<ActionResponse> series;
-};
-
-// The ids an item delete removed (an event's delete may take other occurrences), or its failure.
-struct DeletedItems {
-  std::vector<std::string> ids;
-  std::exception_ptr failure;
 };
 
 // What a form embedded beside a list calls in place of closing (after the current event, so that its host may
@@ -91,10 +84,12 @@ struct ActionItemViews {
   // The calendar's months follow a change made beside them: loaded again, or without the deleted ids at once.
   std::function<void()> refreshCalendar;
   std::function<void(const std::vector<std::string>& ids)> removeFromCalendar;
-  // An action's new status ("completed" or "open"); null on success.
-  std::function<engine::Task<std::exception_ptr>(ActionResponse item, std::string status)> setStatus;
-  // Deletes an action item, or an event with the scope of a recurring one.
-  std::function<engine::Task<DeletedItems>(ActionResponse item, std::optional<RecurrenceEditScope> scope)>
+  // An action's new status ("completed" or "open"); a refusal is thrown.
+  std::function<engine::Task<void>(ActionResponse item, std::string status)> setStatus;
+  // Deletes an action item, or an event with the scope of a recurring one: the ids it removed (an event's
+  // delete may take other occurrences); a refusal is thrown.
+  std::function<engine::Task<std::vector<std::string>>(ActionResponse item,
+                                                       std::optional<RecurrenceEditScope> scope)>
       deleteItem;
 };
 

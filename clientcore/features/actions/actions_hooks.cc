@@ -6,7 +6,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/state/action_items_notifier.h"
 #include "clientcore/features/actions/widgets/action_item_sheet.h"
 #include "clientcore/features/actions/widgets/action_item_tile.h"
 #include "clientcore/features/actions/widgets/outcome_contact_meta.h"
@@ -106,25 +106,21 @@ widgets::ActionItemViews actionItemViews(widgets::ContainerOf container) {
                                      },
                                  .onClose = std::move(callbacks.onClose)});
   };
-  views.setStatus = [container](ActionResponse item, std::string status) -> engine::Task<std::exception_ptr> {
+  views.setStatus = [container](ActionResponse item, std::string status) -> engine::Task<void> {
     engine::ProviderContainer* held = container();
-    if (!held) co_return std::make_exception_ptr(std::logic_error("no container for the action's status"));
-    ActionItemOperations operations(*held);
-    engine::Task<std::exception_ptr> request =
-        operations.setStatus(std::move(item), std::move(status), false);
-    co_return co_await std::move(request);
+    if (!held) throw std::logic_error("no container for the action's status");
+    engine::Task<void> request =
+        held->read(actionItemsProvider.notifier()).setStatus(std::move(item), std::move(status), false);
+    co_await std::move(request);
   };
   views.deleteItem = [container](
                          ActionResponse item,
-                         std::optional<RecurrenceEditScope> scope) -> engine::Task<widgets::DeletedItems> {
+                         std::optional<RecurrenceEditScope> scope) -> engine::Task<std::vector<std::string>> {
     engine::ProviderContainer* held = container();
-    if (!held)
-      co_return widgets::DeletedItems{
-          .failure = std::make_exception_ptr(std::logic_error("no container for the delete"))};
-    ActionItemOperations operations(*held);
-    engine::Task<ActionItemOperations::Deleted> request = operations.deleteItem(std::move(item), scope);
-    ActionItemOperations::Deleted deleted = co_await std::move(request);
-    co_return widgets::DeletedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
+    if (!held) throw std::logic_error("no container for the delete");
+    engine::Task<std::vector<std::string>> request =
+        held->read(actionItemsProvider.notifier()).deleteItem(std::move(item), scope);
+    co_return co_await std::move(request);
   };
   return views;
 }

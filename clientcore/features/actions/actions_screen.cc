@@ -29,7 +29,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/features/actions/actions_hooks.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/state/action_items_notifier.h"
 #include "clientcore/features/actions/state/actions_search_notifier.h"
 #include "clientcore/features/actions/state/drag_rules.h"
 #include "clientcore/features/actions/state/expansion_state_notifier.h"
@@ -39,6 +39,7 @@
 #include "clientcore/features/actions/widgets/action_item_tile.h"
 #include "clientcore/features/actions/widgets/actions_header.h"
 #include "clientcore/features/actions/widgets/actions_sheets.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -424,11 +425,10 @@ engine::Task<void> ActionsScreen::bulkDelete() {
                                               .destructive = true});
   if (!co_await std::move(asking)) co_return;
   const std::vector<std::string> ids = selected_;
-  ActionItemOperations operations(container_);
-  engine::Task<std::exception_ptr> request = operations.bulkDelete(ids);
-  const std::exception_ptr failure = co_await std::move(request);
-  if (failure) {
-    reportFailure(failure, t.actionsBulkDeleteFailed(n));
+  engine::Task<void> request = container_.read(actionItemsProvider.notifier()).bulkDelete(ids);
+  const engine::JobOutcome<void> deleted = co_await engine::settle(std::move(request));
+  if (deleted.failed()) {
+    reportFailure(deleted.error(), t.actionsBulkDeleteFailed(n));
     co_return;
   }
   const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
@@ -451,7 +451,7 @@ engine::Task<void> ActionsScreen::pickCategoryAndMove(std::vector<std::string> i
     co_return;
   }
   std::set<std::string> current;
-  const std::vector<ActionResponse> loaded = allLoadedItems(container_);
+  const std::vector<ActionResponse> loaded = container_.read(actionItemsProvider.notifier()).loadedItems();
   for (const std::string& id : ids) {
     const auto found =
         std::find_if(loaded.begin(), loaded.end(), [&](const ActionResponse& i) { return i.id == id; });
@@ -469,13 +469,12 @@ engine::Task<void> ActionsScreen::pickCategoryAndMove(std::vector<std::string> i
 engine::Task<void> ActionsScreen::moveTo(std::vector<std::string> ids, std::string category) {
   const AppLocalizations& t = *texts_;
   const std::int64_t n = static_cast<std::int64_t>(ids.size());
-  ActionItemOperations operations(container_);
-  engine::Task<std::exception_ptr> request = operations.moveToCategory(ids, category);
-  const std::exception_ptr failure = co_await std::move(request);
+  engine::Task<void> request = container_.read(actionItemsProvider.notifier()).moveToCategory(ids, category);
+  const engine::JobOutcome<void> moved = co_await engine::settle(std::move(request));
   dragging_ = false;
-  if (failure) {
+  if (moved.failed()) {
     render();
-    reportFailure(failure, t.actionsMoveFailed(n));
+    reportFailure(moved.error(), t.actionsMoveFailed(n));
     co_return;
   }
   selected_.clear();
@@ -558,16 +557,17 @@ engine::Task<void> ActionsScreen::deleteItem(ActionResponse item, bool fromHeade
     scope = co_await std::move(asking);
     if (!scope) co_return;
   }
-  ActionItemOperations operations(container_);
-  engine::Task<ActionItemOperations::Deleted> request = operations.deleteItem(item, scope);
-  const ActionItemOperations::Deleted deleted = co_await std::move(request);
-  if (deleted.failure) {
-    reportFailure(deleted.failure,
+  engine::Task<std::vector<std::string>> request =
+      container_.read(actionItemsProvider.notifier()).deleteItem(item, scope);
+  const engine::JobOutcome<std::vector<std::string>> deleted = co_await engine::settle(std::move(request));
+  if (deleted.failed()) {
+    reportFailure(deleted.error(),
                   item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed());
     co_return;
   }
+  const std::vector<std::string>& ids = deleted.value();
   const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
-  if (shown && std::find(deleted.ids.begin(), deleted.ids.end(), shown->id) != deleted.ids.end())
+  if (shown && std::find(ids.begin(), ids.end(), shown->id) != ids.end())
     container_.read(selectedActionProvider.notifier()).set(std::nullopt);
 }
 
@@ -589,17 +589,17 @@ engine::Task<void> ActionsScreen::toggleStatus(ActionResponse item) {
         },
         kCompletionMs);
   }
-  ActionItemOperations operations(container_);
-  engine::Task<std::exception_ptr> request = operations.setStatus(item, status, completing);
+  engine::Task<void> request =
+      container_.read(actionItemsProvider.notifier()).setStatus(item, status, completing);
   scheduleRender();
-  const std::exception_ptr failure = co_await std::move(request);
-  if (!failure) co_return;
+  const engine::JobOutcome<void> set = co_await engine::settle(std::move(request));
+  if (!set.failed()) co_return;
   if (auto found = completing_.find(item.id); found != completing_.end()) {
     found->second.disconnect();
     completing_.erase(found);
   }
   scheduleRender();
-  reportFailure(failure, texts_->actionItemUpdateFailed());
+  reportFailure(set.error(), texts_->actionItemUpdateFailed());
 }
 
 void ActionsScreen::finishCompletion(const std::string& id) {

@@ -8,7 +8,7 @@
 // Select, Manage categories); in selection mode it turns into the selection bar (Move, Delete, Done).
 //
 // The lists are the shared notifiers (core/providers/actions_providers.h); every change goes through
-// ActionItemOperations, which changes both lists at once and puts an item back exactly when its request
+// ActionItemsNotifier, which changes both lists at once and puts an item back exactly when its request
 // fails. Items open in their sheet; completing an action leaves it in its open place, shown done, for 5 s.
 // In selection mode rows are dragged onto a category header (GTK's drag and drop) to move them there, under
 // an image of the row that tells how many items go; the list of headers scrolls by itself while the pointer

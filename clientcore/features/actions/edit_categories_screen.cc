@@ -24,7 +24,8 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/state/action_items_notifier.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -163,10 +164,10 @@ engine::Task<void> EditCategoriesScreen::addCategory() {
   const std::optional<std::string> entered = co_await std::move(asking);
   if (!entered || widgets::trimmedText(*entered).empty()) co_return;
   // The change is the lists' own work: this screen only says how it went, when it is still here to.
-  engine::Task<std::exception_ptr> adding =
-      ActionItemOperations(container_).addCategory(widgets::trimmedText(*entered));
-  if (const std::exception_ptr failure = co_await std::move(adding)) {
-    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesAddFailed()});
+  engine::Task<void> adding =
+      container_.read(actionItemsProvider.notifier()).addCategory(widgets::trimmedText(*entered));
+  if (const engine::JobOutcome<void> added = co_await engine::settle(std::move(adding)); added.failed()) {
+    widgets::showApiErrorNotification(*this, t, added.error(), {.prefix = t.editCategoriesAddFailed()});
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryAdded(), false, true);
@@ -183,9 +184,10 @@ engine::Task<void> EditCategoriesScreen::renameCategory(std::string name) {
   if (!entered) co_return;
   const std::string next = widgets::trimmedText(*entered);
   if (next.empty() || next == name) co_return;
-  engine::Task<std::exception_ptr> renaming = ActionItemOperations(container_).renameCategory(name, next);
-  if (const std::exception_ptr failure = co_await std::move(renaming)) {
-    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesRenameFailed()});
+  engine::Task<void> renaming = container_.read(actionItemsProvider.notifier()).renameCategory(name, next);
+  if (const engine::JobOutcome<void> renamed = co_await engine::settle(std::move(renaming));
+      renamed.failed()) {
+    widgets::showApiErrorNotification(*this, t, renamed.error(), {.prefix = t.editCategoriesRenameFailed()});
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryRenamed(), false, true);
@@ -207,11 +209,12 @@ engine::Task<void> EditCategoriesScreen::deleteCategory(std::string name) {
   const AppLocalizations& t = *texts_;
   hidden_.insert(name);
   render();
-  engine::Task<std::exception_ptr> deleting = ActionItemOperations(container_).deleteCategory(name);
-  if (const std::exception_ptr failure = co_await std::move(deleting)) {
+  engine::Task<void> deleting = container_.read(actionItemsProvider.notifier()).deleteCategory(name);
+  if (const engine::JobOutcome<void> deleted = co_await engine::settle(std::move(deleting));
+      deleted.failed()) {
     hidden_.erase(name);
     render();
-    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesDeleteFailed()});
+    widgets::showApiErrorNotification(*this, t, deleted.error(), {.prefix = t.editCategoriesDeleteFailed()});
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryDeleted(), false, true);

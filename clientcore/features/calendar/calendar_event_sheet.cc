@@ -486,7 +486,7 @@ class EventSheetContent : public Gtk::Box {
     save_.set_sensitive(false);
     // The save is the calendar's own work: closing the sheet meanwhile ends this wait, not the save, whose
     // record still lands in the calendar (and its refusal is told there).
-    CalendarNotifier::EventSave outcome;
+    engine::JobOutcome<std::shared_ptr<const CalendarSource>> outcome;
     if (event_) {
       // A change to a series asks which occurrences it concerns; dismissing that sends nothing.
       std::optional<std::string> scope;
@@ -501,24 +501,22 @@ class EventSheetContent : public Gtk::Box {
         busy_ = true;
         scope = recurrenceScopeName(*chosen);
       }
-      engine::Task<CalendarNotifier::EventSave> saving =
+      engine::Task<std::shared_ptr<const CalendarSource>> saving =
           container_.read(calendarProvider.notifier()).saveEvent(event_, draft, scope, alive_.weak());
-      outcome = co_await std::move(saving);
+      outcome = co_await engine::settle(std::move(saving));
     } else {
-      engine::Task<CalendarNotifier::EventSave> saving =
+      engine::Task<std::shared_ptr<const CalendarSource>> saving =
           container_.read(calendarProvider.notifier()).saveEvent(nullptr, draft, std::nullopt, alive_.weak());
-      outcome = co_await std::move(saving);
+      outcome = co_await engine::settle(std::move(saving));
     }
-    const std::exception_ptr failure = outcome.failure;
-    const std::shared_ptr<const CalendarSource> saved = outcome.saved;
     busy_ = false;
     save_.set_sensitive(true);
-    if (failure) {
-      widgets::showApiErrorNotification(*this, *texts_, failure,
+    if (outcome.failed()) {
+      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
                                         {.prefix = texts_->calendarEventSaveFailed()});
       co_return;
     }
-    close(EventSheetResult{.changed = true, .saved = saved});
+    close(EventSheetResult{.changed = true, .saved = outcome.value()});
   }
 
   engine::Task<void> remove_() {
@@ -544,16 +542,16 @@ class EventSheetContent : public Gtk::Box {
       if (!co_await std::move(asking)) co_return;
     }
     busy_ = true;
-    engine::Task<CalendarNotifier::EventDelete> request =
+    engine::Task<std::vector<std::string>> request =
         container_.read(calendarProvider.notifier()).deleteEvent(event_->id, scope);
-    const CalendarNotifier::EventDelete outcome = co_await std::move(request);
+    const engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
     busy_ = false;
-    if (outcome.failure) {
-      widgets::showApiErrorNotification(*this, *texts_, outcome.failure,
+    if (outcome.failed()) {
+      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
                                         {.prefix = texts_->calendarEventDeleteFailed()});
       co_return;
     }
-    deleted_ = outcome.deleted;
+    deleted_ = outcome.value();
     close(EventSheetResult{.changed = true});
   }
 

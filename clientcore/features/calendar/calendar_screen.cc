@@ -42,6 +42,7 @@
 #include "clientcore/features/calendar/state/selected_calendar_item.h"
 #include "clientcore/features/calendar/widgets/calendar_filter_sheet.h"
 #include "clientcore/features/calendar/widgets/time_grid_columns.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"
@@ -639,12 +640,12 @@ void CalendarScreen::toggleDone(const CalendarItem& item) {
 engine::Task<void> CalendarScreen::sendStatus(CalendarItem item, std::string next) {
   // The change and its roll-back are the calendar's own: this screen only shows a refusal it is still here
   // for.
-  engine::Task<std::exception_ptr> changing =
+  engine::Task<void> changing =
       container_.read(calendarProvider.notifier())
           .changeActionStatus(item.id, std::move(next), item.isCompleted() ? "completed" : "open");
-  const std::exception_ptr failure = co_await std::move(changing);
-  if (!failure) co_return;
-  widgets::showApiErrorNotification(*this, *texts_, failure,
+  const engine::JobOutcome<void> changed = co_await engine::settle(std::move(changing));
+  if (!changed.failed()) co_return;
+  widgets::showApiErrorNotification(*this, *texts_, changed.error(),
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }
 

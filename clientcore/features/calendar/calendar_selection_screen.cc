@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -64,10 +65,10 @@ engine::Task<void> CalendarSelectionScreen::load() {
 }
 
 engine::Task<void> CalendarSelectionScreen::toggle(std::string id, bool value) {
-  engine::Task<std::exception_ptr> switching = notifier().toggle(std::move(id), value);
-  const std::exception_ptr failure = co_await std::move(switching);
-  if (!failure) co_return;
-  widgets::showApiErrorNotification(*this, *texts_, failure,
+  engine::Task<void> switching = notifier().toggle(std::move(id), value);
+  const engine::JobOutcome<void> switched = co_await engine::settle(std::move(switching));
+  if (!switched.failed()) co_return;
+  widgets::showApiErrorNotification(*this, *texts_, switched.error(),
                                     {.prefix = texts_->calendarSelectionScreenSyncUpdateError()});
 }
 

@@ -253,7 +253,7 @@ engine::Task<void> RemindersScreen::toggleReminders(bool on) {
   if (savingSwitch_) co_return;
   savingSwitch_ = true;
   renderSoon();
-  engine::Task<void> sending = setReminderCalls(container_, on);
+  engine::Task<void> sending = container_.read(reminderWritesProvider.notifier()).setReminderCalls(on);
   const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
   if (sent.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, sent.error());
@@ -283,7 +283,8 @@ engine::Task<void> RemindersScreen::confirmRemove(Reminder reminder) {
   if (!co_await std::move(asking)) co_return;
   deleting_ = true;
   renderSoon();
-  engine::Task<void> removing = removeReminder(container_, reminder.reminderId);
+  engine::Task<void> removing =
+      container_.read(reminderWritesProvider.notifier()).remove(reminder.reminderId);
   const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
   if (removed.failed()) widgets::showApiErrorNotification(*this, t, removed.error());
   deleting_ = false;

@@ -16,6 +16,7 @@
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/calendar/state/reminder_offsets_notifier.h"
+#include "clientcore/features/calendar/state/reminder_writes_notifier.h"
 #include "clientcore/features/calendar/state/reminders_state.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"

@@ -395,21 +395,21 @@ engine::Task<void> ConversationDetailScreen::toggleItem(std::string id) {
   const widgets::ActionItemViews views = ref_.read(widgets::actionItemViewsProvider);
   if (id_.empty() || !views.setStatus) co_return;
   auto& actions = container_.read(conversationActionsProvider(id_).notifier());
-  engine::Task<std::exception_ptr> toggling = actions.toggle(std::move(id), views.setStatus);
-  const std::exception_ptr failure = co_await std::move(toggling);
-  if (!failure) co_return;
-  widgets::showApiErrorNotification(*this, *texts_, failure,
+  engine::Task<void> toggling = actions.toggle(std::move(id), views.setStatus);
+  const engine::JobOutcome<void> toggled = co_await engine::settle(std::move(toggling));
+  if (!toggled.failed()) co_return;
+  widgets::showApiErrorNotification(*this, *texts_, toggled.error(),
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }
 
 namespace {
 
 // The actions feature's removal of `item`, as the list's notifier sends it.
-engine::Task<RemovedItems> removeWith(widgets::ActionItemViews views,
-                                      std::optional<RecurrenceEditScope> scope, ActionResponse item) {
-  engine::Task<widgets::DeletedItems> request = views.deleteItem(std::move(item), scope);
-  widgets::DeletedItems deleted = co_await std::move(request);
-  co_return RemovedItems{.ids = std::move(deleted.ids), .failure = deleted.failure};
+engine::Task<std::vector<std::string>> removeWith(widgets::ActionItemViews views,
+                                                  std::optional<RecurrenceEditScope> scope,
+                                                  ActionResponse item) {
+  engine::Task<std::vector<std::string>> request = views.deleteItem(std::move(item), scope);
+  co_return co_await std::move(request);
 }
 
 }  // namespace
@@ -433,12 +433,12 @@ engine::Task<void> ConversationDetailScreen::deleteItem(std::string id) {
     if (!co_await std::move(asking)) co_return;
   }
   auto& actions = container_.read(conversationActionsProvider(id_).notifier());
-  engine::Task<std::exception_ptr> removing = actions.remove(
+  engine::Task<void> removing = actions.remove(
       item, [views, scope](ActionResponse removed) { return removeWith(views, scope, std::move(removed)); });
-  const std::exception_ptr failure = co_await std::move(removing);
-  if (!failure) co_return;
+  const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
+  if (!removed.failed()) co_return;
   widgets::showApiErrorNotification(
-      *this, t, failure,
+      *this, t, removed.error(),
       {.prefix = item.isAction() ? t.actionsDeleteActionItemFailed() : t.actionsDeleteEventFailed()});
 }
 

@@ -6,6 +6,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "clientcore/core/api/error_utils.h"
@@ -18,12 +19,10 @@
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_section_header.h"
-#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -32,7 +31,6 @@
 #include "clientcore/features/jobs/widgets/confirm_then.h"
 #include "clientcore/features/jobs/widgets/job_detail_dialogs.h"
 #include "clientcore/features/jobs/widgets/job_detail_sections.h"
-#include "clientcore/features/jobs/widgets/job_edit_form.h"
 #include "clientcore/features/jobs/widgets/job_result_views.h"
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
@@ -137,18 +135,14 @@ void JobDetailScreen::updateHeader() {
 void JobDetailScreen::render() {
   const AppLocalizations& t = *texts_;
   const JobDetailState& s = notifier().state();
-  if (isEditing_ && !s.job) {
-    // The job went (sign-out, refused session): so does its form.
-    isEditing_ = isSaving_ = isDirty_ = editFormShown_ = false;
-    notifier().setEditing(false);
-  }
-  if (isEditing_) {
-    if (!editFormShown_) {
-      editFormShown_ = true;
+  // The job went (sign-out, refused session): so does its form.
+  if (!s.job) editor_.drop();
+  if (editor_.editing()) {
+    if (Gtk::Widget* form = editor_.takeForm(*s.job)) {
       recipients_.detach();
       clearColumn();
       widgets::clear(footer());
-      renderEditContent(*s.job);
+      column().pack_start(*form, Gtk::PACK_SHRINK);
       column().show_all();
     }
     return;
@@ -475,15 +469,14 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
   run(
       [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        // The picker opens at the call's own time, else the task's start, else an hour ahead; a time that
-        // has passed opens an hour ahead too.
-        std::optional<utils::UtcInstant> initial;
-        if (const JobResponse* job = self->notifier().state().job ? &*self->notifier().state().job : nullptr;
-            job && position < job->targets.size()) {
-          std::optional<utils::UtcInstant> planned = job->targets[position].scheduledAt;
-          if (!planned && job->scheduling) planned = job->scheduling->startAt;
-          if (planned && *planned > utils::UtcInstant::clock::now()) initial = planned;
-        }
+        // Without a start of its own the picker opens an hour ahead.
+        const std::optional<JobResponse>& job = self->notifier().state().job;
+        const std::optional<utils::UtcInstant> initial =
+            job ? JobDetailNotifier::rescheduleStart(
+                      *job, position,
+                      std::chrono::time_point_cast<utils::UtcInstant::duration>(
+                          utils::UtcInstant::clock::now()))
+                : std::nullopt;
         const widgets::ModalContext modal = self->modal();
         engine::Task<std::optional<utils::UtcInstant>> picking =
             pickCallTime(modal, t.jobsTargetChangeCallTime(), initial);
@@ -534,9 +527,13 @@ void JobDetailScreen::exportResults() {
       "job export");
 }
 
+void JobDetailScreen::enterEditMode() {
+  if (const std::optional<JobResponse>& job = notifier().state().job) editor_.enter(*job);
+}
+
 void JobDetailScreen::back() {
-  if (isEditing_) {
-    requestExitEdit();
+  if (editor_.editing()) {
+    editor_.requestExit();
     return;
   }
   leave();

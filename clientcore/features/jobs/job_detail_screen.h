@@ -6,8 +6,8 @@
 // transcript, retry and change of the call time) and, for a single call, its results. The overflow menu
 // pauses, exports, cancels and deletes; the bottom action resumes a paused task or retries its failed calls.
 // The job is kept fresh by JobDetailNotifier (polling while calling, live status events), which the page
-// watches; the polling ends with the page. The edit form is JobEditForm. The export is saved where the user
-// chooses. F5 and the refresh button reload.
+// watches; the polling ends with the page. The edit mode is JobDetailEditor's. The export is saved where the
+// user chooses. F5 and the refresh button reload.
 
 #include <map>
 #include <memory>
@@ -17,27 +17,18 @@
 
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/modal_context.h"
-#include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_budget.h"
+#include "clientcore/features/jobs/widgets/job_detail_editor.h"
 #include "clientcore/features/jobs/widgets/job_recipient_rows.h"
 #include "clientcore/features/jobs/widgets/job_target_budget_view.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace Gtk {
-class Button;
-}
-
-namespace velmora::widgets {
-class BusyButton;
-}  // namespace velmora::widgets
-
 namespace velmora::jobs {
-class JobEditForm;
 
 class JobDetailScreen : public widgets::AppPage {
  public:
@@ -54,9 +45,9 @@ class JobDetailScreen : public widgets::AppPage {
 
   // The edit form of a task that has not ended ("Edit call task" in the menu).
   void enterEditMode();
-  bool isEditing() const { return isEditing_; }
-  bool isDirty() const { return isDirty_; }
-  const JobEditDraft& draft() const { return draft_; }
+  bool isEditing() const { return editor_.editing(); }
+  bool isDirty() const { return editor_.dirty(); }
+  const JobEditDraft& draft() const { return editor_.draft(); }
 
  private:
   void render();
@@ -78,13 +69,6 @@ class JobDetailScreen : public widgets::AppPage {
   void changeCallTime(std::size_t position);
   void exportResults();
   void notifyFailure(std::exception_ptr error, const std::string& prefix = "");
-  void renderEditContent(const JobResponse& job);
-  void updateEditHeader();
-  void markDirty();
-  void requestExitEdit();
-  void cancelEdit();
-  void pickScheduleDateTime();
-  void saveEdit();
   void back();
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -103,18 +87,11 @@ class JobDetailScreen : public widgets::AppPage {
   // The recipients whose estimate was asked for.
   std::set<std::string> estimates_;
   JobResultsCache overview_;
-  bool isEditing_ = false;
-  bool isSaving_ = false;
-  bool isDirty_ = false;
-  // The form is built once when editing starts; the job's reloads meanwhile leave it as it is.
-  bool editFormShown_ = false;
-  JobEditDraft draft_;
-  std::shared_ptr<widgets::TextController> objective_ = std::make_shared<widgets::TextController>();
-  std::shared_ptr<widgets::TextController> context_ = std::make_shared<widgets::TextController>();
-  std::map<std::string, std::shared_ptr<widgets::TextController>> targetNameControllers_;
-  widgets::BusyButton* editSave_ = nullptr;
-  Gtk::Button* editClose_ = nullptr;
-  JobEditForm* editForm_ = nullptr;
+  JobDetailEditor editor_{
+      texts_, *this,
+      JobDetailEditorHooks{.notifier = [this]() -> JobDetailNotifier& { return notifier(); },
+                           .render = [this] { render(); },
+                           .failed = [this](std::exception_ptr e) { notifyFailure(e); }}};
   engine::AliveToken alive_;
   // The recipients' rows, built as the page's view comes near them and kept across renders; the last member,
   // so that the rows go before what their details use.

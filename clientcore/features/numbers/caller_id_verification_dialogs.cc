@@ -19,7 +19,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/numbers/state/caller_id_verification_rules.h"
-#include "clientcore/features/numbers/state/registered_number_requests.h"
+#include "clientcore/features/numbers/state/registered_number_writes.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -253,7 +253,7 @@ class AddNumberSheet : public Gtk::Box {
 
   engine::Task<void> sendCode() {
     const std::string phone = addNumberPhone(phone_->text(), country_.diallingCode);
-    engine::Task<void> sending = sendNumberCode(container_, phone);
+    engine::Task<void> sending = container_.read(registeredNumberWritesProvider.notifier()).sendCode(phone);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
     setBusy(false);
     if (outcome.failed()) {
@@ -267,8 +267,8 @@ class AddNumberSheet : public Gtk::Box {
   }
 
   engine::Task<void> addNumber() {
-    engine::Task<void> adding =
-        addRegisteredNumber(container_, codeField_->text(), country_.code, label_->text(), phoneE164_);
+    engine::Task<void> adding = container_.read(registeredNumberWritesProvider.notifier())
+                                    .add(codeField_->text(), country_.code, label_->text(), phoneE164_);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(adding));
     if (outcome.failed()) {
       setBusy(false);
@@ -366,7 +366,8 @@ class VerificationCodeDialog : public Gtk::Box {
     resend_->set_sensitive(false);
     code_->setError(std::nullopt);
     setInfo(std::nullopt);
-    engine::Task<void> sending = startCallerIdVerification(container_, number_);
+    engine::Task<void> sending =
+        container_.read(registeredNumberWritesProvider.notifier()).startCallerIdVerification(number_);
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(sending));
     resend_->setBusy(false);
     resend_->set_sensitive(true);
@@ -390,27 +391,17 @@ class VerificationCodeDialog : public Gtk::Box {
   }
 
   engine::Task<void> complete(std::string code) {
-    engine::Task<void> completing = completeCallerIdVerification(container_, number_, code);
-    engine::JobOutcome<void> outcome = co_await engine::settle(std::move(completing));
+    engine::Task<bool> completing = container_.read(registeredNumberWritesProvider.notifier())
+                                        .completeCallerIdVerification(number_, code);
+    engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(completing));
     if (outcome.failed()) {
       setVerifying(false);
       code_->setError(inlineError(outcome.error(), *texts_));
       co_return;
     }
-    bool eligibleBefore = false;
-    const engine::AsyncValue<RegisteredNumbersData> loaded = container_.read(registeredNumbersProvider);
-    if (const RegisteredNumbersData* numbers = loaded.valueOrNull()) {
-      for (const ProfileRegisteredNumber& entry : numbers->registeredNumbers) {
-        eligibleBefore = eligibleBefore || entry.isOutboundEligible();
-      }
-    }
-    const engine::AsyncValue<BasicProfile> profileValue = container_.read(profileProvider);
-    const BasicProfile* profile = profileValue.valueOrNull();
-    const bool onboarded = profile && profile->voiceRecognitionOnboardingCompleted;
-    container_.invalidate(registeredNumbersProvider);
     // The spinner stops before the dialog goes, so that no animation outlives it.
     setVerifying(false);
-    handle_.close(OutboundVerified{.openVoiceRecognitionOnboarding = !eligibleBefore && !onboarded});
+    handle_.close(OutboundVerified{.openVoiceRecognitionOnboarding = outcome.value()});
   }
 
   std::shared_ptr<const AppLocalizations> texts_;

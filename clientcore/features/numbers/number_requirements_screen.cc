@@ -151,9 +151,9 @@ engine::Task<void> NumberRequirementsScreen::submit() {
   std::vector<RequirementValue> values;
   for (const NumberRequirement& requirement : *list)
     values.emplace_back(requirement.id, values_[requirement.id]);
-  engine::Task<std::exception_ptr> sending = requirements().submit(std::move(values));
-  const std::exception_ptr failure = co_await std::move(sending);
-  if (failure) widgets::warnAndShowApiError(*this, *texts_, failure, "Documents not sent", kLog);
+  engine::Task<void> sending = requirements().submit(std::move(values));
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(sending));
+  if (sent.failed()) widgets::warnAndShowApiError(*this, *texts_, sent.error(), "Documents not sent", kLog);
 }
 
 engine::Task<void> NumberRequirementsScreen::recover(RegulatoryRecovery action) {

@@ -31,7 +31,7 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/numbers/caller_id_verification_dialogs.h"
 #include "clientcore/features/numbers/number_release_dialogs.h"
-#include "clientcore/features/numbers/state/registered_number_requests.h"
+#include "clientcore/features/numbers/state/registered_number_writes.h"
 #include "clientcore/features/numbers/state/registered_numbers_rules.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
@@ -440,7 +440,8 @@ engine::Task<void> RegisteredNumbersSection::addNumber() {
 }
 
 engine::Task<void> RegisteredNumbersSection::startOutboundVerification(ProfileRegisteredNumber number) {
-  engine::Task<void> starting = startCallerIdVerification(container_, number.number);
+  engine::Task<void> starting =
+      ref_.read(registeredNumberWritesProvider.notifier()).startCallerIdVerification(number.number);
   engine::JobOutcome<void> outcome = co_await engine::settle(std::move(starting));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to start caller ID verification",
@@ -473,13 +474,14 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
       widgets::AppNotificationOverlay::show(*this, t.numberReleaseUnqualified(), true);
       co_return;
     }
+    RegisteredNumberWritesNotifier& writes = ref_.read(registeredNumberWritesProvider.notifier());
     if (number.isReleasing()) {
       engine::Task<std::optional<bool>> following =
-          showNumberReleaseDialog(context, *target, numberReleaseStatus(container_));
+          showNumberReleaseDialog(context, *target, writes.releaseStatus());
       co_await std::move(following);
     } else {
-      engine::Task<std::optional<bool>> scheduling = showNumberReleaseScheduleDialog(
-          context, *target, numberReleasePreview(container_), numberReleaseConfirm(container_));
+      engine::Task<std::optional<bool>> scheduling =
+          showNumberReleaseScheduleDialog(context, *target, writes.releasePreview(), writes.releaseConfirm());
       co_await std::move(scheduling);
     }
     ref_.invalidate(registeredNumbersProvider);
@@ -496,7 +498,7 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
   engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(question));
   const bool confirmed = co_await std::move(asking);
   if (!confirmed) co_return;
-  engine::Task<void> removal = removeRegisteredNumber(container_, number.number);
+  engine::Task<void> removal = ref_.read(registeredNumberWritesProvider.notifier()).remove(number.number);
   engine::JobOutcome<void> outcome = co_await engine::settle(std::move(removal));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to remove number", kLogger,

@@ -29,6 +29,7 @@
 #include "clientcore/features/numbers/widgets/number_page_parts.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "clientcore/features/numbers/widgets/select_number_country_sheet.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -478,10 +479,10 @@ engine::Task<void> SelectNumberScreen::orderNumber(AvailableNumber number) {
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!confirmed || !canOrder()) co_return;
   // The order is the notifier's: it lands in the journal also when this page has gone meanwhile.
-  engine::Task<std::exception_ptr> ordering =
-      ref_.read(numberOrderProvider.notifier()).order(number.phoneNumber);
-  const std::exception_ptr failure = co_await std::move(ordering);
-  if (!failure) co_return;
+  engine::Task<void> ordering = ref_.read(numberOrderProvider.notifier()).order(number.phoneNumber);
+  const engine::JobOutcome<void> ordered = co_await engine::settle(std::move(ordering));
+  if (!ordered.failed()) co_return;
+  const std::exception_ptr failure = ordered.error();
   if (const std::optional<std::string> text = localizedOrderError(failure, t)) {
     widgets::AppNotificationOverlay::show(*this, *text, true);
   } else {

@@ -24,7 +24,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
-#include "clientcore/features/onboarding/state/first_run_saves.h"
+#include "clientcore/features/onboarding/state/first_run_saves_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -264,8 +264,9 @@ engine::Task<void> FirstRunOutcomeScreen::persist(std::vector<VelmoraCapability>
                                                   VelmoraCapability primary) {
   const std::optional<std::string> userId = co_await container_.read(authTokensProvider)->getUserId();
   if (!userId || userId->empty()) throw StateError("A signed-in account is required to save outcomes");
-  co_await persistFirstRunOutcomeResponse(firstRunChoiceSave(container_, std::move(selection), primary),
-                                          *userId, postAuthContext(container_));
+  engine::Task<void> saving =
+      container_.read(firstRunSavesProvider.notifier()).saveChoice(*userId, std::move(selection), primary);
+  co_await std::move(saving);
 }
 
 engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
@@ -322,8 +323,8 @@ engine::Task<void> FirstRunOutcomeScreen::skip() {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const engine::JobOutcome<void> outcome = co_await engine::settle(
-      persistFirstRunCompletion(firstRunSkipSave(container_), *userId, postAuthContext(container_), true));
+  engine::Task<void> skipping = container_.read(firstRunSavesProvider.notifier()).skip(*userId);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(skipping));
   const FirstRunTelemetryContext& telemetry = *container_.read(firstRunTelemetryContextProvider);
   saving_ = false;
   if (outcome.failed()) {

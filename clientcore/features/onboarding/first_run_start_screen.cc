@@ -18,7 +18,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
-#include "clientcore/features/onboarding/state/first_run_saves.h"
+#include "clientcore/features/onboarding/state/first_run_saves_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -94,8 +94,7 @@ engine::Task<void> FirstRunStartScreen::finish(bool now) {
     context_.router().go(routes::login.str());
     co_return;
   }
-  engine::Task<void> persisting =
-      persistFirstRunCompletion(firstRunSkipSave(container_), *userId, postAuthContext(container_), true);
+  engine::Task<void> persisting = container_.read(firstRunSavesProvider.notifier()).skip(*userId);
   engine::Task<engine::JobOutcome<void>> settling = engine::settle(std::move(persisting));
   const engine::JobOutcome<void> outcome = co_await std::move(settling);
   const FirstRunTelemetryContext& telemetry = *container_.read(firstRunTelemetryContextProvider);

@@ -11,7 +11,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/onboarding/state/first_run_saves.h"
+#include "clientcore/features/onboarding/state/first_run_saves_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -116,8 +116,8 @@ engine::Task<void> NotificationsPermissionScreen::finish() {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const engine::JobOutcome<void> outcome = co_await engine::settle(
-      persistFirstRunCompletion(firstRunCompletionSave(container_), *userId, postAuthContext(container_)));
+  engine::Task<void> completing = container_.read(firstRunSavesProvider.notifier()).complete(*userId);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(completing));
   if (outcome.failed()) {
     devWarn("Failed to save first-run completion", kLog, nullptr, engine::describeException(outcome.error()));
     widgets::AppNotificationOverlay::show(*this, texts_->firstRunSaveFailed(), true);

@@ -30,7 +30,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/state/action_items_notifier.h"
 #include "clientcore/features/actions/widgets/action_item_tile.h"
 #include "clientcore/features/actions/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
@@ -335,8 +335,8 @@ class ActionItemSheetContent : public Gtk::Box {
     if (due_) due = floatingDueDate(due_->year, due_->month, due_->day, due_->hour, due_->minute);
     // The save is the lists' own work: closing the sheet meanwhile ends this wait, not the save, whose
     // outcome still reaches the lists (and its refusal the screen beneath).
-    ActionItemOperations operations(ref_.container());
-    engine::Task<std::exception_ptr> saving =
+    ActionItemsNotifier& operations = ref_.read(actionItemsProvider.notifier());
+    engine::Task<void> saving =
         action_ ? operations.updateAction(action_->id,
                                           ActionUpdate{.actor = actor_,
                                                        .category = category_,
@@ -351,9 +351,7 @@ class ActionItemSheetContent : public Gtk::Box {
                                 .content = content,
                                 .dueDate = due},
                       alive_.weak());
-    const std::exception_ptr failure = co_await std::move(saving);
-    engine::JobOutcome<void> outcome;
-    if (failure) outcome.fail(failure);
+    const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(saving));
     saving_ = false;
     if (outcome.failed()) {
       devError("Error saving changes",

@@ -2,7 +2,7 @@
 
 // The action item sheet: creates one action item, or edits or deletes an existing one: its title, its
 // category, its due date (a floating date and time; 23:59 stands for the day without a time) and the contact
-// it concerns. A save is the action lists' own work (ActionItemOperations): it runs on when the sheet is
+// it concerns. A save is the action lists' own work (ActionItemsNotifier): it runs on when the sheet is
 // closed meanwhile, reloads both lists, and a refusal that comes after the close is told by the actions
 // screen. The sheet completes with true after a save or a delete, so that its opener reloads or trims what it
 // shows; with nothing when it was closed otherwise. Cancel asks before it drops changes.

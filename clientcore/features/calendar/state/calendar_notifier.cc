@@ -339,8 +339,8 @@ void CalendarNotifier::removeItems(const std::set<std::string>& ids) {
   publishCache(std::move(cache));
 }
 
-engine::Task<std::exception_ptr> CalendarNotifier::changeActionStatus(std::string id, std::string status,
-                                                                      std::string previous) {
+engine::Task<void> CalendarNotifier::changeActionStatus(std::string id, std::string status,
+                                                        std::string previous) {
   return engine::runOwned(alive(), sendActionStatus(std::move(id), std::move(status), std::move(previous)),
                           "calendar action status");
 }
@@ -357,17 +357,17 @@ void CalendarNotifier::showActionStatus(const std::string& id, const std::string
   }
 }
 
-engine::Task<std::exception_ptr> CalendarNotifier::sendActionStatus(std::string id, std::string status,
-                                                                    std::string previous) {
+engine::Task<void> CalendarNotifier::sendActionStatus(std::string id, std::string status,
+                                                      std::string previous) {
   showActionStatus(id, status);
   engine::Task<void> request = updateActionStatus(api_, id, status);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
-  if (!outcome.failed()) co_return nullptr;
+  if (!outcome.failed()) co_return;
   showActionStatus(id, previous);
-  co_return outcome.error();
+  std::rethrow_exception(outcome.error());
 }
 
-engine::Task<CalendarNotifier::EventSave> CalendarNotifier::saveEvent(
+engine::Task<std::shared_ptr<const CalendarSource>> CalendarNotifier::saveEvent(
     std::shared_ptr<const CalendarSource> event, EventDraft draft, std::optional<std::string> scope,
     engine::AliveToken::Weak asker) {
   return engine::runOwned(alive(),
@@ -375,10 +375,14 @@ engine::Task<CalendarNotifier::EventSave> CalendarNotifier::saveEvent(
                           "calendar event save");
 }
 
-engine::Task<CalendarNotifier::EventSave> CalendarNotifier::sendEvent(
+engine::Task<std::shared_ptr<const CalendarSource>> CalendarNotifier::sendEvent(
     std::shared_ptr<const CalendarSource> event, EventDraft draft, std::optional<std::string> scope,
     engine::AliveToken::Weak asker) {
-  EventSave result;
+  // The saved record, or the failure.
+  struct {
+    std::shared_ptr<const CalendarSource> saved;
+    std::exception_ptr failure;
+  } result;
   if (event) {
     engine::Task<void> request = updateCalendarEvent(api_, event->id, draft, scope);
     const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
@@ -413,28 +417,27 @@ engine::Task<CalendarNotifier::EventSave> CalendarNotifier::sendEvent(
       ++next.lateSaveFailures;
       setState(std::move(next));
     }
+    std::rethrow_exception(result.failure);
   }
-  co_return result;
+  co_return result.saved;
 }
 
-engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::deleteEvent(std::string id,
-                                                                          std::optional<std::string> scope) {
+engine::Task<std::vector<std::string>> CalendarNotifier::deleteEvent(std::string id,
+                                                                     std::optional<std::string> scope) {
   return engine::runOwned(alive(), sendDelete(std::move(id), std::move(scope)), "calendar event delete");
 }
 
-engine::Task<CalendarNotifier::EventDelete> CalendarNotifier::sendDelete(std::string id,
-                                                                         std::optional<std::string> scope) {
+engine::Task<std::vector<std::string>> CalendarNotifier::sendDelete(std::string id,
+                                                                    std::optional<std::string> scope) {
   engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api_, std::move(id), std::move(scope));
-  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
-  if (outcome.failed()) co_return EventDelete{.failure = outcome.error()};
+  const std::vector<std::string> deleted = co_await std::move(request);
   // The same records are in the actions lists: what the service deleted goes from all three.
-  EventDelete result{.deleted = outcome.take()};
-  if (!result.deleted.empty()) {
-    ref().read(actionsFeedProvider.notifier()).removeItems(result.deleted);
-    ref().read(categorizedActionsProvider.notifier()).removeItems(result.deleted);
+  if (!deleted.empty()) {
+    ref().read(actionsFeedProvider.notifier()).removeItems(deleted);
+    ref().read(categorizedActionsProvider.notifier()).removeItems(deleted);
   }
-  applyServerRemoval(result.deleted);
-  co_return result;
+  applyServerRemoval(deleted);
+  co_return deleted;
 }
 
 engine::Task<std::shared_ptr<const CalendarSource>> CalendarNotifier::loadEvent(std::string id) {

@@ -78,29 +78,22 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   void removeItem(const std::string& id) { removeItems({id}); }
   void toggleItemStatus(const std::string& id, const std::string& status);
   // An action's status set from the calendar: shown at once here and in both action lists, sent, and put
-  // back to `previous` in all three when the service refuses; the refusal is returned for the asker to show.
+  // back to `previous` in all three when the service refuses; the refusal is thrown for the asker to show.
   // It is this notifier's own work: a screen that asked and went away meanwhile only stops waiting.
-  engine::Task<std::exception_ptr> changeActionStatus(std::string id, std::string status,
-                                                      std::string previous);
+  engine::Task<void> changeActionStatus(std::string id, std::string status, std::string previous);
 
   // The event sheet's save: a change of `event` (`scope` for a series), or a new event when there is none.
-  // The saved record lands in the cached months; a refusal is returned, and kept in the state
+  // The saved record lands in the cached months and is returned; a refusal is thrown, and kept in the state
   // (lateSaveFailure) when `asker` has gone meanwhile. This notifier's own work, as above.
-  struct EventSave {
-    std::shared_ptr<const CalendarSource> saved;
-    std::exception_ptr failure;
-  };
-  engine::Task<EventSave> saveEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
-                                    std::optional<std::string> scope, engine::AliveToken::Weak asker);
+  engine::Task<std::shared_ptr<const CalendarSource>> saveEvent(std::shared_ptr<const CalendarSource> event,
+                                                                EventDraft draft,
+                                                                std::optional<std::string> scope,
+                                                                engine::AliveToken::Weak asker);
 
   // The event sheet's delete of the event `id` (`scope` for a series): what the service deleted with it
-  // leaves the cached months and both action lists, also when the sheet that asked has gone meanwhile; a
-  // refusal is returned and changes nothing. This notifier's own work, as above.
-  struct EventDelete {
-    std::vector<std::string> deleted;
-    std::exception_ptr failure;
-  };
-  engine::Task<EventDelete> deleteEvent(std::string id, std::optional<std::string> scope);
+  // leaves the cached months and both action lists, also when the sheet that asked has gone meanwhile, and
+  // is returned; a refusal is thrown and changes nothing. This notifier's own work, as above.
+  engine::Task<std::vector<std::string>> deleteEvent(std::string id, std::optional<std::string> scope);
   // One event as the service holds it now (a series' master for "View series"); a failure, and an answer
   // that cannot be read as an event, is thrown.
   engine::Task<std::shared_ptr<const CalendarSource>> loadEvent(std::string id);
@@ -116,10 +109,12 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   void showMonthLoading(const std::string& key, TimePoint monthStart);
   void showMonthFailure(const std::string& key, TimePoint monthStart, std::exception_ptr failure, bool quiet);
   void showActionStatus(const std::string& id, const std::string& status);
-  engine::Task<std::exception_ptr> sendActionStatus(std::string id, std::string status, std::string previous);
-  engine::Task<EventSave> sendEvent(std::shared_ptr<const CalendarSource> event, EventDraft draft,
-                                    std::optional<std::string> scope, engine::AliveToken::Weak asker);
-  engine::Task<EventDelete> sendDelete(std::string id, std::optional<std::string> scope);
+  engine::Task<void> sendActionStatus(std::string id, std::string status, std::string previous);
+  engine::Task<std::shared_ptr<const CalendarSource>> sendEvent(std::shared_ptr<const CalendarSource> event,
+                                                                EventDraft draft,
+                                                                std::optional<std::string> scope,
+                                                                engine::AliveToken::Weak asker);
+  engine::Task<std::vector<std::string>> sendDelete(std::string id, std::optional<std::string> scope);
   bool superseded(const std::string& key, int generation, const std::optional<std::string>& category) const;
   void scheduleSeriesReload();
   void reloadAfterSeriesChange();

@@ -37,33 +37,27 @@ engine::Task<void> EventRemindersNotifier::load() {
   setState(std::move(next));
 }
 
-engine::Task<std::exception_ptr> EventRemindersNotifier::add(std::string meetingName,
-                                                             ReminderClock::time_point time) {
+engine::Task<void> EventRemindersNotifier::add(std::string meetingName, ReminderClock::time_point time) {
   return runOwnWork(sendNew(std::move(meetingName), time), "event reminder add");
 }
 
-engine::Task<std::exception_ptr> EventRemindersNotifier::sendNew(std::string meetingName,
-                                                                 ReminderClock::time_point time) {
+engine::Task<void> EventRemindersNotifier::sendNew(std::string meetingName, ReminderClock::time_point time) {
   engine::Task<void> creating = createReminder(api_, eventId_, std::move(meetingName), time);
-  const engine::JobOutcome<void> created = co_await engine::settle(std::move(creating));
-  if (created.failed()) co_return created.error();
+  co_await std::move(creating);
   engine::Task<void> loading = load();
   co_await std::move(loading);
-  co_return nullptr;
 }
 
-engine::Task<std::exception_ptr> EventRemindersNotifier::remove(std::string reminderId) {
+engine::Task<void> EventRemindersNotifier::remove(std::string reminderId) {
   return runOwnWork(sendRemoval(std::move(reminderId)), "event reminder removal");
 }
 
-engine::Task<std::exception_ptr> EventRemindersNotifier::sendRemoval(std::string reminderId) {
+engine::Task<void> EventRemindersNotifier::sendRemoval(std::string reminderId) {
   engine::Task<void> removing = deleteReminder(api_, reminderId);
-  const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
-  if (removed.failed()) co_return removed.error();
+  co_await std::move(removing);
   EventRemindersState next = state();
   std::erase_if(next.reminders, [&](const EventReminder& one) { return one.id == reminderId; });
   setState(std::move(next));
-  co_return nullptr;
 }
 
 }  // namespace velmora::calendar

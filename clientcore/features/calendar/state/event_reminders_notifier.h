@@ -10,7 +10,7 @@
 //
 //   EventRemindersNotifier& reminders = container.read(eventRemindersProvider(event.id).notifier());
 //   engine::spawn(reminders.reload(), alive_, "event reminders");
-//   engine::Task<std::exception_ptr> removing = reminders.remove("r1");   // the refusal, or null
+//   engine::Task<void> removing = reminders.remove("r1");   // throws the refusal
 
 #include <exception>
 #include <memory>
@@ -47,15 +47,15 @@ class EventRemindersNotifier : public engine::Notifier<EventRemindersState> {
   // A load that replaces the list, or keeps it and holds the failure.
   engine::Task<void> load();
   // Sends a reminder of this event at `time` for the meeting `meetingName`, then loads the list; the
-  // refusal is returned (nothing is loaded then).
-  engine::Task<std::exception_ptr> add(std::string meetingName, ReminderClock::time_point time);
+  // refusal is thrown (nothing is loaded then).
+  engine::Task<void> add(std::string meetingName, ReminderClock::time_point time);
   // Removes the reminder `reminderId`; once the service confirmed it, the entries with that id leave the
-  // list. The refusal is returned and the list stays.
-  engine::Task<std::exception_ptr> remove(std::string reminderId);
+  // list. The refusal is thrown and the list stays.
+  engine::Task<void> remove(std::string reminderId);
 
  private:
-  engine::Task<std::exception_ptr> sendNew(std::string meetingName, ReminderClock::time_point time);
-  engine::Task<std::exception_ptr> sendRemoval(std::string reminderId);
+  engine::Task<void> sendNew(std::string meetingName, ReminderClock::time_point time);
+  engine::Task<void> sendRemoval(std::string reminderId);
 
   std::string eventId_;
   std::shared_ptr<ApiClient> api_;

@@ -53,24 +53,24 @@ void ExternalCalendarsNotifier::setSync(const std::string& id, bool value) {
   setState(std::move(next));
 }
 
-engine::Task<std::exception_ptr> ExternalCalendarsNotifier::toggle(std::string id, bool value) {
+engine::Task<void> ExternalCalendarsNotifier::toggle(std::string id, bool value) {
   return runOwnWork(sendToggle(std::move(id), value), "calendar sync");
 }
 
-engine::Task<std::exception_ptr> ExternalCalendarsNotifier::sendToggle(std::string id, bool value) {
+engine::Task<void> ExternalCalendarsNotifier::sendToggle(std::string id, bool value) {
   const std::vector<ExternalCalendar>& shown = state().calendars;
   const auto entry =
       std::find_if(shown.begin(), shown.end(), [&](const ExternalCalendar& one) { return one.id == id; });
-  if (entry == shown.end()) co_return nullptr;
+  if (entry == shown.end()) co_return;
   const bool previous = entry->syncEnabled;
   setSync(id, value);
   engine::Task<void> request = setExternalCalendarSync(api_, provider_, id, value);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
-  if (!outcome.failed()) co_return nullptr;
+  if (!outcome.failed()) co_return;
   devError("Failed to toggle calendar sync",
            {.name = logName(), .error = engine::describeException(outcome.error())});
   setSync(id, previous);
-  co_return outcome.error();
+  std::rethrow_exception(outcome.error());
 }
 
 }  // namespace velmora::calendar

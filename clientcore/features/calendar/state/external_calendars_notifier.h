@@ -5,11 +5,12 @@
 // and on its refresh and retry; one that starts while a reload of a loaded list runs does nothing. A failed
 // first load is the screen's error; a failed reload keeps the list and shows the error above it. A switch is
 // shown at once and sent; a refusal puts it back (its own work, so that it lands also after the screen has
-// gone) and is returned for the screen to tell. The provider lets the notifier go with the last screen.
+// gone) and is thrown for the screen to tell. The provider lets the notifier go with the last screen.
 //
 //   ExternalCalendarsNotifier& google = container.read(externalCalendarsProvider(ExternalCalendars::google)
 //                                                          .notifier());
-//   engine::Task<std::exception_ptr> switching = google.toggle("work", true);
+//   engine::Task<void> switching = google.toggle("work", true);
+//   const engine::JobOutcome<void> switched = co_await engine::settle(std::move(switching));
 
 #include <exception>
 #include <memory>
@@ -41,13 +42,13 @@ class ExternalCalendarsNotifier : public engine::Notifier<ExternalCalendarsState
   ExternalCalendarsNotifier(engine::Ref& ref, const ExternalCalendars& provider);
 
   engine::Task<void> load();
-  // Shows `id` switched to `value` and sends it; a refusal puts the switch back and is returned (null once
-  // the service agreed, and for an id the list does not hold, which sends nothing).
-  engine::Task<std::exception_ptr> toggle(std::string id, bool value);
+  // Shows `id` switched to `value` and sends it; a refusal puts the switch back and is thrown (an id the
+  // list does not hold sends nothing).
+  engine::Task<void> toggle(std::string id, bool value);
 
  private:
   std::string logName() const;
-  engine::Task<std::exception_ptr> sendToggle(std::string id, bool value);
+  engine::Task<void> sendToggle(std::string id, bool value);
   void setSync(const std::string& id, bool value);
 
   ExternalCalendars provider_;

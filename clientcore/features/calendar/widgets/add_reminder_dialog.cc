@@ -30,6 +30,7 @@
 #include "clientcore/features/calendar/state/event_reminders_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::calendar {
@@ -183,12 +184,12 @@ class AddReminderContent : public Gtk::Box {
     }
     creating_ = true;
     render();
-    engine::Task<std::exception_ptr> creating =
+    engine::Task<void> creating =
         container_.read(eventRemindersProvider(eventId_).notifier()).add(meetingName_, *time);
-    const std::exception_ptr failure = co_await std::move(creating);
+    const engine::JobOutcome<void> created = co_await engine::settle(std::move(creating));
     creating_ = false;
-    if (failure) {
-      widgets::showApiErrorNotification(*this, t, failure);
+    if (created.failed()) {
+      widgets::showApiErrorNotification(*this, t, created.error());
       render();
       co_return;
     }

@@ -20,6 +20,7 @@
 #include "clientcore/features/calendar/state/event_reminders_notifier.h"
 #include "clientcore/features/calendar/widgets/add_reminder_dialog.h"
 #include "clientcore/features/calendar/widgets/event_sheet_parts.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -135,10 +136,11 @@ engine::Task<void> EventRemindersSection::remove(std::string id, std::string lab
                                       .confirmLabel = t.remindersScreenDeleteReminderConfirm(),
                                       .destructive = true});
   if (!co_await std::move(asking)) co_return;
-  engine::Task<std::exception_ptr> removing = reminders().remove(id);
-  const std::exception_ptr failure = co_await std::move(removing);
-  if (failure)
-    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.calendarEventReminderRemoveFailed()});
+  engine::Task<void> removing = reminders().remove(id);
+  const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
+  if (removed.failed())
+    widgets::showApiErrorNotification(*this, t, removed.error(),
+                                      {.prefix = t.calendarEventReminderRemoveFailed()});
 }
 
 }  // namespace velmora::calendar

@@ -54,22 +54,22 @@ engine::Task<void> ConversationActionsNotifier::fetchNow() {
   setState(std::move(next));
 }
 
-engine::Task<std::exception_ptr> ConversationActionsNotifier::toggle(std::string id, StatusRequest send) {
+engine::Task<void> ConversationActionsNotifier::toggle(std::string id, StatusRequest send) {
   return runOwnWork(toggleNow(std::move(id), std::move(send)), "toggle action item");
 }
 
-engine::Task<std::exception_ptr> ConversationActionsNotifier::toggleNow(std::string id, StatusRequest send) {
+engine::Task<void> ConversationActionsNotifier::toggleNow(std::string id, StatusRequest send) {
   std::vector<ActionResponse> items = state().items;
   auto found = std::find_if(items.begin(), items.end(), [&](const ActionResponse& a) { return a.id == id; });
-  if (found == items.end() || !found->isAction()) co_return nullptr;
+  if (found == items.end() || !found->isAction()) co_return;
   const ActionResponse before = *found;
   const std::size_t place = static_cast<std::size_t>(found - items.begin());
   const std::string status = before.isCompleted() ? "open" : "completed";
   *found = before.copyWith(std::nullopt, status);
   setItems(std::move(items));
-  engine::Task<std::exception_ptr> request = send(before, status);
-  const std::exception_ptr failure = co_await std::move(request);
-  if (!failure) co_return nullptr;
+  engine::Task<void> request = send(before, status);
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(request));
+  if (!sent.failed()) co_return;
   // Back as it was, where it was (a fetch meanwhile may have moved or dropped it).
   std::vector<ActionResponse> now = state().items;
   auto again = std::find_if(now.begin(), now.end(), [&](const ActionResponse& a) { return a.id == id; });
@@ -79,33 +79,30 @@ engine::Task<std::exception_ptr> ConversationActionsNotifier::toggleNow(std::str
     now.insert(now.begin() + static_cast<std::ptrdiff_t>(std::min(place, now.size())), before);
   }
   setItems(std::move(now));
-  co_return failure;
+  std::rethrow_exception(sent.error());
 }
 
-engine::Task<std::exception_ptr> ConversationActionsNotifier::remove(ActionResponse item,
-                                                                     RemoveRequest send) {
+engine::Task<void> ConversationActionsNotifier::remove(ActionResponse item, RemoveRequest send) {
   return runOwnWork(removeNow(std::move(item), std::move(send)), "delete action item");
 }
 
-engine::Task<std::exception_ptr> ConversationActionsNotifier::removeNow(ActionResponse item,
-                                                                        RemoveRequest send) {
+engine::Task<void> ConversationActionsNotifier::removeNow(ActionResponse item, RemoveRequest send) {
   const std::vector<ActionResponse> kept = state().items;
   std::vector<ActionResponse> without = kept;
   std::erase_if(without, [&](const ActionResponse& a) { return a.id == item.id; });
   setItems(std::move(without));
-  engine::Task<RemovedItems> request = send(item);
-  const RemovedItems removed = co_await std::move(request);
-  if (removed.failure) {
+  engine::Task<std::vector<std::string>> request = send(item);
+  engine::JobOutcome<std::vector<std::string>> removed = co_await engine::settle(std::move(request));
+  if (removed.failed()) {
     setItems(kept);
-    co_return removed.failure;
+    std::rethrow_exception(removed.error());
   }
+  const std::vector<std::string> ids = removed.take();
   // An event's removal may have taken other occurrences of its series.
   std::vector<ActionResponse> now = state().items;
-  std::erase_if(now, [&](const ActionResponse& a) {
-    return std::find(removed.ids.begin(), removed.ids.end(), a.id) != removed.ids.end();
-  });
+  std::erase_if(
+      now, [&](const ActionResponse& a) { return std::find(ids.begin(), ids.end(), a.id) != ids.end(); });
   setItems(std::move(now));
-  co_return nullptr;
 }
 
 void ConversationActionsNotifier::prepend(ActionResponse created) {

@@ -6,8 +6,8 @@
 //
 //   auto& actions = container.read(conversationActionsProvider(id).notifier());
 //   co_await actions.fetch();                        // the list; a failure keeps the list as it was
-//   failure = co_await actions.toggle(id, send);     // done <-> open at once, put back when `send` fails
-//   failure = co_await actions.remove(item, send);   // gone at once, back when `send` fails
+//   co_await actions.toggle(id, send);     // done <-> open at once, put back when `send` fails (thrown)
+//   co_await actions.remove(item, send);   // gone at once, back when `send` fails (thrown)
 //
 // `loaded` is set by the first answer, whether the list came or not. A toggle or a removal shows at once and
 // is put back where it was when the service refuses it; the caller tells the failure. A removal that took
@@ -36,35 +36,29 @@ struct ConversationActionsState {
   bool operator==(const ConversationActionsState&) const = default;
 };
 
-// What a removal took: the ids of the items gone with it, or how it failed.
-struct RemovedItems {
-  std::vector<std::string> ids;
-  std::exception_ptr failure;
-};
-
 class ConversationActionsNotifier : public engine::Notifier<ConversationActionsState> {
  public:
-  // Sends an item's new status; the failure, or nothing.
-  using StatusRequest =
-      std::function<engine::Task<std::exception_ptr>(ActionResponse item, std::string status)>;
-  using RemoveRequest = std::function<engine::Task<RemovedItems>(ActionResponse item)>;
+  // Sends an item's new status; throws a refusal.
+  using StatusRequest = std::function<engine::Task<void>(ActionResponse item, std::string status)>;
+  // Sends an item's removal: the ids of the items gone with it; throws a refusal.
+  using RemoveRequest = std::function<engine::Task<std::vector<std::string>>(ActionResponse item)>;
 
   ConversationActionsNotifier(engine::Ref ref, std::string conversationId);
 
   engine::Task<void> fetch();
-  // Toggles an action item between done and open; the failure, once the item is put back. Nothing is sent
-  // for an id that is no action item of the list.
-  engine::Task<std::exception_ptr> toggle(std::string id, StatusRequest send);
-  // Takes `item` off the list and sends its removal; the failure, once the list is put back.
-  engine::Task<std::exception_ptr> remove(ActionResponse item, RemoveRequest send);
+  // Toggles an action item between done and open; throws the failure once the item is put back. Nothing is
+  // sent for an id that is no action item of the list.
+  engine::Task<void> toggle(std::string id, StatusRequest send);
+  // Takes `item` off the list and sends its removal; throws the failure once the list is put back.
+  engine::Task<void> remove(ActionResponse item, RemoveRequest send);
   // An item just created for the call, first in the list.
   void prepend(ActionResponse created);
   std::optional<ActionResponse> item(const std::string& id) const;
 
  private:
   engine::Task<void> fetchNow();
-  engine::Task<std::exception_ptr> toggleNow(std::string id, StatusRequest send);
-  engine::Task<std::exception_ptr> removeNow(ActionResponse item, RemoveRequest send);
+  engine::Task<void> toggleNow(std::string id, StatusRequest send);
+  engine::Task<void> removeNow(ActionResponse item, RemoveRequest send);
   void setItems(std::vector<ActionResponse> items);
 
   std::string id_;

@@ -28,7 +28,8 @@ class RecordingRefused : public std::runtime_error {
 };
 
 VoiceClipPlayback::Fetch recordingFetch(std::shared_ptr<ApiClient> api, std::string url);
-// The same on the container's REST client.
+// The same on the container's REST client, read once: the fetch has no follow-up of its own, and the
+// playback that runs it is the player's, which only reads while it is shown.
 VoiceClipPlayback::Fetch recordingFetch(engine::ProviderContainer& container, std::string url);
 
 // Where recordings are fetched to while they play: the user's cache folder, on disk (a recording may be

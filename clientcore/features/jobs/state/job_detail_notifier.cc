@@ -402,4 +402,14 @@ std::string JobDetailNotifier::exportFileName(const std::string& jobId) {
   return "call-task-" + safe + "-results.csv";
 }
 
+std::optional<utils::UtcInstant> JobDetailNotifier::rescheduleStart(const JobResponse& job,
+                                                                    std::size_t position,
+                                                                    utils::UtcInstant now) {
+  if (position >= job.targets.size()) return std::nullopt;
+  std::optional<utils::UtcInstant> planned = job.targets[position].scheduledAt;
+  if (!planned && job.scheduling) planned = job.scheduling->startAt;
+  if (planned && *planned > now) return planned;
+  return std::nullopt;
+}
+
 }  // namespace velmora::jobs

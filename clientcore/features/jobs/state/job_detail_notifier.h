@@ -99,6 +99,10 @@ class JobDetailNotifier : public engine::Notifier<JobDetailState> {
   engine::Task<std::string> fetchExport();
   // "call-task-<id>-results.csv", the id reduced to letters, digits, "-" and "_".
   static std::string exportFileName(const std::string& jobId);
+  // Where the picker of a recipient's new call time opens: the call's own time, else the task's start, as
+  // long as that is after `now`; nothing (the picker's own default) otherwise or for no such recipient.
+  static std::optional<utils::UtcInstant> rescheduleStart(const JobResponse& job, std::size_t position,
+                                                          utils::UtcInstant now);
 
  private:
   void changed();

@@ -14,6 +14,7 @@
 // Automatic checks are at least 2 s apart; a result overtaken by a newer check, the app going to the
 // background or the end of the holder is dropped. Within one execution the countdown never goes up.
 // A failed check keeps the held status and sets unavailable until the next check succeeds.
+// It stays owned by the detail that shows it: it only reads while shown, and nothing of it must outlive that.
 
 #include <chrono>
 #include <cstdint>

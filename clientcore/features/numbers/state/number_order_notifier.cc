@@ -75,12 +75,12 @@ void NumberOrderNotifier::reload() {
   engine::spawn(load(), alive(), "number order journal");
 }
 
-engine::Task<std::exception_ptr> NumberOrderNotifier::order(std::string phone) {
+engine::Task<void> NumberOrderNotifier::order(std::string phone) {
   return runOwnWork(place(std::move(phone)), "order number");
 }
 
-engine::Task<std::exception_ptr> NumberOrderNotifier::place(std::string phone) {
-  if (!state().orderReady()) co_return nullptr;
+engine::Task<void> NumberOrderNotifier::place(std::string phone) {
+  if (!state().orderReady()) co_return;
   NumberOrderState started = state();
   started.ordering = true;
   setState(std::move(started));
@@ -97,7 +97,7 @@ engine::Task<std::exception_ptr> NumberOrderNotifier::place(std::string phone) {
   ended.ordering = false;
   setState(std::move(ended));
   publish();
-  co_return outcome.failed() ? outcome.error() : nullptr;
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
 }
 
 engine::Task<void> NumberOrderNotifier::act(std::function<engine::Task<void>()> action) {

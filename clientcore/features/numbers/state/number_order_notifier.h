@@ -9,7 +9,7 @@
 // notifier go with the last page that watches it once its work has ended.
 //
 //   NumberOrderNotifier& orders = container.read(numberOrderProvider.notifier());
-//   engine::Task<std::exception_ptr> ordering = orders.order("+14155550123");   // the refusal, or null
+//   engine::Task<void> ordering = orders.order("+14155550123");   // throws the refusal
 //   orders.check();                                                            // asks for the status
 
 #include <exception>
@@ -68,9 +68,9 @@ class NumberOrderNotifier : public engine::Notifier<NumberOrderState> {
  public:
   explicit NumberOrderNotifier(engine::Ref ref);
 
-  // Journals and sends a new order of `phone`; the failure is returned (null when it was placed or is
+  // Journals and sends a new order of `phone`; the failure is thrown (nothing when it was placed or is
   // under way). A refusal that concerns the account's numbers has them read again.
-  engine::Task<std::exception_ptr> order(std::string phone);
+  engine::Task<void> order(std::string phone);
   // The recovery panel's actions; nothing while the journal loads or another action runs.
   engine::Task<void> check();
   engine::Task<void> resend();
@@ -84,7 +84,7 @@ class NumberOrderNotifier : public engine::Notifier<NumberOrderState> {
  private:
   void publish();
   engine::Task<void> load();
-  engine::Task<std::exception_ptr> place(std::string phone);
+  engine::Task<void> place(std::string phone);
   engine::Task<void> act(std::function<engine::Task<void>()> action);
   engine::Task<std::optional<AcknowledgedOrder>> acknowledgeHeld();
 

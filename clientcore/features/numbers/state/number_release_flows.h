@@ -14,6 +14,8 @@
 //
 // Each runs one request at a time (a call while busy returns at once) and tells its owner after every change.
 // The owner (the dialog) starts the work with its own lifetime, so nothing resumes into a closed dialog.
+// They stay the dialog's: the status flow only reads while shown, and the schedule flow's one write is the
+// registered numbers' own work (RegisteredNumberWritesNotifier::releaseConfirm), which lands without it.
 
 #include <exception>
 #include <functional>

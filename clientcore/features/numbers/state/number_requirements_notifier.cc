@@ -95,12 +95,12 @@ engine::Task<void> NumberRequirementsNotifier::loadSubmission() {
   publish();
 }
 
-engine::Task<std::exception_ptr> NumberRequirementsNotifier::submit(std::vector<RequirementValue> values) {
+engine::Task<void> NumberRequirementsNotifier::submit(std::vector<RequirementValue> values) {
   return runOwnWork(send(std::move(values)), "regulatory submit");
 }
 
-engine::Task<std::exception_ptr> NumberRequirementsNotifier::send(std::vector<RequirementValue> values) {
-  if (!state().canEdit()) co_return nullptr;
+engine::Task<void> NumberRequirementsNotifier::send(std::vector<RequirementValue> values) {
+  if (!state().canEdit()) co_return;
   std::vector<nlohmann::json> form;
   for (auto& [id, value] : values) form.push_back({{"requirement_id", id}, {"field_value", value}});
   NumberRequirementsState started = state();
@@ -116,7 +116,7 @@ engine::Task<std::exception_ptr> NumberRequirementsNotifier::send(std::vector<Re
   ended.busy = false;
   setState(std::move(ended));
   publish();
-  co_return outcome.failed() ? outcome.error() : nullptr;
+  if (outcome.failed()) std::rethrow_exception(outcome.error());
 }
 
 engine::Task<bool> NumberRequirementsNotifier::recover(RegulatoryRecovery action) {

@@ -9,7 +9,7 @@
 // time. The provider lets the notifier go with the last page that watches it once its work has ended.
 //
 //   NumberRequirementsNotifier& requirements = container.read(numberRequirementsProvider("DE").notifier());
-//   engine::Task<std::exception_ptr> sending = requirements.submit({{"req_1", "doc_1"}});
+//   engine::Task<void> sending = requirements.submit({{"req_1", "doc_1"}});   // throws the failure
 
 #include <exception>
 #include <memory>
@@ -68,8 +68,8 @@ class NumberRequirementsNotifier : public engine::Notifier<NumberRequirementsSta
   void reloadRequirements();
   // Loads the journaled submission again.
   engine::Task<void> loadSubmission();
-  // Journals and sends the collected values (one per requirement, in its order); the failure is returned.
-  engine::Task<std::exception_ptr> submit(std::vector<RequirementValue> values);
+  // Journals and sends the collected values (one per requirement, in its order); the failure is thrown.
+  engine::Task<void> submit(std::vector<RequirementValue> values);
   // One recovery action; nothing while another runs or the journal loads. True when it acknowledged a
   // completed review (the page is done). A failure is the submission's last error.
   engine::Task<bool> recover(RegulatoryRecovery action);
@@ -81,7 +81,7 @@ class NumberRequirementsNotifier : public engine::Notifier<NumberRequirementsSta
  private:
   void publish();
   engine::Task<void> loadRequirements();
-  engine::Task<std::exception_ptr> send(std::vector<RequirementValue> values);
+  engine::Task<void> send(std::vector<RequirementValue> values);
   engine::Task<bool> runRecovery(RegulatoryRecovery action);
   engine::Task<void> recoveryStep(RegulatoryRecovery action);
   engine::Task<RegulatoryDocument> sendDocument(std::string requirementId, std::string filePath);

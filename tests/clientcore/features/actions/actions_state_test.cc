@@ -9,16 +9,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "clientcore/core/events/action_events.h"
 #include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/actions/state/action_items_notifier.h"
 #include "clientcore/features/actions/state/actions_live_events.h"
 #include "clientcore/features/actions/state/actions_search_notifier.h"
 #include "clientcore/features/actions/state/empty_guide_order.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/settle.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/engine_warning_log.h"
 #include "tests/support/fake_time.h"
@@ -26,7 +28,8 @@
 namespace velmora {
 namespace {
 
-using actions::ActionItemOperations;
+using actions::ActionItemsNotifier;
+using actions::actionItemsProvider;
 using nlohmann::json;
 using testing::FakeReply;
 using testing::RecordedRequest;
@@ -95,6 +98,8 @@ class ActionsStateTest : public testing::ApiClientTest {
 
   // The notifiers' own states, as they are now (a provider's read value follows on the next turn).
   const ActionsFeedState& feedState() { return wired.container.read(actionsFeedProvider.notifier()).state(); }
+  // Read at each use: the notifier goes when no operation of it runs.
+  ActionItemsNotifier& operations() { return wired.container.read(actionItemsProvider.notifier()); }
   const CategorizedActionsState& listsState() {
     return wired.container.read(categorizedActionsProvider.notifier()).state();
   }
@@ -204,18 +209,18 @@ TEST_F(ActionsStateTest, aFailedStatusChangeOrDeleteBringsTheItemBackExactly) {
     presentWhileDeleting = feedState().find("a2") != nullptr || listsState().find("a2") != nullptr;
     reply.json({{"error", "nope"}}, 500);
   });
-  ActionItemOperations operations(wired.container);
   const ActionResponse second = *feedBefore.find("a2");
 
-  EXPECT_TRUE(runUntilDone(operations.setStatus(second, "completed", true)));
+  EXPECT_TRUE(runUntilDone(engine::settle(operations().setStatus(second, "completed", true))).failed());
   EXPECT_EQ(statusWhileSent, "completed") << "optimistic";
   EXPECT_EQ(listsState().allItems, listsBefore.allItems);
   EXPECT_EQ(feedState().items, feedBefore.items);
   EXPECT_FALSE(wired.container.read(actionsFeedProvider.notifier()).isCompleting("a2"));
 
-  const ActionItemOperations::Deleted deleted = runUntilDone(operations.deleteItem(second, std::nullopt));
+  const engine::JobOutcome<std::vector<std::string>> deleted =
+      runUntilDone(engine::settle(operations().deleteItem(second, std::nullopt)));
   EXPECT_FALSE(presentWhileDeleting) << "removed before the request";
-  EXPECT_TRUE(deleted.failure);
+  EXPECT_TRUE(deleted.failed());
   EXPECT_EQ(listsState().allItems, listsBefore.allItems) << "back in its place";
   EXPECT_EQ(feedState().items, feedBefore.items);
 }
@@ -241,11 +246,11 @@ TEST_F(ActionsStateTest, aRefusedChangeIsPutRightAfterTheScreenThatAskedHasGone)
     auto screen = std::make_unique<engine::AliveToken>();
     engine::spawn(
         [](engine::ProviderContainer& container, ActionResponse target, bool remove) -> engine::Task<void> {
-          ActionItemOperations operations(container);
+          ActionItemsNotifier& operations = container.read(actionItemsProvider.notifier());
           if (remove) {
-            (void)co_await operations.deleteItem(target, std::nullopt);
+            (void)co_await engine::settle(operations.deleteItem(target, std::nullopt));
           } else {
-            (void)co_await operations.setStatus(target, "completed", false);
+            (void)co_await engine::settle(operations.setStatus(target, "completed", false));
           }
         }(wired.container, second, deleting),
         *screen, "the screen's change");
@@ -285,11 +290,11 @@ TEST_F(ActionsStateTest, aCategoryChangeReachesTheListsAfterTheScreenThatAskedHa
     auto screen = std::make_unique<engine::AliveToken>();
     engine::spawn(
         [](engine::ProviderContainer& container, Case c) -> engine::Task<void> {
-          ActionItemOperations operations(container);
+          ActionItemsNotifier& operations = container.read(actionItemsProvider.notifier());
           if (c.renamedTo) {
-            (void)co_await operations.renameCategory(c.from, *c.renamedTo);
+            (void)co_await engine::settle(operations.renameCategory(c.from, *c.renamedTo));
           } else {
-            (void)co_await operations.deleteCategory(c.from);
+            (void)co_await engine::settle(operations.deleteCategory(c.from));
           }
         }(wired.container, c),
         *screen, "the screen's change");
@@ -317,8 +322,7 @@ TEST_F(ActionsStateTest, bulkOperationsSendOnlyLoadedItemsAndAFailureKeepsThem) 
   service.onPost("/api/v1/me/actions/bulk-delete", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"error", "busy"}}, 503);
   });
-  ActionItemOperations operations(wired.container);
-  EXPECT_TRUE(runUntilDone(operations.bulkDelete({"a1", "gone", "e1"})));
+  EXPECT_TRUE(runUntilDone(engine::settle(operations().bulkDelete({"a1", "gone", "e1"}))).failed());
   EXPECT_EQ(json::parse(last("POST", "/me/actions/bulk-delete").body),
             (json{{"action_ids", {"a1"}}, {"event_ids", {"e1"}}}))
       << "an id no longer loaded is left out";
@@ -327,12 +331,13 @@ TEST_F(ActionsStateTest, bulkOperationsSendOnlyLoadedItemsAndAFailureKeepsThem) 
 
   service.onPost("/api/v1/me/actions/bulk-delete",
                  [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
-  EXPECT_FALSE(runUntilDone(operations.bulkDelete({"a1", "e1"})));
+  EXPECT_FALSE(runUntilDone(engine::settle(operations().bulkDelete({"a1", "e1"}))).failed());
   EXPECT_EQ(listsState().allItems.size(), 1u);
 
   service.onPost("/api/v1/me/actions/bulk-category",
                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object(), 206); });
-  EXPECT_FALSE(runUntilDone(operations.moveToCategory({"a2"}, "Home"))) << "a partial move counts as done";
+  EXPECT_FALSE(runUntilDone(engine::settle(operations().moveToCategory({"a2"}, "Home"))).failed())
+      << "a partial move counts as done";
 }
 
 TEST_F(ActionsStateTest, structuredModeFilesLiveItemsIntoTheirSections) {

@@ -290,7 +290,7 @@ TEST_F(CalendarStateTest, ARefusedStatusIsPutBackAfterTheScreenThatAskedHasGone)
   auto screen = std::make_unique<engine::AliveToken>();
   engine::spawn(
       [](CalendarNotifier& calendar, bool& resumed) -> engine::Task<void> {
-        (void)co_await calendar.changeActionStatus("x", "completed", "open");
+        (void)co_await engine::settle(calendar.changeActionStatus("x", "completed", "open"));
         resumed = true;
       }(calendar(), resumed),
       *screen, "the screen's change");

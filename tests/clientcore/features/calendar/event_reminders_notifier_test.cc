@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
@@ -122,16 +123,15 @@ TEST_F(EventRemindersNotifierTest, ARemovalLandsAfterTheSheetHasGoneAndARefusalK
   const engine::Subscription sheet = watch();
   runUntilDone(reminders().reload());
   changeStatus = 500;
-  const std::exception_ptr refused = runUntilDone(reminders().remove("r1"));
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(runUntilDone(engine::settle(reminders().remove("r1"))).failed());
   EXPECT_EQ(ids().size(), 3u) << "a refused removal keeps the list";
   changeStatus = 200;
   bool resumed = false;
   auto screen = std::make_unique<engine::AliveToken>();
   engine::spawn(
       [](EventRemindersNotifier& reminders, bool& resumed) -> engine::Task<void> {
-        engine::Task<std::exception_ptr> removing = reminders.remove("r1");
-        (void)co_await std::move(removing);
+        engine::Task<void> removing = reminders.remove("r1");
+        (void)co_await engine::settle(std::move(removing));
         resumed = true;
       }(reminders(), resumed),
       *screen, "the sheet's removal");
@@ -147,10 +147,12 @@ TEST_F(EventRemindersNotifierTest, AnAdditionLoadsTheListAgainAndARefusalLoadsNo
   runUntilDone(reminders().reload());
   const int before = loads;
   changeStatus = 500;
-  EXPECT_TRUE(runUntilDone(reminders().add("Standup", std::chrono::system_clock::now() + 1h)));
+  EXPECT_TRUE(runUntilDone(engine::settle(reminders().add("Standup", std::chrono::system_clock::now() + 1h)))
+                  .failed());
   EXPECT_EQ(loads, before) << "a refusal loads nothing";
   changeStatus = 200;
-  EXPECT_FALSE(runUntilDone(reminders().add("Standup", std::chrono::system_clock::now() + 1h)));
+  EXPECT_FALSE(runUntilDone(engine::settle(reminders().add("Standup", std::chrono::system_clock::now() + 1h)))
+                   .failed());
   EXPECT_EQ(loads, before + 1);
   EXPECT_EQ(ids().back(), "new");
   std::vector<RecordedRequest> posts;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
@@ -119,15 +120,16 @@ TEST_F(ExternalCalendarsNotifierTest, AReloadThatStartsWhileOneRunsSendsNothing)
 TEST_F(ExternalCalendarsNotifierTest, ARefusedSwitchIsPutBackAfterTheScreenHasGone) {
   const engine::Subscription screen = watch();
   runUntilDone(google().load());
-  EXPECT_FALSE(runUntilDone(google().toggle("missing", true))) << "an id the list does not hold";
+  EXPECT_FALSE(runUntilDone(engine::settle(google().toggle("missing", true))).failed())
+      << "an id the list does not hold";
   EXPECT_EQ(patches, 0);
   patchStatus = 500;
   bool resumed = false;
   auto page = std::make_unique<engine::AliveToken>();
   engine::spawn(
       [](ExternalCalendarsNotifier& google, bool& resumed) -> engine::Task<void> {
-        engine::Task<std::exception_ptr> switching = google.toggle("work", true);
-        (void)co_await std::move(switching);
+        engine::Task<void> switching = google.toggle("work", true);
+        (void)co_await engine::settle(std::move(switching));
         resumed = true;
       }(google(), resumed),
       *page, "the screen's switch");
@@ -137,7 +139,7 @@ TEST_F(ExternalCalendarsNotifierTest, ARefusedSwitchIsPutBackAfterTheScreenHasGo
   EXPECT_TRUE(runMainLoopUntil([&] { return !state().calendars[0].syncEnabled; })) << "put back";
   EXPECT_FALSE(resumed);
   patchStatus = 200;
-  EXPECT_FALSE(runUntilDone(google().toggle("home", true)));
+  EXPECT_FALSE(runUntilDone(engine::settle(google().toggle("home", true))).failed());
   EXPECT_TRUE(state().calendars[1].syncEnabled);
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
 #include "clientcore/features/calendar/state/reminder_offsets_notifier.h"
+#include "clientcore/features/calendar/state/reminder_writes_notifier.h"
 #include "clientcore/features/calendar/state/reminders_state.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
@@ -420,7 +422,7 @@ TEST_F(ReminderStateTest, AChoiceTappedWhileASendIsInFlightIsSentWhenTheScreenGo
 
 TEST_F(ReminderStateTest, TheSwitchIsSentAndTheProfileFetchedAgain) {
   const int loads = profileLoads;
-  runUntilDone(setReminderCalls(wired.container, false));
+  runUntilDone(wired.container.read(reminderWritesProvider.notifier()).setReminderCalls(false));
   runUntilDone(wired.container.future(profileProvider));
   EXPECT_EQ(sentBodies.back(), (json{{"call_reminder_enabled", false}}));
   EXPECT_GT(profileLoads, loads);
@@ -445,6 +447,61 @@ TEST_F(ReminderStateTest, TheListLoadsSortedLeavesOutABadEntryAndFailsOnABadAnsw
   wired.container.invalidate(remindersProvider);
   runMainLoopUntil([&] { return !wired.container.read(remindersProvider).isLoading(); });
   EXPECT_TRUE(wired.container.read(remindersProvider).hasError());
+}
+
+// Each write the screen awaits still reloads what it changed when the screen went before the answer.
+TEST_F(ReminderStateTest, AWriteWhoseScreenWentBeforeTheAnswerStillReloads) {
+  int reminderLoads = 0;
+  service.onGet("/api/v1/me/reminders", [&](const RecordedRequest&, FakeReply& reply) {
+    ++reminderLoads;
+    reply.json({{"reminders", json::array({reminder("r1", "R", "2025-03-10T09:00:00Z")})}});
+  });
+  int removals = 0;
+  service.onDelete("/api/v1/me/reminders/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    ++removals;
+    reply.delay(std::chrono::milliseconds(300));
+    reply.json(json::object());
+  });
+  service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+    sentBodies.push_back(request.json());
+    profile.merge_patch(request.json());
+    reply.delay(std::chrono::milliseconds(300));
+    reply.json(profile);
+  });
+  // The list stays watched by another screen (the calendar's), which sees the reload.
+  engine::Subscription list = wired.container.listen(
+      remindersProvider, [](const auto&, const auto&) {}, true);
+  runUntilDone(wired.container.future(remindersProvider));
+  using Write = std::function<engine::Task<void>(ReminderWritesNotifier&)>;
+  struct Case {
+    const char* name;
+    Write run;
+    const int& loads;
+  };
+  const Case cases[] = {
+      {"the removal", [](auto& w) { return w.remove("r1"); }, reminderLoads},
+      {"the reminder calls switch", [](auto& w) { return w.setReminderCalls(false); }, profileLoads},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = c.loads;
+    const std::size_t sent = sentBodies.size() + static_cast<std::size_t>(removals);
+    bool resumed = false;
+    {
+      std::unique_ptr<Screen> screen = openScreen();
+      engine::spawn(
+          [](Write run, ReminderWritesNotifier& writes, bool& done) -> engine::Task<void> {
+            engine::Task<void> writing = run(writes);
+            co_await std::move(writing);
+            done = true;
+          }(c.run, wired.container.read(reminderWritesProvider.notifier()), resumed),
+          screen->alive, "write");
+      ASSERT_TRUE(
+          runMainLoopUntil([&] { return sentBodies.size() + static_cast<std::size_t>(removals) > sent; }));
+    }
+    EXPECT_TRUE(runMainLoopUntil([&] { return c.loads > before; })) << "what it changed loads again";
+    EXPECT_FALSE(resumed);
+  }
 }
 
 }  // namespace

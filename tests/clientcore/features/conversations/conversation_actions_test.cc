@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clientcore/features/conversations/state/conversation_actions_notifier.h"
+#include "engine/async/settle.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -23,7 +24,6 @@ namespace {
 using conversations::ConversationActionsNotifier;
 using conversations::conversationActionsProvider;
 using conversations::ConversationActionsState;
-using conversations::RemovedItems;
 using nlohmann::json;
 
 json callItem(std::string type, std::string id, std::string status = "open") {
@@ -36,8 +36,19 @@ json callItem(std::string type, std::string id, std::string status = "open") {
           {"created_at", "2026-12-27T16:06:00Z"}};
 }
 
-engine::Task<std::exception_ptr> answered(std::exception_ptr failure) { co_return failure; }
-engine::Task<RemovedItems> removed(RemovedItems answer) { co_return answer; }
+engine::Task<void> answered(std::exception_ptr failure) {
+  if (failure) std::rethrow_exception(failure);
+  co_return;
+}
+// The ids the removal took, or its failure.
+struct RemovalAnswer {
+  std::vector<std::string> ids;
+  std::exception_ptr failure;
+};
+engine::Task<std::vector<std::string>> removed(RemovalAnswer answer) {
+  if (answer.failure) std::rethrow_exception(answer.failure);
+  co_return answer.ids;
+}
 
 class ConversationActions : public ::testing::Test {
  protected:
@@ -107,17 +118,17 @@ TEST_F(ConversationActions, AToggleShowsAtOnceAndARefusedOneComesBackWhereItWas)
     std::string during;
     int sent = 0;
     std::string status;
-    const std::exception_ptr failure = runUntilDone(
-        actions().toggle(c.id, [&](ActionResponse, std::string to) -> engine::Task<std::exception_ptr> {
+    const engine::JobOutcome<void> toggled = runUntilDone(
+        engine::settle(actions().toggle(c.id, [&](ActionResponse, std::string to) -> engine::Task<void> {
           ++sent;
           status = to;
           during = ids();
           return answered(c.refused ? std::make_exception_ptr(std::runtime_error("Store down")) : nullptr);
-        }));
+        })));
     EXPECT_EQ(sent, c.sent) << c.what;
     EXPECT_EQ(during, c.during) << c.what;
     EXPECT_EQ(ids(), c.after) << c.what;
-    EXPECT_EQ(failure != nullptr, c.refused) << c.what;
+    EXPECT_EQ(toggled.failed(), c.refused) << c.what;
   }
 }
 
@@ -125,22 +136,22 @@ TEST_F(ConversationActions, ARemovalShowsAtOnceTakesWhatWentWithItAndComesBackWh
   items.push_back(callItem("event", "e2"));
   runUntilDone(actions().fetch());
   std::string during;
-  const auto send = [&](RemovedItems answer) {
+  const auto send = [&](RemovalAnswer answer) {
     return [&, answer](ActionResponse) {
       during = ids();
       return removed(answer);
     };
   };
   const ActionResponse a2 = *actions().item("a2");
-  std::exception_ptr failure = runUntilDone(actions().remove(
-      a2, send(RemovedItems{.failure = std::make_exception_ptr(std::runtime_error("Store down"))})));
+  engine::JobOutcome<void> outcome = runUntilDone(engine::settle(actions().remove(
+      a2, send(RemovalAnswer{.failure = std::make_exception_ptr(std::runtime_error("Store down"))}))));
   EXPECT_EQ(during, "a1,e1,e2");
   EXPECT_EQ(ids(), "a1,e1,a2+,e2") << "a refused removal puts the list back";
-  EXPECT_TRUE(failure);
+  EXPECT_TRUE(outcome.failed());
 
-  failure =
-      runUntilDone(actions().remove(*actions().item("e2"), send(RemovedItems{.ids = {"e2", "e1", "gone"}})));
-  EXPECT_FALSE(failure);
+  outcome = runUntilDone(engine::settle(
+      actions().remove(*actions().item("e2"), send(RemovalAnswer{.ids = {"e2", "e1", "gone"}}))));
+  EXPECT_FALSE(outcome.failed());
   EXPECT_EQ(ids(), "a1,a2+") << "the other occurrences it took go too";
 
   const json created = callItem("action", "new");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "clientcore/core/models/job_response.h"
@@ -324,6 +325,36 @@ TEST(JobExport, TheSuggestedNameKeepsOnlyLettersDigitsDashAndUnderscore) {
       {"\u00e9t\u00e9 job", "call-task-tjob-results.csv"},
   };
   for (const auto& [id, name] : rows) EXPECT_EQ(JobDetailNotifier::exportFileName(id), name) << id;
+}
+
+TEST(JobReschedule, ThePickerOpensAtTheCallsTimeElseTheTasksStartWhileEitherIsAhead) {
+  const utils::UtcInstant now{std::chrono::seconds(1'800'000'000)};
+  const utils::UtcInstant later = now + std::chrono::hours(3);
+  const utils::UtcInstant start = now + std::chrono::hours(5);
+  const utils::UtcInstant past = now - std::chrono::hours(1);
+  struct Case {
+    const char* name;
+    std::optional<utils::UtcInstant> callTime;
+    std::optional<utils::UtcInstant> taskStart;
+    std::size_t position;
+    std::optional<utils::UtcInstant> opens;
+  };
+  const Case cases[] = {
+      {"the call's own time", later, start, 0, later},
+      {"the task's start without one", std::nullopt, start, 0, start},
+      {"neither", std::nullopt, std::nullopt, 0, std::nullopt},
+      {"a call time that has passed", past, start, 0, std::nullopt},
+      {"a task start that has passed", std::nullopt, past, 0, std::nullopt},
+      {"no such recipient", later, start, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    JobResponse job;
+    JobTarget target;
+    target.scheduledAt = c.callTime;
+    job.targets = {target};
+    if (c.taskStart) job.scheduling = JobScheduling{.startAt = c.taskStart};
+    EXPECT_EQ(JobDetailNotifier::rescheduleStart(job, c.position, now), c.opens) << c.name;
+  }
 }
 
 }  // namespace

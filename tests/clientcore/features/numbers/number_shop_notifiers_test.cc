@@ -23,6 +23,7 @@
 #include "clientcore/features/numbers/state/number_requirements_notifier.h"
 #include "clientcore/features/numbers/state/number_shop_notifier.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
@@ -259,8 +260,8 @@ TEST_F(NumberOrderNotifierTest, AnOrderLandsAfterThePageHasGoneAndTheNextPageAck
   auto screen = std::make_unique<engine::AliveToken>();
   engine::spawn(
       [](NumberOrderNotifier& orders, bool& resumed) -> engine::Task<void> {
-        engine::Task<std::exception_ptr> ordering = orders.order("+14155550123");
-        (void)co_await std::move(ordering);
+        engine::Task<void> ordering = orders.order("+14155550123");
+        (void)co_await engine::settle(std::move(ordering));
         resumed = true;
       }(orders(), resumed),
       *screen, "the page's order");
@@ -319,9 +320,9 @@ TEST_F(NumberOrderNotifierTest, ARefusalWhileThePageIsGoneStillClearsTheJournalA
 
   // A refusal the page waits for is returned to it and shown by the panel until the next action.
   orderDelay = 0ms;
-  const std::exception_ptr refusal = runUntilDone(orders().order("+14155550123"));
-  ASSERT_TRUE(refusal);
-  EXPECT_THROW(std::rethrow_exception(refusal), NumberOrderRejected);
+  const engine::JobOutcome<void> refusal = runUntilDone(engine::settle(orders().order("+14155550123")));
+  ASSERT_TRUE(refusal.failed());
+  EXPECT_THROW(std::rethrow_exception(refusal.error()), NumberOrderRejected);
   EXPECT_FALSE(orders().state().ordering);
   EXPECT_FALSE(orders().state().pending);
   EXPECT_TRUE(orders().state().shownError());
@@ -339,8 +340,8 @@ TEST_F(NumberOrderNotifierTest, AStatusCheckOfAnOrderTheServiceDoesNotKnowEndsAn
     placed.insert(id);
     answer(reply, request, result(id), 200);
   });
-  const std::exception_ptr unknown = runUntilDone(orders().order("+14155550123"));
-  EXPECT_TRUE(unknown) << "no answer: the order's fate is unknown";
+  const engine::JobOutcome<void> unknown = runUntilDone(engine::settle(orders().order("+14155550123")));
+  EXPECT_TRUE(unknown.failed()) << "no answer: the order's fate is unknown";
   ASSERT_TRUE(orders().state().pending) << "and it stays journaled";
   runUntilDone(orders().check());
   EXPECT_FALSE(orders().state().acting) << "the check ends";
@@ -439,12 +440,13 @@ TEST_F(NumberRequirementsNotifierTest,
   EXPECT_FALSE(requirements().state().busy);
 }
 
-TEST_F(NumberRequirementsNotifierTest, ARefusedSubmissionReturnsItsFailureAndAnAddressIsCreated) {
+TEST_F(NumberRequirementsNotifierTest, ARefusedSubmissionThrowsItsFailureAndAnAddressIsCreated) {
   refuseSend = true;
   const engine::Subscription page = watch(numberRequirementsProvider("GB"));
   loaded();
-  const std::exception_ptr refusal = runUntilDone(requirements().submit({{"rq_doc", "doc_1"}}));
-  EXPECT_TRUE(refusal);
+  const engine::JobOutcome<void> refusal =
+      runUntilDone(engine::settle(requirements().submit({{"rq_doc", "doc_1"}})));
+  EXPECT_TRUE(refusal.failed());
   EXPECT_TRUE(requirements().state().lastError) << "the recovery panel shows it";
   EXPECT_FALSE(requirements().state().canEdit());
 

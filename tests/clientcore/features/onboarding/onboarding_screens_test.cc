@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <gtkmm/image.h>
 
+#include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
@@ -17,6 +21,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
+#include "clientcore/features/onboarding/state/first_run_saves_notifier.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
@@ -158,6 +163,49 @@ TEST_F(CapabilityChoice, ASingleChoiceIsSavedAndLeadsToItsStartPage) {
   EXPECT_EQ(writes[0].json()["preferred_capabilities"], json::array({"calling"}));
   EXPECT_EQ(writes[0].json()["primary_capability"], "calling");
   EXPECT_EQ(wired.preferences->getBool(firstRunOutcomesRespondedKey("user-1")), true);
+}
+
+// The page that asked goes while the service is answering: what this desktop notes after the write still
+// lands.
+TEST_F(CapabilityChoice, AFirstRunSaveWhosePageWentStillNotesItsAnswer) {
+  int writes = 0;
+  service.onPost("/api/v1/me/profile", [&](const RecordedRequest&, FakeReply& reply) {
+    ++writes;
+    reply.delay(std::chrono::milliseconds(300));
+    reply.json(json::object());
+  });
+  using Save = std::function<engine::Task<void>(onboarding::FirstRunSavesNotifier&)>;
+  struct Case {
+    const char* name;
+    std::string userId;
+    Save run;
+    std::string (*key)(std::string_view);
+  };
+  const Case cases[] = {
+      {"the choice", "user-a",
+       [](auto& n) {
+         return n.saveChoice("user-a", {VelmoraCapability::calling}, VelmoraCapability::calling);
+       },
+       firstRunOutcomesRespondedKey},
+      {"the skip", "user-b", [](auto& n) { return n.skip("user-b"); }, onboardingCompletedKey},
+      {"the completion", "user-c", [](auto& n) { return n.complete("user-c"); }, onboardingCompletedKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = writes;
+    {
+      engine::AliveToken page;
+      engine::spawn(
+          [](Save run, onboarding::FirstRunSavesNotifier& saves) -> engine::Task<void> {
+            engine::Task<void> saving = run(saves);
+            co_await std::move(saving);
+          }(c.run, wired.container.read(onboarding::firstRunSavesProvider.notifier())),
+          page, "page save");
+      waitFor([&] { return writes > before; });
+    }
+    waitFor([&] { return wired.preferences->getBool(c.key(c.userId)).has_value(); });
+    EXPECT_EQ(wired.preferences->getBool(c.key(c.userId)), true);
+  }
 }
 
 TEST_F(CapabilityChoice, TwoChoicesAskForTheFirstOneByRadioCards) {
