@@ -251,10 +251,8 @@ void DashboardScreen::renderBanner() {
   widgets::setAutomationId(*title, "first_result.banner.title");
   row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   auto* close = Gtk::make_managed<Gtk::Button>();
-  close->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+  widgets::setGlyphOnly(*close, widgets::Glyph::close, 20, t.commonClose());
   theme::setCssClass(*close, theme::css::kIconButton);
-  close->set_tooltip_text(t.commonClose());
-  widgets::setAccessibleName(*close, t.commonClose());
   widgets::setAutomationId(*close, "first_result.banner.close");
   close->signal_clicked().connect([this] {
     showBanner_ = false;

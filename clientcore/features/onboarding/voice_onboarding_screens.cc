@@ -47,9 +47,7 @@ constexpr const char* kFallback = "/actions";
 Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automationId) {
   auto* close = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*close, theme::css::kIconButton);
-  close->add(*widgets::makeGlyph(widgets::Glyph::close, 24));
-  close->set_tooltip_text(t.commonClose());
-  widgets::setAccessibleName(*close, t.commonClose());
+  widgets::setGlyphOnly(*close, widgets::Glyph::close, 24, t.commonClose());
   widgets::setAutomationId(*close, automationId);
   close->show_all();
   return close;

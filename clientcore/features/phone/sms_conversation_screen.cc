@@ -145,11 +145,9 @@ void SmsConversationScreen::buildComposer() {
       false);
   composer_.pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
   sendButton_ = Gtk::make_managed<Gtk::Button>();
-  sendButton_->add(*widgets::makeGlyph(widgets::Glyph::paperPlaneTilt, 20));
+  widgets::setGlyphOnly(*sendButton_, widgets::Glyph::paperPlaneTilt, 20, t.commonSend());
   sendButton_->get_style_context()->add_class(std::string(theme::css::kFilledButton));
-  sendButton_->set_tooltip_text(t.commonSend());
   sendButton_->set_valign(Gtk::ALIGN_END);
-  widgets::setAccessibleName(*sendButton_, t.commonSend());
   widgets::setAutomationId(*sendButton_, "sms.send");
   sendButton_->signal_clicked().connect([this] { send(); });
   composer_.pack_start(*sendButton_, Gtk::PACK_SHRINK);
@@ -208,10 +206,8 @@ void SmsConversationScreen::renderHeader() {
   }
   header_.pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
   auto* callButton = Gtk::make_managed<Gtk::Button>();
-  callButton->add(*widgets::makeGlyph(widgets::Glyph::phone, 20));
+  widgets::setGlyphOnly(*callButton, widgets::Glyph::phone, 20, t.commonCall());
   callButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  callButton->set_tooltip_text(t.commonCall());
-  widgets::setAccessibleName(*callButton, t.commonCall());
   widgets::setAutomationId(*callButton, "sms.call");
   callButton->signal_clicked().connect([this] { call(); });
   header_.pack_start(*callButton, Gtk::PACK_SHRINK);

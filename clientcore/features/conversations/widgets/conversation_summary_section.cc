@@ -20,10 +20,8 @@ using theme::TextRole;
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
   auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*widgets::makeGlyph(glyph, 20));
+  widgets::setGlyphOnly(*button, glyph, 20, tooltip);
   theme::setCssClass(*button, theme::css::kIconButton);
-  button->set_tooltip_text(tooltip);
-  widgets::setAccessibleName(*button, tooltip);
   widgets::setAutomationId(*button, id);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;

@@ -163,9 +163,7 @@ void KeypadView::buildGrid() {
     grid_.attach(*key(kKeys[i].label, kKeys[i].sub, kKeys[i].longPress), i % 3, i / 3);
 
   auto* callButton = Gtk::make_managed<Gtk::Button>();
-  callButton->add(*widgets::makeGlyph(widgets::Glyph::phone, 28));
-  callButton->set_tooltip_text(texts_->commonCall());
-  widgets::setAccessibleName(*callButton, texts_->commonCall());
+  widgets::setGlyphOnly(*callButton, widgets::Glyph::phone, 28, texts_->commonCall());
   widgets::setAutomationId(*callButton, "keypad.call");
   round(*callButton, kKeyDiameter, "background: @velmora_success; color: #ffffff; border: none;");
   callButton->signal_clicked().connect([this] {
@@ -176,10 +174,8 @@ void KeypadView::buildGrid() {
   grid_.attach(*callButton, 1, 4);
 
   auto* deleteButton = Gtk::make_managed<Gtk::Button>();
-  deleteButton->add(*widgets::makeGlyph(widgets::Glyph::backspace, 24));
+  widgets::setGlyphOnly(*deleteButton, widgets::Glyph::backspace, 24, texts_->commonDelete());
   deleteButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  deleteButton->set_tooltip_text(texts_->commonDelete());
-  widgets::setAccessibleName(*deleteButton, texts_->commonDelete());
   widgets::setAutomationId(*deleteButton, "keypad.delete");
   round(*deleteButton, kKeyDiameter, "");
   deleteButton->signal_clicked().connect([this] {
