@@ -14,19 +14,10 @@
 #include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::integrations {
 namespace {
-
-std::optional<int> statusOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
 
 bool sameSet(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   return std::set<std::string>(a.begin(), a.end()) == std::set<std::string>(b.begin(), b.end());
@@ -63,17 +54,7 @@ engine::Task<RevealedKey> createApiKey(engine::ProviderContainer& container, int
 }
 
 bool isConflictWithCode(const std::exception_ptr& error, std::string_view code) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    if (http.statusCode() != 409 || !http.response() || !http.response()->isJson()) return false;
-    const nlohmann::json& body = http.response()->json();
-    if (!body.is_object()) return false;
-    const auto found = body.find("code");
-    return found != body.end() && found->is_string() && found->get<std::string>() == code;
-  } catch (...) {
-    return false;
-  }
+  return engine::http::hasHttpStatus(error, 409) && engine::http::httpErrorCodeOf(error) == code;
 }
 
 engine::Task<void> saveApiKeyScopes(engine::ProviderContainer& container, APIKey key,
@@ -117,7 +98,7 @@ engine::Task<void> saveApiKeyScopes(engine::ProviderContainer& container, APIKey
     } catch (...) {
       failure = std::current_exception();
     }
-    if (statusOf(failure) == 400) throw UserFacingException(refused);
+    if (engine::http::httpStatusOf(failure) == 400) throw UserFacingException(refused);
     if (isConflictWithCode(failure, "api_key_changed")) {
       if (attempt == 2) throw UserFacingException(refused);
       continue;

@@ -35,6 +35,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::profile {
@@ -67,17 +68,6 @@ std::string initialOf(const std::string& name, const std::string& email) {
   std::string result(upper);
   g_free(upper);
   return result;
-}
-
-// Whether the failure is the service's 401, which the sign-in handling answers.
-bool unauthorised(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
 }
 
 engine::Task<void> pickAvatar(widgets::ModalContext modal, engine::ProviderContainer& container,
@@ -290,7 +280,8 @@ class EditProfileSheetContent : public Gtk::Box {
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     savingName_ = false;
     if (outcome.failed()) {
-      if (!unauthorised(outcome.error())) nameError_ = getPublicErrorMessage(outcome.error(), *modal_.texts);
+      if (!engine::http::hasHttpStatus(outcome.error(), 401))
+        nameError_ = getPublicErrorMessage(outcome.error(), *modal_.texts);
       update();
       co_return false;
     }
@@ -317,7 +308,8 @@ class EditProfileSheetContent : public Gtk::Box {
       devLog("Failed to change email", kLog,
              {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
       changingEmail_ = false;
-      if (!unauthorised(outcome.error())) emailError_ = getErrorMessage(outcome.error(), t);
+      if (!engine::http::hasHttpStatus(outcome.error(), 401))
+        emailError_ = getErrorMessage(outcome.error(), t);
       update();
       co_return;
     }
