@@ -113,6 +113,7 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
+  widgets::refreshOnF5(*this, [this] { reloadAll(); });
       container_(container),
       ref_(container) {
   const AppLocalizations& t = *texts_;
@@ -181,14 +182,6 @@ void BillingScreen::reloadAll() { notifier().reloadAll(); }
 void BillingScreen::showBusy() {
   for (const auto& [id, row] : rows_) setRowBusy(row, state_.busyCards.contains(id));
   markAddBusy();
-}
-
-bool BillingScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    reloadAll();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<StripePaymentMethod>>& value) {

@@ -125,6 +125,7 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
+  widgets::refreshOnF5(*this, [this] { refreshCurrentTab(); });
       container_(container),
       registry_(registry),
       ref_(container) {
@@ -218,14 +219,6 @@ void ProfileScreen::on_size_allocate(Gtk::Allocation& allocation) {
     // The first page's data, once the screen is up.
     if (first) refreshTabData(currentIndex());
   });
-}
-
-bool ProfileScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    refreshCurrentTab();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 void ProfileScreen::relayout() {
