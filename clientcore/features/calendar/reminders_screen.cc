@@ -80,21 +80,9 @@ RemindersScreen::RemindersScreen(std::shared_ptr<const AppLocalizations> texts, 
       profile_(engine::AsyncValue<BasicProfile>::loading()),
       reminders_(engine::AsyncValue<std::vector<Reminder>>::loading()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, reminderOffsetsProvider, GTK_WIDGET(gobj()),
-                      [this](const ReminderOffsetsState& value) {
-                        offsets_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, remindersProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<std::vector<Reminder>>& value) {
-                        reminders_ = value;
-                        renderSoon();
-                      });
+  follow(ref_, profileProvider, profile_, queuedRender_);
+  follow(ref_, reminderOffsetsProvider, offsets_, queuedRender_);
+  follow(ref_, remindersProvider, reminders_, queuedRender_);
   render();
   show_all();
 }

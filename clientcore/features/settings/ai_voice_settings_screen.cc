@@ -83,21 +83,9 @@ AIVoiceSettingsScreen::AIVoiceSettingsScreen(std::shared_ptr<const AppLocalizati
     });
   }
 
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, aiModelOptionsProvider(kService), GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<AIModelsResponse>& value) {
-                        catalogue_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, i18n::effectiveLocaleProvider, GTK_WIDGET(gobj()),
-                      [this](const i18n::Locale& now) {
-                        locale_ = now;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, state_, queuedRender_);
+  follow(ref_, aiModelOptionsProvider(kService), catalogue_, queuedRender_);
+  follow(ref_, i18n::effectiveLocaleProvider, locale_, queuedRender_);
   // Once shown, the page asks for the service's current catalogue (unless a load already runs).
   firstFrame_ = Glib::signal_idle().connect([this] {
     if (!catalogue_.isLoading()) container_.invalidate(aiModelOptionsProvider(kService));

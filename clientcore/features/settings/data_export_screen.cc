@@ -45,11 +45,7 @@ DataExportScreen::DataExportScreen(std::shared_ptr<const AppLocalizations> texts
   intro->set_margin_top(8);
   column().pack_start(*intro, Gtk::PACK_SHRINK);
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, settings::dataExportProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::DataExportState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::dataExportProvider, state_, queuedRender_);
   render();
   show_all();
   notifier().refresh();

@@ -63,11 +63,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
   actionSlot_.set_margin_top(12);
 
   // Followed from here on: the notifier stays while the page is there, and so do its greeting requests.
-  engine::watchWidget(ref_, settings::voicemailSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::VoicemailSettingsState& state) {
-                        requests_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::voicemailSettingsProvider, requests_, queuedRender_);
   std::shared_ptr<GreetingSubmission> submission;
   try {
     submission = notifier().openGreetingSubmission();
@@ -102,11 +98,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
 
   settings::followVoiceClips(
       capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        profile_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, profile_, queuedRender_);
   render();
   show_all();
 }
