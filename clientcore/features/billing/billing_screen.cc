@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -56,11 +57,8 @@ std::string lower(std::string_view text) {
 }
 
 Gtk::Label* emptyLine(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  Gtk::Label* label = widgets::makeTextLabel(
+      text, {.role = theme::TextRole::bodyMedium, .colour = theme::css::kTextSecondary});
   label->set_margin_bottom(12);
   return label;
 }
@@ -113,9 +111,9 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
-  widgets::refreshOnF5(*this, [this] { reloadAll(); });
       container_(container),
       ref_(container) {
+  widgets::refreshOnF5(*this, [this] { reloadAll(); });
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "billing.screen");
   auto* back = Gtk::make_managed<widgets::AppBackButton>(

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -54,13 +55,7 @@ Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automatio
 }
 
 Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  if (!colour.empty()) theme::setCssClass(*label, colour);
-  return label;
+  return widgets::makeTextLabel(value, {.role = role, .colour = colour});
 }
 
 }  // namespace

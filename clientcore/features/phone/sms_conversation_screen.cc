@@ -34,6 +34,7 @@
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_texts.h"
@@ -50,12 +51,7 @@ using onboarding::WorkflowReadiness;
 using onboarding::WorkflowStage;
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  return view;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .xalign = std::nullopt});
 }
 
 std::chrono::system_clock::time_point timeOf(utils::UtcInstant at) {

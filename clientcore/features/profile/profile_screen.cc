@@ -35,6 +35,7 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
@@ -74,12 +75,8 @@ std::string firstCharacterUpper(const std::string& text) {
 }
 
 Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  theme::applyTextRole(*label, role);
-  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(
+      text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::none, .ellipsize = true});
 }
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& name, const std::string& id) {
@@ -125,10 +122,10 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
-  widgets::refreshOnF5(*this, [this] { refreshCurrentTab(); });
       container_(container),
       registry_(registry),
       ref_(container) {
+  widgets::refreshOnF5(*this, [this] { refreshCurrentTab(); });
   widgets::setAutomationId(*this, "profile.screen");
   set_can_focus(false);
   std::optional<std::string> tab;

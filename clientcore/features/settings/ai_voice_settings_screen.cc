@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "clientcore/features/settings/widgets/profile_prelude.h"
@@ -42,12 +43,7 @@ using widgets::Glyph;
 const std::string kService(kAssistantAIService);
 
 Gtk::Label* paragraph(const std::string& text, std::string_view colour, theme::TextRole role) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(std::string(colour));
-  theme::applyTextRole(*label, role);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::words});
 }
 
 std::string automationIdOf(const std::string& voice) {

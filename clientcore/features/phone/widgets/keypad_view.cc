@@ -35,6 +35,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/keypad_notifier.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
@@ -78,10 +79,8 @@ void round(Gtk::Widget& widget, int diameter, const std::string& fill) {
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  return view;
+  return widgets::makeTextLabel(
+      text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::none, .xalign = std::nullopt});
 }
 
 }  // namespace
