@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/json_contract.h"
 #include "engine/json/json_number.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::onboarding {
 
@@ -23,13 +26,13 @@ bool isCount(const nlohmann::json& value) {
   return value.is_number_integer() && value.get<std::int64_t>() >= 0;
 }
 
-const nlohmann::json* member(const nlohmann::json& object, std::string_view name) {
-  const auto found = object.find(std::string(name));
-  return found == object.end() ? nullptr : &*found;
+// A required count: a whole JSON number of at least 0 (a fraction is none); past the 64-bit range it stands
+// at the range's end rather than wrapping into negatives.
+std::int64_t count(const engine::JsonReader& in, std::string_view key) {
+  const engine::JsonReader value = in.member(key);
+  if (!isCount(value.raw())) value.fail("expected a count");
+  return *engine::saturatedInteger<std::int64_t>(value.raw());
 }
-
-bool isText(const nlohmann::json* value) { return value && value->is_string(); }
-bool isBool(const nlohmann::json* value) { return value && value->is_boolean(); }
 
 bool needsNumber(VelmoraCapability capability) {
   return capability == VelmoraCapability::aiReceptionist || capability == VelmoraCapability::sms;
@@ -69,71 +72,61 @@ std::string_view workflowService(VelmoraCapability capability) {
 }
 
 WorkflowNumber WorkflowNumber::fromJson(const nlohmann::json& value) {
-  if (!value.is_object()) fail(kUnconfirmedNumber);
-  const nlohmann::json* phone = member(value, "phone");
-  const nlohmann::json* label = member(value, "label");
-  const nlohmann::json* reason = member(value, "reason");
-  const nlohmann::json* purchased = member(value, "purchased");
-  const nlohmann::json* callerReady = member(value, "caller_ready");
-  const nlohmann::json* didReady = member(value, "did_ready");
-  if (!isText(phone) || !isText(label) || !isBool(purchased) || !isBool(callerReady) || !isBool(didReady)) {
-    fail(kUnconfirmedNumber);
-  }
-  if (reason && !reason->is_null() && !reason->is_string()) fail(kUnconfirmedNumber);
-  return WorkflowNumber{.phone = phone->get<std::string>(),
-                        .label = label->get<std::string>(),
-                        .reason = isText(reason) ? reason->get<std::string>() : std::string(),
-                        .purchased = purchased->get<bool>(),
-                        .callerReady = callerReady->get<bool>(),
-                        .didReady = didReady->get<bool>()};
+  return readContract(kUnconfirmedNumber, [&] {
+    const engine::JsonReader in(value);
+    requireJsonObject(in);
+    return WorkflowNumber{.phone = in.required<std::string>("phone"),
+                          .label = in.required<std::string>("label"),
+                          .reason = in.optionalOr<std::string>("reason", ""),
+                          .purchased = in.required<bool>("purchased"),
+                          .callerReady = in.required<bool>("caller_ready"),
+                          .didReady = in.required<bool>("did_ready")};
+  });
 }
 
 WorkflowReadiness WorkflowReadiness::fromJson(const nlohmann::json& answer,
                                               std::optional<bool> pendingNumberOrder) {
-  if (!answer.is_object()) fail(kUnconfirmedReadiness);
-  const nlohmann::json* userId = member(answer, "user_id");
-  const nlohmann::json* checkedAt = member(answer, "checked_at");
-  const nlohmann::json* available = member(answer, "available_credits");
-  const nlohmann::json* reserved = member(answer, "reserved_credits");
-  const nlohmann::json* capacity = member(answer, "did_capacity");
-  const nlohmann::json* numbers = member(answer, "numbers");
-  const nlohmann::json* eligibility = member(answer, "service_eligibility");
-  const std::string checkedText = isText(checkedAt) ? checkedAt->get<std::string>() : std::string();
-  if (!isText(userId) || userId->get<std::string>().empty() || !utils::parseDateTime(checkedText) ||
-      !available || !isCount(*available) || !reserved || !isCount(*reserved) || !capacity ||
-      !isCount(*capacity) || !numbers || !numbers->is_array() || !eligibility || !eligibility->is_object()) {
-    fail(kUnconfirmedReadiness);
-  }
-
+  const engine::JsonReader in(answer);
   WorkflowReadiness out;
-  for (const auto& [service, entry] : eligibility->items()) {
-    if (!entry.is_object()) fail(kUnconfirmedEligibility);
-    const nlohmann::json* eligible = member(entry, "eligible");
-    const nlohmann::json* reason = member(entry, "reason");
-    if (!isBool(eligible)) fail(kUnconfirmedEligibility);
-    if (reason && !reason->is_null() && !reason->is_string()) fail(kUnconfirmedEligibility);
-    out.serviceEligibility_.emplace(
-        service, ServiceEligibility{eligible->get<bool>(), isText(reason) ? reason->get<std::string>() : ""});
-  }
-  for (const nlohmann::json& number : *numbers) out.numbers_.push_back(WorkflowNumber::fromJson(number));
+  // The whole answer is checked before any part of it is read.
+  const std::pair<engine::JsonReader, engine::JsonReader> head = readContract(kUnconfirmedReadiness, [&] {
+    requireJsonObject(in);
+    out.userId_ = in.required<std::string>("user_id");
+    if (out.userId_.empty()) in.fail("expected a user");
+    if (!utils::parseDateTime(in.required<std::string>("checked_at"))) in.fail("expected a time");
+    out.availableCredits_ = count(in, "available_credits");
+    out.reservedCredits_ = count(in, "reserved_credits");
+    out.didCapacity_ = count(in, "did_capacity");
+    const engine::JsonReader numbers = in.member("numbers");
+    if (!numbers.isArray()) numbers.fail("expected a list");
+    const engine::JsonReader eligibility = in.member("service_eligibility");
+    requireJsonObject(eligibility);
+    return std::pair(numbers, eligibility);
+  });
+  const engine::JsonReader& numbers = head.first;
+  const engine::JsonReader& eligibility = head.second;
 
-  const nlohmann::json* countries = member(answer, "number_countries");
-  if (countries && !countries->is_null()) {
-    if (!countries->is_array()) {
-      throw engine::JsonDecodeError("$.number_countries", "expected an array");
-    }
-    for (const nlohmann::json& country : *countries) {
-      if (country.is_string()) out.numberCountries_.push_back(country.get<std::string>());
+  for (const auto& [service, entry] : eligibility.raw().items()) {
+    out.serviceEligibility_.emplace(service, readContract(kUnconfirmedEligibility, [&] {
+                                      const engine::JsonReader one(entry, eligibility.path() + "." + service);
+                                      requireJsonObject(one);
+                                      return ServiceEligibility{one.required<bool>("eligible"),
+                                                                one.optionalOr<std::string>("reason", "")};
+                                    }));
+  }
+  for (const engine::JsonReader& number : numbers.elements())
+    out.numbers_.push_back(WorkflowNumber::fromJson(number.raw()));
+
+  if (const std::optional<engine::JsonReader> countries = in.optionalMember("number_countries")) {
+    if (!countries->isArray()) countries->fail("expected an array");
+    for (const engine::JsonReader& country : countries->elements()) {
+      if (country.raw().is_string()) out.numberCountries_.push_back(country.get<std::string>());
     }
   }
-  const nlohmann::json* services = member(answer, "service_availability");
-  out.serviceAvailability_ = ServiceAvailability::fromJson(services ? *services : nlohmann::json());
+  const auto services = answer.find("service_availability");
+  out.serviceAvailability_ =
+      ServiceAvailability::fromJson(services != answer.end() ? *services : nlohmann::json());
   out.pendingNumberOrder_ = pendingNumberOrder;
-  out.userId_ = userId->get<std::string>();
-  // Counts past the 64-bit range stand at its largest value rather than wrapping into negatives.
-  out.availableCredits_ = *engine::saturatedInteger<std::int64_t>(*available);
-  out.reservedCredits_ = *engine::saturatedInteger<std::int64_t>(*reserved);
-  out.didCapacity_ = *engine::saturatedInteger<std::int64_t>(*capacity);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora {
 namespace {
@@ -37,16 +38,6 @@ engine::http::HttpClientOptions gateClientOptions(const NotificationDeliverySett
   options.followRedirects = false;
   options.maxResponseBytes = NotificationDelivery::kMaxAnswerBytes;
   return options;
-}
-
-bool isUnauthorized(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError& error) {
-    return error.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
 }
 
 }  // namespace
@@ -141,7 +132,7 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
   engine::JobOutcome<nlohmann::json> answer =
       co_await engine::settle(fetch(kind, channel, asked.userId, asked.deviceId, messageId));
 
-  if (answer.failed() && isUnauthorized(answer.error())) {
+  if (answer.failed() && engine::http::hasHttpStatus(answer.error(), 401)) {
     // A token that expired since it was read: refresh once and ask again, unless the session changed in
     // the meantime or the shell has not installed a refresh yet.
     if (!sessionRefresh_) co_return std::nullopt;

@@ -6,22 +6,11 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/settle.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora {
 
-namespace {
-
-bool isConflict(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& failure) {
-    return failure.statusCode() == 409;
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 NumberRestoreRunner::NumberRestoreRunner(engine::ProviderContainer& container,
                                          std::shared_ptr<const AppLocalizations> texts,
@@ -46,7 +35,7 @@ engine::Task<bool> NumberRestoreRunner::numberNeedsSlot(std::string purchaseId, 
   engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(sending));
   bool result = false;
   if (outcome.failed()) {
-    if (isConflict(outcome.error())) {
+    if (engine::http::hasHttpStatus(outcome.error(), 409)) {
       container_.invalidate(registeredNumbersProvider);
       hooks_.notify(texts_->rentalStatusChanged());
     } else {

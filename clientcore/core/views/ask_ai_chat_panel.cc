@@ -73,10 +73,8 @@ void AskAiChatPanel::buildHeader() {
   header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   if (config_.onHide) {
     auto* hide = Gtk::make_managed<Gtk::Button>();
-    hide->add(*makeGlyph(Glyph::sidebarSimple, 20));
+    setGlyphOnly(*hide, Glyph::sidebarSimple, 20, t.askAiHidePanel());
     hide->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    hide->set_tooltip_text(t.askAiHidePanel());
-    setAccessibleName(*hide, t.askAiHidePanel());
     setAutomationId(*hide, "askAi.hide");
     hide->signal_clicked().connect([this] { config_.onHide(); });
     header->pack_start(*hide, Gtk::PACK_SHRINK);

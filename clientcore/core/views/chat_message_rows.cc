@@ -12,19 +12,13 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
 
 Gtk::Label* chatText(const std::string& text, theme::TextRole role, std::string_view colour) {
-  // A message's start only (long_text.h): the whole would hold the window while it is laid out.
-  auto* view = Gtk::make_managed<Gtk::Label>(shownTextStart(text).text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  view->set_xalign(0);
-  return view;
+  return makeTextLabel(text, {.role = role, .colour = colour, .startOnly = true});
 }
 
 std::string chatBubbleCss(bool mine, bool rtl, bool filled) {

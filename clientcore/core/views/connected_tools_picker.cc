@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
@@ -41,16 +42,7 @@ namespace {
 constexpr const char* kComponent = "connected_tools_picker_screen";
 
 Gtk::Label* wrapped(const std::string& text, std::string_view style, int maxLines = 0) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (maxLines > 0) {
-    label->set_lines(maxLines);
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-  }
-  if (!style.empty()) label->get_style_context()->add_class(std::string(style));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = style, .maxLines = maxLines, .ellipsize = maxLines > 0});
 }
 
 Gtk::Button* textButton(const std::string& label, const std::string& id) {

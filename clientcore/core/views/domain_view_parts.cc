@@ -6,33 +6,21 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/long_text.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::widgets {
 
 Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::string_view color,
                             DomainLabelOptions options) {
-  auto* label = Gtk::make_managed<Gtk::Label>();
-  label->set_use_markup(false);
-  // The start only of a long text (long_text.h): the whole would hold the window while it is laid out.
-  label->set_text(shownTextStart(text).text);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label->set_max_width_chars(options.maxWidthChars);
-  if (options.maxLines > 0) {
-    label->set_lines(options.maxLines);
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-  }
-  if (options.centred) {
-    label->set_xalign(0.5);
-    label->set_justify(Gtk::JUSTIFY_CENTER);
-  } else {
-    label->set_xalign(0);
-  }
-  label->set_selectable(options.selectable);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, color);
-  if (options.tabular) theme::setCssClass(*label, theme::kTabularClass);
-  return label;
+  return makeTextLabel(text, {.role = role,
+                              .colour = color,
+                              .centred = options.centred,
+                              .maxLines = options.maxLines,
+                              .ellipsize = options.maxLines > 0,
+                              .maxWidthChars = options.maxWidthChars,
+                              .tabular = options.tabular,
+                              .selectable = options.selectable,
+                              .startOnly = true});
 }
 
 LongText* makeLongText(const AppLocalizations& texts, std::string text, theme::TextRole role,

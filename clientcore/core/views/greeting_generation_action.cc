@@ -14,6 +14,8 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/column_start_button.h"
+#include "clientcore/core/widgets/text_label.h"
+#include "engine/async/failure_is.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 
@@ -21,24 +23,7 @@ namespace velmora::widgets {
 namespace {
 
 Gtk::Label* line(const std::string& text, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
-  return label;
-}
-
-bool isPendingExists(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const PendingGreetingExists&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  return makeTextLabel(text, {.role = theme::TextRole::bodyMedium, .colour = colour});
 }
 
 // The service's own "error" sentence of an HTTP refusal, trimmed; nothing for any other failure.
@@ -233,7 +218,7 @@ void GreetingGenerationAction::render() {
 }
 
 void GreetingGenerationAction::renderNotices(bool storageError) {
-  if (error_ && !isPendingExists(error_)) {
+  if (error_ && !engine::failureIs<PendingGreetingExists>(error_)) {
     Gtk::Label* problem = line(storageError ? texts_->prepaidRequestStorageUnavailable() : errorText(),
                                theme::css::kDangerText);
     markLiveRegion(*problem);

@@ -7,18 +7,13 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::widgets {
 
 Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::string_view colorClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label->set_max_width_chars(1);
+  Gtk::Label* label = makeTextLabel(value, {.role = role, .colour = colorClass, .maxWidthChars = 1});
   label->set_hexpand(true);
-  theme::applyTextRole(*label, role);
-  label->get_style_context()->add_class(std::string(colorClass));
   return label;
 }
 

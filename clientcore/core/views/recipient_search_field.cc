@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -30,10 +31,10 @@ constexpr int kListHeight = 320;
 constexpr int kDividerIndent = 68;
 
 Gtk::Label* secondaryLabel(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*label, theme::TextRole::bodySmall);
-  theme::setCssClass(*label, theme::css::kTextSecondary);
-  return label;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::bodySmall,
+                                       .colour = theme::css::kTextSecondary,
+                                       .wrap = widgets::LabelWrap::none,
+                                       .xalign = std::nullopt});
 }
 
 }  // namespace

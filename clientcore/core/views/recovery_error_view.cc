@@ -8,21 +8,10 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::widgets {
-namespace {
-
-Gtk::Label* wrapping(Gtk::Label& label, theme::TextRole role, std::string_view color) {
-  label.set_xalign(0);
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(label, role);
-  theme::setCssClass(label, color);
-  return &label;
-}
-
-}  // namespace
 
 RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<void()> retry,
                                      const AppLocalizations& texts, RecoveryErrorOptions options)
@@ -38,13 +27,13 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
     pack_start(*icon, Gtk::PACK_SHRINK);
   }
   if (options.errorTitle) {
-    title_ = Gtk::make_managed<Gtk::Label>(*options.errorTitle);
-    wrapping(*title_, theme::TextRole::titleSmall, theme::css::kTextPrimary);
+    title_ = makeTextLabel(*options.errorTitle,
+                           {.role = theme::TextRole::titleSmall, .colour = theme::css::kTextPrimary});
     title_->set_margin_bottom(4);
     pack_start(*title_, Gtk::PACK_SHRINK);
   }
-  wrapping(message_, theme::TextRole::bodyMedium,
-           title_ ? theme::css::kTextSecondary : theme::css::kTextPrimary);
+  applyTextLabelOptions(message_, {.role = theme::TextRole::bodyMedium,
+                                   .colour = title_ ? theme::css::kTextSecondary : theme::css::kTextPrimary});
   pack_start(message_, Gtk::PACK_SHRINK);
 
   setGlyphAndLabel(retry_, Glyph::arrowClockwise, 20, texts.commonRetry());

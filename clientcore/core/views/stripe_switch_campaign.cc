@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -42,12 +43,7 @@ std::string storeName(BillingProvider provider) {
 }
 
 Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour});
 }
 
 // Takes the offer's next step: its checkout, its reservation or the store's subscription manager. Throws

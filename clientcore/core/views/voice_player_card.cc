@@ -19,14 +19,6 @@ std::string timer(std::chrono::milliseconds at) {
   return i18n::formatTimer(std::chrono::duration_cast<std::chrono::seconds>(at));
 }
 
-void iconButton(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
-  if (Gtk::Widget* child = button.get_child()) gtk_widget_destroy(child->gobj());
-  button.add(*makeGlyph(glyph, size));
-  button.show_all();
-  button.set_tooltip_text(label);
-  setAccessibleName(button, label);
-}
-
 }  // namespace
 
 VoicePlayerCard::VoicePlayerCard(const AppLocalizations& texts, VoicePlayerCardOptions options)
@@ -78,7 +70,7 @@ VoicePlayerCard::VoicePlayerCard(const AppLocalizations& texts, VoicePlayerCardO
   if (options_.remove) {
     auto* remove = Gtk::make_managed<Gtk::Button>();
     theme::setCssClass(*remove, theme::css::kTextButton);
-    iconButton(*remove, Glyph::trash, 20, options_.removeTooltip.value_or(""));
+    setGlyphOnly(*remove, Glyph::trash, 20, options_.removeTooltip.value_or(""));
     remove->set_valign(Gtk::ALIGN_CENTER);
     setAutomationId(*remove, options_.automationId + ".delete");
     remove->signal_clicked().connect([this] { options_.remove(); });
@@ -95,8 +87,8 @@ void VoicePlayerCard::update(const VoicePlayerCardState& state) {
   const bool pausing = state.playing && playable;
   const std::string playLabel = options_.playLabel.value_or(texts_.commonPlay());
   const std::string pauseLabel = options_.pauseLabel.value_or(texts_.commonPause());
-  iconButton(play_, pausing ? (options_.stops ? Glyph::stop : Glyph::pause) : Glyph::play, 20,
-             pausing ? pauseLabel : playLabel);
+  setGlyphOnly(play_, pausing ? (options_.stops ? Glyph::stop : Glyph::pause) : Glyph::play, 20,
+               pausing ? pauseLabel : playLabel);
   play_.set_visible(!state.loading);
   spinner_.set_visible(state.loading);
   if (state.loading) {

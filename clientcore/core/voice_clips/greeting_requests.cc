@@ -12,6 +12,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/core/utils/wall_clock.h"
+#include "engine/async/failure_is.h"
 #include "engine/http/http_error.h"
 #include "engine/json/json_number.h"
 
@@ -361,14 +362,7 @@ engine::Task<void> GreetingSubmission::discard() {
 }
 
 bool isGreetingStorageFailure(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const RecordStorageException&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  return engine::failureIs<RecordStorageException>(error);
 }
 
 bool isUnreadableGreetingRecord(const std::exception_ptr& error) {

@@ -49,6 +49,7 @@ AppPage::AppPage(const AppLocalizations& texts, RouteContext context, AppPageOpt
       texts_(texts),
       context_(std::move(context)),
       options_(std::move(options)) {
+  if (options_.onRefresh) refreshOnF5(*this, [this] { options_.onRefresh(); });
   setAutomationId(*this, options_.automationId);
   setHeader(options_.overflow, "");
 
@@ -183,14 +184,6 @@ void AppPage::setList(Gtk::Widget& list) {
 }
 
 void AppPage::clearColumn() { clear(column_); }
-
-bool AppPage::on_key_press_event(GdkEventKey* event) {
-  if (options_.onRefresh && event->keyval == GDK_KEY_F5) {
-    options_.onRefresh();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
-}
 
 void AppPage::leave(std::optional<std::string> fallback) {
   if (!fallback && !options_.fallbackLocation.empty()) fallback = options_.fallbackLocation;

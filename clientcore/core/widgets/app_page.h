@@ -84,7 +84,6 @@ class AppPage : public Gtk::Box {
   AppPageHeader* header() { return header_; }
 
  private:
-  bool on_key_press_event(GdkEventKey* event) override;
   void placeHeader(AppPageHeader* header);
   void runBack();
 

@@ -4,6 +4,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "clientcore/core/widgets/accessibility.h"
+
 namespace velmora::widgets {
 namespace {
 
@@ -83,6 +85,15 @@ void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::str
   content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
   button.add(*content);
   content->show_all();
+}
+
+void setGlyphOnly(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
+  if (button.get_child()) button.remove();
+  Gtk::Image* image = makeGlyph(glyph, size);
+  button.add(*image);
+  image->show();
+  button.set_tooltip_text(label);
+  setAccessibleName(button, label);
 }
 
 }  // namespace velmora::widgets

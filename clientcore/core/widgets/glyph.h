@@ -40,6 +40,9 @@ Gtk::Image* makeGlyph(Glyph glyph, int size);
 // Gives `button` the glyph at `size`, 8 px and the label as its content (its accessible name stays the
 // label).
 void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label);
+// Gives `button` the glyph at `size` alone as its content; `label` is its tooltip and accessible name, since
+// a glyph alone says nothing to a screen reader.
+void setGlyphOnly(Gtk::Button& button, Glyph glyph, int size, const std::string& label);
 // Shows the glyph in `image` at `size` pixels.
 void setGlyph(Gtk::Image& image, Glyph glyph, int size);
 

@@ -1,5 +1,6 @@
 #include "clientcore/core/widgets/page_frame.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
@@ -146,6 +147,16 @@ struct BottomClearance : sigc::trackable {
 constexpr const char* kBottomClearanceKey = "velmora-bottom-clearance";
 
 }  // namespace
+
+void refreshOnF5(Gtk::Widget& page, std::function<void()> refresh) {
+  page.signal_key_press_event().connect(
+      [refresh = std::move(refresh)](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_F5) return false;
+        refresh();
+        return true;
+      },
+      false);
+}
 
 void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab) {
   auto* clearance = new BottomClearance();

@@ -67,6 +67,10 @@ class GradientBackground : public Gtk::Box {
   explicit GradientBackground(Gtk::Widget& child);
 };
 
+// The desktop form of pull-to-refresh: F5 pressed anywhere in `page` (and not taken by the widget with the
+// focus) calls `refresh`, for as long as `page` lives. A page gives it its reload once, when it is built.
+void refreshOnF5(Gtk::Widget& page, std::function<void()> refresh);
+
 // Keeps the end of a scrolling page clear of the floating bottom navigation: while a bar publishes its
 // footprint above the page, `content`'s bottom margin is the clearance the bar needs (and room for the
 // quick-actions button when the page shows it, `hasFab`), so that the last row scrolls into view above

@@ -7,6 +7,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::widgets {
@@ -133,6 +134,7 @@ PaginatedListView::PaginatedListView(PaginatedListOptions options)
       rows_(*Gtk::make_managed<LazyRows>(options_.itemBuilder)),
       requests_(
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
+  if (options_.onRefresh) refreshOnF5(*this, [this] { refresh(); });
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
   scroller_.set_can_focus(false);
@@ -237,18 +239,11 @@ void PaginatedListView::refresh() {
   startRefresh(options_.onRefresh, refreshing_, indicator_, indicatorSpinner_, alive_);
 }
 
-bool PaginatedListView::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5 && options_.onRefresh) {
-    refresh();
-    return true;
-  }
-  return Gtk::Overlay::on_key_press_event(event);
-}
-
 PaginatedScrollView::PaginatedScrollView(std::vector<Gtk::Widget*> segments, PaginatedScrollOptions options)
     : options_(std::move(options)),
       requests_(
           *this, [this] { return nearEnd(); }, options_.onLoadMore) {
+  if (options_.onRefresh) refreshOnF5(*this, [this] { refresh(); });
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_NONE);
   scroller_.set_can_focus(false);
@@ -286,14 +281,6 @@ void PaginatedScrollView::update(std::size_t itemCount, bool hasMore, bool isLoa
 
 void PaginatedScrollView::refresh() {
   startRefresh(options_.onRefresh, refreshing_, indicator_, indicatorSpinner_, alive_);
-}
-
-bool PaginatedScrollView::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5 && options_.onRefresh) {
-    refresh();
-    return true;
-  }
-  return Gtk::Overlay::on_key_press_event(event);
 }
 
 }  // namespace velmora::widgets

@@ -140,9 +140,6 @@ class PaginatedListView : public Gtk::Overlay {
   bool footerPresent() const { return rows_.footerPresent(); }
   Gtk::Widget& refreshIndicator() { return indicator_; }
 
- protected:
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   enum class Replacement { none, loading, error, empty };
   void updateReplacement();
@@ -186,9 +183,6 @@ class PaginatedScrollView : public Gtk::Overlay {
   Gtk::ScrolledWindow& scroller() { return scroller_; }
   Gtk::Box& segments() { return segments_; }
   const PageRequests& requests() const { return requests_; }
-
- protected:
-  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   std::optional<bool> nearEnd() const;

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/actions/state/action_items_notifier.h"
 #include "engine/async/settle.h"
@@ -66,13 +67,7 @@ EditCategoriesScreen::EditCategoriesScreen(std::shared_ptr<const AppLocalization
   pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, categoriesProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<std::vector<std::string>>&) { render(); });
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        if (event->keyval != GDK_KEY_F5) return false;
-        container_.invalidate(categoriesProvider);
-        return true;
-      },
-      false);
+  widgets::refreshOnF5(*this, [this] { container_.invalidate(categoriesProvider); });
   render();
   show_all();
 }

@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -56,11 +57,8 @@ std::string lower(std::string_view text) {
 }
 
 Gtk::Label* emptyLine(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  Gtk::Label* label = widgets::makeTextLabel(
+      text, {.role = theme::TextRole::bodyMedium, .colour = theme::css::kTextSecondary});
   label->set_margin_bottom(12);
   return label;
 }
@@ -115,6 +113,7 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
       context_(std::move(context)),
       container_(container),
       ref_(container) {
+  widgets::refreshOnF5(*this, [this] { reloadAll(); });
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "billing.screen");
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
@@ -181,14 +180,6 @@ void BillingScreen::reloadAll() { notifier().reloadAll(); }
 void BillingScreen::showBusy() {
   for (const auto& [id, row] : rows_) setRowBusy(row, state_.busyCards.contains(id));
   markAddBusy();
-}
-
-bool BillingScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    reloadAll();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<StripePaymentMethod>>& value) {

@@ -57,7 +57,6 @@ class BillingScreen : public Gtk::Box {
   void showBusy();
   void setRowBusy(Gtk::Widget* row, bool busy);
   void markAddBusy();
-  bool on_key_press_event(GdkEventKey* event) override;
   void reloadAll();
   StripeBillingNotifier& notifier();
 

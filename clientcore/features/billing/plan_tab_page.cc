@@ -77,6 +77,7 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
                                             },
                                         .changed = [] {}}),
       changes_(ref_, texts_, changeSteps()) {
+  widgets::refreshOnF5(*this, [this] { refreshPlanData(); });
   widgets::setAutomationId(*this, "billing.plan_tab");
   set_can_focus(false);
   const AppLocalizations& t = *texts_;
@@ -159,14 +160,6 @@ void PlanTabPage::openWhatTheLocationAsks() {
 }
 
 PlanTabPage::~PlanTabPage() { hideProgress(); }
-
-bool PlanTabPage::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    refreshPlanData();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
-}
 
 void PlanTabPage::refreshPlanData(bool refreshNumbers) { work().refresh(refreshNumbers); }
 

@@ -64,9 +64,6 @@ class PlanTabPage : public Gtk::Box {
   Gtk::Box& column() { return column_; }
   bool showYearly() const { return showYearly_; }
 
- protected:
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   void render();
   void renderOnce();

@@ -158,10 +158,8 @@ class EventSheetContent : public Gtk::Box {
     widgets::markHeading(*heading);
     head->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
     auto* closing = Gtk::make_managed<Gtk::Button>();
-    closing->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+    widgets::setGlyphOnly(*closing, widgets::Glyph::close, 20, t.commonClose());
     closing->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    closing->set_tooltip_text(t.commonClose());
-    widgets::setAccessibleName(*closing, t.commonClose());
     widgets::setAutomationId(*closing, "calendar.eventSheet.close");
     closing->signal_clicked().connect([this] { engine::spawn(requestClose(), alive_, "event sheet close"); });
     head->pack_end(*closing, Gtk::PACK_SHRINK);

@@ -140,9 +140,7 @@ void CalendarScreen::buildModeRow() {
   today_.get_style_context()->add_class(std::string(theme::css::kTextButton));
   widgets::setAutomationId(today_, "calendar.today");
   today_.signal_clicked().connect([this] { container_.read(calendarProvider.notifier()).goToToday(); });
-  layout_.add(*widgets::makeGlyph(widgets::Glyph::squaresFour, 20));
-  layout_.set_tooltip_text(t.calendarViewLayoutTooltip());
-  widgets::setAccessibleName(layout_, t.calendarViewLayoutTooltip());
+  widgets::setGlyphOnly(layout_, widgets::Glyph::squaresFour, 20, t.calendarViewLayoutTooltip());
   layout_.get_style_context()->add_class(std::string(theme::css::kIconButton));
   widgets::setAutomationId(layout_, "calendar.layout");
   auto* layoutMenu = Gtk::make_managed<Gtk::Menu>();

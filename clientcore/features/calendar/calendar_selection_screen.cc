@@ -93,11 +93,9 @@ void CalendarSelectionScreen::renderHeader(const ExternalCalendarsState& state) 
       spinner->start();
       refresh->add(*spinner);
     } else {
-      refresh->add(*widgets::makeGlyph(widgets::Glyph::arrowClockwise, 20));
+      widgets::setGlyphOnly(*refresh, widgets::Glyph::arrowClockwise, 20, t.calendarRefreshTooltip());
     }
     refresh->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    refresh->set_tooltip_text(t.calendarRefreshTooltip());
-    widgets::setAccessibleName(*refresh, t.calendarRefreshTooltip());
     widgets::setAutomationId(*refresh, "calendar.selection.refresh");
     refresh->set_sensitive(!loading);
     refresh->signal_clicked().connect([this] { engine::spawn(load(), alive_, "external calendars"); });

@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -35,14 +36,12 @@ namespace {
 using widgets::Glyph;
 
 Gtk::Label* textLine(const std::string& text, theme::TextRole role, bool secondary, int maxLines = 1) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(maxLines > 1);
-  label->set_lines(maxLines);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->get_style_context()->add_class(std::string(theme::cssClass(role)));
-  if (secondary) label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  return label;
+  return widgets::makeTextLabel(text,
+                                {.role = role,
+                                 .colour = secondary ? theme::css::kTextSecondary : std::string_view(),
+                                 .wrap = maxLines > 1 ? widgets::LabelWrap::words : widgets::LabelWrap::none,
+                                 .maxLines = maxLines,
+                                 .ellipsize = true});
 }
 
 // A skeleton meeting row: the name, the time and one chip, as tall as a real row.
@@ -80,21 +79,9 @@ RemindersScreen::RemindersScreen(std::shared_ptr<const AppLocalizations> texts, 
       profile_(engine::AsyncValue<BasicProfile>::loading()),
       reminders_(engine::AsyncValue<std::vector<Reminder>>::loading()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<BasicProfile>& value) {
-                        profile_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, reminderOffsetsProvider, GTK_WIDGET(gobj()),
-                      [this](const ReminderOffsetsState& value) {
-                        offsets_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, remindersProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<std::vector<Reminder>>& value) {
-                        reminders_ = value;
-                        renderSoon();
-                      });
+  follow(ref_, profileProvider, profile_, queuedRender_);
+  follow(ref_, reminderOffsetsProvider, offsets_, queuedRender_);
+  follow(ref_, remindersProvider, reminders_, queuedRender_);
   render();
   show_all();
 }

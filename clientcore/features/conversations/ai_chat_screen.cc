@@ -42,10 +42,8 @@ constexpr const char* kAiText = "ai_text";
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
   auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*widgets::makeGlyph(glyph, 20));
+  widgets::setGlyphOnly(*button, glyph, 20, tooltip);
   button->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  button->set_tooltip_text(tooltip);
-  widgets::setAccessibleName(*button, tooltip);
   widgets::setAutomationId(*button, id);
   return button;
 }

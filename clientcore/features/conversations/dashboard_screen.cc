@@ -45,6 +45,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/search/search_bar_binding.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -84,6 +85,10 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
       ref_(container),
       handoff_(handoff),
       showBanner_(handoff.has_value()) {
+  widgets::refreshOnF5(*this, [this] {
+    container_.invalidate(actorsProvider(kConversationActorsKind));
+    container_.read(conversationsProvider.notifier()).refresh();
+  });
   widgets::setAutomationId(*this, "dashboard");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
   pack_start(bannerSlot_, Gtk::PACK_SHRINK);
@@ -251,10 +256,8 @@ void DashboardScreen::renderBanner() {
   widgets::setAutomationId(*title, "first_result.banner.title");
   row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   auto* close = Gtk::make_managed<Gtk::Button>();
-  close->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+  widgets::setGlyphOnly(*close, widgets::Glyph::close, 20, t.commonClose());
   theme::setCssClass(*close, theme::css::kIconButton);
-  close->set_tooltip_text(t.commonClose());
-  widgets::setAccessibleName(*close, t.commonClose());
   widgets::setAutomationId(*close, "first_result.banner.close");
   close->signal_clicked().connect([this] {
     showBanner_ = false;
@@ -639,15 +642,6 @@ engine::Task<void> DashboardScreen::deleteConversation(std::string id) {
   const std::optional<ConversationSeed> selected = container_.read(selectedConversationProvider);
   if (selected && selected->selectionId() == id)
     container_.read(selectedConversationProvider.notifier()).set(std::nullopt);
-}
-
-bool DashboardScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    container_.invalidate(actorsProvider(kConversationActorsKind));
-    container_.read(conversationsProvider.notifier()).refresh();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 }  // namespace velmora::conversations

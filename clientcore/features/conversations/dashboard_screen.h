@@ -43,9 +43,6 @@ class DashboardScreen : public Gtk::Box {
   adaptive::MasterDetailLayout& layout() { return *layout_; }
   void deleteWithConfirmation(const std::string& id);
 
- protected:
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   void renderHeader();
   void renderBanner();

@@ -93,13 +93,7 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
   pack_end(*barFrame_, Gtk::PACK_SHRINK);
 
   // The desktop form of pull-to-refresh.
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        if (event->keyval != GDK_KEY_F5) return false;
-        reload();
-        return true;
-      },
-      false);
+  widgets::refreshOnF5(*this, [this] { reload(); });
   // In a window wide enough for the sign-in screens' card, the content takes the same card.
   sizeClass_ =
       std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {

@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
@@ -41,12 +42,9 @@ int localYear(utils::UtcInstant when) {
 }
 
 Gtk::Label* line(const std::string& text, std::string_view style, bool wrap = true) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(wrap);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!style.empty()) label->get_style_context()->add_class(std::string(style));
-  return label;
+  return widgets::makeTextLabel(
+      text,
+      {.colour = style, .wrap = wrap ? widgets::LabelWrap::wordsAndCharacters : widgets::LabelWrap::none});
 }
 
 // A row of the two lists: title, an optional monospace line, the scope line, the meta items side by side,

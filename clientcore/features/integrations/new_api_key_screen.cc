@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/developer_access_writes.h"
@@ -32,12 +33,7 @@ namespace {
 constexpr const char* kLogger = "NewAPIKeyScreen";
 
 Gtk::Label* wrapped(const std::string& text, std::string_view style) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!style.empty()) label->get_style_context()->add_class(std::string(style));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = style});
 }
 
 std::string expiryLabel(APIKeyExpiry expiry, const AppLocalizations& t) {

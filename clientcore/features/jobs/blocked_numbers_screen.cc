@@ -28,6 +28,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/jobs/state/blocked_numbers_notifier.h"
 #include "clientcore/features/jobs/state/dnc_list_provider.h"
 #include "engine/async/errors.h"
@@ -47,12 +48,7 @@ struct NumberToBlock {
 };
 
 Gtk::Label* label(const std::string& text, std::string_view css) {
-  auto* shown = Gtk::make_managed<Gtk::Label>(text);
-  shown->set_xalign(0);
-  shown->set_line_wrap(true);
-  shown->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  shown->get_style_context()->add_class(std::string(css));
-  return shown;
+  return widgets::makeTextLabel(text, {.colour = css});
 }
 
 // The dialog that takes the number to block and a note.

@@ -38,6 +38,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::jobs {
@@ -89,12 +90,7 @@ widgets::ModalContext JobDetailScreen::modal() {
 }
 
 void JobDetailScreen::notifyFailure(std::exception_ptr error, const std::string& prefix) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& e) {
-    if (e.statusCode() == 401) return;
-  } catch (...) {
-  }
+  if (engine::http::hasHttpStatus(error, 401)) return;
   devWarn("Job action failed", kLog, nullptr, engine::describeException(error));
   const std::string message = getPublicErrorMessage(error, *texts_);
   widgets::AppNotificationOverlay::show(*this, prefix.empty() ? message : prefix + ". " + message, true);

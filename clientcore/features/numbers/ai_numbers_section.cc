@@ -189,10 +189,8 @@ Gtk::Widget* AINumbersSection::numberRow(const AINumberEntry& entry, AINumberCap
                     Gtk::PACK_SHRINK);
   row->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
   auto* copy = Gtk::make_managed<Gtk::Button>();
-  copy->add(*widgets::makeGlyph(widgets::Glyph::copy, 20));
+  widgets::setGlyphOnly(*copy, widgets::Glyph::copy, 20, t.profileNumbersCopyNumber());
   copy->get_style_context()->add_class(std::string(css::kIconButton));
-  copy->set_tooltip_text(t.profileNumbersCopyNumber());
-  widgets::setAccessibleName(*copy, t.profileNumbersCopyNumber());
   widgets::setAutomationId(*copy, "numbers.ai.copy." + digitsOf(entry.number));
   copy->set_size_request(48, 48);
   copy->set_valign(Gtk::ALIGN_CENTER);

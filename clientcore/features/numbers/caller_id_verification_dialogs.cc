@@ -24,6 +24,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::numbers {
 
@@ -31,19 +32,9 @@ namespace {
 
 namespace css = theme::css;
 
-bool isUnauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& failure) {
-    return failure.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
-}
-
 // The inline error of a failed request: nothing for a 401, else the public message.
 std::optional<std::string> inlineError(const std::exception_ptr& error, const AppLocalizations& texts) {
-  if (isUnauthorized(error)) return std::nullopt;
+  if (engine::http::hasHttpStatus(error, 401)) return std::nullopt;
   return getPublicErrorMessage(error, texts);
 }
 

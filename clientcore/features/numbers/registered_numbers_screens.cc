@@ -53,14 +53,10 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(columns_);
   pack_start(*Gtk::make_managed<widgets::GradientBackground>(*scroller), Gtk::PACK_EXPAND_WIDGET);
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        if (event->keyval != GDK_KEY_F5) return false;
-        container_.invalidate(registeredNumbersProvider);
-        container_.invalidate(aiNumbersProvider);
-        return true;
-      },
-      false);
+  widgets::refreshOnF5(*this, [this] {
+    container_.invalidate(registeredNumbersProvider);
+    container_.invalidate(aiNumbersProvider);
+  });
   show_all();
 }
 

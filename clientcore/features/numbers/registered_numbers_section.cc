@@ -61,10 +61,8 @@ Gtk::Button* textButton(const std::string& label, const std::string& name) {
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& name) {
   auto* made = Gtk::make_managed<Gtk::Button>();
-  made->add(*widgets::makeGlyph(glyph, 20));
+  widgets::setGlyphOnly(*made, glyph, 20, tooltip);
   made->get_style_context()->add_class(std::string(css::kIconButton));
-  made->set_tooltip_text(tooltip);
-  widgets::setAccessibleName(*made, tooltip);
   widgets::setAutomationId(*made, name);
   made->set_valign(Gtk::ALIGN_CENTER);
   return made;

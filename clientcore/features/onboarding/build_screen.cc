@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
 #include "clientcore/features/onboarding/state/build_workspace.h"
@@ -51,12 +52,7 @@ namespace {
 constexpr int kBuildPageWidth = 752;
 
 Gtk::Label* wrapped(const std::string& text, std::string_view style) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!style.empty()) label->get_style_context()->add_class(std::string(style));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = style});
 }
 
 Gtk::Widget* capabilityGlyph(VelmoraCapability capability) {

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_next_step.h"
 #include "engine/async/settle.h"
@@ -29,13 +30,9 @@ namespace velmora::onboarding {
 namespace {
 
 Gtk::Label* line(const std::string& value, theme::TextRole role, std::string_view colorClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_max_width_chars(1);
+  Gtk::Label* label = widgets::makeTextLabel(
+      value, {.role = role, .colour = colorClass, .wrap = widgets::LabelWrap::words, .maxWidthChars = 1});
   label->set_hexpand(true);
-  theme::applyTextRole(*label, role);
-  label->get_style_context()->add_class(std::string(colorClass));
   return label;
 }
 

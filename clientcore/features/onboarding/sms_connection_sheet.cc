@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/state/ref.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -33,12 +34,7 @@ namespace velmora::onboarding {
 namespace {
 
 Gtk::Label* wrapped(const std::string& text, std::string_view style) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!style.empty()) label->get_style_context()->add_class(std::string(style));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = style});
 }
 
 class SmsConnectionSheet : public Gtk::Box {

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -47,22 +48,14 @@ constexpr const char* kFallback = "/actions";
 Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automationId) {
   auto* close = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*close, theme::css::kIconButton);
-  close->add(*widgets::makeGlyph(widgets::Glyph::close, 24));
-  close->set_tooltip_text(t.commonClose());
-  widgets::setAccessibleName(*close, t.commonClose());
+  widgets::setGlyphOnly(*close, widgets::Glyph::close, 24, t.commonClose());
   widgets::setAutomationId(*close, automationId);
   close->show_all();
   return close;
 }
 
 Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  if (!colour.empty()) theme::setCssClass(*label, colour);
-  return label;
+  return widgets::makeTextLabel(value, {.role = role, .colour = colour});
 }
 
 }  // namespace

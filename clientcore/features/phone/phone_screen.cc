@@ -16,6 +16,7 @@
 #include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/features/phone/sms_conversation_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
@@ -46,6 +47,7 @@ PhoneScreen::PhoneScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
       context_(std::move(context)),
       container_(container),
       ref_(container) {
+  widgets::refreshOnF5(*this, [this] { refreshCurrentTab(); });
   widgets::setAutomationId(*this, "phone.screen");
   get_style_context()->add_class(std::string(theme::css::kPageBackground));
   if (const auto& state = context_.routeState()) {
@@ -316,14 +318,6 @@ void PhoneScreen::applyLocation(const std::string& location) {
   } else if (messages) {
     showMessages();
   }
-}
-
-bool PhoneScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    refreshCurrentTab();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 }  // namespace velmora::phone

@@ -47,9 +47,6 @@ class PhoneScreen : public Gtk::Box {
   bool compactLayout() const { return compact_; }
   KeypadView* keypad() { return keypad_; }
 
- protected:
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   void build();
   void selectPage(int page);

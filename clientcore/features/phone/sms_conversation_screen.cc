@@ -34,6 +34,7 @@
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_texts.h"
@@ -51,12 +52,7 @@ using onboarding::WorkflowReadiness;
 using onboarding::WorkflowStage;
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  return view;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .xalign = std::nullopt});
 }
 
 std::chrono::system_clock::time_point timeOf(utils::UtcInstant at) {
@@ -141,11 +137,9 @@ void SmsConversationScreen::buildComposer() {
       false);
   composer_.pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
   sendButton_ = Gtk::make_managed<Gtk::Button>();
-  sendButton_->add(*widgets::makeGlyph(widgets::Glyph::paperPlaneTilt, 20));
+  widgets::setGlyphOnly(*sendButton_, widgets::Glyph::paperPlaneTilt, 20, t.commonSend());
   sendButton_->get_style_context()->add_class(std::string(theme::css::kFilledButton));
-  sendButton_->set_tooltip_text(t.commonSend());
   sendButton_->set_valign(Gtk::ALIGN_END);
-  widgets::setAccessibleName(*sendButton_, t.commonSend());
   widgets::setAutomationId(*sendButton_, "sms.send");
   sendButton_->signal_clicked().connect([this] { send(); });
   composer_.pack_start(*sendButton_, Gtk::PACK_SHRINK);
@@ -204,10 +198,8 @@ void SmsConversationScreen::renderHeader() {
   }
   header_.pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
   auto* callButton = Gtk::make_managed<Gtk::Button>();
-  callButton->add(*widgets::makeGlyph(widgets::Glyph::phone, 20));
+  widgets::setGlyphOnly(*callButton, widgets::Glyph::phone, 20, t.commonCall());
   callButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  callButton->set_tooltip_text(t.commonCall());
-  widgets::setAccessibleName(*callButton, t.commonCall());
   widgets::setAutomationId(*callButton, "sms.call");
   callButton->signal_clicked().connect([this] { call(); });
   header_.pack_start(*callButton, Gtk::PACK_SHRINK);

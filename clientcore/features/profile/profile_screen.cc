@@ -27,14 +27,15 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/profile_avatar.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
-#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
@@ -74,12 +75,8 @@ std::string firstCharacterUpper(const std::string& text) {
 }
 
 Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  theme::applyTextRole(*label, role);
-  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(
+      text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::none, .ellipsize = true});
 }
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& name, const std::string& id) {
@@ -128,6 +125,7 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
       container_(container),
       registry_(registry),
       ref_(container) {
+  widgets::refreshOnF5(*this, [this] { refreshCurrentTab(); });
   widgets::setAutomationId(*this, "profile.screen");
   set_can_focus(false);
   std::optional<std::string> tab;
@@ -218,14 +216,6 @@ void ProfileScreen::on_size_allocate(Gtk::Allocation& allocation) {
     // The first page's data, once the screen is up.
     if (first) refreshTabData(currentIndex());
   });
-}
-
-bool ProfileScreen::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_F5) {
-    refreshCurrentTab();
-    return true;
-  }
-  return Gtk::Box::on_key_press_event(event);
 }
 
 void ProfileScreen::relayout() {
@@ -496,36 +486,15 @@ void ProfileScreen::renderHeader() {
   }
   const ProfileHeaderTexts texts = profileHeaderTexts(*profile_);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  auto* avatar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  avatar->set_size_request(kAvatarSize, kAvatarSize);
+  auto* avatar = Gtk::make_managed<widgets::ProfileAvatar>(
+      container_.read(remoteImageLoaderProvider),
+      widgets::ProfileAvatarOptions{.initial = texts.initial,
+                                    .avatarUrl = profile_->avatarUrl,
+                                    .size = kAvatarSize,
+                                    .busy = avatarBusy(),
+                                    .pictureAutomationId = "profile.avatar.picture"});
   avatar->set_valign(Gtk::ALIGN_CENTER);
-  avatar->get_style_context()->add_class(std::string(theme::css::kAvatar));
   widgets::setAutomationId(*avatar, "profile.avatar");
-  if (avatarBusy()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_size_request(24, 24);
-    spinner->start();
-    avatar->pack_start(*spinner, Gtk::PACK_EXPAND_PADDING);
-  } else {
-    Gtk::Widget* fallback = nullptr;
-    if (!texts.initial.empty()) {
-      auto* letter = Gtk::make_managed<Gtk::Label>(texts.initial);
-      theme::applyTextRole(*letter, theme::TextRole::titleLarge);
-      fallback = letter;
-    } else {
-      Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 28);
-      person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-      fallback = person;
-    }
-    // The account's picture over its letter: the letter stays until the picture arrives, or for good.
-    auto* picture = Gtk::make_managed<widgets::RemotePicture>(
-        container_.read(remoteImageLoaderProvider),
-        widgets::RemotePicture::Options{
-            .source = profile_->avatarUrl, .width = kAvatarSize, .height = kAvatarSize},
-        *fallback);
-    widgets::setAutomationId(*picture, "profile.avatar.picture");
-    avatar->pack_start(*picture, Gtk::PACK_EXPAND_WIDGET);
-  }
   widgets::hideFromAssistiveTechnology(*avatar);
   row->pack_start(*avatar, Gtk::PACK_SHRINK);
   auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);

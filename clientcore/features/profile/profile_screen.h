@@ -92,7 +92,6 @@ class ProfileScreen : public Gtk::Box {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
-  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   void relayout();

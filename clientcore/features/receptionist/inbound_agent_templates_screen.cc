@@ -30,6 +30,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/state/inbound_agent_templates.h"
 #include "clientcore/features/receptionist/state/receptionist_writes.h"
@@ -66,13 +67,7 @@ widgets::Glyph rowGlyph(const std::string& icon) {
 }
 
 Gtk::Label* textLine(const std::string& text, theme::TextRole role, std::string_view tone) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  label->get_style_context()->add_class(std::string(tone));
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = tone});
 }
 
 // The sheet that asks for the new receptionist's number and business name.

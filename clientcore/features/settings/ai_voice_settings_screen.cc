@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/state/settings_rules.h"
 #include "clientcore/features/settings/widgets/profile_prelude.h"
@@ -42,12 +43,7 @@ using widgets::Glyph;
 const std::string kService(kAssistantAIService);
 
 Gtk::Label* paragraph(const std::string& text, std::string_view colour, theme::TextRole role) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(std::string(colour));
-  theme::applyTextRole(*label, role);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::words});
 }
 
 std::string automationIdOf(const std::string& voice) {
@@ -83,21 +79,9 @@ AIVoiceSettingsScreen::AIVoiceSettingsScreen(std::shared_ptr<const AppLocalizati
     });
   }
 
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, aiModelOptionsProvider(kService), GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<AIModelsResponse>& value) {
-                        catalogue_ = value;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, i18n::effectiveLocaleProvider, GTK_WIDGET(gobj()),
-                      [this](const i18n::Locale& now) {
-                        locale_ = now;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, state_, queuedRender_);
+  follow(ref_, aiModelOptionsProvider(kService), catalogue_, queuedRender_);
+  follow(ref_, i18n::effectiveLocaleProvider, locale_, queuedRender_);
   // Once shown, the page asks for the service's current catalogue (unless a load already runs).
   firstFrame_ = Glib::signal_idle().connect([this] {
     if (!catalogue_.isLoading()) container_.invalidate(aiModelOptionsProvider(kService));

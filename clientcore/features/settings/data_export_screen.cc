@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -25,12 +26,7 @@ namespace {
 using settings::ExportStatus;
 
 Gtk::Label* paragraph(const std::string& text, std::optional<theme::TextRole> role = std::nullopt) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (role) theme::applyTextRole(*label, *role);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role});
 }
 
 }  // namespace
@@ -45,11 +41,7 @@ DataExportScreen::DataExportScreen(std::shared_ptr<const AppLocalizations> texts
   intro->set_margin_top(8);
   column().pack_start(*intro, Gtk::PACK_SHRINK);
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, settings::dataExportProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::DataExportState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::dataExportProvider, state_, queuedRender_);
   render();
   show_all();
   notifier().refresh();

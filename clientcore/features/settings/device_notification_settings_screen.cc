@@ -38,11 +38,7 @@ DeviceNotificationSettingsScreen::DeviceNotificationSettingsScreen(
       texts_(std::move(texts)),
       ref_(container) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, settings::deviceNotificationsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::DeviceNotificationsState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::deviceNotificationsProvider, state_, queuedRender_);
   render();
   show_all();
   reload();

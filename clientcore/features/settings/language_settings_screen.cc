@@ -37,11 +37,7 @@ LanguageSettingsScreen::LanguageSettingsScreen(std::shared_ptr<const AppLocaliza
                                                             widgets::Insets{16, 8, 16, 12});
   column().pack_start(*hint, Gtk::PACK_SHRINK);
   column().pack_start(list_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, i18n::localeProvider, GTK_WIDGET(gobj()),
-                      [this](const i18n::AppLocaleState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, i18n::localeProvider, state_, queuedRender_);
   engine::watchWidget(ref_, settings::languageChoiceProvider, GTK_WIDGET(gobj()), [this](const bool& busy) {
     busy_ = busy;
     renderSoon();

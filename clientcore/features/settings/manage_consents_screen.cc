@@ -35,11 +35,7 @@ ManageConsentsScreen::ManageConsentsScreen(std::shared_ptr<const AppLocalization
       ref_(container),
       launcher_(container.read(urlLauncherProvider)) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        profile_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, profile_, queuedRender_);
   engine::watchWidget(ref_, settings::voiceSampleProvider, GTK_WIDGET(gobj()),
                       [this](const settings::VoiceSampleState& state) {
                         withdrawing_ = state.busy;

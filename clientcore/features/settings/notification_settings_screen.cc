@@ -44,11 +44,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(std::shared_ptr<const App
       container_(container),
       ref_(container) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        state_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, state_, queuedRender_);
   render();
   show_all();
 }

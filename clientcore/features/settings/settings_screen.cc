@@ -114,28 +114,12 @@ SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   });
   box.pack_start(*section(t.settingsSectionSupport(), *support), Gtk::PACK_SHRINK);
 
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        profile_ = state;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, settings::settingsHubProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::SettingsHubState& state) {
-                        hub_ = state;
-                        renderSoon();
-                      });
-  engine::watchWidget(ref_, assistantToolChoiceProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<std::vector<MCPServerSelection>>& value) {
-                        toolChoice_ = value;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, profile_, queuedRender_);
+  follow(ref_, settings::settingsHubProvider, hub_, queuedRender_);
+  follow(ref_, assistantToolChoiceProvider, toolChoice_, queuedRender_);
   engine::watchWidget(ref_, themeModeProvider, GTK_WIDGET(gobj()),
                       [this](const AppThemeMode&) { renderSoon(); });
-  engine::watchWidget(ref_, i18n::localeProvider, GTK_WIDGET(gobj()),
-                      [this](const i18n::AppLocaleState& state) {
-                        locale_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, i18n::localeProvider, locale_, queuedRender_);
   renderChangingRows();
   signal_size_allocate().connect([this](Gtk::Allocation&) { updateSignOutVisibility(); }, false);
   show_all();

@@ -15,57 +15,32 @@
 #include "clientcore/features/settings/voicemail_settings_screen.h"
 
 namespace velmora::settings {
+namespace {
+
+// A settings page at `screen`: each is made with the screen's texts, its route and the container.
+template <typename Page>
+void addPage(ScreenRegistry& registry, ScreenKey screen) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screen, [&container](engine::Router& router, const engine::RouterState& state) {
+    return Gtk::make_managed<Page>(container.read(i18n::screenLocalizationsProvider),
+                                   RouteContext(router, state), container);
+  });
+}
+
+}  // namespace
 
 void registerSettingsScreens(ScreenRegistry& registry) {
+  addPage<SettingsScreen>(registry, screens::settings);
+  addPage<LanguageSettingsScreen>(registry, screens::languageSettings);
+  addPage<NotificationSettingsScreen>(registry, screens::notificationSettings);
+  addPage<DeviceNotificationSettingsScreen>(registry, screens::deviceNotificationSettings);
+  addPage<DataExportScreen>(registry, screens::dataExport);
+  addPage<ManageConsentsScreen>(registry, screens::manageConsents);
+  addPage<AIVoiceSettingsScreen>(registry, screens::aiVoiceSettings);
+  addPage<RecordingSettingsScreen>(registry, screens::recordingSettings);
+  addPage<VoicemailSettingsScreen>(registry, screens::voicemailSettings);
+  addPage<VoiceRecognitionSettingsScreen>(registry, screens::voiceRecognitionSettings);
   engine::ProviderContainer& container = registry.container();
-  registry.add(screens::settings, [&container](engine::Router& router, const engine::RouterState& state) {
-    return Gtk::make_managed<SettingsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                             RouteContext(router, state), container);
-  });
-  registry.add(
-      screens::languageSettings, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<LanguageSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                                         RouteContext(router, state), container);
-      });
-  registry.add(
-      screens::notificationSettings, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<NotificationSettingsScreen>(
-            container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
-      });
-  registry.add(screens::deviceNotificationSettings, [&container](engine::Router& router,
-                                                                 const engine::RouterState& state) {
-    return Gtk::make_managed<DeviceNotificationSettingsScreen>(
-        container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
-  });
-  registry.add(screens::dataExport, [&container](engine::Router& router, const engine::RouterState& state) {
-    return Gtk::make_managed<DataExportScreen>(container.read(i18n::screenLocalizationsProvider),
-                                               RouteContext(router, state), container);
-  });
-  registry.add(
-      screens::manageConsents, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<ManageConsentsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                                       RouteContext(router, state), container);
-      });
-  registry.add(
-      screens::aiVoiceSettings, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<AIVoiceSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                                        RouteContext(router, state), container);
-      });
-  registry.add(
-      screens::recordingSettings, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<RecordingSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                                          RouteContext(router, state), container);
-      });
-  registry.add(
-      screens::voicemailSettings, [&container](engine::Router& router, const engine::RouterState& state) {
-        return Gtk::make_managed<VoicemailSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
-                                                          RouteContext(router, state), container);
-      });
-  registry.add(screens::voiceRecognitionSettings, [&container](engine::Router& router,
-                                                               const engine::RouterState& state) {
-    return Gtk::make_managed<VoiceRecognitionSettingsScreen>(
-        container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
-  });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
                                           RouteContext(router, state));

@@ -55,11 +55,7 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
   column().pack_start(body_, Gtk::PACK_SHRINK);
   settings::followVoiceClips(
       capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        profile_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, profile_, queuedRender_);
   engine::watchWidget(ref_, settings::voiceSampleProvider, GTK_WIDGET(gobj()),
                       [this](const settings::VoiceSampleState& state) {
                         const bool loadingChanged = state.loadingSample != sample_.loadingSample;

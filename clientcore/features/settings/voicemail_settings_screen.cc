@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/settings/records/voice_clip_records.h"
 #include "clientcore/features/settings/state/profile_settings_notifier.h"
 #include "clientcore/features/settings/widgets/profile_prelude.h"
@@ -37,13 +38,7 @@ namespace {
 constexpr std::string_view kLogger = "VoicemailSettings";
 
 Gtk::Label* paragraph(const std::string& text, std::string_view colour = {}) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::bodyMedium, .colour = colour});
 }
 
 }  // namespace
@@ -63,11 +58,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
   actionSlot_.set_margin_top(12);
 
   // Followed from here on: the notifier stays while the page is there, and so do its greeting requests.
-  engine::watchWidget(ref_, settings::voicemailSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::VoicemailSettingsState& state) {
-                        requests_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::voicemailSettingsProvider, requests_, queuedRender_);
   std::shared_ptr<GreetingSubmission> submission;
   try {
     submission = notifier().openGreetingSubmission();
@@ -102,11 +93,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
 
   settings::followVoiceClips(
       capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
-  engine::watchWidget(ref_, settings::profileSettingsProvider, GTK_WIDGET(gobj()),
-                      [this](const settings::ProfileSettingsState& state) {
-                        profile_ = state;
-                        renderSoon();
-                      });
+  follow(ref_, settings::profileSettingsProvider, profile_, queuedRender_);
   render();
   show_all();
 }

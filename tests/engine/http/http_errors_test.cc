@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/failure_is.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_client.h"
+#include "engine/http/http_failure.h"
 #include "engine/http/soup_exchange.h"
 #include "tests/engine/http/raw_http_server.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -121,6 +123,54 @@ TEST_F(HttpErrorsTest, aStatusTheRuleRefusesIsABadResponseWithTheDecodedBody) {
       failureOf(client.get("/ok", {.validateStatus = [](int status) { return status == 201; }}));
   EXPECT_EQ(refusedOk.kind(), HttpErrorKind::badResponse);
   EXPECT_EQ(refusedOk.statusCode(), 200);
+}
+
+// The status and the code that callers sort a failure by, read from the failure as it travels (an
+// exception_ptr): only an answer of the service has them, and only a JSON object's string "code" is a code.
+TEST_F(HttpErrorsTest, aFailuresStatusAndCodeAreThoseOfTheServicesAnswer) {
+  service.onGet("/signed-out", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "unauthorized"}}, 401);
+  });
+  service.onGet("/none", [](const RecordedRequest&, FakeReply& reply) { reply.status(404).body("none"); });
+  service.onGet("/number-code", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", 7}}, 409);
+  });
+  service.onGet("/list", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(nlohmann::json::array({"job_history_retained"}), 409);
+  });
+  HttpClient refused({.baseUrl = FakeService::refusedBaseUrl()});
+  auto failed = [](Task<HttpResponse> task) {
+    try {
+      runUntilDone(std::move(task));
+    } catch (...) {
+      return std::current_exception();
+    }
+    return std::exception_ptr();
+  };
+  struct Case {
+    const char* name;
+    std::exception_ptr failure;
+    std::optional<int> status;
+    std::optional<std::string> code;
+  };
+  const Case cases[] = {
+      {"a 401 with a code", failed(client.get("/signed-out")), 401, "unauthorized"},
+      {"a 404 of text", failed(client.get("/none")), 404, std::nullopt},
+      {"a code that is no string", failed(client.get("/number-code")), 409, std::nullopt},
+      {"a body that is no object", failed(client.get("/list")), 409, std::nullopt},
+      {"no answer", failed(refused.get("/anything")), std::nullopt, std::nullopt},
+      {"another failure", std::make_exception_ptr(std::runtime_error("disk full")), std::nullopt,
+       std::nullopt},
+      {"no failure", std::exception_ptr(), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(httpStatusOf(c.failure), c.status);
+    EXPECT_EQ(hasHttpStatus(c.failure, 401), c.status == 401);
+    EXPECT_EQ(httpErrorCodeOf(c.failure), c.code);
+    EXPECT_EQ(failureIs<HttpError>(c.failure), c.status.has_value() || std::string(c.name) == "no answer");
+    EXPECT_FALSE(failureIs<std::logic_error>(c.failure));
+  }
 }
 
 TEST_F(HttpErrorsTest, anInvalidUrlIsUnknownAndNothingIsSent) {

@@ -14,6 +14,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora {
 namespace {
@@ -21,15 +22,7 @@ namespace {
 using nlohmann::json;
 
 bool saysNoTranscript(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    if (!http.response()) return false;
-    const json& body = http.response()->json();
-    return body.is_object() && body.contains("code") && body["code"] == "NO_TRANSCRIPT";
-  } catch (...) {
-    return false;
-  }
+  return engine::http::httpErrorCodeOf(error) == "NO_TRANSCRIPT";
 }
 
 }  // namespace

@@ -4,20 +4,15 @@
 #include "engine/async/clock.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora {
 namespace {
 
 // The service refused what was asked (a malformed or unsupported target): asking again will not help.
 bool refusedDetails(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError& error) {
-    const std::optional<int> status = error.statusCode();
-    return status == 400 || status == 422;
-  } catch (...) {
-    return false;
-  }
+  const std::optional<int> status = engine::http::httpStatusOf(failure);
+  return status == 400 || status == 422;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/async/settle.h"
 #include "engine/async/when_all.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora {
 namespace {
@@ -100,16 +101,6 @@ ToolItem templateItem(std::string id, json record) {
   return item;
 }
 
-bool isGone(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError& error) {
-    return error.statusCode() == 404;
-  } catch (...) {
-    return false;
-  }
-}
-
 // The record of one item, read into a ToolItem; nothing for an entity that is not one of them.
 engine::Task<std::optional<ToolItem>> fetchToolItem(std::shared_ptr<ApiClient> api, std::string entity,
                                                     std::string id) {
@@ -185,7 +176,7 @@ engine::Task<std::optional<ToolItem>> loadToolItem(std::shared_ptr<ApiClient> ap
   engine::JobOutcome<std::optional<ToolItem>> fetched =
       co_await engine::settle(fetchToolItem(std::move(api), std::move(entity), std::move(id)));
   // An item the service no longer has is no failure: it is shown as gone.
-  if (fetched.failed() && isGone(fetched.error())) co_return std::nullopt;
+  if (fetched.failed() && engine::http::hasHttpStatus(fetched.error(), 404)) co_return std::nullopt;
   co_return fetched.take();
 }
 

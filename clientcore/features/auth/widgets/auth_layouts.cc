@@ -11,6 +11,7 @@
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 
 namespace velmora::auth {
@@ -19,13 +20,7 @@ namespace {
 using theme::TextRole;
 
 Gtk::Label* wrappingLabel(const std::string& text, TextRole role, std::string_view color) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, color);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = color});
 }
 
 // A scroll view without a frame, vertical only.

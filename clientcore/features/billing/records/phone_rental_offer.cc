@@ -5,6 +5,7 @@
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::billing {
 
@@ -28,18 +29,8 @@ bool phoneRentalOffered(const ServiceAvailability& services, const RegisteredNum
 }
 
 bool isPhoneRentalUnavailable(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    if (http.statusCode() != 409 || !http.response() || !http.response()->isJson()) return false;
-    const nlohmann::json& body = http.response()->json();
-    if (!body.is_object()) return false;
-    const auto code = body.find("code");
-    return code != body.end() && *code == "phone_rental_unavailable";
-  } catch (...) {
-  }
-  return false;
+  return engine::http::hasHttpStatus(error, 409) &&
+         engine::http::httpErrorCodeOf(error) == "phone_rental_unavailable";
 }
 
 }  // namespace velmora::billing

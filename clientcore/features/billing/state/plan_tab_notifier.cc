@@ -19,6 +19,7 @@
 #include "clientcore/features/billing/state/overlap_rules.h"
 #include "clientcore/features/billing/state/pack_checkout_journal.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
+#include "engine/async/failure_is.h"
 #include "engine/async/settle.h"
 
 namespace velmora::billing {
@@ -33,14 +34,7 @@ OutcomeMessage successMessage(std::string text) {
 
 // A saved checkout that can never be continued stopped the purchase.
 bool blocksPackCheckout(const std::exception_ptr& error) {
-  if (isUnreadableJournalFailure(error)) return true;
-  try {
-    std::rethrow_exception(error);
-  } catch (const PendingStripeCreditPackCheckoutExists&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  return isUnreadableJournalFailure(error) || engine::failureIs<PendingStripeCreditPackCheckoutExists>(error);
 }
 
 // The answer of work that does not start.

@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::billing {
 
@@ -30,12 +31,7 @@ struct AnnouncementOpen {
 };
 
 Gtk::Label* small(const std::string& text, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodySmall);
-  label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::bodySmall, .colour = colour});
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_layer.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/billing/state/plan_change_handover.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "clientcore/features/billing/state/plan_change_refusals.h"
@@ -41,12 +42,7 @@ namespace {
 constexpr std::string_view kBilling = "Billing";
 
 Gtk::Label* text(const std::string& content, std::string_view colour = theme::css::kTextSecondary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(content);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(content, {.role = theme::TextRole::bodyMedium, .colour = colour});
 }
 
 // The change opens in the mode the tile chose; a change now may move to the renewal later.

@@ -3,6 +3,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::billing::plan_tab_parts {
 
@@ -23,20 +24,15 @@ std::string_view classOf(ButtonKind kind) {
 }  // namespace
 
 Gtk::Label* text(const std::string& content, theme::TextRole role, bool secondary) {
-  auto* view = Gtk::make_managed<Gtk::Label>(content);
-  view->set_xalign(0);
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*view, role);
-  view->get_style_context()->add_class(
-      std::string(secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary));
-  return view;
+  return widgets::makeTextLabel(
+      content, {.role = role, .colour = secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary});
 }
 
 Gtk::Label* figures(const std::string& content, theme::TextRole role, bool secondary) {
-  Gtk::Label* view = text(content, role, secondary);
-  view->get_style_context()->add_class(std::string(theme::kTabularClass));
-  return view;
+  return widgets::makeTextLabel(content,
+                                {.role = role,
+                                 .colour = secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary,
+                                 .tabular = true});
 }
 
 Gtk::Button* button(const std::string& label, ButtonKind kind, const std::string& id) {

@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
@@ -37,12 +38,7 @@ namespace {
 constexpr std::string_view kBilling = "Billing";
 
 Gtk::Label* text(const std::string& content, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(content);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(content, {.role = theme::TextRole::bodyMedium, .colour = colour});
 }
 
 class ProviderSwitchView : public Gtk::Box {

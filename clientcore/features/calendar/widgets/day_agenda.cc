@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/row_changes.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::calendar {
 namespace {
@@ -68,11 +69,7 @@ std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const Calenda
 }  // namespace
 
 Gtk::Label* calendarLabel(const std::string& text, theme::TextRole role, std::string_view color) {
-  auto* out = Gtk::make_managed<Gtk::Label>(text);
-  out->set_xalign(0);
-  out->get_style_context()->add_class(std::string(theme::cssClass(role)));
-  out->get_style_context()->add_class(std::string(color));
-  return out;
+  return widgets::makeTextLabel(text, {.role = role, .colour = color, .wrap = widgets::LabelWrap::none});
 }
 
 Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,

@@ -2,15 +2,14 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::calendar {
 
 Gtk::Label* eventFieldLabel(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::labelMedium)));
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  return label;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::labelMedium,
+                                       .colour = theme::css::kTextSecondary,
+                                       .wrap = widgets::LabelWrap::none});
 }
 
 }  // namespace velmora::calendar

@@ -18,18 +18,14 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::conversations {
 namespace {
 
 Gtk::Label* wrapped(const std::string& text, theme::TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  theme::applyTextRole(*label, role);
-  label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::words});
 }
 
 }  // namespace

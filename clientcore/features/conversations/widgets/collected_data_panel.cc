@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/long_text.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::conversations {
 namespace {
@@ -178,24 +179,16 @@ void InboundCollectedDataPanel::relayOut(int width) {
 void InboundCollectedDataPanel::layFields() {
   widgets::clear(*fieldsBox_);
   const auto labelOf = [](const std::string& text) {
-    auto* name = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
-    name->set_xalign(0);
+    Gtk::Label* name = widgets::makeTextLabel(
+        text, {.role = TextRole::bodySmall, .colour = theme::css::kTextSecondary, .startOnly = true});
     name->set_valign(Gtk::ALIGN_START);
-    name->set_line_wrap(true);
-    name->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    theme::applyTextRole(*name, TextRole::bodySmall);
-    theme::setCssClass(*name, theme::css::kTextSecondary);
     return name;
   };
   const auto valueOf = [](const std::string& text) {
-    auto* shown = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
-    shown->set_xalign(0);
+    Gtk::Label* shown =
+        widgets::makeTextLabel(text, {.role = TextRole::bodyMedium, .selectable = true, .startOnly = true});
     shown->set_valign(Gtk::ALIGN_START);
-    shown->set_line_wrap(true);
-    shown->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     shown->set_hexpand(true);
-    shown->set_selectable(true);
-    theme::applyTextRole(*shown, TextRole::bodyMedium);
     return shown;
   };
   if (stacked_) {

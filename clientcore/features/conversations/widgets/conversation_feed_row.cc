@@ -16,6 +16,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
 #include "engine/async/subscription.h"
@@ -60,17 +61,12 @@ widgets::Glyph feedGlyphOf(IconGlyph icon) {
 }
 
 Gtk::Label* feedLine(const std::string& text, TextRole role, std::string_view colour, int lines) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  if (lines > 1) {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    label->set_lines(lines);
-  }
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  return label;
+  return widgets::makeTextLabel(
+      text, {.role = role,
+             .colour = colour,
+             .wrap = lines > 1 ? widgets::LabelWrap::wordsAndCharacters : widgets::LabelWrap::none,
+             .maxLines = lines > 1 ? lines : 0,
+             .ellipsize = true});
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/markdown_text.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::conversations {
 namespace {
@@ -20,10 +21,8 @@ using theme::TextRole;
 
 Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
   auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*widgets::makeGlyph(glyph, 20));
+  widgets::setGlyphOnly(*button, glyph, 20, tooltip);
   theme::setCssClass(*button, theme::css::kIconButton);
-  button->set_tooltip_text(tooltip);
-  widgets::setAccessibleName(*button, tooltip);
   widgets::setAutomationId(*button, id);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;
@@ -67,14 +66,7 @@ std::string stateText(const AppLocalizations& t, ConversationSummaryState state)
 }  // namespace
 
 Gtk::Label* detailTextLabel(const std::string& text, TextRole role, std::string_view colour) {
-  // The start only of a service's text (long_text.h).
-  auto* label = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .startOnly = true});
 }
 
 Gtk::Widget* conversationSummarySection(const AppLocalizations& t, const ConversationDetail& record,

@@ -7,6 +7,7 @@
 
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::integrations {
 
@@ -21,17 +22,7 @@ std::optional<std::string> apiKeyNameProblem(const std::string& name, const AppL
 }
 
 bool isConflictWithCode(const std::exception_ptr& error, std::string_view code) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    if (http.statusCode() != 409 || !http.response() || !http.response()->isJson()) return false;
-    const nlohmann::json& body = http.response()->json();
-    if (!body.is_object()) return false;
-    const auto found = body.find("code");
-    return found != body.end() && found->is_string() && found->get<std::string>() == code;
-  } catch (...) {
-    return false;
-  }
+  return engine::http::hasHttpStatus(error, 409) && engine::http::httpErrorCodeOf(error) == code;
 }
 
 }  // namespace velmora::integrations

@@ -19,21 +19,12 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kLog = "JobDetail";
-
-bool unauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& e) {
-    return e.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
-}
 
 nlohmann::json timeText(const std::optional<utils::UtcInstant>& when) {
   return when ? nlohmann::json(utils::formatUtcInstant(*when)) : nlohmann::json();
@@ -49,16 +40,7 @@ nlohmann::json listJson(const std::optional<std::vector<Record>>& records) {
 }  // namespace
 
 bool deleteRefusedToKeepHistory(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& e) {
-    if (!e.response()) return false;
-    const nlohmann::json& body = e.response()->json();
-    return body.is_object() && body.contains("code") && body["code"].is_string() &&
-           body["code"] == "job_history_retained";
-  } catch (...) {
-  }
-  return false;
+  return engine::http::httpErrorCodeOf(error) == "job_history_retained";
 }
 
 bool jobCostPending(const JobResponse& job) {
@@ -206,7 +188,7 @@ engine::Task<void> JobDetailNotifier::load(bool background, bool userInitiated) 
       forceQuoteRefresh_ = false;
     }
     devWarn("Job load failed", kLog, {{"background", background}}, engine::describeException(failure));
-    if (unauthorized(failure)) {
+    if (engine::http::hasHttpStatus(failure, 401)) {
       clearLoadedJob();
       changed();
       co_return;

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/markdown_text.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/call_analysis.h"
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
@@ -70,15 +71,9 @@ std::chrono::system_clock::time_point jobDetailWall(utils::UtcInstant instant) {
 }
 
 Gtk::Label* jobDetailText(const std::string& text, std::string_view css, bool wrap) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (wrap) {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  }
-  label->set_selectable(false);
-  label->get_style_context()->add_class(std::string(css));
-  return label;
+  return widgets::makeTextLabel(
+      text,
+      {.colour = css, .wrap = wrap ? widgets::LabelWrap::wordsAndCharacters : widgets::LabelWrap::none});
 }
 
 Gtk::Widget* jobDetailCard(Gtk::Widget& child, const std::string& id) {

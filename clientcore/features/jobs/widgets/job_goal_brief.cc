@@ -7,6 +7,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
@@ -14,12 +15,8 @@ namespace velmora::jobs {
 namespace {
 
 Gtk::Label* word(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  Gtk::Label* label = widgets::makeTextLabel(text, {.role = theme::TextRole::titleMedium});
   label->set_valign(Gtk::ALIGN_CENTER);
-  theme::applyTextRole(*label, theme::TextRole::titleMedium);
   return label;
 }
 

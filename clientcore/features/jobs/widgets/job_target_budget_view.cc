@@ -9,18 +9,14 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 
 namespace velmora::jobs {
 namespace {
 
 Gtk::Label* line(const std::string& text, std::string_view css = theme::css::kTextSecondary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label->get_style_context()->add_class(std::string(css));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = css});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/number_order_rejected.h"
+#include "engine/async/failure_is.h"
 
 namespace velmora::numbers {
 
@@ -120,14 +121,7 @@ bool isUnreadableRecord(const std::exception_ptr& error) {
 }
 
 bool isStorageFailure(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const RecordStorageException&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  return engine::failureIs<RecordStorageException>(error);
 }
 
 }  // namespace velmora::numbers

@@ -7,38 +7,51 @@
 #include <limits>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/json_contract.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::numbers {
 namespace {
 
-[[noreturn]] void invalid() { throw FormatError("Invalid number requirements"); }
+constexpr std::string_view kInvalid = "Invalid number requirements";
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-std::string text(const nlohmann::json& object, const char* key) {
-  const nlohmann::json* value = member(object, key);
-  if (!value) return "";
-  if (!value->is_string()) invalid();
-  return value->get<std::string>();
-}
-
-std::int64_t wholeNumber(const nlohmann::json& object, const char* key) {
-  const nlohmann::json* value = member(object, key);
-  if (!value) return 0;
-  if (!value->is_number()) invalid();
-  if (value->is_number_integer()) {
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
+std::int64_t wholeNumber(const engine::JsonReader& object, std::string_view key) {
+  const std::optional<engine::JsonReader> found = object.optionalMember(key);
+  if (!found) return 0;
+  const nlohmann::json& value = found->raw();
+  if (!value.is_number()) found->fail("expected a number");
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
       return std::numeric_limits<std::int64_t>::max();
-    return value->get<std::int64_t>();
+    return value.get<std::int64_t>();
   }
-  const double number = std::trunc(value->get<double>());
+  const double number = std::trunc(value.get<double>());
   if (!std::isfinite(number)) return 0;
   // Lengths beyond these never matter: a text field holds far less.
   return static_cast<std::int64_t>(std::clamp(number, -1e15, 1e15));
+}
+
+NumberRequirement readRequirement(const engine::JsonReader& in) {
+  requireJsonObject(in);
+  NumberRequirement requirement;
+  requirement.id = in.optionalOr<std::string>("id", "");
+  requirement.name = in.optionalOr<std::string>("name", "");
+  requirement.description = in.optionalOr<std::string>("description", "");
+  requirement.example = in.optionalOr<std::string>("example", "");
+  requirement.fieldType = in.optionalOr<std::string>("field_type", "");
+  if (const std::optional<engine::JsonReader> criteria = in.optionalMember("acceptance_criteria")) {
+    requireJsonObject(*criteria);
+    requirement.regex = criteria->optionalOr<std::string>("regex", "");
+    requirement.minLength = wholeNumber(*criteria, "min_length");
+    requirement.maxLength = wholeNumber(*criteria, "max_length");
+    if (const std::optional<engine::JsonReader> values = criteria->optionalMember("acceptable_values")) {
+      for (const engine::JsonReader& value : values->elements()) {
+        if (value.raw().is_string()) requirement.acceptableValues.push_back(value.get<std::string>());
+      }
+    }
+  }
+  requirement.pattern = RequirementPattern::compile(requirement.regex);
+  return requirement;
 }
 
 }  // namespace
@@ -54,41 +67,23 @@ std::size_t utf16Length(std::string_view value) {
 }
 
 NumberRequirement NumberRequirement::fromJson(const nlohmann::json& json) {
-  if (!json.is_object()) invalid();
-  NumberRequirement requirement;
-  requirement.id = text(json, "id");
-  requirement.name = text(json, "name");
-  requirement.description = text(json, "description");
-  requirement.example = text(json, "example");
-  requirement.fieldType = text(json, "field_type");
-  if (const nlohmann::json* criteria = member(json, "acceptance_criteria")) {
-    if (!criteria->is_object()) invalid();
-    requirement.regex = text(*criteria, "regex");
-    requirement.minLength = wholeNumber(*criteria, "min_length");
-    requirement.maxLength = wholeNumber(*criteria, "max_length");
-    if (const nlohmann::json* values = member(*criteria, "acceptable_values")) {
-      if (!values->is_array()) invalid();
-      for (const nlohmann::json& value : *values) {
-        if (value.is_string()) requirement.acceptableValues.push_back(value.get<std::string>());
-      }
-    }
-  }
-  requirement.pattern = RequirementPattern::compile(requirement.regex);
-  return requirement;
+  return readContract(kInvalid, [&] { return readRequirement(engine::JsonReader(json)); });
 }
 
 std::vector<NumberRequirement> NumberRequirement::listFromJson(const nlohmann::json& body) {
-  if (!body.is_object()) invalid();
-  std::vector<NumberRequirement> requirements;
-  const nlohmann::json* list = member(body, "requirements");
-  if (!list) return requirements;
-  if (!list->is_array()) invalid();
-  for (const nlohmann::json& item : *list) {
-    if (!item.is_object()) continue;
-    NumberRequirement requirement = fromJson(item);
-    if (!requirement.name.empty()) requirements.push_back(std::move(requirement));
-  }
-  return requirements;
+  return readContract(kInvalid, [&] {
+    const engine::JsonReader in(body);
+    requireJsonObject(in);
+    std::vector<NumberRequirement> requirements;
+    const std::optional<engine::JsonReader> list = in.optionalMember("requirements");
+    if (!list) return requirements;
+    for (const engine::JsonReader& item : list->elements()) {
+      if (!item.isObject()) continue;
+      NumberRequirement requirement = readRequirement(item);
+      if (!requirement.name.empty()) requirements.push_back(std::move(requirement));
+    }
+    return requirements;
+  });
 }
 
 bool NumberRequirement::acceptsText(std::string_view value) const {

@@ -12,21 +12,12 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::numbers {
 namespace {
 
 constexpr std::string_view kLog = "NumberRequirements";
-
-bool unauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-  }
-  return false;
-}
 
 std::shared_ptr<RegulatorySubmission> openSubmission(engine::Ref& ref, const ApiClient& api,
                                                      const std::string& country) {
@@ -68,7 +59,7 @@ engine::Task<void> NumberRequirementsNotifier::loadRequirements() {
   if (!outcome.failed()) {
     next.requirements = outcome.take();
     next.loadError = nullptr;
-  } else if (!unauthorized(outcome.error())) {
+  } else if (!engine::http::hasHttpStatus(outcome.error(), 401)) {
     // A list it cannot read (a member of the wrong type) is not trusted either: the retry view stands.
     next.loadError = outcome.error();
     devWarn("Number requirements not read", kLog, nullptr, engine::describeException(next.loadError));

@@ -1,50 +1,55 @@
 #include "clientcore/features/numbers/state/number_search_results.h"
 
 #include <cmath>
+#include <optional>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/json_contract.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::numbers {
 namespace {
 
-[[noreturn]] void invalid() { throw FormatError("Invalid number search answer"); }
+constexpr std::string_view kInvalid = "Invalid number search answer";
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
+AvailableNumber readNumber(const engine::JsonReader& in) {
+  requireJsonObject(in);
+  AvailableNumber number;
+  number.phoneNumber = in.optionalOr<std::string>("phone_number", "");
+  number.country = in.optionalOr<std::string>("country", "");
+  number.region = in.optionalOr<std::string>("region", "");
+  number.city = in.optionalOr<std::string>("city", "");
+  (void)in.optional<std::string>("phone_number_type");
+  if (const std::optional<engine::JsonReader> features = in.optionalMember("features")) {
+    requireJsonObject(*features);
+    number.sms = features->optionalOr<bool>("sms", false);
+    (void)features->optional<bool>("voice");
+  }
+  return number;
 }
 
-std::string text(const nlohmann::json& object, const char* key) {
-  const nlohmann::json* value = member(object, key);
-  if (!value) return "";
-  if (!value->is_string()) invalid();
-  return value->get<std::string>();
-}
-
-bool flag(const nlohmann::json& object, const char* key) {
-  const nlohmann::json* value = member(object, key);
-  if (!value) return false;
-  if (!value->is_boolean()) invalid();
-  return value->get<bool>();
+AvailableNumbersResponse readResponse(const engine::JsonReader& in) {
+  requireJsonObject(in);
+  AvailableNumbersResponse response;
+  if (const std::optional<engine::JsonReader> numbers = in.optionalMember("numbers")) {
+    for (const engine::JsonReader& item : numbers->elements()) {
+      if (item.isObject()) response.numbers.push_back(readNumber(item));
+    }
+  }
+  if (const std::optional<engine::JsonReader> total = in.optionalMember("total")) {
+    if (!total->raw().is_number()) total->fail("expected a number");
+    const double value = std::trunc(total->raw().get<double>());
+    response.total = std::isfinite(value) && std::fabs(value) < 1e15 ? static_cast<std::int64_t>(value) : 0;
+  }
+  response.requiresDocuments = in.optionalOr<bool>("requires_documents", false);
+  response.documentsStatus = in.optionalOr<std::string>("documents_status", "");
+  return response;
 }
 
 }  // namespace
 
 AvailableNumber AvailableNumber::fromJson(const nlohmann::json& json) {
-  if (!json.is_object()) invalid();
-  AvailableNumber number;
-  number.phoneNumber = text(json, "phone_number");
-  number.country = text(json, "country");
-  number.region = text(json, "region");
-  number.city = text(json, "city");
-  (void)text(json, "phone_number_type");
-  if (const nlohmann::json* features = member(json, "features")) {
-    if (!features->is_object()) invalid();
-    number.sms = flag(*features, "sms");
-    (void)flag(*features, "voice");
-  }
-  return number;
+  return readContract(kInvalid, [&] { return readNumber(engine::JsonReader(json)); });
 }
 
 std::string AvailableNumber::formattedNumber() const {
@@ -53,22 +58,7 @@ std::string AvailableNumber::formattedNumber() const {
 }
 
 AvailableNumbersResponse AvailableNumbersResponse::fromJson(const nlohmann::json& json) {
-  if (!json.is_object()) invalid();
-  AvailableNumbersResponse response;
-  if (const nlohmann::json* numbers = member(json, "numbers")) {
-    if (!numbers->is_array()) invalid();
-    for (const nlohmann::json& item : *numbers) {
-      if (item.is_object()) response.numbers.push_back(AvailableNumber::fromJson(item));
-    }
-  }
-  if (const nlohmann::json* total = member(json, "total")) {
-    if (!total->is_number()) invalid();
-    const double value = std::trunc(total->get<double>());
-    response.total = std::isfinite(value) && std::fabs(value) < 1e15 ? static_cast<std::int64_t>(value) : 0;
-  }
-  response.requiresDocuments = flag(json, "requires_documents");
-  response.documentsStatus = text(json, "documents_status");
-  return response;
+  return readContract(kInvalid, [&] { return readResponse(engine::JsonReader(json)); });
 }
 
 }  // namespace velmora::numbers

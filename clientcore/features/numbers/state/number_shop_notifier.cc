@@ -10,21 +10,12 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::numbers {
 namespace {
 
 constexpr std::string_view kLog = "SelectNumber";
-
-bool signedOut(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const engine::http::HttpError& error) {
-    return error.statusCode() == 401;
-  } catch (...) {
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -74,7 +65,7 @@ engine::Task<void> NumberShopNotifier::search(NumberSearchFilters filters) {
     const std::exception_ptr failure = outcome.error();
     if (orderErrorCode(failure) == "did_slot_cooldown") ref().invalidate(registeredNumbersProvider);
     devWarn("Number search failed", kLog, nullptr, engine::describeException(failure));
-    if (!signedOut(failure)) next.searchFailure = failure;
+    if (!engine::http::hasHttpStatus(failure, 401)) next.searchFailure = failure;
   }
   const bool needsDocuments = current && next.results && next.results->requiresDocuments;
   setState(std::move(next));

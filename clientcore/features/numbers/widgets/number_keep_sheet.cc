@@ -18,17 +18,14 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::numbers {
 
 namespace {
 
 Gtk::Label* bodyText(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  return label;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::bodyMedium});
 }
 
 // The sheet's content: the rows, the selection in the order of ticking, and the confirm button.

@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/numbers/state/number_order_messages.h"
 #include "clientcore/features/numbers/widgets/number_page_parts.h"
+#include "engine/async/failure_is.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -28,18 +29,6 @@ Gtk::Button* button(const std::string& label, std::string_view style, const std:
   b->get_style_context()->add_class(std::string(style));
   widgets::setAutomationId(*b, id);
   return b;
-}
-
-template <typename E>
-bool holds(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
 }
 
 }  // namespace
@@ -81,8 +70,8 @@ engine::Task<void> NumberOrderRecoveryPanel::confirmDiscard() {
 std::optional<std::string> NumberOrderRecoveryPanel::failureMessage(const NumberOrderState& state) const {
   const AppLocalizations& t = *texts_;
   const std::exception_ptr error = state.shownError();
-  if (holds<RecordStorageException>(error)) return t.prepaidRequestStorageUnavailable();
-  if (!state.pending && holds<NumberOrderRejected>(error)) {
+  if (engine::failureIs<RecordStorageException>(error)) return t.prepaidRequestStorageUnavailable();
+  if (!state.pending && engine::failureIs<NumberOrderRejected>(error)) {
     try {
       std::rethrow_exception(error);
     } catch (const NumberOrderRejected& rejected) {
@@ -91,7 +80,7 @@ std::optional<std::string> NumberOrderRecoveryPanel::failureMessage(const Number
                  : t.numberOrderRejected();
     }
   }
-  if (error && !holds<PendingNumberOrderExists>(error)) return t.numberOrderUnknown();
+  if (error && !engine::failureIs<PendingNumberOrderExists>(error)) return t.numberOrderUnknown();
   return std::nullopt;
 }
 
@@ -128,7 +117,7 @@ void NumberOrderRecoveryPanel::addPendingOrder(Gtk::Box& body, widgets::WrapBox&
   buttons.add(*check);
   if (!state.held && pending.attempts() < journal_fields::kMaxAttempts) {
     auto* retry = button(t.numberOrderRetry(), theme::css::kOutlinedButton, "numbers.orderRecovery.retry");
-    retry->set_sensitive(!working && !holds<RecordStorageException>(state.shownError()));
+    retry->set_sensitive(!working && !engine::failureIs<RecordStorageException>(state.shownError()));
     retry->signal_clicked().connect(
         [this] { engine::spawn(orders().resend(), alive_, "resend number order"); });
     buttons.add(*retry);

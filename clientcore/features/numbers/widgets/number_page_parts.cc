@@ -4,16 +4,12 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::numbers {
 
 Gtk::Label* textLine(const std::string& text, std::string_view cssClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (!cssClass.empty()) label->get_style_context()->add_class(std::string(cssClass));
-  return label;
+  return widgets::makeTextLabel(text, {.colour = cssClass});
 }
 
 Gtk::Button* styledButton(const std::string& label, std::string_view style, const std::string& id) {

@@ -25,14 +25,6 @@ std::string timer(std::chrono::milliseconds at) {
   return i18n::formatTimer(std::chrono::duration_cast<std::chrono::seconds>(at));
 }
 
-void setIcon(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
-  if (Gtk::Widget* child = button.get_child()) gtk_widget_destroy(child->gobj());
-  button.add(*widgets::makeGlyph(glyph, size));
-  button.show_all();
-  button.set_tooltip_text(label);
-  widgets::setAccessibleName(button, label);
-}
-
 }  // namespace
 
 VoiceClipRecorder::VoiceClipRecorder(std::shared_ptr<const AppLocalizations> texts,
@@ -97,7 +89,7 @@ void VoiceClipRecorder::render() {
     button->set_size_request(72, 72);
     button->set_valign(Gtk::ALIGN_CENTER);
     const std::string label = recording ? t.settingsRecordStop() : t.settingsRecordStart();
-    setIcon(*button, recording ? Glyph::stop : Glyph::microphone, 28, label);
+    widgets::setGlyphOnly(*button, recording ? Glyph::stop : Glyph::microphone, 28, label);
     button->set_sensitive(recording || (enabled_ && !saving_));
     widgets::setAutomationId(*button, options_.automationId + ".record");
     button->signal_clicked().connect([this] { engine::spawn(startOrStop(), alive_, "voice clip record"); });

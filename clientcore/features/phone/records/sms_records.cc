@@ -6,50 +6,41 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/json_contract.h"
 #include "clientcore/core/models/page_reader.h"
 #include "engine/json/json_number.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::phone {
 namespace {
 
-const nlohmann::json* member(const nlohmann::json& json, std::string_view key) {
-  const auto found = json.find(key);
-  if (found == json.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-std::optional<std::string> optionalText(const nlohmann::json& json, std::string_view key,
-                                        std::string_view what) {
-  const nlohmann::json* value = member(json, key);
-  if (!value) return std::nullopt;
-  if (!value->is_string()) throw FormatError(std::string(what) + std::string(key));
-  return value->get<std::string>();
-}
-
-std::string text(const nlohmann::json& json, std::string_view key, std::string_view what) {
-  return optionalText(json, key, what).value_or("");
+std::string text(const engine::JsonReader& in, std::string_view key) {
+  return in.optionalOr<std::string>(key, "");
 }
 
 // A credit amount: an integer of at least 0, else absent.
-std::optional<std::int64_t> credits(const nlohmann::json& json, std::string_view key) {
-  const nlohmann::json* value = member(json, key);
-  if (!value || !value->is_number_integer()) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    const auto amount = value->get<std::uint64_t>();
+std::optional<std::int64_t> credits(const engine::JsonReader& in, std::string_view key) {
+  const std::optional<engine::JsonReader> found = in.optionalMember(key);
+  if (!found) return std::nullopt;
+  const nlohmann::json& value = found->raw();
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned()) {
+    const auto amount = value.get<std::uint64_t>();
     if (amount > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
     return static_cast<std::int64_t>(amount);
   }
-  const auto amount = value->get<std::int64_t>();
+  const auto amount = value.get<std::int64_t>();
   if (amount < 0) return std::nullopt;
   return amount;
 }
 
-utils::UtcInstant time(const nlohmann::json& json, std::string_view key, utils::UtcInstant now,
+// The instant of a text member; the moment of reading when it is absent, FormatError(`what` and the key)
+// when it does not parse.
+utils::UtcInstant time(const engine::JsonReader& in, std::string_view key, utils::UtcInstant now,
                        std::string_view what) {
-  const nlohmann::json* value = member(json, key);
+  const std::optional<std::string> value = in.optional<std::string>(key);
   if (!value) return now;
-  if (!value->is_string()) throw FormatError(std::string(what) + std::string(key));
-  const std::optional<utils::UtcInstant> at = utils::parseDateTime(value->get<std::string>());
+  const std::optional<utils::UtcInstant> at = utils::parseDateTime(*value);
   if (!at) throw FormatError(std::string(what) + std::string(key));
   return *at;
 }
@@ -72,24 +63,27 @@ std::string smsPhoneDigits(std::string_view phone) {
 }
 
 SMSMessage SMSMessage::fromJson(const nlohmann::json& json, utils::UtcInstant now) {
-  if (!json.is_object()) throw FormatError("Invalid SMS message");
-  SMSMessage message;
-  message.messageId = text(json, "message_id", kInvalidMessage);
-  message.conversationPhone = text(json, "conversation_phone", kInvalidMessage);
-  message.direction = text(json, "direction", kInvalidMessage);
-  message.fromPhone = text(json, "from_phone", kInvalidMessage);
-  message.toPhone = text(json, "to_phone", kInvalidMessage);
-  message.body = text(json, "body", kInvalidMessage);
-  message.status = text(json, "status", kInvalidMessage);
-  message.createdAt = time(json, "created_at", now, kInvalidMessage);
-  message.requestId = optionalText(json, "request_id", kInvalidMessage);
-  message.reservationId = optionalText(json, "reservation_id", kInvalidMessage);
-  message.billingStatus = optionalText(json, "billing_status", kInvalidMessage);
-  (void)optionalText(json, "code", kInvalidMessage);
-  message.reservedCredits = credits(json, "reserved_credits");
-  message.maximumChargeCredits = credits(json, "maximum_charge_credits");
-  if (message.billingStatus == "settled") message.creditsCharged = credits(json, "credits_charged");
-  return message;
+  return readContractNamingMember("Invalid SMS message", kInvalidMessage, [&] {
+    const engine::JsonReader in(json);
+    requireJsonObject(in);
+    SMSMessage message;
+    message.messageId = text(in, "message_id");
+    message.conversationPhone = text(in, "conversation_phone");
+    message.direction = text(in, "direction");
+    message.fromPhone = text(in, "from_phone");
+    message.toPhone = text(in, "to_phone");
+    message.body = text(in, "body");
+    message.status = text(in, "status");
+    message.createdAt = time(in, "created_at", now, kInvalidMessage);
+    message.requestId = in.optional<std::string>("request_id");
+    message.reservationId = in.optional<std::string>("reservation_id");
+    message.billingStatus = in.optional<std::string>("billing_status");
+    (void)in.optional<std::string>("code");
+    message.reservedCredits = credits(in, "reserved_credits");
+    message.maximumChargeCredits = credits(in, "maximum_charge_credits");
+    if (message.billingStatus == "settled") message.creditsCharged = credits(in, "credits_charged");
+    return message;
+  });
 }
 
 bool SMSMessage::canCheckReceipt() const {
@@ -104,28 +98,33 @@ SMSSendOutcome SMSMessage::outcome() const {
 }
 
 SMSReceipt SMSReceipt::fromJson(const nlohmann::json& json) {
-  if (!json.is_object()) throw FormatError("Invalid SMS receipt");
-  SMSReceipt receipt;
-  receipt.messageId = optionalText(json, "message_id", kInvalidReceipt);
-  receipt.reservationId = optionalText(json, "reservation_id", kInvalidReceipt);
-  receipt.requestId = optionalText(json, "request_id", kInvalidReceipt);
-  receipt.from = optionalText(json, "from", kInvalidReceipt);
-  receipt.to = optionalText(json, "to", kInvalidReceipt);
-  receipt.billingStatus = optionalText(json, "billing_status", kInvalidReceipt);
-  (void)optionalText(json, "code", kInvalidReceipt);
-  if (const nlohmann::json* given = member(json, "status"); given && given->is_string())
-    receipt.status = given->get<std::string>();
-  const std::array<std::pair<const char*, std::optional<std::int64_t>*>, 3> amounts = {{
-      {"reserved_credits", &receipt.reservedCredits},
-      {"maximum_charge_credits", &receipt.maximumChargeCredits},
-      {"credits_charged", &receipt.creditsCharged},
-  }};
-  for (const auto& [key, amount] : amounts) {
-    if (!member(json, key)) continue;
-    *amount = credits(json, key);
-    if (!*amount) throw FormatError(std::string(kInvalidReceipt) + key);
-  }
-  return receipt;
+  return readContractNamingMember("Invalid SMS receipt", kInvalidReceipt, [&] {
+    const engine::JsonReader in(json);
+    requireJsonObject(in);
+    SMSReceipt receipt;
+    receipt.messageId = in.optional<std::string>("message_id");
+    receipt.reservationId = in.optional<std::string>("reservation_id");
+    receipt.requestId = in.optional<std::string>("request_id");
+    receipt.from = in.optional<std::string>("from");
+    receipt.to = in.optional<std::string>("to");
+    receipt.billingStatus = in.optional<std::string>("billing_status");
+    (void)in.optional<std::string>("code");
+    // A status that is no text is no status the receipt knows.
+    if (const std::optional<engine::JsonReader> given = in.optionalMember("status");
+        given && given->raw().is_string())
+      receipt.status = given->get<std::string>();
+    const std::array<std::pair<const char*, std::optional<std::int64_t>*>, 3> amounts = {{
+        {"reserved_credits", &receipt.reservedCredits},
+        {"maximum_charge_credits", &receipt.maximumChargeCredits},
+        {"credits_charged", &receipt.creditsCharged},
+    }};
+    for (const auto& [key, amount] : amounts) {
+      if (!in.has(key)) continue;
+      *amount = credits(in, key);
+      if (!*amount) throw FormatError(std::string(kInvalidReceipt) + key);
+    }
+    return receipt;
+  });
 }
 
 SMSMessage SMSMessage::withReceipt(const SMSReceipt& receipt) const {
@@ -195,45 +194,55 @@ SMSMessage SMSMessage::preferKnownReceipt(const SMSMessage& held) const {
 
 SMSConversation SMSConversation::fromJson(const nlohmann::json& json, utils::UtcInstant now) {
   constexpr std::string_view what = "Invalid SMS conversation ";
-  if (!json.is_object()) throw FormatError("Invalid SMS conversation");
-  SMSConversation conversation;
-  conversation.phone = text(json, "phone", what);
-  conversation.lastMessage = text(json, "last_message", what);
-  conversation.lastMessageAt = time(json, "last_message_at", now, what);
-  (void)optionalText(json, "direction", what);
-  if (const nlohmann::json* unread = member(json, "unread_count")) {
-    if (!unread->is_number_integer()) throw FormatError(std::string(what) + "unread_count");
-    conversation.unreadCount = *engine::saturatedInteger<std::int64_t>(*unread);
-  }
-  return conversation;
+  return readContractNamingMember("Invalid SMS conversation", what, [&] {
+    const engine::JsonReader in(json);
+    requireJsonObject(in);
+    SMSConversation conversation;
+    conversation.phone = text(in, "phone");
+    conversation.lastMessage = text(in, "last_message");
+    conversation.lastMessageAt = time(in, "last_message_at", now, what);
+    (void)in.optional<std::string>("direction");
+    if (const std::optional<engine::JsonReader> unread = in.optionalMember("unread_count")) {
+      if (!unread->raw().is_number_integer()) unread->fail("expected a whole number");
+      conversation.unreadCount = *engine::saturatedInteger<std::int64_t>(unread->raw());
+    }
+    return conversation;
+  });
 }
 
 std::vector<SMSConversation> smsConversationsFromJson(const nlohmann::json& answer, utils::UtcInstant now) {
-  if (!answer.is_object()) throw FormatError("Invalid SMS conversations");
-  std::vector<SMSConversation> list;
-  if (const nlohmann::json* items = member(answer, "conversations")) {
-    if (!items->is_array()) throw FormatError("Invalid SMS conversations");
-    list = readPageItems(*items, "sms-conversations", UnreadableItems::skip,
-                         [now](const nlohmann::json& item) { return SMSConversation::fromJson(item, now); });
-  }
-  std::stable_sort(list.begin(), list.end(), [](const SMSConversation& a, const SMSConversation& b) {
-    return a.lastMessageAt > b.lastMessageAt;
+  return readContract("Invalid SMS conversations", [&] {
+    const engine::JsonReader in(answer);
+    requireJsonObject(in);
+    std::vector<SMSConversation> list;
+    if (const std::optional<engine::JsonReader> items = in.optionalMember("conversations")) {
+      if (!items->isArray()) items->fail("expected a list");
+      list =
+          readPageItems(items->raw(), "sms-conversations", UnreadableItems::skip,
+                        [now](const nlohmann::json& item) { return SMSConversation::fromJson(item, now); });
+    }
+    std::stable_sort(list.begin(), list.end(), [](const SMSConversation& a, const SMSConversation& b) {
+      return a.lastMessageAt > b.lastMessageAt;
+    });
+    return list;
   });
-  return list;
 }
 
 SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::UtcInstant now) {
-  if (!answer.is_object()) throw FormatError("Invalid SMS messages");
-  SMSMessagesPage page;
-  if (const nlohmann::json* items = member(answer, "messages")) {
-    if (!items->is_array()) throw FormatError("Invalid SMS messages");
-    page.messages =
-        readPageItems(*items, "sms-messages", UnreadableItems::skip,
-                      [now](const nlohmann::json& item) { return SMSMessage::fromJson(item, now); });
-  }
-  std::reverse(page.messages.begin(), page.messages.end());
-  page.nextCursor = optionalText(answer, "next_cursor", "Invalid SMS messages ");
-  return page;
+  return readContractNamingMember("Invalid SMS messages", "Invalid SMS messages ", [&] {
+    const engine::JsonReader in(answer);
+    requireJsonObject(in);
+    SMSMessagesPage page;
+    if (const std::optional<engine::JsonReader> items = in.optionalMember("messages")) {
+      if (!items->isArray()) throw FormatError("Invalid SMS messages");
+      page.messages =
+          readPageItems(items->raw(), "sms-messages", UnreadableItems::skip,
+                        [now](const nlohmann::json& item) { return SMSMessage::fromJson(item, now); });
+    }
+    std::reverse(page.messages.begin(), page.messages.end());
+    page.nextCursor = in.optional<std::string>("next_cursor");
+    return page;
+  });
 }
 
 SMSQuote SMSQuote::fromJson(const nlohmann::json& answer) {

@@ -11,6 +11,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 #include "engine/http/uri_encoding.h"
 
 namespace velmora::phone {
@@ -203,13 +204,7 @@ engine::Task<void> InVelmoraNotifier::dropAI(std::string callId) {
   }
   const std::string why = engine::describeException(answer.error());
   devLog("dropAI failed: " + why, kComponent);
-  std::optional<int> status;
-  try {
-    std::rethrow_exception(answer.error());
-  } catch (const engine::http::HttpError& http) {
-    status = http.statusCode();
-  } catch (...) {
-  }
+  const std::optional<int> status = engine::http::httpStatusOf(answer.error());
   if (wasPending && (status == 404 || status == 409)) {
     // The AI is not in the call.
     cancelJoinWait(callId);

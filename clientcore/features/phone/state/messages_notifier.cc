@@ -10,6 +10,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/phone/api/phone_requests.h"
 #include "engine/async/errors.h"
+#include "engine/async/failure_is.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -29,16 +30,6 @@ const nlohmann::json* errorBody(const std::exception_ptr& error, std::optional<i
   } catch (...) {
   }
   return nullptr;
-}
-
-bool isHttpError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
 }
 
 // An error answer that still is a receipt of this request: it names the request and a message.
@@ -254,7 +245,7 @@ engine::Task<SMSSendOutcome> MessagesNotifier::sendMessage(std::string phone, st
   SMSMessage result = mergedOr(local, SMSReceipt{.status = sms_status::unknown});
   std::optional<int> status;
   const nlohmann::json* answerBody = errorBody(failure, &status);
-  if (isHttpError(failure)) {
+  if (engine::failureIs<engine::http::HttpError>(failure)) {
     static const std::set<int> refused = {400, 401, 402, 403, 404, 413, 422};
     if (carriesReceipt(answerBody, local.requestId)) {
       result = mergedBodyOr(result, *answerBody);
@@ -291,7 +282,7 @@ engine::Task<void> MessagesNotifier::checkMessageStatus(SMSMessage message) {
     } else if (const nlohmann::json* body = errorBody(answer.error());
                carriesReceipt(body, message.requestId)) {
       receipt = SMSReceipt::fromJson(*body);
-    } else if (!isHttpError(answer.error())) {
+    } else if (!engine::failureIs<engine::http::HttpError>(answer.error())) {
       std::rethrow_exception(answer.error());
     }
     if (!receipt) co_return;

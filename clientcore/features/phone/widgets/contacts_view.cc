@@ -108,10 +108,8 @@ Gtk::Widget* numberRow(const AppLocalizations& t, const std::string& number, boo
          {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(), std::string("message:")},
           std::tuple{widgets::Glyph::phone, t.commonCall(), std::string("call:")}}) {
       auto* button = Gtk::make_managed<Gtk::Button>();
-      button->add(*widgets::makeGlyph(glyph, 20));
+      widgets::setGlyphOnly(*button, glyph, 20, label);
       button->get_style_context()->add_class(std::string(theme::css::kIconButton));
-      button->set_tooltip_text(label);
-      widgets::setAccessibleName(*button, label);
       widgets::setAutomationId(*button, "phone.contactCard." + action.substr(0, action.size() - 1));
       button->signal_clicked().connect(
           [handle, result = action + number] { handle.close(std::any(result)); });
@@ -251,11 +249,9 @@ ContactsView::ContactsView(PhoneActions actions)
   widgets::setAutomationId(*search_, "phone.contacts.search");
   header->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
   auto* add = Gtk::make_managed<Gtk::Button>();
-  add->add(*widgets::makeGlyph(widgets::Glyph::userPlus, 20));
+  widgets::setGlyphOnly(*add, widgets::Glyph::userPlus, 20, t.phoneContactsviewAddContact());
   add->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  add->set_tooltip_text(t.phoneContactsviewAddContact());
   add->set_valign(Gtk::ALIGN_CENTER);
-  widgets::setAccessibleName(*add, t.phoneContactsviewAddContact());
   widgets::setAutomationId(*add, "phone.addContact");
   add->signal_clicked().connect([this] { actions_.context.router().push(routes::contactsAdd.str()); });
   header->pack_start(*add, Gtk::PACK_SHRINK);

@@ -110,11 +110,9 @@ InCallDevicePicker::InCallDevicePicker(const AppLocalizations& texts,
   title->set_hexpand(true);
   theme::applyTextRole(*title, theme::TextRole::titleSmall);
   widgets::markHeading(*title);
-  close_.add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+  widgets::setGlyphOnly(close_, widgets::Glyph::close, 20, texts.commonClose());
   close_.set_size_request(48, 48);
   setClass(close_, theme::css::kIconButton, true);
-  widgets::setAccessibleName(close_, texts.commonClose());
-  close_.set_tooltip_text(texts.commonClose());
   close_.signal_clicked().connect(std::move(onClose));
   header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   header->pack_end(close_, Gtk::PACK_SHRINK);
@@ -220,12 +218,10 @@ InCallNoticeCard::InCallNoticeCard(const AppLocalizations& texts, const InCallNo
   }
   column->set_hexpand(true);
   inner->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  close_.add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+  widgets::setGlyphOnly(close_, widgets::Glyph::close, 20, texts.commonClose());
   close_.set_size_request(48, 48);
   close_.set_valign(Gtk::ALIGN_START);
   setClass(close_, theme::css::kIconButton, true);
-  widgets::setAccessibleName(close_, texts.commonClose());
-  close_.set_tooltip_text(texts.commonClose());
   close_.signal_clicked().connect(std::move(onDismiss));
   inner->pack_end(close_, Gtk::PACK_SHRINK);
   pack_start(*inner, Gtk::PACK_EXPAND_WIDGET);

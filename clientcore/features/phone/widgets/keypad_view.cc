@@ -35,6 +35,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/keypad_notifier.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
@@ -78,10 +79,8 @@ void round(Gtk::Widget& widget, int diameter, const std::string& fill) {
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  return view;
+  return widgets::makeTextLabel(
+      text, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::none, .xalign = std::nullopt});
 }
 
 }  // namespace
@@ -163,9 +162,7 @@ void KeypadView::buildGrid() {
     grid_.attach(*key(kKeys[i].label, kKeys[i].sub, kKeys[i].longPress), i % 3, i / 3);
 
   auto* callButton = Gtk::make_managed<Gtk::Button>();
-  callButton->add(*widgets::makeGlyph(widgets::Glyph::phone, 28));
-  callButton->set_tooltip_text(texts_->commonCall());
-  widgets::setAccessibleName(*callButton, texts_->commonCall());
+  widgets::setGlyphOnly(*callButton, widgets::Glyph::phone, 28, texts_->commonCall());
   widgets::setAutomationId(*callButton, "keypad.call");
   round(*callButton, kKeyDiameter, "background: @velmora_success; color: #ffffff; border: none;");
   callButton->signal_clicked().connect([this] {
@@ -176,10 +173,8 @@ void KeypadView::buildGrid() {
   grid_.attach(*callButton, 1, 4);
 
   auto* deleteButton = Gtk::make_managed<Gtk::Button>();
-  deleteButton->add(*widgets::makeGlyph(widgets::Glyph::backspace, 24));
+  widgets::setGlyphOnly(*deleteButton, widgets::Glyph::backspace, 24, texts_->commonDelete());
   deleteButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  deleteButton->set_tooltip_text(texts_->commonDelete());
-  widgets::setAccessibleName(*deleteButton, texts_->commonDelete());
   widgets::setAutomationId(*deleteButton, "keypad.delete");
   round(*deleteButton, kKeyDiameter, "");
   deleteButton->signal_clicked().connect([this] {

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/page_rows.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::phone::calls {
 namespace {
@@ -32,13 +33,9 @@ std::string lowerTrimmed(const std::string& text) {
 }
 
 Gtk::Label* textLine(const std::string& text, bool secondary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  label->set_selectable(false);
-  theme::applyTextRole(*label, theme::TextRole::bodyMedium);
-  theme::setCssClass(*label, secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary);
-  return label;
+  return widgets::makeTextLabel(
+      text, {.role = theme::TextRole::bodyMedium,
+             .colour = secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary});
 }
 
 void setItalic(Gtk::Label& label, bool italic) {

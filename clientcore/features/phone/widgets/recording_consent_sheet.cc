@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/features/phone/state/recording_consent_notifier.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/features/phone/state/recording_guards.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -23,12 +24,7 @@ namespace velmora::phone::calls {
 namespace {
 
 Gtk::Label* paragraph(const std::string& text, theme::TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  widgets::wrapLines(*label);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, colour);
-  return label;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour});
 }
 
 Gtk::Widget* bullet(const std::string& text) {

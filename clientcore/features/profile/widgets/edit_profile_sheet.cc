@@ -19,6 +19,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/profile_avatar.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -28,13 +29,13 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::profile {
@@ -62,17 +63,6 @@ std::string initialOf(const std::string& name, const std::string& email) {
   return result;
 }
 
-// Whether the failure is the service's 401, which the sign-in handling answers.
-bool unauthorised(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
-}
-
 engine::Task<void> pickAvatar(widgets::ModalContext modal, engine::ProviderContainer& container,
                               bool hasAvatar, std::function<void(std::string)> onImage,
                               std::function<void()> onRemove);
@@ -98,25 +88,14 @@ class EditProfileSheetContent : public Gtk::Box {
     set_margin_start(24);
     set_margin_end(24);
     set_margin_bottom(16);
-    auto* avatar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    avatar->set_size_request(80, 80);
-    avatar->get_style_context()->add_class(std::string(theme::css::kAvatar));
-    Gtk::Widget* fallback = nullptr;
-    if (const std::string initial = initialOf(options_.name, options_.email); !initial.empty()) {
-      auto* letter = Gtk::make_managed<Gtk::Label>(initial);
-      theme::applyTextRole(*letter, theme::TextRole::headlineMedium);
-      fallback = letter;
-    } else {
-      Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 36);
-      person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-      fallback = person;
-    }
-    // The account's picture when it has one; the letter or the glyph until it arrives or when it fails.
-    auto* picture = Gtk::make_managed<widgets::RemotePicture>(
+    auto* avatar = Gtk::make_managed<widgets::ProfileAvatar>(
         container.read(remoteImageLoaderProvider),
-        widgets::RemotePicture::Options{.source = options_.avatarUrl, .width = 80, .height = 80}, *fallback);
-    widgets::setAutomationId(*picture, "profile.edit.avatar.picture");
-    avatar->pack_start(*picture, Gtk::PACK_EXPAND_WIDGET);
+        widgets::ProfileAvatarOptions{.initial = initialOf(options_.name, options_.email),
+                                      .avatarUrl = options_.avatarUrl,
+                                      .size = 80,
+                                      .letterRole = theme::TextRole::headlineMedium,
+                                      .glyphSize = 36,
+                                      .pictureAutomationId = "profile.edit.avatar.picture"});
     auto* avatarTarget = Gtk::make_managed<widgets::TapTarget>();
     avatarTarget->add(*avatar);
     avatarTarget->setOnTap([this] { openPicker(); });
@@ -283,7 +262,8 @@ class EditProfileSheetContent : public Gtk::Box {
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     savingName_ = false;
     if (outcome.failed()) {
-      if (!unauthorised(outcome.error())) nameError_ = getPublicErrorMessage(outcome.error(), *modal_.texts);
+      if (!engine::http::hasHttpStatus(outcome.error(), 401))
+        nameError_ = getPublicErrorMessage(outcome.error(), *modal_.texts);
       update();
       co_return false;
     }
@@ -310,7 +290,8 @@ class EditProfileSheetContent : public Gtk::Box {
       devLog("Failed to change email", kLog,
              {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
       changingEmail_ = false;
-      if (!unauthorised(outcome.error())) emailError_ = getErrorMessage(outcome.error(), t);
+      if (!engine::http::hasHttpStatus(outcome.error(), 401))
+        emailError_ = getErrorMessage(outcome.error(), t);
       update();
       co_return;
     }

@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/state/daily_code_service.h"
 #include "clientcore/features/profile/state/daily_code_sync.h"
@@ -38,12 +39,7 @@ using widgets::Glyph;
 constexpr std::string_view kHiddenDigit = "•";
 
 Gtk::Label* text(const std::string& value, std::string_view colour, theme::TextRole role) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(std::string(colour));
-  theme::applyTextRole(*label, role);
-  return label;
+  return widgets::makeTextLabel(value, {.role = role, .colour = colour, .wrap = widgets::LabelWrap::words});
 }
 
 Gtk::Button* button(const std::string& label, std::string_view style, const std::string& id) {

@@ -26,21 +26,12 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::profile {
 namespace {
 
 constexpr std::size_t kMaxDigits = 16;
-
-bool unauthorised(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-    return false;
-  }
-}
 
 class SetPasswordSheetContent : public Gtk::Box {
  public:
@@ -194,7 +185,8 @@ class SetPasswordSheetContent : public Gtk::Box {
     engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
     if (outcome.failed()) {
       saving_ = false;
-      if (!unauthorised(outcome.error())) error_ = getPublicErrorMessage(outcome.error(), t);
+      if (!engine::http::hasHttpStatus(outcome.error(), 401))
+        error_ = getPublicErrorMessage(outcome.error(), t);
       update();
       co_return;
     }

@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/records/usage_history_item.h"
 #include "clientcore/features/profile/state/usage_history_texts.h"
@@ -72,21 +73,15 @@ HistoryVisual kindVisual(ConversationKind kind) {
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  // The start only of a service's text (long_text.h).
-  auto* view = Gtk::make_managed<Gtk::Label>(widgets::shownTextStart(text).text);
-  view->set_xalign(0);
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  return view;
+  return widgets::makeTextLabel(text, {.role = role, .colour = colour, .startOnly = true});
 }
 
 Gtk::Label* credits(const std::string& text) {
-  auto* view = label(text, theme::TextRole::bodyMedium, theme::css::kTextSecondary);
-  view->set_line_wrap(false);
-  view->get_style_context()->add_class(std::string(theme::kTabularClass));
-  return view;
+  return widgets::makeTextLabel(text, {.role = theme::TextRole::bodyMedium,
+                                       .colour = theme::css::kTextSecondary,
+                                       .wrap = widgets::LabelWrap::none,
+                                       .tabular = true,
+                                       .startOnly = true});
 }
 
 Gtk::Widget* card(Gtk::Widget& content, widgets::Insets padding = widgets::Insets::all(0)) {

@@ -60,10 +60,8 @@ Gtk::Widget* rowDivider() {
 Gtk::Button* rowRemoveButton(const std::string& label, const std::string& id) {
   auto* remove = Gtk::make_managed<Gtk::Button>();
   remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  remove->add(*widgets::makeGlyph(widgets::Glyph::trash, 20));
+  widgets::setGlyphOnly(*remove, widgets::Glyph::trash, 20, label);
   remove->set_valign(Gtk::ALIGN_START);
-  remove->set_tooltip_text(label);
-  widgets::setAccessibleName(*remove, label);
   widgets::setAutomationId(*remove, id);
   return remove;
 }

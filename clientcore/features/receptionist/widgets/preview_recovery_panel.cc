@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/clear_children.h"
+#include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/receptionist/widgets/receptionist_result_check.h"
 #include "engine/async/errors.h"
@@ -62,11 +63,8 @@ engine::Task<bool> clearAccountJournal(engine::Ref& ref) {
 }
 
 Gtk::Label* note(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  return label;
+  return widgets::makeTextLabel(text,
+                                {.colour = theme::css::kTextSecondary, .wrap = widgets::LabelWrap::words});
 }
 
 Gtk::Button* button(const std::string& label, std::string_view style, const std::string& id) {

@@ -8,6 +8,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::security::parts {
 
@@ -28,12 +29,7 @@ std::string_view classOf(ButtonKind kind) {
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  view->set_xalign(0);
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*view, role);
-  return view;
+  return widgets::makeTextLabel(text, {.role = role});
 }
 
 }  // namespace

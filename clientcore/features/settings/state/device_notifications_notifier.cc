@@ -7,22 +7,11 @@
 #include "clientcore/features/settings/api/settings_requests.h"
 #include "engine/async/settle.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::settings {
 
-namespace {
-
-bool unauthorized(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 401;
-  } catch (...) {
-  }
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DeviceNotificationsNotifier::DeviceNotificationsNotifier(engine::Ref ref)
     : Notifier(std::move(ref), DeviceNotificationsState{}), api_(this->ref().read(apiClientProvider)) {}
@@ -50,7 +39,7 @@ engine::Task<void> DeviceNotificationsNotifier::load() {
     next.devices = std::move(listed);
     next.error = nullptr;
   } else {
-    next.error = unauthorized(failure) ? nullptr : failure;
+    next.error = engine::http::hasHttpStatus(failure, 401) ? nullptr : failure;
   }
   setState(std::move(next));
 }

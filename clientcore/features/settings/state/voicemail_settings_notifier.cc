@@ -9,22 +9,11 @@
 #include "clientcore/features/settings/records/voice_clip_records.h"
 #include "engine/async/settle.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_failure.h"
 
 namespace velmora::settings {
 
-namespace {
-
-bool notFound(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& http) {
-    return http.statusCode() == 404;
-  } catch (...) {
-  }
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 VoicemailSettingsNotifier::VoicemailSettingsNotifier(engine::Ref ref)
     : Notifier(std::move(ref), VoicemailSettingsState{}),
@@ -52,11 +41,12 @@ engine::Task<void> VoicemailSettingsNotifier::readDefault() {
   next.checkingDefault = false;
   if (!answer.failed()) {
     next.defaultState = greetingRequestState(answer.value());
-  } else if (notFound(answer.error())) {
+  } else if (engine::http::hasHttpStatus(answer.error(), 404)) {
     next.defaultState = "not_found";
   }
   setState(std::move(next));
-  if (answer.failed() && !notFound(answer.error())) std::rethrow_exception(answer.error());
+  if (answer.failed() && !engine::http::hasHttpStatus(answer.error(), 404))
+    std::rethrow_exception(answer.error());
 }
 
 engine::Task<bool> VoicemailSettingsNotifier::recoverDefault() {

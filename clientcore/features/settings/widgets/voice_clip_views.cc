@@ -19,14 +19,6 @@ namespace {
 using theme::TextRole;
 using widgets::Glyph;
 
-void iconButton(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
-  if (Gtk::Widget* child = button.get_child()) gtk_widget_destroy(child->gobj());
-  button.add(*widgets::makeGlyph(glyph, size));
-  button.show_all();
-  button.set_tooltip_text(label);
-  widgets::setAccessibleName(button, label);
-}
-
 }  // namespace
 
 Gtk::Widget* recordControls(const AppLocalizations& texts, RecordControlsOptions options) {
@@ -36,8 +28,8 @@ Gtk::Widget* recordControls(const AppLocalizations& texts, RecordControlsOptions
   theme::setCssClass(*button, "circular");
   button->set_size_request(80, 80);
   button->set_halign(Gtk::ALIGN_CENTER);
-  iconButton(*button, options.recording ? Glyph::stop : Glyph::microphone, 32,
-             options.recording ? texts.settingsRecordStop() : texts.settingsRecordStart());
+  widgets::setGlyphOnly(*button, options.recording ? Glyph::stop : Glyph::microphone, 32,
+                        options.recording ? texts.settingsRecordStop() : texts.settingsRecordStart());
   button->set_sensitive(options.recording || options.enabled);
   widgets::setAutomationId(*button, options.automationId + ".record");
   button->signal_clicked().connect([press = std::move(options.press)] {

@@ -1,4 +1,4 @@
-// The avatar, the phone number texts, the provider glyphs and the avatar image source in real widgets: what
+// The avatar, the phone number texts and the provider glyphs in real widgets: what
 // an avatar shows for names, numbers, saved contacts and glyphs, the initials rule, numbers kept left to
 // right in a right-to-left screen, and the provider ids.
 #include <gtest/gtest.h>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "clientcore/core/views/contact_avatar.h"
-#include "clientcore/core/views/profile_avatar_image.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
@@ -180,32 +179,6 @@ TEST(ProviderGlyph, IdsNameTheirProviderInAnyCaseAndSpacing) {
     EXPECT_EQ(glyph.provider(), c.provider) << c.id;
     EXPECT_EQ(testing::roleOf(glyph), ATK_ROLE_REDUNDANT_OBJECT) << c.id;
   }
-}
-
-TEST(ProfileAvatarImage, AssetsStayInTheImageFolderAndPicturesAreHttps) {
-  struct Case {
-    const char* value;
-    std::optional<ImageSource> source;
-  };
-  for (const Case& c : {
-           Case{"", std::nullopt},
-           Case{"asset://avatars/fox.png", AssetImage{"avatars/fox.png"}},
-           Case{"asset://", std::nullopt},
-           Case{"asset://../../etc/passwd", std::nullopt},
-           Case{"asset:///etc/passwd", std::nullopt},
-           Case{"asset://avatars/./fox.png", std::nullopt},
-           Case{"asset://avatars\\fox.png", std::nullopt},
-           Case{"https://cdn.example.com/a/b.png?x=1",
-                NetworkImage{"https://cdn.example.com/a/b.png?x=1", 1}},
-           Case{"HTTPS://cdn.example.com/b.png", NetworkImage{"HTTPS://cdn.example.com/b.png", 1}},
-           Case{"http://cdn.example.com/b.png", std::nullopt},
-           Case{"file:///home/sam/me.png", std::nullopt},
-           Case{"javascript:alert(1)", std::nullopt},
-           Case{"https://", std::nullopt},
-       }) {
-    EXPECT_EQ(profileAvatarImageProvider(c.value), c.source) << c.value;
-  }
-  EXPECT_EQ(profileAvatarImageProvider("https://cdn.example.com/" + std::string(5000, 'a')), std::nullopt);
 }
 
 }  // namespace

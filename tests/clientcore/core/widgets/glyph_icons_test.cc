@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -323,6 +324,35 @@ TEST_F(GlyphIconsTest, AUserIconThemeDoesNotChangeTheAppsGlyphs) {
   ASSERT_EQ(withUserTheme.size(), withDesktopTheme.size());
   for (std::size_t i = 0; i < withUserTheme.size(); ++i) {
     EXPECT_EQ(withUserTheme[i], withDesktopTheme[i]) << iconNameOf(allGlyphs()[i]);
+  }
+}
+
+// A button that shows a glyph alone says what it does in its tooltip and to a screen reader, and a second
+// glyph replaces the first (a play button turning into pause), whatever the button held before.
+TEST_F(GlyphIconsTest, AGlyphOnlyButtonIsNamedByItsLabelAndHoldsOnlyTheLatestGlyph) {
+  struct Case {
+    const char* name;
+    bool startsWithText;
+    Glyph first;
+    Glyph second;
+  };
+  const Case cases[] = {
+      {"empty button", false, Glyph::play, Glyph::pause},
+      {"button with a text", true, Glyph::trash, Glyph::trash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gtk::Button button;
+    if (c.startsWithText) button.add(*Gtk::make_managed<Gtk::Label>("Old"));
+    setGlyphOnly(button, c.first, 20, "Play");
+    setGlyphOnly(button, c.second, 24, "Pause");
+    auto* image = dynamic_cast<Gtk::Image*>(button.get_child());
+    ASSERT_NE(image, nullptr) << "the glyph is the button's only content";
+    EXPECT_TRUE(image->get_visible());
+    EXPECT_EQ(image->property_icon_name().get_value(), iconNameOf(c.second));
+    EXPECT_EQ(image->get_pixel_size(), 24);
+    EXPECT_EQ(button.get_tooltip_text(), "Pause");
+    EXPECT_EQ(testing::accessibleName(button), "Pause");
   }
 }
 

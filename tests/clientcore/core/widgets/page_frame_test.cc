@@ -1,12 +1,14 @@
 // The page frame in real windows: the readable content width at window widths around it, short content
 // centred between the insets of a scrolling page, the fill-height rule, and the logo's size and its asset
-// following the theme.
+// following the theme, and F5 reloading the page around the focus.
 #include "clientcore/core/widgets/page_frame.h"
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
 #include "clientcore/core/widgets/velmora_logo.h"
@@ -17,6 +19,7 @@ namespace velmora::widgets {
 namespace {
 
 using testing::PageTestWindow;
+using testing::pressKey;
 using testing::runMainLoopUntil;
 
 Gdk::Rectangle placeOf(Gtk::Widget& widget, Gtk::Widget& in) {
@@ -79,6 +82,44 @@ TEST(ScrollableCenter, CentresShortContentBetweenTheInsetsAndScrollsLongContent)
     if (c.scrolls) {
       EXPECT_EQ(adjustment->get_upper(), c.contentHeight + 48);
     }
+  }
+}
+
+// F5 reloads the page whatever control inside it has the focus, and only the innermost page that has a
+// reload of its own (a list inside a tab page) reloads; other keys reload nothing.
+TEST(RefreshOnF5, F5ReloadsTheInnermostPageAroundTheFocus) {
+  struct Case {
+    const char* name;
+    bool focusInner;
+    guint key;
+    int outerReloads;
+    int innerReloads;
+  };
+  const Case cases[] = {
+      {"F5 on the page's button", false, GDK_KEY_F5, 1, 0},
+      {"F5 in the inner list's field", true, GDK_KEY_F5, 0, 1},
+      {"another key", false, GDK_KEY_F6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageTestWindow window(500, 300);
+    int outerReloads = 0;
+    int innerReloads = 0;
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    auto* button = Gtk::make_managed<Gtk::Button>("Add");
+    auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    auto* field = Gtk::make_managed<Gtk::Entry>();
+    inner->pack_start(*field, Gtk::PACK_SHRINK);
+    page->pack_start(*button, Gtk::PACK_SHRINK);
+    page->pack_start(*inner, Gtk::PACK_SHRINK);
+    refreshOnF5(*page, [&] { ++outerReloads; });
+    refreshOnF5(*inner, [&] { ++innerReloads; });
+    window.show(page);
+    window.activate();
+    (c.focusInner ? static_cast<Gtk::Widget*>(field) : button)->grab_focus();
+    pressKey(window.window(), c.key);
+    EXPECT_EQ(outerReloads, c.outerReloads);
+    EXPECT_EQ(innerReloads, c.innerReloads);
   }
 }
 

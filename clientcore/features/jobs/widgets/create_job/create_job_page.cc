@@ -4,17 +4,12 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::jobs {
 
 Gtk::Label* wizardText(const std::string& value, theme::TextRole role, std::string_view colour) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  theme::applyTextRole(*label, role);
-  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
-  return label;
+  return widgets::makeTextLabel(value, {.role = role, .colour = colour});
 }
 
 Gtk::Label* wizardFormLabel(const std::string& value) {
