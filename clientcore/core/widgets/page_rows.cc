@@ -245,7 +245,10 @@ PageRows::Measured PageRows::measureAroundView(const std::optional<Visible>& vie
     out.anchorTop = rows_.offsetOf(out.anchor);
     into = view->top - out.anchorTop;
   }
-  if (count == 0) return out;
+  // A view that has left the rows behind by more than the overscan measures none of them: a page of many
+  // sections (runs of rows under their headers) would otherwise build the last row of every section above
+  // the view on each scroll step, and drop it again at once as far from view.
+  if (count == 0 || (view && view->top - out.overscan >= total())) return out;
   double edge = 0;
   for (std::size_t i = out.anchor; i < count && edge < into + out.page + out.overscan; ++i)
     edge += measure(i) + spacing_;
