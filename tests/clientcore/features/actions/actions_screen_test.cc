@@ -645,6 +645,53 @@ TEST_F(ActionsScreenTest, aLongListBuildsOnlyTheRowsNearTheView) {
   EXPECT_LT(built(), 40u);
 }
 
+// A render builds the list again (its headers, its sections put back in their places): the next page being
+// asked for changes nothing the timeline shows, and renders nothing until it came.
+TEST_F(ActionsScreenTest, theNextPageRendersTheListOnceItCame) {
+  const auto page = [](int from, int count) {
+    json items = json::array();
+    for (int i = from; i < from + count; ++i)
+      items.push_back({{"type", "action"},
+                       {"id", "ac-page-" + std::to_string(i)},
+                       {"title", "Follow up on request " + std::to_string(i)},
+                       {"status", "pending"},
+                       {"category", "Work"},
+                       {"created_at", "2030-01-01T10:00:00Z"}});
+    return items;
+  };
+  auto held = std::make_shared<std::shared_ptr<FakeStream>>();
+  gate = [page, held](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method != "GET" || request.path != "/api/v1/me/actions") return true;
+    if (request.rawQuery.find("cursor=") == std::string::npos) {
+      reply.json({{"items", page(0, 20)}, {"nextCursor", "next"}});
+    } else {
+      // The second page's answer waits for the test.
+      *held = reply.stream("application/json");
+    }
+    return false;
+  };
+  router->go("/actions");
+  waitFor([&] { return byName("actions.item.ac-page-0") != nullptr; }, "the first page");
+  settle();
+  std::vector<Gtk::Widget*> slots = screen().get_children();
+  ASSERT_FALSE(slots.empty());
+  auto* headerSlot = dynamic_cast<Gtk::Box*>(slots.front());
+  ASSERT_NE(headerSlot, nullptr);
+  ASSERT_FALSE(headerSlot->get_children().empty());
+  gpointer header = headerSlot->get_children().front()->gobj();
+  g_object_add_weak_pointer(G_OBJECT(header), &header);
+
+  wired.container.read(actionsFeedProvider.notifier()).loadMore();
+  waitFor([&] { return *held && (*held)->idle(); }, "the second page asked for");
+  settle();
+  EXPECT_NE(header, nullptr) << "nothing rendered while the page is on its way";
+
+  (*held)->push(json{{"items", page(20, 5)}, {"nextCursor", nullptr}}.dump());
+  (*held)->end();
+  waitFor([&] { return scrolledTo("actions.item.ac-page-24") != nullptr; }, "the second page's rows");
+  if (header) g_object_remove_weak_pointer(G_OBJECT(header), &header);
+}
+
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   openActions();
   wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
