@@ -4,6 +4,7 @@
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/features/actions/state/expansion_state_notifier.h"
 #include "clientcore/features/actions/state/selected_action.h"
