@@ -10,12 +10,15 @@
 //             list that builds rows while scrolling pays for it again over D-Bus.
 //   oversize  4: the service sends each page four times as large as asked (200 when 50 were asked), as a
 //             service may; 1: the pages asked for. Only the lists that the service pages.
+//   wheel     1: a wheel's step a frame (GTK's step for a scrolled window, the page's height to the power
+//             of 2/3: some 75 px for a view 650 px high), for at most 400 frames; 0: a page a frame.
 //
 // For each:
 //   first_rows_ms  from the navigation to the list's route (and its tab) to the first drawn frame that shows
 //                  one of its rows (the benchmark's time)
-//   frames         the frames of scrolling through the whole list, a page (0.9 of the view) a frame, to its
-//                  end, next pages loading on the way; and 15 frames at the end, waiting for one more page
+//   frames         the frames of scrolling through the whole list, a page (0.9 of the view) or a wheel's step
+//                  a frame, to its end, next pages loading on the way; and 15 frames at the end, waiting for
+//                  one more page
 //   over_16ms      how many of those frames kept the main loop busy for more than 16 ms (building, laying
 //                  out and drawing rows, taking pages in); p95_ms and worst_ms their 95th percentile and
 //                  longest
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -90,6 +94,8 @@ using R = const RecordedRequest&;
 constexpr int kFewItems = 20;
 // Frames at the end of the list, waiting for another page.
 constexpr int kEndFrames = 15;
+// The frames of a run that scrolls by the wheel's step, at most.
+constexpr std::size_t kWheelFrames = 400;
 
 int manyItems(int fallback) {
   const char* text = std::getenv("VELMORA_BENCH_LIST_ITEMS");
@@ -121,7 +127,9 @@ void serveActions(FakeService& service, int count, std::size_t oversize) {
               {"category", kCategories[i % 5]},
               {"status", i % 7 == 3 ? "completed" : "open"},
               {"actor", i % 3 == 0 ? std::string("Personal") : phoneOf(i)},
-              {"call_sid", ""},
+              // Most items come from a call, a few in a row from each (the timeline shows each run under
+              // its call's header, in a section of its own); every tenth stands alone.
+              {"call_sid", i % 10 == 9 ? std::string() : "CA-bench-" + std::to_string(i / 3)},
               {"created_at", iso(at - 600 - i * 3600)}};
     if (i % 4 == 0) item["due_date"] = (at / 86400 + i % 20) * 86400 + 17 * 3600;
     return item;
@@ -490,17 +498,19 @@ struct Scroll {
   std::size_t rows = 0;
 };
 
-Scroll scrollToEnd(Gtk::Window& window, Gtk::ScrolledWindow& scroller, bench::MainLoopMeter& meter) {
+Scroll scrollToEnd(Gtk::Window& window, Gtk::ScrolledWindow& scroller, bench::MainLoopMeter& meter,
+                   bool wheel) {
   Scroll scroll;
   const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller.get_vadjustment();
   int atEnd = 0;
-  while (atEnd < kEndFrames && scroll.frames.size() < 20000) {
+  while (atEnd < kEndFrames && scroll.frames.size() < (wheel ? kWheelFrames : 20000)) {
     const double bottom = adjustment->get_upper() - adjustment->get_page_size();
     const bool end = adjustment->get_value() >= bottom - 0.5;
     atEnd = end ? atEnd + 1 : 0;
+    const double page = adjustment->get_page_size();
+    const double by = wheel ? std::pow(page, 2.0 / 3.0) : page * 0.9;
     const Clock::time_point step = Clock::now();
-    if (!end)
-      adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size() * 0.9, bottom));
+    if (!end) adjustment->set_value(std::min(adjustment->get_value() + by, bottom));
     const Clock::duration stepped = Clock::now() - step;
     Clock::duration busy{};
     nextFrame(window, meter, &busy);
@@ -511,7 +521,7 @@ Scroll scrollToEnd(Gtk::Window& window, Gtk::ScrolledWindow& scroller, bench::Ma
   return scroll;
 }
 
-Figures measure(WholeWindow& window, const ListCase& list, int count) {
+Figures measure(WholeWindow& window, const ListCase& list, int count, bool wheel) {
   bench::MainLoopMeter meter;
   Gtk::Window& frame = window.window();
   Figures figures;
@@ -538,7 +548,7 @@ Figures measure(WholeWindow& window, const ListCase& list, int count) {
   auto* scroller =
       row ? dynamic_cast<Gtk::ScrolledWindow*>(row->get_ancestor(GTK_TYPE_SCROLLED_WINDOW)) : nullptr;
   if (scroller) {
-    Scroll scroll = scrollToEnd(frame, *scroller, meter);
+    Scroll scroll = scrollToEnd(frame, *scroller, meter, wheel);
     std::vector<double>& frames = scroll.frames;
     std::sort(frames.begin(), frames.end());
     figures.shown = true;
@@ -555,7 +565,7 @@ Figures measure(WholeWindow& window, const ListCase& list, int count) {
 }
 
 // One run in a process of its own, which starts GTK with the bridge on or off.
-Figures runApart(const ListCase& list, int count, bool bridge, std::size_t oversize) {
+Figures runApart(const ListCase& list, int count, bool bridge, std::size_t oversize, bool wheel) {
   return bench::runApart(
       [&] {
         if (bridge)
@@ -570,7 +580,7 @@ Figures runApart(const ListCase& list, int count, bool bridge, std::size_t overs
           list.serve(service, count, oversize);
         }});
         window.signIn();
-        return measure(window, list, count);
+        return measure(window, list, count, wheel);
       },
       list.name);
 }
@@ -605,12 +615,13 @@ void runList(benchmark::State& state, const ListCase& list) {
   const int count = static_cast<int>(state.range(0));
   const bool bridge = state.range(1) != 0;
   const auto oversize = static_cast<std::size_t>(state.range(2));
+  const bool wheel = state.range(3) != 0;
   for (auto _ : state) {
     if (bridge && !screenReader) {
       state.SkipWithError("no screen reader on the accessibility bus");
       return;
     }
-    const Figures figures = runApart(list, count, bridge, oversize);
+    const Figures figures = runApart(list, count, bridge, oversize, wheel);
     if (!figures.shown) {
       state.SkipWithError("the list's first rows never showed");
       return;
@@ -641,11 +652,12 @@ int main(int argc, char** argv) {
     const int many = manyItems(list.many);
     auto* bench =
         benchmark::RegisterBenchmark(list.name, [&list](benchmark::State& state) { runList(state, list); });
-    bench->ArgNames({"items", "bridge", "oversize"});
-    if (!list.open) bench->Args({kFewItems, 0, 1});
+    bench->ArgNames({"items", "bridge", "oversize", "wheel"});
+    if (!list.open) bench->Args({kFewItems, 0, 1, 0});
     for (int bridge : {0, 1}) {
-      bench->Args({many, bridge, 1});
-      if (list.pages) bench->Args({many, bridge, 4});
+      bench->Args({many, bridge, 1, 0});
+      if (list.pages) bench->Args({many, bridge, 4, 0});
+      bench->Args({many, bridge, 1, 1});
     }
     bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   }

@@ -134,17 +134,27 @@ void AppListTile::buildTrailing() {
   }
 }
 
-// The icon and subtitle take their colours from the palette, and again whenever it changes.
+// The icon and subtitle take their colours from the palette, and again whenever it changes: a colour the
+// stylesheet has as a class by that class, any other by rules of the widget's own. A disabled row keeps the
+// disabled text colour.
 void AppListTile::followColors() {
-  palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
-    if (icon_ && options_.iconColor && options_.enabled)
+  if (!options_.enabled) return;
+  // Whether a colour is given by rules: a class is given once, here.
+  const auto byRules = [](Gtk::Widget* widget, const std::optional<ThemeColor>& colour) {
+    if (!colour) return false;
+    if (colour->textClass().empty()) return true;
+    if (widget) theme::setCssClass(*widget, colour->textClass());
+    return false;
+  };
+  const bool iconRules = byRules(icon_, options_.iconColor);
+  const bool subtitleRules = byRules(subtitle_, options_.subtitleColor);
+  if (!iconRules && !subtitleRules) return;
+  palette_ = followPalette(*this, [this, iconRules, subtitleRules](const theme::AppColors& colors,
+                                                                   theme::Brightness brightness) {
+    if (icon_ && iconRules)
       setWidgetCss(*icon_, "color: " + options_.iconColor->resolve(colors, brightness).css() + ";");
-    else if (icon_)
-      setWidgetCss(*icon_, "");
-    if (subtitle_ && options_.subtitleColor && options_.enabled)
+    if (subtitle_ && subtitleRules)
       setWidgetCss(*subtitle_, "color: " + options_.subtitleColor->resolve(colors, brightness).css() + ";");
-    else if (subtitle_)
-      setWidgetCss(*subtitle_, "");
   });
 }
 
@@ -211,6 +221,8 @@ void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
         subtitle_->set_lines(*options_.subtitleMaxLines);
         subtitle_->set_ellipsize(Pango::ELLIPSIZE_END);
       }
+      if (options_.enabled && options_.subtitleColor && !options_.subtitleColor->textClass().empty())
+        theme::setCssClass(*subtitle_, options_.subtitleColor->textClass());
       column_.pack_start(*subtitle_, Gtk::PACK_SHRINK);
       subtitle_->show();
     }

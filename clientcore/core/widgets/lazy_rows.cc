@@ -19,7 +19,10 @@ constexpr gint64 kAheadBudgetUs = 4000;
 }  // namespace
 
 LazyRows::LazyRows(RowBuilder builder)
-    : Glib::ObjectBase("VelmoraLazyRows"), Gtk::Scrollable(), Gtk::Container(), builder_(std::move(builder)) {
+    : Glib::ObjectBase("VelmoraLazyRows"),
+      Gtk::Scrollable(),
+      Gtk::Container(),
+      rows_(static_cast<Gtk::Container&>(*this), std::move(builder), {}) {
   set_has_window(true);
   set_redraw_on_allocate(false);
   set_can_focus(false);
@@ -31,8 +34,7 @@ LazyRows::~LazyRows() {
   ahead_.disconnect();
   adjustmentChanged_.disconnect();
   valueChanged_.disconnect();
-  while (!built_.empty()) destroyRow(built_.begin()->first);
-  recycler_.dropAll();
+  rows_.destroyAll();
   if (footer_) footer_->unparent();
   if (replacement_) replacement_->unparent();
 }
@@ -54,24 +56,15 @@ void LazyRows::watchAdjustment() {
 }
 
 void LazyRows::setCount(std::size_t count) {
-  while (!built_.empty() && std::prev(built_.end())->first >= count)
-    releaseRow(std::prev(built_.end())->first);
-  for (std::size_t i = count; i < heights_.size(); ++i) {
-    if (heights_[i] >= 0) {
-      measuredSum_ -= heights_[i];
-      --measuredCount_;
-    }
-  }
-  heights_.resize(count, -1);
+  rows_.resize(count, get_focus_child());
   if (rowKey_) keys_.resize(count);
-  heightsChanged();
   requestLayout();
 }
 
 void LazyRows::setRowKey(RowKey key) {
   rowKey_ = std::move(key);
   // Only a keyed list keeps keys.
-  keys_.assign(rowKey_ ? heights_.size() : 0, std::string());
+  keys_.assign(rowKey_ ? rows_.count() : 0, std::string());
 }
 
 double LazyRows::viewStart() const { return reverse_ ? fromBottom_ : vadjustment_->get_value(); }
@@ -105,7 +98,7 @@ void LazyRows::setReplacement(Gtk::Widget* replacement) {
 
 void LazyRows::setPadding(Insets padding) {
   padding_ = padding;
-  heightsChanged();
+  rows_.setLead(reverse_ ? padding_.bottom : padding_.top);
   queue_allocate();
 }
 
@@ -117,17 +110,14 @@ void LazyRows::setMaxRowWidth(int width) {
 void LazyRows::setReverse(bool reverse) {
   reverse_ = reverse;
   fromBottom_ = 0;
-  heightsChanged();
+  rows_.setLead(reverse_ ? padding_.bottom : padding_.top);
   queue_allocate();
 }
 
-double LazyRows::estimate() const {
-  return measuredCount_ ? measuredSum_ / static_cast<double>(measuredCount_) : kDefaultRowHeight;
-}
-
 double LazyRows::heightOf(std::size_t index) const {
-  if (index < heights_.size()) return heights_[index] >= 0 ? heights_[index] : estimate();
-  if (index == heights_.size() && footer_ && footerPresent_) {
+  const std::size_t count = rows_.count();
+  if (index < count) return rows_.heightOf(index);
+  if (index == count && footer_ && footerPresent_) {
     int minimum = 0, natural = 0;
     footer_->get_preferred_height_for_width(width_, minimum, natural);
     return natural;
@@ -135,74 +125,21 @@ double LazyRows::heightOf(std::size_t index) const {
   return 0;
 }
 
-double LazyRows::offsetOf(std::size_t index) const {
-  if (!prefixValid_) {
-    prefix_.resize(heights_.size() + 1);
-    const double fallback = estimate();
-    double offset = reverse_ ? padding_.bottom : padding_.top;
-    for (std::size_t i = 0; i < heights_.size(); ++i) {
-      prefix_[i] = offset;
-      offset += heights_[i] >= 0 ? heights_[i] : fallback;
-    }
-    prefix_[heights_.size()] = offset;
-    prefixValid_ = true;
-  }
-  return prefix_[std::min(index, heights_.size())];
-}
-
 double LazyRows::contentHeight() const {
-  const std::size_t entries = heights_.size() + (footer_ && footerPresent_ ? 1 : 0);
-  return offsetOf(heights_.size()) + (entries > heights_.size() ? heightOf(heights_.size()) : 0) +
+  const std::size_t count = rows_.count();
+  return offsetOf(count) + (footer_ && footerPresent_ ? heightOf(count) : 0) +
          (reverse_ ? padding_.top : padding_.bottom);
 }
 
-Gtk::Widget* LazyRows::rowWidget(std::size_t index) const {
-  auto found = built_.find(index);
-  return found == built_.end() ? nullptr : found->second;
-}
-
-std::optional<std::size_t> LazyRows::indexOf(const Gtk::Widget* child) const {
-  for (const auto& [index, widget] : built_) {
-    if (widget == child) return index;
-  }
-  return std::nullopt;
-}
-
 Gtk::Widget* LazyRows::build(std::size_t index) {
-  if (Gtk::Widget* existing = rowWidget(index)) return existing;
-  if (Gtk::Widget* handed = recycler_.reuse(index)) {
-    built_[index] = handed;
-    if (rowKey_) keys_[index] = rowKey_(index);
-    return handed;
-  }
-  Gtk::Widget* row = builder_ ? builder_(index) : nullptr;
-  if (!row) return nullptr;
-  ++made_;
-  built_[index] = row;
-  recycler_.built(*row, index);
-  if (rowKey_) keys_[index] = rowKey_(index);
-  if (window_) row->set_parent_window(window_);
-  row->set_parent(*this);
-  row->show();
+  const bool known = rows_.isBuilt(index);
+  Gtk::Widget* row = rows_.build(index);
+  if (row && !known && rowKey_) keys_[index] = rowKey_(index);
   return row;
 }
 
-void LazyRows::destroyRow(std::size_t index) {
-  auto found = built_.find(index);
-  if (found == built_.end()) return;
-  Gtk::Widget* row = found->second;
-  built_.erase(found);
-  recycler_.forget(*row);
-  // The row was made for the list alone (a managed widget): dropping the list's reference destroys it.
-  row->unparent();
-}
-
 void LazyRows::setRecycling(RowKind kind, RowRebind rebind) {
-  recycler_.set(std::move(kind), std::move(rebind));
-}
-
-void LazyRows::releaseRow(std::size_t index) {
-  if (!recycler_.keep(built_, index, get_focus_child())) destroyRow(index);
+  rows_.setRecycling(std::move(kind), std::move(rebind));
 }
 
 std::optional<double> LazyRows::remainingExtent() const {
@@ -213,7 +150,7 @@ std::optional<double> LazyRows::remainingExtent() const {
 }
 
 void LazyRows::scrollToRow(std::size_t index) {
-  if (index >= heights_.size() || !vadjustment_ || page_ <= 0) return;
+  if (index >= rows_.count() || !vadjustment_ || page_ <= 0) return;
   for (int pass = 0; pass < 2; ++pass) {
     const double total = contentHeight();
     const double top = offsetOf(index);
@@ -240,21 +177,18 @@ void LazyRows::on_remove(Gtk::Widget* child) {
   } else if (child == replacement_) {
     replacement_->unparent();
     replacement_ = nullptr;
-  } else if (auto index = indexOf(child)) {
-    destroyRow(*index);
   } else {
-    recycler_.drop(child);
+    rows_.remove(child);
   }
   queue_allocate();
 }
 
 void LazyRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size() + recycler_.spares() + 2);
-  for (const auto& [index, row] : built_) children.push_back(row);
+  children.reserve(rows_.built().size() + rows_.spares() + 2);
   // The rows waiting to be handed on are the list's internals: GTK's own walks (style, mapping, destruction)
   // reach them, but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
-  if (includeInternals) recycler_.forEachSpare([&children](Gtk::Widget& row) { children.push_back(&row); });
+  rows_.forEach(includeInternals, [&children](Gtk::Widget& row) { children.push_back(&row); });
   if (footer_) children.push_back(footer_);
   if (replacement_) children.push_back(replacement_);
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
@@ -291,8 +225,7 @@ void LazyRows::on_realize() {
   window_ = Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
   set_window(window_);
   register_window(window_);
-  for (const auto& [index, row] : built_) row->set_parent_window(window_);
-  recycler_.forEachSpare([this](Gtk::Widget& row) { row.set_parent_window(window_); });
+  rows_.setRowWindow(window_);
   if (footer_) footer_->set_parent_window(window_);
   if (replacement_) replacement_->set_parent_window(window_);
 }
@@ -301,6 +234,7 @@ void LazyRows::on_unrealize() {
   // GTK unregisters and destroys the widget's own window.
   Gtk::Container::on_unrealize();
   window_.reset();
+  rows_.setRowWindow(window_);
 }
 
 bool LazyRows::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -327,16 +261,12 @@ void LazyRows::resolveReload() {
   if (!carry_) return;
   const ReloadCarry carry = std::move(*carry_);
   carry_.reset();
-  for (std::size_t i = 0; i < heights_.size(); ++i) {
+  for (std::size_t i = 0; i < rows_.count(); ++i) {
     keys_[i] = rowKey_(i);
     if (carry.anchor && !anchor_ && keys_[i] == carry.anchor->first) anchor_.emplace(i, carry.anchor->second);
     auto found = carry.heights.find(keys_[i]);
-    if (found == carry.heights.end() || heights_[i] >= 0) continue;
-    heights_[i] = found->second;
-    measuredSum_ += found->second;
-    ++measuredCount_;
+    if (found != carry.heights.end() && rows_.knownHeight(i) < 0) rows_.setHeight(i, found->second);
   }
-  heightsChanged();
 }
 
 void LazyRows::layout() {
@@ -351,13 +281,8 @@ void LazyRows::layout() {
   const int width = maxRowWidth_ > 0 ? std::min(room, maxRowWidth_) : room;
   rowStart_ = padding_.start + (room - width) / 2;
   const int page = std::max(0, allocation.get_height());
-  if (width != width_) {
-    // Row heights follow the width: every row is measured again when it is next built or laid out.
-    std::fill(heights_.begin(), heights_.end(), -1);
-    measuredSum_ = 0;
-    measuredCount_ = 0;
-    heightsChanged();
-  }
+  // Row heights follow the width: every row is measured again when it is next built or laid out.
+  if (width != width_) rows_.forgetHeights();
   width_ = width;
   page_ = page;
   const bool rows = !replacement_;
@@ -369,7 +294,7 @@ void LazyRows::layout() {
 
 void LazyRows::layoutReplacement(int page) {
   anchor_.reset();
-  while (!built_.empty()) destroyRow(built_.begin()->first);
+  while (!rows_.built().empty()) rows_.destroy(rows_.built().begin()->first);
   if (footer_) footer_->set_child_visible(false);
   int minimum = 0, natural = 0;
   replacement_->get_preferred_height_for_width(width_, minimum, natural);
@@ -401,14 +326,14 @@ LazyRows::ViewAnchor LazyRows::anchorAt(double start, std::size_t entries) {
 }
 
 double LazyRows::layoutRows(int page) {
-  const std::size_t count = heights_.size();
+  const std::size_t count = rows_.count();
   const std::size_t entries = count + (footer_ && footerPresent_ ? 1 : 0);
   const double overscan = overscanFor(page);
   auto measure = [&](std::size_t index) -> double {
     if (index >= count) return heightOf(index);
     Gtk::Widget* row = build(index);
     if (!row) return heightOf(index);
-    return static_cast<double>(measureRow(index, *row));
+    return static_cast<double>(rows_.measure(index, *row, width_));
   };
 
   // Where the view starts, measured from the list's start (the top; the bottom when reversed).
@@ -434,14 +359,14 @@ double LazyRows::layoutRows(int page) {
 }
 
 void LazyRows::placeRows(double start, double total, int page) {
-  const std::size_t count = heights_.size();
+  const std::size_t count = rows_.count();
   const double value = reverse_ ? std::max(0.0, total - page - start) : start;
   // A reversed list shorter than the view sits at the bottom of it.
   const double slack = reverse_ ? std::max(0.0, page - total) : 0;
   auto visualTop = [&](double contentTop, double height) {
     return (reverse_ ? total - contentTop - height : contentTop) - value + slack;
   };
-  for (const auto& [index, row] : built_) {
+  for (const auto& [index, row] : rows_.built()) {
     const double height = heightOf(index);
     place(*row, visualTop(offsetOf(index), height), height);
   }
@@ -458,44 +383,18 @@ void LazyRows::placeRows(double start, double total, int page) {
 
 void LazyRows::dropFarRows(double start, double page, double overscan) {
   // The focused row stays wherever it is.
-  Gtk::Widget* focused = get_focus_child();
-  for (auto it = built_.begin(); it != built_.end();) {
-    const double top = offsetOf(it->first);
-    const double bottom = top + heightOf(it->first);
-    const bool far = bottom < start - 2 * overscan || top > start + page + 2 * overscan;
-    auto next = std::next(it);
-    if (far && it->second != focused) releaseRow(it->first);
-    it = next;
-  }
-}
-
-int LazyRows::measureRow(std::size_t index, Gtk::Widget& row) {
-  int minimum = 0, natural = 0;
-  row.get_preferred_height_for_width(width_, minimum, natural);
-  int& known = heights_[index];
-  if (known == natural) return natural;
-  heightsChanged();
-  if (known < 0) {
-    ++measuredCount_;
-  } else {
-    measuredSum_ -= known;
-  }
-  known = natural;
-  measuredSum_ += natural;
-  return natural;
+  rows_.releaseOutside(start - 2 * overscan, start + page + 2 * overscan, get_focus_child());
 }
 
 void LazyRows::scheduleBuildAhead(double start, double page) {
-  if (ahead_.connected() || !builder_) return;
+  if (ahead_.connected() || !rows_.canBuild()) return;
   const double keep = 2 * overscanFor(static_cast<int>(page));
-  const std::size_t count = heights_.size();
+  const std::size_t count = rows_.count();
   if (count == 0) return;
   // Anything unbuilt within the kept distance on either side?
-  offsetOf(0);
-  const auto first = std::upper_bound(prefix_.begin(), prefix_.begin() + count, std::max(0.0, start - keep));
-  std::size_t from = first == prefix_.begin() ? 0 : static_cast<std::size_t>(first - prefix_.begin()) - 1;
-  for (std::size_t i = from; i < count && offsetOf(i) < start + page + keep; ++i) {
-    if (!built_.contains(i)) {
+  for (std::size_t i = rows_.rowAt(std::max(0.0, start - keep));
+       i < count && offsetOf(i) < start + page + keep; ++i) {
+    if (!rows_.isBuilt(i)) {
       ahead_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LazyRows::buildAhead));
       return;
     }
@@ -505,7 +404,7 @@ void LazyRows::scheduleBuildAhead(double start, double page) {
 bool LazyRows::buildAhead() {
   if (!vadjustment_ || replacement_ || !laidOut_ || width_ <= 0) return false;
   const gint64 began = g_get_monotonic_time();
-  const std::size_t count = heights_.size();
+  const std::size_t count = rows_.count();
   const double page = page_;
   const double keep = 2 * overscanFor(page_);
   const double start = viewStart();
@@ -515,7 +414,7 @@ bool LazyRows::buildAhead() {
   for (std::size_t i = 0; i < count; ++i) {
     const double top = offsetOf(i);
     if (top > start + page + keep) break;
-    if (top + heightOf(i) < start - keep || built_.contains(i)) continue;
+    if (top + heightOf(i) < start - keep || rows_.isBuilt(i)) continue;
     wanted.push_back(i);
   }
   std::stable_partition(wanted.begin(), wanted.end(), [&](std::size_t i) { return offsetOf(i) >= start; });
@@ -527,7 +426,7 @@ bool LazyRows::buildAhead() {
     Gtk::Widget* row = build(index);
     if (!row) continue;
     built = true;
-    measureRow(index, *row);
+    rows_.measure(index, *row, width_);
   }
   // The next layout places what was built (and schedules the next slice while rows are still missing).
   if (built) requestLayout();

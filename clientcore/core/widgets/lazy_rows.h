@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "clientcore/core/widgets/insets.h"
+#include "clientcore/core/widgets/lazy_row_set.h"
 #include "clientcore/core/widgets/lazy_row_store.h"
 #include "clientcore/core/widgets/row_changes.h"
 
@@ -58,7 +59,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
 
   // The number of rows. Rows below a new count go; rows already built stay as they are.
   void setCount(std::size_t count);
-  std::size_t count() const { return heights_.size(); }
+  std::size_t count() const { return rows_.count(); }
   // Builds every row anew from the builder (the rows changed other than by being appended). The builder and
   // the key may already answer for the new rows; the count may follow before the next layout.
   void reload();
@@ -98,13 +99,13 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   Glib::RefPtr<Gtk::Adjustment> adjustment() const { return vadjustment_; }
 
   // The rows built now, by index.
-  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return built_; }
-  Gtk::Widget* rowWidget(std::size_t index) const;
+  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return rows_.built(); }
+  Gtk::Widget* rowWidget(std::size_t index) const { return rows_.widget(index); }
   // How many rows the builder has made in all (for tests that rows are not built twice without need).
-  std::size_t rowsMade() const { return made_; }
+  std::size_t rowsMade() const { return rows_.made(); }
   // How many rows were shown by handing on a row that had left (and how many wait to be handed on now).
-  std::size_t rowsRebound() const { return recycler_.rebound(); }
-  std::size_t spareRows() const { return recycler_.spares(); }
+  std::size_t rowsRebound() const { return rows_.rebound(); }
+  std::size_t spareRows() const { return rows_.spares(); }
 
  protected:
   void on_add(Gtk::Widget* child) override;
@@ -140,21 +141,16 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   ViewAnchor anchorAt(double start, std::size_t entries);
   // Places the rows built and the footer for a view starting at `start` of content `total` high.
   void placeRows(double start, double total, int page);
-  double estimate() const;
+  // A row's height, or the footer's after the last row.
   double heightOf(std::size_t index) const;
-  double offsetOf(std::size_t index) const;  // from the content's start, padding included
-  void heightsChanged() { prefixValid_ = false; }
+  double offsetOf(std::size_t index) const { return rows_.offsetOf(index); }  // padding included
   double contentHeight() const;
   Gtk::Widget* build(std::size_t index);
-  // The natural height of built row `index` at the list's width, remembered as its height.
-  int measureRow(std::size_t index, Gtk::Widget& row);
-  void destroyRow(std::size_t index);
   // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
-  void releaseRow(std::size_t index);
+  void releaseRow(std::size_t index) { rows_.release(index, get_focus_child()); }
   // Destroys the rows farther than twice `overscan` from the view of `page` starting at `start`.
   void dropFarRows(double start, double page, double overscan);
   void place(Gtk::Widget& child, double contentTop, double height);
-  std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   double viewStart() const;
   // The row at the view's start and how far into it the view starts, while the view is scrolled away from
@@ -166,7 +162,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   bool buildAhead();
   void scheduleBuildAhead(double start, double page);
 
-  RowBuilder builder_;
+  LazyRowSet rows_;
   RowKey rowKey_;
   // The key of each row of a keyed list, taken when it is built and for every row after a reload.
   std::vector<std::string> keys_;
@@ -179,15 +175,6 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   std::optional<ReloadCarry> carry_;
   // The row a layout starts from in place of the scroll position, once.
   std::optional<std::pair<std::size_t, double>> anchor_;
-  std::vector<int> heights_;  // -1 until measured
-  // offsetOf for every row (and the end), rebuilt after the heights change.
-  mutable std::vector<double> prefix_;
-  mutable bool prefixValid_ = false;
-  double measuredSum_ = 0;
-  std::size_t measuredCount_ = 0;
-  std::map<std::size_t, Gtk::Widget*> built_;
-  std::size_t made_ = 0;
-  RowRecycler recycler_{static_cast<Gtk::Container&>(*this)};
   Gtk::Widget* footer_ = nullptr;
   bool footerPresent_ = false;
   Gtk::Widget* replacement_ = nullptr;

@@ -15,8 +15,9 @@ void LazyRows::reload() {
   if (rowKey_) {
     // A second reload before the first was laid out carries the first one's rows on.
     ReloadCarry carry = carry_ ? std::move(*carry_) : ReloadCarry{};
-    for (std::size_t i = 0; i < heights_.size(); ++i) {
-      if (heights_[i] >= 0 && !keys_[i].empty()) carry.heights.insert_or_assign(keys_[i], heights_[i]);
+    for (std::size_t i = 0; i < rows_.count(); ++i) {
+      if (rows_.knownHeight(i) >= 0 && !keys_[i].empty())
+        carry.heights.insert_or_assign(keys_[i], rows_.knownHeight(i));
     }
     if (!carry.anchor) {
       if (const std::optional<std::pair<std::size_t, double>> atStart = rowAtViewStart())
@@ -24,24 +25,18 @@ void LazyRows::reload() {
     }
     carry_ = std::move(carry);
   }
-  while (!built_.empty()) releaseRow(built_.begin()->first);
-  std::fill(heights_.begin(), heights_.end(), -1);
+  rows_.releaseAll(get_focus_child());
+  rows_.forgetHeights();
   std::fill(keys_.begin(), keys_.end(), std::string());
-  measuredSum_ = 0;
-  measuredCount_ = 0;
-  heightsChanged();
   requestLayout();
 }
 
 std::optional<std::pair<std::size_t, double>> LazyRows::rowAtViewStart() const {
-  if (!laidOut_ || !vadjustment_ || replacement_ || heights_.empty()) return std::nullopt;
+  if (!laidOut_ || !vadjustment_ || replacement_ || rows_.empty()) return std::nullopt;
   const double start = viewStart();
   if (start <= 0) return std::nullopt;
-  offsetOf(0);
   // The last row that begins at or before the view's start.
-  const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + heights_.size(), start);
-  const std::size_t index =
-      after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
+  const std::size_t index = rows_.rowAt(start);
   return std::pair{index, start - offsetOf(index)};
 }
 
@@ -62,7 +57,7 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
   std::vector<std::string> keys(rowKey_ ? from.size() : 0);
   // The old row at the view's start, or failing that the first old row after it that a new row continues.
   std::optional<std::size_t> anchored;
-  RemappedRows rows = remapRows(from, heights_, built_, [&](std::size_t row, std::size_t old) {
+  RemappedRows rows = rows_.remapped(from, [&](std::size_t row, std::size_t old) {
     if (rowKey_) keys[row] = std::move(keys_[old]);
     if (keepsStart && old >= startRow && (!anchored || old < *from[*anchored])) anchored = row;
   });
@@ -70,13 +65,8 @@ void LazyRows::remap(const std::vector<std::optional<std::size_t>>& from) {
     const std::size_t old = *from[*anchored];
     anchor_.emplace(*anchored, startInto + offsetOf(startRow) - offsetOf(old));
   }
-  while (!built_.empty()) releaseRow(built_.begin()->first);
-  built_ = std::move(rows.built);
-  heights_ = std::move(rows.heights);
+  rows_.take(std::move(rows), get_focus_child());
   keys_ = std::move(keys);
-  measuredSum_ = rows.measuredSum;
-  measuredCount_ = rows.measuredCount;
-  heightsChanged();
   requestLayout();
 }
 

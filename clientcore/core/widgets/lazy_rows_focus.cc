@@ -23,13 +23,13 @@ bool LazyRows::on_focus(Gtk::DirectionType direction) {
   const bool backward = direction == Gtk::DIR_TAB_BACKWARD || direction == Gtk::DIR_UP;
   // Down the screen is towards lower rows when reversed.
   const long step = (forward ? 1 : -1) * (reverse_ ? -1 : 1);
-  const long count = static_cast<long>(heights_.size());
+  const long count = static_cast<long>(rows_.count());
   Gtk::Widget* focused = get_focus_child();
   if (focused) {
     if (focused->child_focus(direction)) return true;
     if (!forward && !backward) return false;
     long from = -1;
-    if (auto index = indexOf(focused)) {
+    if (auto index = rows_.indexOf(focused)) {
       from = static_cast<long>(*index);
     } else if (focused == footer_) {
       from = reverse_ ? -1 : count;
@@ -43,7 +43,7 @@ bool LazyRows::on_focus(Gtk::DirectionType direction) {
   if (!forward && !backward) return false;
   // Entering the list: the first row in view going down, the last one going up.
   std::vector<std::size_t> inView;
-  for (const auto& [index, row] : built_) {
+  for (const auto& [index, row] : rows_.built()) {
     const Gtk::Allocation a = row->get_allocation();
     if (a.get_y() + a.get_height() > 0 && a.get_y() < page_) inView.push_back(index);
   }
@@ -58,7 +58,7 @@ bool LazyRows::on_focus(Gtk::DirectionType direction) {
 void LazyRows::on_set_focus_child(Widget* child) {
   Gtk::Container::on_set_focus_child(child);
   if (!child || inLayout_) return;
-  if (auto index = indexOf(child)) scrollToRow(*index);
+  if (auto index = rows_.indexOf(child)) scrollToRow(*index);
 }
 
 }  // namespace velmora::widgets

@@ -12,7 +12,6 @@
 namespace velmora::widgets {
 namespace {
 
-constexpr double kDefaultRowHeight = 56;
 // How far beyond the visible part rows are built (they are kept further, see layout).
 double overscanFor(double page) { return std::max(200.0, page / 2); }
 // How many rows a keyboard move tries before it gives up on a run of rows with nothing to focus.
@@ -29,7 +28,9 @@ Gtk::ScrolledWindow* scrollerAbove(const Gtk::Widget& widget) {
 }  // namespace
 
 PageRows::PageRows(RowBuilder builder, int spacing)
-    : Glib::ObjectBase("VelmoraPageRows"), builder_(std::move(builder)), spacing_(std::max(0, spacing)) {
+    : Glib::ObjectBase("VelmoraPageRows"),
+      spacing_(std::max(0, spacing)),
+      rows_(*this, std::move(builder), {.spacing = spacing_, .hiddenUntilPlaced = true}) {
   set_has_window(false);
   set_redraw_on_allocate(false);
 }
@@ -38,8 +39,7 @@ PageRows::~PageRows() {
   resize_.disconnect();
   valueChanged_.disconnect();
   adjustmentChanged_.disconnect();
-  while (!built_.empty()) destroyRow(built_.begin()->first);
-  recycler_.dropAll();
+  rows_.destroyAll();
 }
 
 void PageRows::watchScroller() {
@@ -106,53 +106,10 @@ std::optional<PageRows::Visible> PageRows::visible() const {
   return out;
 }
 
-double PageRows::estimate() const {
-  return measuredCount_ ? measuredSum_ / static_cast<double>(measuredCount_) : kDefaultRowHeight;
-}
-
-double PageRows::heightOf(std::size_t index) const {
-  if (index >= heights_.size()) return 0;
-  return heights_[index] >= 0 ? heights_[index] : estimate();
-}
-
-double PageRows::offsetOf(std::size_t index) const {
-  if (!prefixValid_) {
-    prefix_.resize(heights_.size() + 1);
-    const double fallback = estimate();
-    double offset = 0;
-    for (std::size_t i = 0; i < heights_.size(); ++i) {
-      prefix_[i] = offset;
-      offset += (heights_[i] >= 0 ? heights_[i] : fallback) + spacing_;
-    }
-    prefix_[heights_.size()] = offset;
-    prefixValid_ = true;
-  }
-  return prefix_[std::min(index, heights_.size())];
-}
-
-double PageRows::total() const { return heights_.empty() ? 0 : offsetOf(heights_.size()) - spacing_; }
-
-void PageRows::setHeight(std::size_t index, int height) {
-  int& known = heights_[index];
-  if (known == height) return;
-  if (known >= 0) {
-    measuredSum_ -= known;
-    --measuredCount_;
-  }
-  known = height;
-  if (known >= 0) {
-    measuredSum_ += known;
-    ++measuredCount_;
-  }
-  heightsChanged();
-}
+double PageRows::total() const { return rows_.empty() ? 0 : rows_.offsetOf(rows_.count()) - spacing_; }
 
 void PageRows::setCount(std::size_t count) {
-  while (!built_.empty() && std::prev(built_.end())->first >= count)
-    releaseRow(std::prev(built_.end())->first);
-  for (std::size_t i = count; i < heights_.size(); ++i) setHeight(i, -1);
-  heights_.resize(count, -1);
-  heightsChanged();
+  rows_.resize(count, get_focus_child());
   reportHeight();
   layoutRequest_.request();
 }
@@ -164,13 +121,7 @@ void PageRows::rowChanged(std::size_t index) {
 }
 
 void PageRows::remap(const std::vector<std::optional<std::size_t>>& from) {
-  RemappedRows rows = remapRows(from, heights_, built_);
-  while (!built_.empty()) releaseRow(built_.begin()->first);
-  built_ = std::move(rows.built);
-  heights_ = std::move(rows.heights);
-  measuredSum_ = rows.measuredSum;
-  measuredCount_ = rows.measuredCount;
-  heightsChanged();
+  rows_.take(rows_.remapped(from), get_focus_child());
   reportHeight();
   layoutRequest_.request();
 }
@@ -185,72 +136,20 @@ void PageRows::apply(const RowChanges& changes) {
 }
 
 void PageRows::reload() {
-  while (!built_.empty()) releaseRow(built_.begin()->first);
-  std::fill(heights_.begin(), heights_.end(), -1);
-  measuredSum_ = 0;
-  measuredCount_ = 0;
-  heightsChanged();
+  rows_.releaseAll(get_focus_child());
+  rows_.forgetHeights();
   reportHeight();
   layoutRequest_.request();
 }
 
-Gtk::Widget* PageRows::rowWidget(std::size_t index) const {
-  const auto found = built_.find(index);
-  return found == built_.end() ? nullptr : found->second;
-}
-
-std::optional<std::size_t> PageRows::indexOf(const Gtk::Widget* child) const {
-  for (const auto& [index, widget] : built_) {
-    if (widget == child) return index;
-  }
-  return std::nullopt;
-}
-
-Gtk::Widget* PageRows::build(std::size_t index) {
-  if (Gtk::Widget* existing = rowWidget(index)) return existing;
-  if (Gtk::Widget* handed = recycler_.reuse(index)) {
-    built_[index] = handed;
-    handed->set_child_visible(false);
-    return handed;
-  }
-  Gtk::Widget* row = builder_ ? builder_(index) : nullptr;
-  if (!row) return nullptr;
-  ++made_;
-  built_[index] = row;
-  recycler_.built(*row, index);
-  row->set_parent(*this);
-  // Placed by the next layout; until then it draws nowhere.
-  row->set_child_visible(false);
-  row->show();
-  return row;
-}
-
-void PageRows::destroyRow(std::size_t index) {
-  const auto found = built_.find(index);
-  if (found == built_.end()) return;
-  Gtk::Widget* row = found->second;
-  built_.erase(found);
-  recycler_.forget(*row);
-  // The row was made for the rows alone (a managed widget): dropping the parent's reference destroys it.
-  row->unparent();
-}
-
 void PageRows::setRecycling(RowKind kind, RowRebind rebind) {
-  recycler_.set(std::move(kind), std::move(rebind));
-}
-
-void PageRows::releaseRow(std::size_t index) {
-  if (!recycler_.keep(built_, index, get_focus_child())) destroyRow(index);
+  rows_.setRecycling(std::move(kind), std::move(rebind));
 }
 
 double PageRows::measure(std::size_t index) {
-  Gtk::Widget* row = build(index);
-  if (!row || width_ < 0) return heightOf(index);
-  int minimum = 0;
-  int natural = 0;
-  row->get_preferred_height_for_width(width_, minimum, natural);
-  setHeight(index, std::max(minimum, natural));
-  return heights_[index];
+  Gtk::Widget* row = rows_.build(index);
+  if (!row || width_ < 0) return rows_.heightOf(index);
+  return rows_.measure(index, *row, width_);
 }
 
 void PageRows::askResize() {
@@ -300,15 +199,12 @@ void PageRows::layout() {
   if (allocation.get_width() != width_) {
     // Row heights follow the width: every row is measured again when it is next laid out.
     width_ = allocation.get_width();
-    for (std::size_t i = 0; i < heights_.size(); ++i) heights_[i] = -1;
-    measuredSum_ = 0;
-    measuredCount_ = 0;
-    heightsChanged();
+    rows_.forgetHeights();
   }
   const std::optional<Visible> view = settledView();
   const Measured measured = measureAroundView(view);
-  const double moved = heights_.empty() ? 0 : offsetOf(measured.anchor) - measured.anchorTop;
-  if (view && !heights_.empty()) dropFarRows(view->top + moved, measured.page, measured.overscan);
+  const double moved = rows_.empty() ? 0 : rows_.offsetOf(measured.anchor) - measured.anchorTop;
+  if (view && !rows_.empty()) dropFarRows(view->top + moved, measured.page, measured.overscan);
   placeRows(allocation);
   if (view && view->top > 0 && std::abs(moved) >= 0.5) {
     const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
@@ -339,21 +235,20 @@ PageRows::Measured PageRows::measureAroundView(const std::optional<Visible>& vie
   // The row at the view's top (the first row while the view starts above the rows) keeps its place on screen
   // while the rows around it are measured: rows are measured from it down to the view's end and up to its
   // start, each with an overscan, and the scroll position follows what the measuring moved it by.
-  const std::size_t count = heights_.size();
+  const std::size_t count = rows_.count();
   Measured out;
   double into = 0;  // where the view starts, from the anchor's top
   if (view && count > 0) {
     out.page = view->bottom - view->top;
     out.overscan = overscanFor(out.page);
-    if (view->top > 0) {
-      offsetOf(0);
-      const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + count, view->top);
-      out.anchor = after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
-    }
-    out.anchorTop = offsetOf(out.anchor);
+    if (view->top > 0) out.anchor = rows_.rowAt(view->top);
+    out.anchorTop = rows_.offsetOf(out.anchor);
     into = view->top - out.anchorTop;
   }
-  if (count == 0) return out;
+  // A view that has left the rows behind by more than the overscan measures none of them: a page of many
+  // sections (runs of rows under their headers) would otherwise build the last row of every section above
+  // the view on each scroll step, and drop it again at once as far from view.
+  if (count == 0 || (view && view->top - out.overscan >= total())) return out;
   double edge = 0;
   for (std::size_t i = out.anchor; i < count && edge < into + out.page + out.overscan; ++i)
     edge += measure(i) + spacing_;
@@ -369,40 +264,31 @@ void PageRows::dropFarRows(double top, double page, double overscan) {
   // Kept within two pages either side: a view that settles after a live row moves back and forth by about a
   // page, and its rows stay.
   const double keep = std::max(2 * overscan, 2 * page);
-  const double keepFrom = top - keep;
-  const double keepTo = top + page + keep;
-  Gtk::Widget* focused = get_focus_child();
-  for (auto it = built_.begin(); it != built_.end();) {
-    const double rowTop = offsetOf(it->first);
-    const bool far = rowTop + heightOf(it->first) < keepFrom || rowTop > keepTo;
-    const auto next = std::next(it);
-    if (far && it->second != focused) releaseRow(it->first);
-    it = next;
-  }
+  rows_.releaseOutside(top - keep, top + page + keep, get_focus_child());
 }
 
 void PageRows::placeRows(const Gtk::Allocation& allocation) {
-  for (const auto& [index, row] : built_) {
+  for (const auto& [index, row] : rows_.built()) {
     // A row kept out of the range (the focused one) may never have been measured at this width.
-    if (heights_[index] < 0) measure(index);
+    if (rows_.knownHeight(index) < 0) measure(index);
     row->set_child_visible(true);
     Gtk::Allocation place(allocation.get_x(),
-                          allocation.get_y() + static_cast<int>(std::lround(offsetOf(index))), width_,
-                          static_cast<int>(std::lround(heightOf(index))));
+                          allocation.get_y() + static_cast<int>(std::lround(rows_.offsetOf(index))), width_,
+                          static_cast<int>(std::lround(rows_.heightOf(index))));
     row->size_allocate(place);
   }
 }
 
 Gtk::Widget* PageRows::scrollToRow(std::size_t index) {
-  if (index >= heights_.size()) return nullptr;
-  Gtk::Widget* row = build(index);
+  if (index >= rows_.count()) return nullptr;
+  Gtk::Widget* row = rows_.build(index);
   measure(index);
   const std::optional<Visible> view = visible();
   if (view && view->adjustment) {
     const Glib::RefPtr<Gtk::Adjustment>& adjustment = view->adjustment;
     const double page = view->bottom - view->top;
-    const double top = view->contentTop + offsetOf(index);
-    const double bottom = top + heightOf(index);
+    const double top = view->contentTop + rows_.offsetOf(index);
+    const double bottom = top + rows_.heightOf(index);
     double value = adjustment->get_value();
     if (bottom > value + page) value = bottom - page;
     if (top < value) value = top;
@@ -425,21 +311,16 @@ void PageRows::on_add(Gtk::Widget*) {}
 
 void PageRows::on_remove(Gtk::Widget* child) {
   if (!child) return;
-  if (const auto index = indexOf(child)) {
-    destroyRow(*index);
-  } else {
-    recycler_.drop(child);
-  }
+  rows_.remove(child);
   queue_allocate();
 }
 
 void PageRows::forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;
-  children.reserve(built_.size() + recycler_.spares());
-  for (const auto& [index, row] : built_) children.push_back(row);
+  children.reserve(rows_.built().size() + rows_.spares());
   // The rows waiting to be handed on are internals: GTK's own walks (style, mapping, destruction) reach them,
   // but a walk of the rows shown (accessibility, the focus chain, a search by name) does not.
-  if (includeInternals) recycler_.forEachSpare([&children](Gtk::Widget& row) { children.push_back(&row); });
+  rows_.forEach(includeInternals, [&children](Gtk::Widget& row) { children.push_back(&row); });
   for (Gtk::Widget* child : children) callback(GTK_WIDGET(child->gobj()), data);
 }
 
@@ -449,7 +330,7 @@ Gtk::SizeRequestMode PageRows::get_request_mode_vfunc() const { return Gtk::SIZE
 
 void PageRows::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = 0;
-  for (const auto& [index, row] : built_) {
+  for (const auto& [index, row] : rows_.built()) {
     int m = 0;
     int n = 0;
     row->get_preferred_width(m, n);
@@ -482,11 +363,11 @@ bool PageRows::on_focus(Gtk::DirectionType direction) {
   const bool forward = direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_DOWN;
   const bool backward = direction == Gtk::DIR_TAB_BACKWARD || direction == Gtk::DIR_UP;
   const long step = forward ? 1 : -1;
-  const long count = static_cast<long>(heights_.size());
+  const long count = static_cast<long>(rows_.count());
   if (Gtk::Widget* focused = get_focus_child()) {
     if (focused->child_focus(direction)) return true;
     if (!forward && !backward) return false;
-    const std::optional<std::size_t> index = indexOf(focused);
+    const std::optional<std::size_t> index = rows_.indexOf(focused);
     if (!index) return false;
     int tries = 0;
     for (long next = static_cast<long>(*index) + step; next >= 0 && next < count && tries < kFocusSearch;
@@ -500,10 +381,7 @@ bool PageRows::on_focus(Gtk::DirectionType direction) {
   long start = forward ? 0 : count - 1;
   if (const std::optional<Visible> view = visible()) {
     const double edge = forward ? std::max(0.0, view->top) : std::min(total(), view->bottom);
-    offsetOf(0);
-    const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + count, edge);
-    const long at = after == prefix_.begin() ? 0 : static_cast<long>(after - prefix_.begin()) - 1;
-    start = std::clamp(at, 0L, count - 1);
+    start = std::clamp(static_cast<long>(rows_.rowAt(edge)), 0L, count - 1);
   }
   int tries = 0;
   for (long next = start; next >= 0 && next < count && tries < kFocusSearch; next += step, ++tries) {
@@ -515,7 +393,7 @@ bool PageRows::on_focus(Gtk::DirectionType direction) {
 void PageRows::on_set_focus_child(Widget* child) {
   Gtk::Container::on_set_focus_child(child);
   if (!child || inLayout_) return;
-  if (const std::optional<std::size_t> index = indexOf(child)) scrollToRow(*index);
+  if (const std::optional<std::size_t> index = rows_.indexOf(child)) scrollToRow(*index);
 }
 
 }  // namespace velmora::widgets

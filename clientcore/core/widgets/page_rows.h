@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/lazy_row_set.h"
 #include "clientcore/core/widgets/lazy_row_store.h"
 #include "clientcore/core/widgets/row_changes.h"
 
@@ -46,7 +47,7 @@ class PageRows : public Gtk::Container {
   explicit PageRows(RowBuilder builder, int spacing = 0);
   ~PageRows() override;
 
-  std::size_t count() const { return heights_.size(); }
+  std::size_t count() const { return rows_.count(); }
   // Rows past a smaller count go; rows already built stay.
   void setCount(std::size_t count);
   // Row `index` is built anew when next in view, and measured again.
@@ -66,16 +67,16 @@ class PageRows : public Gtk::Container {
   Gtk::Widget* scrollToRow(std::size_t index);
 
   // The rows built now, by index.
-  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return built_; }
-  Gtk::Widget* rowWidget(std::size_t index) const;
+  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return rows_.built(); }
+  Gtk::Widget* rowWidget(std::size_t index) const { return rows_.widget(index); }
   // How many rows the builder has made in all (for tests that rows are not built without need).
-  std::size_t rowsMade() const { return made_; }
+  std::size_t rowsMade() const { return rows_.made(); }
   // How many rows were shown by handing on a row that had gone (and how many wait to be handed on now).
-  std::size_t rowsRebound() const { return recycler_.rebound(); }
-  std::size_t spareRows() const { return recycler_.spares(); }
+  std::size_t rowsRebound() const { return rows_.rebound(); }
+  std::size_t spareRows() const { return rows_.spares(); }
   // Where row `index` begins and its height, from the container's top (measured or estimated).
-  double rowTop(std::size_t index) const { return offsetOf(index); }
-  double rowHeight(std::size_t index) const { return heightOf(index); }
+  double rowTop(std::size_t index) const { return rows_.offsetOf(index); }
+  double rowHeight(std::size_t index) const { return rows_.heightOf(index); }
 
  protected:
   void on_add(Gtk::Widget* child) override;
@@ -123,33 +124,17 @@ class PageRows : public Gtk::Container {
   // Destroys the rows far from a view of `page` starting at `top`, once the page has the rows' height.
   void dropFarRows(double top, double page, double overscan);
   void placeRows(const Gtk::Allocation& allocation);
-  double estimate() const;
-  double heightOf(std::size_t index) const;
-  double offsetOf(std::size_t index) const;
   double total() const;
-  void heightsChanged() { prefixValid_ = false; }
-  void setHeight(std::size_t index, int height);
   double measure(std::size_t index);
-  Gtk::Widget* build(std::size_t index);
-  void destroyRow(std::size_t index);
   // Row `index` goes: kept hidden for the next row of its kind when rows are handed on, destroyed otherwise.
-  void releaseRow(std::size_t index);
-  std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
+  void releaseRow(std::size_t index) { rows_.release(index, get_focus_child()); }
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
   // Asks for the summed height when it changed.
   void reportHeight();
   void askResize();
 
-  RowBuilder builder_;
   int spacing_ = 0;
-  std::vector<int> heights_;  // -1 until measured
-  mutable std::vector<double> prefix_;
-  mutable bool prefixValid_ = false;
-  double measuredSum_ = 0;
-  std::size_t measuredCount_ = 0;
-  std::map<std::size_t, Gtk::Widget*> built_;
-  std::size_t made_ = 0;
-  RowRecycler recycler_{*this};
+  LazyRowSet rows_;
   int width_ = -1;
   // The height last asked for; a layout that measures differently asks again.
   int reported_ = 0;

@@ -6,9 +6,11 @@
 // that a light-theme colour never lingers in the dark theme.
 
 #include <functional>
+#include <string>
 
 #include "clientcore/core/theme/app_colors.h"
 #include "clientcore/core/theme/app_icon_tone.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 
 namespace velmora::widgets {
 
@@ -23,9 +25,11 @@ class ThemeColor {
     return ThemeColor([member](const theme::AppColors& colors, theme::Brightness) { return colors.*member; });
   }
   static ThemeColor tone(AppIconTone tone) {
-    return ThemeColor([tone](const theme::AppColors&, theme::Brightness brightness) {
+    ThemeColor colour([tone](const theme::AppColors&, theme::Brightness brightness) {
       return theme::iconToneColor(tone, brightness);
     });
+    colour.textClass_ = std::string(theme::css::kTonePrefix) + theme::iconToneName(tone);
+    return colour;
   }
   static ThemeColor fixed(theme::Argb color) {
     return ThemeColor([color](const theme::AppColors&, theme::Brightness) { return color; });
@@ -34,9 +38,14 @@ class ThemeColor {
   theme::Argb resolve(const theme::AppColors& colors, theme::Brightness brightness) const {
     return resolve_(colors, brightness);
   }
+  // The stylesheet's class that gives a widget's text and icons this colour in every palette, or empty. A
+  // class costs a row of a long list nothing to build or to style, where a widget's own rules need a
+  // stylesheet of their own, parsed for each widget and again on each change of palette.
+  const std::string& textClass() const { return textClass_; }
 
  private:
   Resolver resolve_;
+  std::string textClass_;
 };
 
 // Whether text on `color` should be light: the relative luminance L of the colour (sRGB, alpha ignored) is

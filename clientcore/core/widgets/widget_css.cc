@@ -28,6 +28,8 @@ void setWidgetCss(Gtk::Widget& widget, const std::string& declarations) {
   auto context = widget.get_style_context();
   // The provider is kept on the widget so that the next call replaces it rather than stacking another.
   auto* held = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget.gobj()), kProviderKey));
+  // No rules on a widget that never had any: nothing to take back, and no stylesheet of its own to style.
+  if (!held && declarations.empty()) return;
   Glib::RefPtr<Gtk::CssProvider> provider;
   if (held) {
     provider = Glib::wrap(held, true);

@@ -114,7 +114,16 @@ void ActionsScreen::followDragsOverScreen() {
 // Every list the screen shows, and what its rows show, renders it again.
 void ActionsScreen::watchLists() {
   GtkWidget* self = GTK_WIDGET(gobj());
-  engine::watchWidget(ref_, actionsFeedProvider, self, [this](const ActionsFeedState&) { scheduleRender(); });
+  engine::watchWidget(ref_, actionsFeedProvider, self, [this](const ActionsFeedState& feed) {
+    FeedShown shown{.items = feed.items,
+                    .hasMore = feed.hasMore,
+                    .error = feed.error,
+                    .loadedOnce = feed.loadedOnce,
+                    .loadingEmpty = feed.isLoading && feed.items.empty()};
+    if (feedShown_ == shown) return;
+    feedShown_ = std::move(shown);
+    scheduleRender();
+  });
   engine::watchWidget(ref_, categorizedActionsProvider, self,
                       [this](const CategorizedActionsState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsSearchProvider, self,

@@ -120,6 +120,17 @@ class ActionsScreen : public Gtk::Box {
   // Actions shown done in their open place while their completion runs, and its timers.
   std::map<std::string, sigc::connection> completing_;
   std::exception_ptr shownFeedError_, shownListsError_, shownSearchError_;
+  // What the timeline shows of the feed: a state that changes none of it (a page being asked for over the
+  // rows shown) renders nothing, where a render would build the whole list again.
+  struct FeedShown {
+    std::vector<ActionResponse> items;
+    bool hasMore = true;
+    std::exception_ptr error;
+    bool loadedOnce = false;
+    bool loadingEmpty = false;
+    bool operator==(const FeedShown&) const = default;
+  };
+  std::optional<FeedShown> feedShown_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::ScrolledWindow scroll_;
   // Keeps the row under the reader in place while the shown list changes (not the search results).

@@ -4,6 +4,7 @@
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/features/actions/state/expansion_state_notifier.h"
 #include "clientcore/features/actions/state/selected_action.h"
@@ -164,34 +165,69 @@ Gtk::Widget& ActionRows::keepTile(const std::string& id, TileLook look, Gtk::Wid
   return tile;
 }
 
+namespace {
+
+// Takes `widget` out of its list, if it is in one.
+void unparent(GtkWidget* widget) {
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+}
+
+// Lets go of a kept widget: one still in a list goes with that list, one waiting unparented goes now.
+void letGo(GtkWidget* widget) {
+  if (!gtk_widget_get_parent(widget)) gtk_widget_destroy(widget);
+  g_object_unref(widget);
+}
+
+}  // namespace
+
 void ActionRows::unparentKeptTiles() {
   for (auto& [id, kept] : keptTiles_) {
     kept.used = false;
-    if (GtkWidget* parent = gtk_widget_get_parent(kept.widget))
-      gtk_container_remove(GTK_CONTAINER(parent), kept.widget);
+    unparent(kept.widget);
+  }
+  for (auto& [key, kept] : keptHeaders_) {
+    kept.used = false;
+    unparent(kept.widget);
   }
 }
 
-void ActionRows::dropUnusedTiles() {
-  for (auto it = keptTiles_.begin(); it != keptTiles_.end();) {
-    if (it->second.used) {
-      ++it;
-      continue;
-    }
-    if (!gtk_widget_get_parent(it->second.widget)) gtk_widget_destroy(it->second.widget);
-    g_object_unref(it->second.widget);
-    it = keptTiles_.erase(it);
+Gtk::Widget* ActionRows::callHeader(const std::string& key, const ActionResponse& first) {
+  const std::string reads =
+      first.callSid + '\n' + first.actor.value_or("") + '\n' +
+      formatOutcomeWhen(widgets::formatScopeOf(*texts_),
+                        std::chrono::time_point_cast<std::chrono::system_clock::duration>(first.createdAt));
+  KeptHeader& kept = keptHeaders_[key];
+  if (kept.widget && !kept.used && kept.reads == reads && !gtk_widget_get_parent(kept.widget)) {
+    kept.used = true;
+    return Glib::wrap(kept.widget);
   }
+  Gtk::Widget* header = makeCallHeader(*texts_, first, hooks_.openConversation);
+  // A key shown twice in one build: the second header lives with its list only.
+  if (kept.used) return header;
+  if (kept.widget) letGo(kept.widget);
+  kept = KeptHeader{reads, GTK_WIDGET(g_object_ref(header->gobj())), true};
+  return header;
+}
+
+void ActionRows::dropUnusedTiles() {
+  std::erase_if(keptTiles_, [](auto& entry) {
+    if (entry.second.used) return false;
+    letGo(entry.second.widget);
+    return true;
+  });
+  std::erase_if(keptHeaders_, [](auto& entry) {
+    if (entry.second.used) return false;
+    letGo(entry.second.widget);
+    return true;
+  });
 }
 
 void ActionRows::dropKeptTiles() {
   dropSections(false);
-  for (auto& [id, kept] : keptTiles_) {
-    // A tile still in a list goes with that list; one waiting unparented goes now.
-    if (!gtk_widget_get_parent(kept.widget)) gtk_widget_destroy(kept.widget);
-    g_object_unref(kept.widget);
-  }
+  for (auto& [id, kept] : keptTiles_) letGo(kept.widget);
   keptTiles_.clear();
+  for (auto& [key, kept] : keptHeaders_) letGo(kept.widget);
+  keptHeaders_.clear();
 }
 
 Gtk::Widget* ActionRows::seriesTile(const RecurringEventGroup& group, bool showContact) {

@@ -8,7 +8,9 @@
 // (widgets::PageRows), so that a long list builds only the tiles the reader can reach. Sections are kept from
 // one build to the next by their key: the next build moves a section into its new list and tells it what
 // changed, so that the rows whose item and look stayed keep their tiles and a page that arrives builds only
-// the tiles it shows. Single tiles (the search's hits) are kept by item id in the same way. Before a build,
+// the tiles it shows. Single tiles (the search's hits) are kept by item id in the same way, and the headers
+// of the timeline's runs by their run while they read the same: a page that arrives builds again only what
+// it changed, not the header of every call above it. Before a build,
 // beginBuild() takes the kept sections and tiles out of the list about to be destroyed (during a drag it lets
 // go of them instead: the dragged row stays in the list held until the drag ends); after it, endBuild()
 // destroys what the build did not use again.
@@ -101,6 +103,8 @@ class ActionRows {
   Gtk::Widget* tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
                     bool showContact);
   Gtk::Widget* seriesTile(const RecurringEventGroup& group, bool showContact);
+  // The header of the timeline's run `key`, whose first item is `first`.
+  Gtk::Widget* callHeader(const std::string& key, const ActionResponse& first);
   // `entries` as rows in grouped cards (a job ends its card), into `into`: the section `key` (one key per
   // section of a build; a key "run:<call>:" names a run of the timeline, by its first row). Beneath a call's
   // header whose actor is `headerActor`, rows of that same actor leave their contact out.
@@ -124,6 +128,12 @@ class ActionRows {
   };
   struct KeptTile {
     TileLook look;
+    GtkWidget* widget = nullptr;
+    bool used = false;
+  };
+  // A run's header and what it reads (its call, its actor and its time as shown).
+  struct KeptHeader {
+    std::string reads;
     GtkWidget* widget = nullptr;
     bool used = false;
   };
@@ -173,6 +183,7 @@ class ActionRows {
   engine::RootNavigator& navigator_;
   const ActionsListHooks& hooks_;
   std::map<std::string, KeptTile> keptTiles_;
+  std::map<std::string, KeptHeader> keptHeaders_;
   // A section's rows build from it while it is kept (their builder holds it weakly).
   std::map<std::string, std::shared_ptr<Section>> sections_;
 };

@@ -195,8 +195,10 @@ void ActionsListViews::callRuns(Gtk::Box& column, const ActionsListLook& look,
     const ActionResponse& first = std::holds_alternative<RecurringEventGroup>(run.front())
                                       ? std::get<RecurringEventGroup>(run.front()).firstInstance
                                       : std::get<ActionResponse>(run.front());
-    column.pack_start(*makeCallHeader(*texts_, first, hooks_.openConversation), Gtk::PACK_SHRINK);
-    rows_.groupedCards(column, "run:" + keyOf(run.front()) + ":", look, run, true, first.actor);
+    const std::string key = "run:" + keyOf(run.front()) + ":";
+    // A header is kept by its run, named as its section is: by its call and its first item.
+    column.pack_start(*rows_.callHeader(key + first.id, first), Gtk::PACK_SHRINK);
+    rows_.groupedCards(column, key, look, run, true, first.actor);
     start = end;
   }
 }

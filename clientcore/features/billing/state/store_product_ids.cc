@@ -183,7 +183,9 @@ LogPayload storeKitCatalogFacts() {
 
 void warnStoreKitCatalog(std::string_view message, LogPayload facts) {
   if (!facts.is_object()) facts = LogPayload::object();
-  for (auto& [key, value] : storeKitCatalogFacts().items()) facts[key] = value;
+  // Held here: the loop's range would otherwise read the facts after they were destroyed.
+  const LogPayload catalog = storeKitCatalogFacts();
+  for (const auto& [key, value] : catalog.items()) facts[key] = value;
   devWarn(message, kAppleStore, std::move(facts));
 }
 

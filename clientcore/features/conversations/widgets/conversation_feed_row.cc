@@ -17,9 +17,9 @@
 #include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/text_label.h"
+#include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
-#include "engine/async/subscription.h"
 
 namespace velmora::conversations {
 namespace {
@@ -43,13 +43,11 @@ struct FeedRowParts {
   Gtk::Widget* menuHost = nullptr;
 };
 
-// Colours `widget` with `colour` for as long as it lives, following the palette.
-void tint(Gtk::Widget& widget, widgets::ThemeColor colour) {
-  auto* watch = new engine::Subscription(widgets::followPalette(
-      widget, [&widget, colour](const theme::AppColors& colors, theme::Brightness brightness) {
-        widgets::setWidgetCss(widget, "color: " + colour.resolve(colors, brightness).css() + ";");
-      }));
-  widget.set_data("velmora-tint", watch, [](void* data) { delete static_cast<engine::Subscription*>(data); });
+// Colours `widget` in `tone` instead of `was`, by the stylesheet's class of each: no rules of the row's own
+// to parse for each row built or bound.
+void tint(Gtk::Widget& widget, AppIconTone tone, std::optional<AppIconTone> was = std::nullopt) {
+  if (was) theme::setCssClass(widget, widgets::ThemeColor::tone(*was).textClass(), false);
+  theme::setCssClass(widget, widgets::ThemeColor::tone(tone).textClass());
 }
 
 }  // namespace
@@ -116,7 +114,7 @@ Gtk::Image* kindIcon(const std::optional<ConversationKind>& kind) {
   Gtk::Image* icon = widgets::makeGlyph(kindGlyph(kind), 24);
   icon->set_size_request(28, -1);
   icon->set_valign(Gtk::ALIGN_START);
-  tint(*icon, widgets::ThemeColor::tone(kindTone(kind)));
+  tint(*icon, kindTone(kind));
   return icon;
 }
 
@@ -223,7 +221,7 @@ void bindRow(FeedRowParts& parts, const AppLocalizations& t, const ConversationR
     if (kindGlyph(row.kind) != kindGlyph(parts.conversationKind))
       widgets::setGlyph(*parts.icon, kindGlyph(row.kind), 24);
     if (kindTone(row.kind) != kindTone(parts.conversationKind))
-      tint(*parts.icon, widgets::ThemeColor::tone(kindTone(row.kind)));
+      tint(*parts.icon, kindTone(row.kind), kindTone(parts.conversationKind));
     parts.conversationKind = row.kind;
   }
   widgets::TapTarget& target = *parts.target;

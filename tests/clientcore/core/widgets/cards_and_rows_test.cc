@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/theme_color.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
@@ -106,6 +107,50 @@ TEST(AppListTile, ClicksOnTheSwitchReachTheRowOnce) {
   EXPECT_EQ(asked, (std::vector<bool>{true}));
   EXPECT_FALSE(tile.switchView()->get_active()) << "the row shows the value its owner gives";
   EXPECT_EQ(testing::roleOf(*tile.switchView()), ATK_ROLE_REDUNDANT_OBJECT);
+}
+
+// A long list builds many rows: a row's colours come from the stylesheet's classes wherever it has them, and
+// a row gets rules of its own (a stylesheet parsed for it alone) only for a colour that has none.
+TEST(AppListTile, ColoursItsIconByTheStylesheetsClassWhereItHasOne) {
+  KitTestWindow window(800, 600);
+  // Where setWidgetCss keeps a widget's own rules.
+  const auto ownRules = [](Gtk::Widget& widget) {
+    return g_object_get_data(G_OBJECT(widget.gobj()), "velmora-widget-css") != nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::optional<ThemeColor> colour;
+    // The icon's colour expected, from the palette shown; none: the secondary text's.
+    std::function<theme::Argb(const theme::AppColors&, theme::Brightness)> expected;
+    bool ownRules;
+  };
+  const Case cases[] = {
+      {"a tone", ThemeColor::tone(AppIconTone::violet),
+       [](const theme::AppColors&, theme::Brightness b) {
+         return theme::iconToneColor(AppIconTone::violet, b);
+       },
+       false},
+      {"no colour", std::nullopt, nullptr, false},
+      {"a palette role", ThemeColor::role(&theme::AppColors::danger),
+       [](const theme::AppColors& colors, theme::Brightness) { return colors.danger; }, true},
+  };
+  for (const Case& c : cases) {
+    auto& tile = window.place(Gtk::make_managed<AppListTile>(
+        window.texts(),
+        AppListTileOptions{.icon = Glyph::user, .iconColor = c.colour, .title = "Row", .subtitle = "Below"}));
+    window.settle();
+    Gtk::Widget& icon = *tile.iconView();
+    EXPECT_EQ(ownRules(icon), c.ownRules) << c.name;
+    EXPECT_FALSE(ownRules(*tile.subtitleView())) << c.name;
+    if (c.expected) {
+      const theme::Argb want =
+          c.expected(theme::AppTheme::colorsOf(icon), theme::AppTheme::brightnessOf(icon));
+      const Gdk::RGBA shown = icon.get_style_context()->get_color(icon.get_state_flags());
+      EXPECT_NEAR(shown.get_red(), want.r(), 1.0 / 255) << c.name;
+      EXPECT_NEAR(shown.get_green(), want.g(), 1.0 / 255) << c.name;
+      EXPECT_NEAR(shown.get_blue(), want.b(), 1.0 / 255) << c.name;
+    }
+  }
 }
 
 TEST(AppListTile, ADisabledSwitchRowIsInertGreyAndSaysSo) {

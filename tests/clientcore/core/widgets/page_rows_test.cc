@@ -106,6 +106,28 @@ TEST_F(PageRowsTest, BuildsTheRowsInViewAndDestroysTheFarOnes) {
   EXPECT_EQ(rows_.rowWidget(0), nullptr) << "the first rows went once far from view";
 }
 
+// A page of many short sections (a list of runs under their headers) scrolls past most of them: a section
+// the view has left far behind, above or below, builds nothing while the page scrolls on.
+TEST_F(PageRowsTest, ASectionFarFromTheViewBuildsNothingWhileThePageScrolls) {
+  rows_.setCount(5);
+  above_.set_size_request(-1, 10'000);
+  below_.set_size_request(-1, 10'000);
+  frame_.settle();
+  struct Case {
+    const char* where;
+    double from;
+  };
+  for (const Case& c : {Case{"the section far below the view", 0}, Case{"far above it", 15'000}}) {
+    scrollTo(c.from);
+    const std::size_t made = rows_.rowsMade();
+    for (int step = 1; step <= 5; ++step) {
+      scrollTo(c.from + step * 300);
+      EXPECT_EQ(rows_.rowsMade(), made) << c.where << ", step " << step;
+      EXPECT_TRUE(rows_.builtRows().empty()) << c.where << ", step " << step;
+    }
+  }
+}
+
 TEST_F(PageRowsTest, LaysRowsOutOneUnderTheOtherAndAsksForTheirSummedHeight) {
   rows_.setCount(12);
   frame_.settle();

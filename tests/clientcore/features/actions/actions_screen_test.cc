@@ -38,6 +38,7 @@
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/actions/actions_hooks.h"
@@ -643,6 +644,65 @@ TEST_F(ActionsScreenTest, aLongListBuildsOnlyTheRowsNearTheView) {
       << "the last row, once the list is scrolled to it";
   EXPECT_EQ(byName("actions.item.ac-long-0"), nullptr) << "the first rows went once far from view";
   EXPECT_LT(built(), 40u);
+}
+
+// A render builds the list again (its sections put back in their places): the next page being asked for
+// changes nothing the timeline shows, and renders nothing until it came; once it came, a run's header that
+// reads the same is kept.
+TEST_F(ActionsScreenTest, theNextPageRendersTheListOnceItCame) {
+  const auto page = [](int from, int count) {
+    json items = json::array();
+    for (int i = from; i < from + count; ++i)
+      items.push_back({{"type", "action"},
+                       {"id", "ac-page-" + std::to_string(i)},
+                       {"title", "Follow up on request " + std::to_string(i)},
+                       {"status", "pending"},
+                       {"category", "Work"},
+                       {"created_at", "2030-01-01T10:00:00Z"}});
+    return items;
+  };
+  auto held = std::make_shared<std::shared_ptr<FakeStream>>();
+  gate = [page, held](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method != "GET" || request.path != "/api/v1/me/actions") return true;
+    if (request.rawQuery.find("cursor=") == std::string::npos) {
+      reply.json({{"items", page(0, 20)}, {"nextCursor", "next"}});
+    } else {
+      // The second page's answer waits for the test.
+      *held = reply.stream("application/json");
+    }
+    return false;
+  };
+  router->go("/actions");
+  waitFor([&] { return byName("actions.item.ac-page-0") != nullptr; }, "the first page");
+  settle();
+  std::vector<Gtk::Widget*> slots = screen().get_children();
+  ASSERT_FALSE(slots.empty());
+  auto* headerSlot = dynamic_cast<Gtk::Box*>(slots.front());
+  ASSERT_NE(headerSlot, nullptr);
+  ASSERT_FALSE(headerSlot->get_children().empty());
+  gpointer header = headerSlot->get_children().front()->gobj();
+  g_object_add_weak_pointer(G_OBJECT(header), &header);
+  // The run's header: the widget before the run's section in the timeline's column.
+  Gtk::Widget* section = byName("actions.item.ac-page-0");
+  while (section && !dynamic_cast<widgets::PageRows*>(section)) section = section->get_parent();
+  ASSERT_NE(section, nullptr);
+  const std::vector<Gtk::Widget*> column = section->get_parent()->get_children();
+  const auto at = std::find(column.begin(), column.end(), section);
+  ASSERT_NE(at, column.begin());
+  gpointer runHeader = (*std::prev(at))->gobj();
+  g_object_add_weak_pointer(G_OBJECT(runHeader), &runHeader);
+
+  wired.container.read(actionsFeedProvider.notifier()).loadMore();
+  waitFor([&] { return *held && (*held)->idle(); }, "the second page asked for");
+  settle();
+  EXPECT_NE(header, nullptr) << "nothing rendered while the page is on its way";
+
+  (*held)->push(json{{"items", page(20, 5)}, {"nextCursor", nullptr}}.dump());
+  (*held)->end();
+  waitFor([&] { return scrolledTo("actions.item.ac-page-24") != nullptr; }, "the second page's rows");
+  EXPECT_NE(runHeader, nullptr) << "the run's header, which reads the same, is kept";
+  if (header) g_object_remove_weak_pointer(G_OBJECT(header), &header);
+  if (runHeader) g_object_remove_weak_pointer(G_OBJECT(runHeader), &runHeader);
 }
 
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {

@@ -9,6 +9,7 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 #include <chrono>
@@ -264,9 +265,25 @@ TEST_F(ConversationsScreens, RowsHandedOnWhileScrollingShowTheirOwnConversation)
   settle();
   auto* list = dynamic_cast<widgets::PaginatedListView*>(byName("dashboard.list"));
   ASSERT_NE(list, nullptr);
+  // The tone of the kind icon of the rows of each type (types come round every four rows), from the
+  // stylesheet's class: a row handed on carries its new kind's tone alone, and no rules of its own.
+  std::map<std::size_t, std::string> toneOfType;
+  const auto toneOf = [&](Gtk::Widget& holder, const std::string& when) {
+    std::vector<std::string> tones;
+    for (Gtk::Widget* image :
+         findAll(holder, [](Gtk::Widget& w) { return dynamic_cast<Gtk::Image*>(&w) != nullptr; })) {
+      EXPECT_EQ(g_object_get_data(G_OBJECT(image->gobj()), "velmora-widget-css"), nullptr) << when;
+      for (const Glib::ustring& name : image->get_style_context()->list_classes())
+        if (name.raw().starts_with("tone-")) tones.push_back(name);
+    }
+    EXPECT_EQ(tones.size(), 1u) << when;
+    return tones.empty() ? std::string() : tones.front();
+  };
   const auto expectOwnRows = [&](const std::string& when) {
     ASSERT_FALSE(list->rows().builtRows().empty()) << when;
     for (const auto& [index, holder] : list->rows().builtRows()) {
+      const std::string tone = toneOf(*holder, when);
+      EXPECT_EQ(tone, toneOfType.emplace(index % 4, tone).first->second) << when << ": row " << index;
       const std::string id = "long" + std::to_string(index);
       Gtk::Widget* target = findByName(*holder, "dashboard.row." + id);
       ASSERT_NE(target, nullptr) << when << ": row " << index << " is named by its own conversation";
