@@ -1,0 +1,88 @@
+#include "clientcore/core/api/integration_endpoints.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "clientcore/core/api/receptionist_result_api.h"
+#include "clientcore/core/errors/contract_errors.h"
+
+namespace velmora {
+
+namespace http = engine::http;
+
+// --- Receptionist agents --------------------------------------------------------------------------------
+
+engine::Task<nlohmann::json> IntegrationEndpoints::listInboundAgents() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/me/inbound-agents"));
+}
+
+// --- Integrations -----------------------------------------------------------------------------------------
+
+namespace {
+
+using Setting = IntegrationEndpoints::IntegrationSetting;
+using Integration = IntegrationEndpoints::AccountIntegration;
+
+struct SettingRow {
+  Setting setting;
+  Integration integration;
+  std::string_view key;
+};
+
+constexpr SettingRow kSettings[] = {
+    {Setting::syncCalendarFromGoogle, Integration::google, "sync_google_calendar_to_velmora"},
+    {Setting::syncCalendarToGoogle, Integration::google, "sync_velmora_calendar_to_google"},
+    {Setting::gmailRead, Integration::google, "gmail_read_enabled"},
+    {Setting::gmailSend, Integration::google, "gmail_send_enabled"},
+    {Setting::syncGoogleTasksToVelmora, Integration::google, "sync_google_tasks_to_velmora"},
+    {Setting::syncVelmoraToGoogleTasks, Integration::google, "sync_velmora_to_google_tasks"},
+    {Setting::syncCalendarFromOutlook, Integration::outlook, "sync_outlook_calendar_to_velmora"},
+    {Setting::syncCalendarToOutlook, Integration::outlook, "sync_velmora_calendar_to_outlook"},
+    {Setting::mailRead, Integration::outlook, "mail_read_enabled"},
+    {Setting::mailSend, Integration::outlook, "mail_send_enabled"},
+    {Setting::syncTodoToVelmora, Integration::outlook, "sync_todo_to_velmora"},
+    {Setting::syncVelmoraToTodo, Integration::outlook, "sync_velmora_to_todo"},
+    {Setting::oneNoteSaveConversationsEnabled, Integration::outlook, "onenote_save_conversations_enabled"},
+    {Setting::oneNoteReadEnabled, Integration::outlook, "onenote_read_enabled"},
+    {Setting::saveConversationsEnabled, Integration::notion, "save_conversations_enabled"},
+    {Setting::readEnabled, Integration::notion, "read_enabled"},
+};
+
+const SettingRow& rowOf(Setting setting) {
+  for (const SettingRow& row : kSettings) {
+    if (row.setting == setting) return row;
+  }
+  throw std::invalid_argument("unknown integration setting");
+}
+
+}  // namespace
+
+IntegrationEndpoints::AccountIntegration IntegrationEndpoints::integrationOf(IntegrationSetting setting) {
+  return rowOf(setting).integration;
+}
+
+std::string_view IntegrationEndpoints::settingKey(IntegrationSetting setting) { return rowOf(setting).key; }
+
+// --- MCP servers, catalogue and tools ---------------------------------------------------------------------
+
+engine::Task<nlohmann::json> IntegrationEndpoints::getMcpTools() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/me/mcp-tools"));
+}
+
+// --- API keys and OAuth grants ----------------------------------------------------------------------------
+
+engine::Task<nlohmann::json> IntegrationEndpoints::listAPIKeys() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/auth/api-keys"));
+}
+
+engine::Task<nlohmann::json> IntegrationEndpoints::listOAuthGrants() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/auth/oauth-grants"));
+}
+
+engine::Task<ReceptionistCallResult> IntegrationEndpoints::getReceptionistCallResult(
+    ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel) {
+  return ReceptionistResultApi(api_.httpClient()).read(std::move(target), std::move(cancel));
+}
+
+}  // namespace velmora
