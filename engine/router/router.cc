@@ -11,38 +11,9 @@
 
 namespace velmora::engine {
 namespace {
-
-// Messages quote locations in their canonical (encoded) form, shortened, so that a hostile link can neither
-// flood a log line nor smuggle direction controls into the error screen.
-std::string quoted(const std::string& location) {
-  constexpr std::size_t kShown = 200;
-  if (location.size() <= kShown) return "\"" + location + "\"";
-  return "\"" + location.substr(0, kShown) + "...\"";
-}
-
-std::string joinChain(const std::vector<std::string>& chain) {
-  std::string text;
-  for (const std::string& location : chain) {
-    if (!text.empty()) text += " -> ";
-    text += quoted(location);
-  }
-  return text;
-}
-
 // What a refresh asks for a page again: the error entry keeps the location that was asked for.
 std::string askedOf(const StackEntry& page) {
   return page.isError() ? page.requested : page.state.location();
-}
-
-// The extra of navigations that carry none; one shared value, so that they cost no allocation.
-const SharedExtra& noExtra() {
-  static const SharedExtra none = std::make_shared<const std::any>();
-  return none;
-}
-
-SharedExtra share(std::any extra) {
-  if (!extra.has_value()) return noExtra();
-  return std::make_shared<const std::any>(std::move(extra));
 }
 
 }  // namespace
@@ -53,13 +24,8 @@ void Router::closePages(std::vector<StackEntry>& pages) {
   }
 }
 
-Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::move(config_.routes)) {
-  config_.routes.clear();
-  if (config_.redirectLimit < 0) throw std::invalid_argument("The redirect limit cannot be negative");
-  if (static_cast<bool>(config_.extraCodec.encode) != static_cast<bool>(config_.extraCodec.decode)) {
-    throw std::invalid_argument("An extra codec needs both its encoder and its decoder");
-  }
-  stack_ = resolve(config_.initialLocation, noExtra()).entries;
+Router::Router(RouterConfig config) : config_(std::move(config)), resolver_(config_) {
+  stack_ = resolver_.resolve(config_.initialLocation, RouteResolver::noExtra()).entries;
   syncShells();
   notifiedLocation_ = location();
   for (const RefreshSource& source : config_.refreshSources) {
@@ -76,167 +42,8 @@ Router::~Router() {
 }
 
 void Router::guardNotResolving() const {
-  if (resolving_) throw std::logic_error("A redirect tried to navigate; redirects return a location instead");
-}
-
-std::any Router::encodeExtra(const SharedExtra& extra) const {
-  if (!config_.extraCodec.encode) return {};
-  try {
-    return config_.extraCodec.encode(extra);
-  } catch (...) {
-    g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the extra codec failed to encode an extra: %s",
-          describeException(std::current_exception()).c_str());
-    return {};
-  }
-}
-
-SharedExtra Router::extraOf(const StackEntry& page) const {
-  if (!config_.extraCodec.decode) return page.extra ? page.extra : noExtra();
-  try {
-    SharedExtra decoded = config_.extraCodec.decode(page.extraState);
-    return decoded ? decoded : noExtra();
-  } catch (...) {
-    g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the extra codec failed to decode an extra: %s",
-          describeException(std::current_exception()).c_str());
-    return noExtra();
-  }
-}
-
-Router::Resolution Router::resolve(std::string_view location, const SharedExtra& extra) {
-  resolving_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{resolving_};
-
-  // Encoded once per navigation: every page it makes keeps the same state.
-  const std::any extraState = encodeExtra(extra);
-  Resolution resolution;
-  auto fail = [&](const std::string& message, RouteLocation uri) {
-    resolution.entries = {errorEntry(message, std::move(uri), extra, extraState)};
-    return std::move(resolution);
-  };
-  std::vector<std::string> chain;
-  std::string current(location);
-  int hops = 0;
-  while (true) {
-    RouteLocation uri;
-    try {
-      uri = RouteLocation::parse(current);
-    } catch (const LocationError& error) {
-      std::string message = std::string("The location could not be read: ") + error.what();
-      if (!chain.empty()) message += " (redirected from " + quoted(chain.back()) + ")";
-      return fail(message, {});
-    }
-    // Nothing that goes wrong while a location is matched and built may leave the router: the navigation
-    // ends on the error entry instead, with the reason.
-    std::string canonical;
-    try {
-      canonical = uri.toString();
-      if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
-        chain.push_back(canonical);
-        return fail("Redirect loop: " + joinChain(chain), uri);
-      }
-      chain.push_back(canonical);
-      const std::optional<RouteMatch> match = matcher_.match(uri);
-      if (!match) return fail("No route for the location " + quoted(canonical), uri);
-      std::optional<std::string> next;
-      try {
-        next = redirectFor(*match, uri, canonical, *extra);
-      } catch (...) {
-        return fail(
-            "A redirect failed at " + quoted(canonical) + ": " + describeException(std::current_exception()),
-            uri);
-      }
-      if (!next) {
-        resolution.entries = entriesFor(*match, uri, extra, extraState);
-        return resolution;
-      }
-      resolution.redirected = true;
-      if (++hops > config_.redirectLimit) {
-        chain.push_back(*next);
-        return fail("Too many redirects (more than " + std::to_string(config_.redirectLimit) +
-                        "): " + joinChain(chain),
-                    uri);
-      }
-      current = std::move(*next);
-    } catch (...) {
-      return fail("The location " + quoted(canonical) +
-                      " could not be shown: " + describeException(std::current_exception()),
-                  uri);
-    }
-  }
-}
-
-std::optional<std::string> Router::redirectFor(const RouteMatch& match, const RouteLocation& uri,
-                                               const std::string& canonical, const std::any& extra) const {
-  // A redirect to the location itself counts as none; the target is compared in canonical form.
-  auto elsewhere = [&](const std::optional<std::string>& target) {
-    return target && RouteLocation::parse(*target).toString() != canonical;
-  };
-  auto stateOf = [&](const RouteMatchLevel& level) {
-    RouterState state;
-    state.uri = uri;
-    state.matchedLocation = level.matchedLocation;
-    state.fullPath = level.fullPath;
-    state.name = level.route->name;
-    state.pathParameters = match.parameters;
-    state.extra = extra;
-    return state;
-  };
-  if (config_.redirect) {
-    std::optional<std::string> target = config_.redirect(stateOf(match.levels.back()));
-    if (elsewhere(target)) return target;
-  }
-  for (const RouteMatchLevel& level : match.levels) {
-    if (!level.route->redirect) continue;
-    std::optional<std::string> target = level.route->redirect(stateOf(level));
-    if (elsewhere(target)) return target;
-  }
-  return std::nullopt;
-}
-
-std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteLocation& uri,
-                                           const SharedExtra& extra, const std::any& extraState) {
-  std::vector<StackEntry> entries;
-  for (const RouteMatchLevel& level : match.levels) {
-    if (!level.route->screen) continue;
-    StackEntry entry;
-    // A parent page of the chain stands at its own location, so that popping back to it (or refreshing it)
-    // lands there and not on the child's location.
-    entry.state.uri = &level == &match.levels.back() ? uri : RouteLocation::parse(level.matchedLocation);
-    entry.state.matchedLocation = level.matchedLocation;
-    entry.state.fullPath = level.fullPath;
-    entry.state.name = level.route->name;
-    entry.state.pathParameters = level.parameters;
-    entry.state.extra = *extra;
-    entry.state.pageKey = "p" + std::to_string(nextKey_++);
-    entry.extra = extra;
-    entry.extraState = extraState;
-    entry.route = level.route;
-    entry.shells = level.shells;
-    entry.branchShell = level.branchShell;
-    entry.branch = level.branch;
-    entry.requested = uri.toString();
-    entries.push_back(std::move(entry));
-  }
-  if (entries.empty() || entries.back().route != match.levels.back().route) {
-    return {errorEntry("The location " + quoted(uri.toString()) + " has no screen", uri, extra, extraState)};
-  }
-  return entries;
-}
-
-StackEntry Router::errorEntry(const std::string& message, RouteLocation uri, const SharedExtra& extra,
-                              const std::any& extraState) {
-  g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: %s", message.c_str());
-  StackEntry entry;
-  entry.state.uri = std::move(uri);
-  entry.state.extra = *extra;
-  entry.extra = extra;
-  entry.extraState = extraState;
-  entry.state.error = message;
-  entry.state.pageKey = "p" + std::to_string(nextKey_++);
-  return entry;
+  if (resolver_.resolving())
+    throw std::logic_error("A redirect tried to navigate; redirects return a location instead");
 }
 
 // Every page of the old stack leaves, and with them every shell that has no page on the new one.
@@ -252,7 +59,8 @@ void Router::goAtOnce(std::string_view location, std::any extra) { goTo(location
 
 void Router::goTo(std::string_view location, std::any extra, bool atOnce) {
   guardNotResolving();
-  std::vector<StackEntry> entries = resolve(location, share(std::move(extra))).entries;
+  std::vector<StackEntry> entries =
+      resolver_.resolve(location, RouteResolver::share(std::move(extra))).entries;
   for (StackEntry& entry : entries) entry.requested = std::string(location);
   placeChain(std::move(entries));
   // Set only once the new stack stands: a location that fails to resolve leaves the next change animated.
@@ -262,7 +70,8 @@ void Router::goTo(std::string_view location, std::any extra, bool atOnce) {
 
 void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, share(std::move(extra))).entries.back());
+  StackEntry entry =
+      std::move(resolver_.resolve(location, RouteResolver::share(std::move(extra))).entries.back());
   entry.pushed = true;
   entry.requested = std::string(location);
   entry.result = std::move(slot);
@@ -279,7 +88,8 @@ std::string Router::push(std::string_view location, std::any extra) {
 // when both belong to one navigator, else onto the navigator of the new page.
 void Router::replace(std::string_view location, std::any extra) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, share(std::move(extra))).entries.back());
+  StackEntry entry =
+      std::move(resolver_.resolve(location, RouteResolver::share(std::move(extra))).entries.back());
   entry.requested = std::string(location);
   StackEntry top = std::move(stack_.back());
   stack_.pop_back();
@@ -330,7 +140,7 @@ bool Router::remove(std::string_view pageKey) {
 }
 
 void Router::refresh() {
-  if (resolving_) {
+  if (resolver_.resolving()) {
     // A redirect changed the state it reads; the stack is checked again once the current navigation is done.
     refreshPending_ = true;
     return;
@@ -354,7 +164,8 @@ void Router::refresh() {
     // it. When that chain lands in a shell on the stack, the branch on screen is checked first as any branch
     // not on screen is, since go() may park it.
     const std::string asked = askedOf(stack_.back());
-    std::vector<StackEntry> entries = freshCopy(check(asked, extraOf(stack_.back()), checks).entries);
+    std::vector<StackEntry> entries =
+        freshCopy(check(asked, resolver_.extraOf(stack_.back()), checks).entries);
     for (StackEntry& entry : entries) entry.requested = asked;
     if (const auto found = shells_.find(entries.back().branchShell); found != shells_.end()) {
       const auto [first, last] = runOf(found->first);
@@ -388,7 +199,7 @@ void Router::refresh() {
 const Router::Resolution& Router::check(const std::string& asked, const SharedExtra& extra, Checks& checks) {
   auto found = std::find_if(checks.begin(), checks.end(), [&](const auto& r) { return r.first == asked; });
   if (found == checks.end()) {
-    checks.emplace_back(asked, resolve(asked, extra));
+    checks.emplace_back(asked, resolver_.resolve(asked, extra));
     found = std::prev(checks.end());
   }
   return found->second;
@@ -403,13 +214,13 @@ std::vector<bool> Router::staying(const std::vector<StackEntry>& pages, Checks& 
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const StackEntry& entry = pages[i];
     const std::string asked = askedOf(entry);
-    const Resolution& resolution = check(asked, extraOf(entry), checks);
+    const Resolution& resolution = check(asked, resolver_.extraOf(entry), checks);
     const StackEntry& landed = resolution.entries.back();
     if (entry.isError()) {
       stays[i] = landed.isError();
     } else if (landed.isError() && !resolution.redirected) {
       g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the page at %s stays as it was",
-            quoted(asked).c_str());
+            RouteResolver::quoted(asked).c_str());
       stays[i] = true;
     } else {
       stays[i] = !landed.isError() && landed.state.location() == asked;
@@ -428,7 +239,8 @@ bool Router::recheckBranch(const ShellRoute& shell, std::size_t index, std::vect
   if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) return false;
   if (!stays.back()) {
     const std::string asked = askedOf(pages.back());
-    std::vector<StackEntry> entries = freshCopy(check(asked, extraOf(pages.back()), checks).entries);
+    std::vector<StackEntry> entries =
+        freshCopy(check(asked, resolver_.extraOf(pages.back()), checks).entries);
     closePages(pages);
     pages.clear();
     if (entries.back().branchShell == &shell && entries.back().branch == index) {
@@ -453,7 +265,7 @@ bool Router::recheckBranch(const ShellRoute& shell, std::size_t index, std::vect
 // each time.
 std::vector<StackEntry> Router::freshCopy(const std::vector<StackEntry>& entries) {
   std::vector<StackEntry> copy = entries;
-  for (StackEntry& entry : copy) entry.state.pageKey = "p" + std::to_string(nextKey_++);
+  for (StackEntry& entry : copy) entry.state.pageKey = resolver_.nextPageKey();
   return copy;
 }
 

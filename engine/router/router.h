@@ -2,7 +2,8 @@
 
 // Router: the one declarative URL router of a window. It holds the route stack (the pages from the bottom to
 // the one on screen), turns locations into stack entries through the route table and the redirects, and tells
-// its listeners after every change. The root navigator it owns shows dialogs above every page.
+// its listeners after every change. The root navigator it owns shows dialogs above every page; the
+// RouteResolver it owns holds the route table and the redirects.
 //
 //   Router router(RouterConfig{.routes = {...}, .initialLocation = "/splash", .redirect = signedInOnly});
 //   router.go("/job/J-42");                                      // the stack becomes the matched chain
@@ -72,6 +73,7 @@
 #include "engine/router/result_slot.h"
 #include "engine/router/root_navigator.h"
 #include "engine/router/route_matcher.h"
+#include "engine/router/route_resolver.h"
 #include "engine/router/router_config.h"
 #include "engine/router/stack_entry.h"
 
@@ -152,16 +154,11 @@ class Router {
   // See RouteMatcher::namedLocation.
   std::string namedLocation(const std::string& name, const PathParameters& parameters = {},
                             const QueryParameters& query = {}) const {
-    return matcher_.namedLocation(name, parameters, query);
+    return resolver_.matcher().namedLocation(name, parameters, query);
   }
 
  private:
-  // The entries a location leads to (never empty; the error entry when it fails), and whether redirects led
-  // away from the location asked for.
-  struct Resolution {
-    std::vector<StackEntry> entries;
-    bool redirected = false;
-  };
+  using Resolution = RouteResolution;
   // The branches of a shell with branches while its pages are on the stack: which one is on screen, and the
   // pages of the others, one stack per branch (the current branch's slot stays empty: its pages are in
   // stack_, one contiguous run).
@@ -174,18 +171,6 @@ class Router {
 
   // Completes the pending results of pages that leave, without value.
   static void closePages(std::vector<StackEntry>& pages);
-  // Never throws: every failure ends on the error entry.
-  Resolution resolve(std::string_view location, const SharedExtra& extra);
-  std::optional<std::string> redirectFor(const RouteMatch& match, const RouteLocation& uri,
-                                         const std::string& canonical, const std::any& extra) const;
-  std::vector<StackEntry> entriesFor(const RouteMatch& match, const RouteLocation& uri,
-                                     const SharedExtra& extra, const std::any& extraState);
-  StackEntry errorEntry(const std::string& message, RouteLocation uri, const SharedExtra& extra,
-                        const std::any& extraState);
-  // The extra codec's state of an extra, and the extra a refresh checks a page with (both through the codec
-  // when there is one). Neither throws.
-  std::any encodeExtra(const SharedExtra& extra) const;
-  SharedExtra extraOf(const StackEntry& page) const;
   void goTo(std::string_view location, std::any extra, bool atOnce);
   void pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot);
   void replaceStack(std::vector<StackEntry> entries);
@@ -210,12 +195,11 @@ class Router {
   void syncShells();
 
   RouterConfig config_;
-  RouteMatcher matcher_;
+  // After config_, whose table, redirects and extra codec it takes.
+  RouteResolver resolver_;
   RootNavigator root_;
   std::vector<StackEntry> stack_;
   std::map<const ShellRoute*, BranchStacks> shells_;
-  std::size_t nextKey_ = 1;
-  bool resolving_ = false;
   bool refreshPending_ = false;
   bool notifying_ = false;
   // Set by goAtOnce() for the change it announces; changedAtOnce_ holds it for the stack announced last.

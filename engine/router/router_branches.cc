@@ -81,8 +81,8 @@ void Router::showBranch(BranchStacks& branches, const ShellRoute* shell, std::si
 
 // The chain of a branch's initial location as go() would resolve it: its redirects may lead elsewhere.
 std::vector<StackEntry> Router::branchStart(const ShellRoute& shell, std::size_t index) {
-  const std::string& location = matcher_.branchLocations(shell)->at(index);
-  std::vector<StackEntry> entries = resolve(location, std::make_shared<const std::any>()).entries;
+  const std::string& location = resolver_.matcher().branchLocations(shell)->at(index);
+  std::vector<StackEntry> entries = resolver_.resolve(location, std::make_shared<const std::any>()).entries;
   for (StackEntry& entry : entries) entry.requested = location;
   return entries;
 }
@@ -101,7 +101,7 @@ void Router::placeChain(std::vector<StackEntry> entries) {
   BranchStacks& branches = found->second;
   const std::size_t index = top.branch;
   const bool restores = index != branches.current && !branches.parked[index].empty() &&
-                        top.state.location() == matcher_.branchLocations(*shell)->at(index);
+                        top.state.location() == resolver_.matcher().branchLocations(*shell)->at(index);
   const auto [first, last] = runOf(shell);
   std::vector<StackEntry> run(std::make_move_iterator(stack_.begin() + static_cast<long>(first)),
                               std::make_move_iterator(stack_.begin() + static_cast<long>(last)));
@@ -135,7 +135,7 @@ void Router::placePush(StackEntry entry) {
 
 bool Router::goBranch(const ShellRoute& shell, std::size_t index, GoBranchOptions options) {
   guardNotResolving();
-  const std::vector<std::string>* locations = matcher_.branchLocations(shell);
+  const std::vector<std::string>* locations = resolver_.matcher().branchLocations(shell);
   if (!locations || index >= locations->size()) return false;
   const auto found = shells_.find(&shell);
   if (found == shells_.end()) {

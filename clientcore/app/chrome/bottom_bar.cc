@@ -488,4 +488,16 @@ void BottomBar::wireGesture() {
   drag_->signal_cancel().connect([this](GdkEventSequence*) { dragCancel(); });
 }
 
+// A screen publishes a fresh list on every change; the focused tool keeps the focus in the new list.
+void BottomBar::rebuildTools() {
+  const std::string focusedId = tools_.focusedId();
+  tools_.showActions(shownActions());
+  // The previous tab's tools, shown while the tray closes, take no input.
+  trayBox_.set_sensitive(!held_ || open_.value() <= 0);
+  measureTray();
+  if (!focusedId.empty()) {
+    if (TapTarget* again = tools_.tool(focusedId)) again->grab_focus();
+  }
+}
+
 }  // namespace velmora::widgets

@@ -16,8 +16,9 @@
 // accessibility node with its dotted id ("nav.build", "bottomBar.tools", "activity.filter",
 // "activity.more.sort").
 //
-// BottomBarGeometry holds the bar's measurements, which the scaffold also uses to keep its content clear of
-// the bar; NavBarFootprintScope carries the height the bottom navigation covers to the views below it.
+// BottomBarTools builds the tray's tool buttons and menu panels; BottomBarGeometry holds the bar's
+// measurements, which the scaffold also uses to keep its content clear of the bar; NavBarFootprintScope
+// carries the height the bottom navigation covers to the views below it.
 
 #include <gtkmm/eventbox.h>
 #include <gtkmm/fixed.h>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "clientcore/app/chrome/bottom_bar_geometry.h"
+#include "clientcore/app/chrome/bottom_bar_tools.h"
 #include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
@@ -64,7 +66,7 @@ class BottomBar : public Gtk::EventBox {
   TapTarget& handle() { return *handle_; }
   Gtk::Widget& indicator() { return *indicator_; }
   // The tool button or menu row with this automation id, if shown.
-  TapTarget* tool(const std::string& id);
+  TapTarget* tool(const std::string& id) { return tools_.tool(id); }
 
   double openFraction() const { return open_.value(); }
   double stretch() const { return stretch_.value(); }
@@ -107,9 +109,6 @@ class BottomBar : public Gtk::EventBox {
   void updateHandle();
   void updatePresence(bool animate);
   void measureTray();
-  void run(const TrayAction& action, std::function<void()> f);
-  Gtk::Widget* makeToolButton(const TrayAction& action);
-  Gtk::Widget* makeToolMenu(const TrayAction& action);
   void wireGesture();
 
   const AppLocalizations& texts_;
@@ -127,7 +126,7 @@ class BottomBar : public Gtk::EventBox {
   Gtk::ScrolledWindow trayClip_;
   Gtk::Box trayBox_{Gtk::ORIENTATION_VERTICAL};
   Gtk::ScrolledWindow trayScroll_;
-  Gtk::Box tools_{Gtk::ORIENTATION_VERTICAL};
+  BottomBarTools tools_{texts_, [this] { close(); }};
   Gtk::Box stretchBand_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Fixed rows_;
   Gtk::Box* indicator_ = nullptr;
@@ -145,7 +144,6 @@ class BottomBar : public Gtk::EventBox {
   // What the handle shows now: its expanded state and name, and whether it is offered to the user at all.
   std::optional<bool> handleExpanded_;
   std::optional<bool> handleOffered_;
-  std::vector<std::pair<std::string, TapTarget*>> toolTargets_;
 
   SpringMotion open_;
   SpringMotion stretch_;

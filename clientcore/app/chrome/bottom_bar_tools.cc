@@ -1,4 +1,9 @@
+#include "clientcore/app/chrome/bottom_bar_tools.h"
+
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
@@ -6,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "clientcore/app/chrome/bottom_bar.h"
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -16,23 +21,24 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/clear_children.h"
 
-// The bottom bar's tools tray: the tool buttons and menu panels of the actions the current tab publishes.
-
 namespace velmora::widgets {
 
-TapTarget* BottomBar::tool(const std::string& id) {
+BottomBarTools::BottomBarTools(const AppLocalizations& texts, std::function<void()> closeTools)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), texts_(texts), closeTools_(std::move(closeTools)) {}
+
+TapTarget* BottomBarTools::tool(const std::string& id) {
   for (auto& [toolId, target] : toolTargets_) {
     if (toolId == id) return target;
   }
   return nullptr;
 }
 
-void BottomBar::run(const TrayAction& action, std::function<void()> f) {
-  if (action.closesTools) close();
+void BottomBarTools::run(const TrayAction& action, std::function<void()> f) {
+  if (action.closesTools && closeTools_) closeTools_();
   if (f) f();
 }
 
-Gtk::Widget* BottomBar::makeToolButton(const TrayAction& action) {
+Gtk::Widget* BottomBarTools::makeToolButton(const TrayAction& action) {
   auto* target = Gtk::make_managed<TapTarget>();
   target->setRole(TapTarget::Role::button);
   theme::setCssClass(*target, theme::css::kBottomBarTool);
@@ -93,7 +99,7 @@ Gtk::Widget* BottomBar::makeToolButton(const TrayAction& action) {
   return target;
 }
 
-Gtk::Widget* BottomBar::makeToolMenu(const TrayAction& action) {
+Gtk::Widget* BottomBarTools::makeToolMenu(const TrayAction& action) {
   auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*panel, theme::css::kBottomBarToolMenu);
   const std::vector<GlassMenuItem>& items = *action.items;
@@ -152,17 +158,18 @@ Gtk::Widget* BottomBar::makeToolMenu(const TrayAction& action) {
   return panel;
 }
 
-void BottomBar::rebuildTools() {
-  // A screen publishes a fresh list on every change; the focused tool keeps the focus in the new list.
-  std::string focusedId;
+std::string BottomBarTools::focusedId() {
   if (Gtk::Window* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     for (auto& [id, target] : toolTargets_) {
-      if (window->get_focus() == target) focusedId = id;
+      if (window->get_focus() == target) return id;
     }
   }
+  return {};
+}
+
+void BottomBarTools::showActions(const TrayActionList& actions) {
   toolTargets_.clear();
-  widgets::clear(tools_);
-  const TrayActionList& actions = shownActions();
+  widgets::clear(*this);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   row->set_homogeneous(true);
   bool anyPlain = false;
@@ -172,26 +179,20 @@ void BottomBar::rebuildTools() {
     anyPlain = true;
   }
   if (anyPlain)
-    tools_.pack_start(*row, Gtk::PACK_SHRINK);
+    pack_start(*row, Gtk::PACK_SHRINK);
   else
     delete row;
   for (const TrayAction& action : actions) {
     if (!action.items || action.items->empty()) continue;
     Gtk::Widget* menu = makeToolMenu(action);
     menu->set_margin_top(12);
-    tools_.pack_start(*menu, Gtk::PACK_SHRINK);
+    pack_start(*menu, Gtk::PACK_SHRINK);
   }
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->set_margin_top(12);
   divider->set_margin_bottom(4);
-  tools_.pack_start(*divider, Gtk::PACK_SHRINK);
-  tools_.show_all();
-  // The previous tab's tools, shown while the tray closes, take no input.
-  trayBox_.set_sensitive(!held_ || open_.value() <= 0);
-  measureTray();
-  if (!focusedId.empty()) {
-    if (TapTarget* again = tool(focusedId)) again->grab_focus();
-  }
+  pack_start(*divider, Gtk::PACK_SHRINK);
+  show_all();
 }
 
 }  // namespace velmora::widgets

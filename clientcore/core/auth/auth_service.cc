@@ -32,7 +32,9 @@ http::HttpClientOptions clientOptions(const std::string& baseUrl) {
 }  // namespace
 
 AuthService::AuthService(AuthServiceContext context)
-    : tokens_(context.tokens),
+    : SignInCalls(*this),
+      AccountSecurityCalls(*this),
+      tokens_(context.tokens),
       deviceIds_(context.deviceIds),
       presence_(context.presence),
       gate_(context.gate),

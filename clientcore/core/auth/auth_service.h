@@ -15,6 +15,10 @@
 // also throws OAuthLinkRequest, account deletion AccountDeletionBlockedError). Cancellation and malformed
 // answers (JsonDecodeError) pass through unchanged. Tokens, passwords and codes never reach a log line or an
 // error text.
+//
+// The calls come in two groups of their own: the road to a session (SignInCalls) and the account's security
+// (AccountSecurityCalls); this class keeps the session once it is there (storing it, the refresh, the
+// sign-outs) and the one client and error mapping both groups send through.
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/auth/account_security_calls.h"
 #include "clientcore/core/auth/auth_token_response.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
@@ -33,6 +38,7 @@
 #include "clientcore/core/auth/post_auth_gate.h"
 #include "clientcore/core/auth/session_events.h"
 #include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/auth/sign_in_calls.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/models/session_user_context.h"
@@ -64,7 +70,7 @@ struct AuthServiceContext {
   std::optional<engine::Gate> started{};
 };
 
-class AuthService {
+class AuthService final : public SignInCalls, public AccountSecurityCalls {
  public:
   static constexpr std::chrono::seconds kRefreshCooldown{30};
 
@@ -85,38 +91,6 @@ class AuthService {
   // written: a full disk): it lasts until the application quits, and the sign-in checks tell the user so.
   bool sessionStoredForThisRunOnly() const { return sessionStoredForThisRunOnly_; }
 
-  // --- Sign-in road -------------------------------------------------------------------------------------
-  engine::Task<AuthTokenResponse> signIn(std::string email, std::string password);
-  engine::Task<void> signUp(std::string email, std::string password, std::string name, std::string country);
-  engine::Task<AuthTokenResponse> verifyEmail(std::string email, std::string code);
-  engine::Task<void> resendVerification(std::string email);
-  engine::Task<AuthTokenResponse> mfaVerify(std::string challengeToken, std::string code);
-  engine::Task<AuthTokenResponse> mfaVerifyBackup(std::string challengeToken, std::string code);
-  engine::Task<AuthTokenResponse> verifyDeviceChallenge(std::string email, std::string code,
-                                                        std::string userId, std::string challengeToken);
-  // The new challenge token (or the one sent when the answer has none). When it belongs to the pending
-  // device challenge, it replaces the stored token, so a restart answers the challenge that is current.
-  engine::Task<std::string> resendDeviceChallenge(std::string email, std::string userId,
-                                                  std::string challengeToken);
-  engine::Task<void> forgotPassword(std::string email);
-  engine::Task<void> resetPassword(std::string email, std::string code, std::string newPassword);
-
-  void savePendingVerification(const std::string& email);
-  void savePendingDeviceChallenge(const std::string& email, const std::string& userId,
-                                  const std::string& challengeToken);
-  void clearPendingVerification();
-
-  // --- OAuth --------------------------------------------------------------------------------------------
-  struct OAuthSignInOptions {
-    std::optional<std::string> accessToken;
-    std::optional<std::string> name;
-    std::optional<std::string> nonce;
-  };
-  // Throws OAuthLinkRequest when the e-mail belongs to an account that must be signed in first.
-  engine::Task<AuthTokenResponse> oauthSignIn(std::string provider, std::string country, std::string idToken,
-                                              OAuthSignInOptions options);
-  engine::Task<void> completeOAuthLink(std::string linkToken);
-
   // --- Refresh and sign-out -----------------------------------------------------------------------------
   // One refresh at a time, shared by every caller that arrives meanwhile; for 30 s (monotonic) after a
   // refresh that produced a session, that session is returned again. nullopt on any failure; a refusal
@@ -130,29 +104,6 @@ class AuthService {
   void requestRecentAuthentication();
   engine::Task<void> logout();
 
-  // --- Account security ---------------------------------------------------------------------------------
-  engine::Task<MFAStatusResponse> mfaStatus();
-  engine::Task<MFASetupResponse> mfaSetup();
-  engine::Task<std::vector<std::string>> mfaVerifySetup(std::string code);
-  engine::Task<void> mfaDisable(MFAChangeProof proof);
-  engine::Task<std::vector<std::string>> mfaRegenerateBackupCodes(MFAChangeProof proof);
-  engine::Task<std::vector<PasskeyInfo>> getPasskeys();
-  // The begin answer with "session_id" set from the "x-webauthn-session" header (null without one).
-  engine::Task<nlohmann::json> passkeyRegisterBegin();
-  engine::Task<void> deletePasskey(std::string credentialId);
-  engine::Task<void> changePassword(std::string currentPassword, std::string newPassword);
-  engine::Task<void> changeEmail(std::string newEmail, std::string password);
-  // Whether the user must sign in again: false only for {"reauthenticate": false}.
-  engine::Task<bool> confirmEmailChange(std::string code);
-  engine::Task<bool> emailChangeAvailable();
-  engine::Task<nlohmann::json> getDeletionStatus();
-  // Signs this device out when the service accepted; AccountDeletionBlockedError on a 409 with a reason.
-  engine::Task<nlohmann::json> deleteAccount(bool acknowledgeCreditLoss = false);
-  engine::Task<void> cancelDeletion();
-  engine::Task<nlohmann::json> requestDataExport();
-  engine::Task<nlohmann::json> getDataExportStatus();
-  engine::Task<std::optional<std::string>> getDataExportDownloadUrl();
-
   // --- Internals the session steps share (public for the sign-in checks and tests) ----------------------
   // {"Authorization": "Bearer <token>"}; AuthException "invalid_token" without a stored token.
   engine::Task<engine::http::Headers> authHeaders();
@@ -162,6 +113,10 @@ class AuthService {
   engine::http::HttpClient& httpClient() { return client_; }
 
  private:
+  // The call groups send and store sessions through the service's own steps.
+  friend class SignInCalls;
+  friend class AccountSecurityCalls;
+
   // Sends through the own client; every HttpError goes through handleHttpError.
   engine::Task<engine::http::HttpResponse> send(std::string method, std::string path,
                                                 engine::http::RequestBody body = {},
@@ -181,7 +136,6 @@ class AuthService {
   void reportStorage(const AuthTokenResponse& response, bool keyringStored, bool preferencesWritten);
   engine::Task<std::optional<AuthTokenResponse>> runRefresh();
   engine::Task<std::optional<AuthTokenResponse>> doRefreshSession();
-  engine::Task<nlohmann::json> identityStatus();
   std::string deviceCountry() const;
 
   AuthTokens& tokens_;

@@ -1,29 +1,28 @@
-// The endpoint operations of ApiClient for the list of receptionist agents, the keys of the Google, Outlook
-// and Notion integrations' settings, the MCP tools, and the lists of API keys and OAuth grants (the
-// integrations' own requests are the integrations feature's: features/integrations/api; the receptionists'
-// own, their templates among them, are the receptionist feature's: features/receptionist/api).
+#include "clientcore/core/api/integration_endpoints.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/receptionist_result_api.h"
 #include "clientcore/core/errors/contract_errors.h"
 
 namespace velmora {
 
+namespace http = engine::http;
+
 // --- Receptionist agents --------------------------------------------------------------------------------
 
-engine::Task<nlohmann::json> ApiClient::listInboundAgents() {
-  co_return object(co_await send("GET", "/me/inbound-agents"));
+engine::Task<nlohmann::json> IntegrationEndpoints::listInboundAgents() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/me/inbound-agents"));
 }
 
 // --- Integrations -----------------------------------------------------------------------------------------
 
 namespace {
 
-using Setting = ApiClient::IntegrationSetting;
-using Integration = ApiClient::AccountIntegration;
+using Setting = IntegrationEndpoints::IntegrationSetting;
+using Integration = IntegrationEndpoints::AccountIntegration;
 
 struct SettingRow {
   Setting setting;
@@ -59,26 +58,31 @@ const SettingRow& rowOf(Setting setting) {
 
 }  // namespace
 
-ApiClient::AccountIntegration ApiClient::integrationOf(IntegrationSetting setting) {
+IntegrationEndpoints::AccountIntegration IntegrationEndpoints::integrationOf(IntegrationSetting setting) {
   return rowOf(setting).integration;
 }
 
-std::string_view ApiClient::settingKey(IntegrationSetting setting) { return rowOf(setting).key; }
+std::string_view IntegrationEndpoints::settingKey(IntegrationSetting setting) { return rowOf(setting).key; }
 
 // --- MCP servers, catalogue and tools ---------------------------------------------------------------------
 
-engine::Task<nlohmann::json> ApiClient::getMcpTools() {
-  co_return object(co_await send("GET", "/me/mcp-tools"));
+engine::Task<nlohmann::json> IntegrationEndpoints::getMcpTools() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/me/mcp-tools"));
 }
 
 // --- API keys and OAuth grants ----------------------------------------------------------------------------
 
-engine::Task<nlohmann::json> ApiClient::listAPIKeys() {
-  co_return object(co_await send("GET", "/auth/api-keys"));
+engine::Task<nlohmann::json> IntegrationEndpoints::listAPIKeys() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/auth/api-keys"));
 }
 
-engine::Task<nlohmann::json> ApiClient::listOAuthGrants() {
-  co_return object(co_await send("GET", "/auth/oauth-grants"));
+engine::Task<nlohmann::json> IntegrationEndpoints::listOAuthGrants() {
+  co_return ApiTransport::object(co_await api_.send("GET", "/auth/oauth-grants"));
+}
+
+engine::Task<ReceptionistCallResult> IntegrationEndpoints::getReceptionistCallResult(
+    ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel) {
+  return ReceptionistResultApi(api_.httpClient()).read(std::move(target), std::move(cancel));
 }
 
 }  // namespace velmora
