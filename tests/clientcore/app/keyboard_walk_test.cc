@@ -277,6 +277,22 @@ TEST_P(KeyboardWalkPages, EveryPageStartsOnItsOwnControlAndTabMovesOnWithinIt) {
 INSTANTIATE_TEST_SUITE_P(Groups, KeyboardWalkPages, ::testing::ValuesIn(pageGroups()),
                          [](const ::testing::TestParamInfo<PageGroup>& group) { return group.param.name; });
 
+// A page that fills in after it was shown may take away the control that has the focus (a row rebuilt with
+// what came); the focus then goes to the page's start again rather than to nothing, from where Tab would
+// start at the title bar.
+TEST_F(KeyboardWalk, AControlWithTheFocusThatGoesGivesItToThePagesStartAgain) {
+  ASSERT_EQ(window.location(), routes::build.str());
+  Gtk::Widget* page = screen();
+  ASSERT_NE(page, nullptr);
+  Gtk::Widget* placed = focus();
+  ASSERT_NE(placed, nullptr);
+  ASSERT_TRUE(placed->is_ancestor(*page)) << describe(placed);
+  placed->hide();
+  window.settle();
+  expectOnPageControl(*page, "after the control with the focus went");
+  EXPECT_NE(focus(), placed);
+}
+
 // The sign-in pages, signed out: each starts in its first field and Tab moves on within it.
 TEST(KeyboardWalkSignedOut, EverySignInPageStartsInItsFirstFieldAndTabMovesOnWithinIt) {
   struct Page {
