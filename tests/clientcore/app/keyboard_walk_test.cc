@@ -14,6 +14,7 @@
 
 #include <any>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,9 @@ struct PageGroup {
   // The start of the locations of its pages.
   std::vector<std::string> starts;
 };
+
+// Failure messages name the group.
+void PrintTo(const PageGroup& group, std::ostream* out) { *out << group.name; }
 
 const std::vector<PageGroup>& pageGroups() {
   static const std::vector<PageGroup> groups = {
