@@ -184,6 +184,8 @@ VelmoraApp::~VelmoraApp() {
   // A focus move still waiting for the main loop would reach a root that is gone.
   pageFocusIdle_.disconnect();
   pageFocusLater_.disconnect();
+  focusMoves_.disconnect();
+  focusGone_.disconnect();
   if (titleBarAlive_)
     g_object_remove_weak_pointer(G_OBJECT(titleBarAlive_), reinterpret_cast<gpointer*>(&titleBarAlive_));
   if (tracing_) RouteTraceObserver::instance().detach();
@@ -223,7 +225,20 @@ void VelmoraApp::scheduleShownPageFocus() {
 void VelmoraApp::focusShownPage() {
   pageFocusLater_.disconnect();
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (!window || !window->get_is_toplevel() || router_.rootNavigator().canPop()) return;
+  if (!window || !window->get_is_toplevel()) return;
+  if (!focusMoves_.connected()) {
+    // Only a control that goes: a Tab past the last control also leaves the focus nowhere, on purpose.
+    focusMoves_ = window->signal_set_focus().connect([this, window](Gtk::Widget* focus) {
+      // The control that had it is watched on: the toolkit takes the focus from a control that goes
+      // before it unmaps it.
+      if (!focus) return;
+      focusGone_.disconnect();
+      focusGone_ = focus->signal_unmap().connect([this, window] {
+        if (!window->get_focus()) scheduleShownPageFocus();
+      });
+    });
+  }
+  if (router_.rootNavigator().canPop()) return;
   Gtk::Widget* page = shownPage();
   if (!page) return;
   if (!page->get_mapped()) {

@@ -100,6 +100,10 @@ class VelmoraApp : public Gtk::Box {
   sigc::connection pageFocusIdle_;
   // A shown page with nothing to focus yet (its content still loading) is tried again when it lays out anew.
   sigc::connection pageFocusLater_;
+  // A control with the focus that goes while its page shows (a row rebuilt with what came) leaves the focus
+  // nowhere: the page's start takes it again.
+  sigc::connection focusMoves_;
+  sigc::connection focusGone_;
   engine::Subscription sidebar_;
   engine::Subscription effectiveLocale_;
   engine::Subscription noCallerId_;

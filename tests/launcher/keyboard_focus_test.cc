@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,20 +43,19 @@ using velmora::testing::typeText;
 using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
 using velmora::testing::waitForFocusOn;
-using velmora::testing::waitForPageToSettle;
+using velmora::testing::waitUntilHandled;
 
 // More stops than any screen has: a cycle that does not close within them never comes back.
 constexpr std::size_t kMostStops = 150;
 
-// Presses the key and waits for the focus to move; the control it rests on, or "" when it did not move.
-std::string focusAfter(Display* display, const LauncherProcess& program, KeySym key,
+// Presses the key and waits until the program has handled it; the control the focus then rests on, or ""
+// when it did not move. A move may pass through a container on its way to the control inside, within the
+// handling of the key.
+std::string focusAfter(Display* display, Window window, const LauncherProcess& program, KeySym key,
                        const std::vector<KeySym>& modifiers = {}) {
   const std::size_t before = focusMoves(program).size();
   pressKey(display, key, modifiers);
-  if (!waitFor([&] { return program.exited() || focusMoves(program).size() > before; })) return "";
-  // A move may pass through a container on its way to the control inside.
-  const gint64 settled = g_get_monotonic_time() + 150 * 1000;
-  waitFor([&] { return g_get_monotonic_time() >= settled; });
+  if (!waitUntilHandled(display, window)) return "";
   const std::vector<std::string> moves = focusMoves(program);
   return moves.size() > before ? moves.back() : "";
 }
@@ -75,11 +75,11 @@ std::string faultOf(const std::string& stop) {
 
 // Tab from the control that has the focus (`first`) round to it again, then Shift+Tab round the same way
 // back. Returns the stops in Tab order, ending with `first`.
-std::vector<std::string> expectCycle(Display* display, const LauncherProcess& program,
+std::vector<std::string> expectCycle(Display* display, Window window, const LauncherProcess& program,
                                      const std::string& first) {
   std::vector<std::string> stops;
   while (stops.size() < kMostStops) {
-    const std::string stop = focusAfter(display, program, XK_Tab);
+    const std::string stop = focusAfter(display, window, program, XK_Tab);
     if (stop.empty()) {
       ADD_FAILURE() << "Tab did not move the focus from " << (stops.empty() ? first : stops.back());
       return stops;
@@ -93,7 +93,7 @@ std::vector<std::string> expectCycle(Display* display, const LauncherProcess& pr
 
   std::vector<std::string> backwards;
   for (std::size_t i = 0; i < stops.size(); ++i)
-    backwards.push_back(focusAfter(display, program, XK_Tab, {XK_Shift_L}));
+    backwards.push_back(focusAfter(display, window, program, XK_Tab, {XK_Shift_L}));
   std::vector<std::string> expected(stops.rbegin() + 1, stops.rend());
   expected.push_back(first);
   EXPECT_EQ(backwards, expected) << "Shift+Tab walks the Tab order backwards";
@@ -120,7 +120,11 @@ class KeyboardFocus : public ::testing::Test {
   PrivateSessionBus bus;
   KeyringDaemon keyring{bus};
   FakeService service;
-  DevAccount account{service, DevAccountSettings{.email = "demo@velmora.test", .password = "correcthorse42"}};
+  // The demo caller rings a few seconds after sign-in on the clock of this process, which on a busy machine
+  // falls in the middle of the walk and adds the ring's buttons to it; the walk is of the shell alone.
+  DevAccount account{service, DevAccountSettings{.email = "demo@velmora.test",
+                                                 .password = "correcthorse42",
+                                                 .demoRingDelay = std::chrono::hours(24)}};
 };
 
 TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAndTheShell) {
@@ -140,7 +144,7 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
   const std::string email = focusMoves(program).back();
   ASSERT_EQ(email.rfind("auth.login.email ", 0), 0u) << email;
 
-  const std::vector<std::string> signIn = expectCycle(display, program, email);
+  const std::vector<std::string> signIn = expectCycle(display, window, program, email);
   EXPECT_TRUE(contains(signIn, "auth.login.password"));
   EXPECT_TRUE(contains(signIn, "titleBar.close"));
 
@@ -152,7 +156,13 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
   const bool home = waitFor([&] { return program.exited() || navigatedTo(program, "/build"); });
   if (!home) captureWindow(window, folder + "/typed.png", screen.name());
   ASSERT_TRUE(home) << "see " << folder << "/typed.png\n" << program.errorOutput();
-  waitForPageToSettle();
+  // The home tab, once shown, puts the focus on a control of its own; a Tab before that would start the walk
+  // elsewhere and the page's own move would cut it short.
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<std::string> moves = focusMoves(program);
+    return program.exited() || (!moves.empty() && (moves.back().rfind("build.", 0) == 0 ||
+                                                   moves.back().find(" in build.") != std::string::npos));
+  })) << "the home tab took no focus";
 
   // The title bar is painted on the new page too (here the home tab, in a window wider than tall).
   velmora::testing::Picture shot;
@@ -161,9 +171,9 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
       velmora::testing::titleBarPainted(display, screen.name(), window, "shell-wide-light", shot, frame))
       << "see screenshots/launcher/shell-wide-light.png";
 
-  const std::string first = focusAfter(display, program, XK_Tab);
+  const std::string first = focusAfter(display, window, program, XK_Tab);
   ASSERT_NE(first, "") << "Tab moved no focus in the shell";
-  const std::vector<std::string> shell = expectCycle(display, program, first);
+  const std::vector<std::string> shell = expectCycle(display, window, program, first);
   // On a tab's own page the bar's sidebar toggle acts and its Back would have nothing to go back to.
   EXPECT_TRUE(contains(shell, "titleBar.sidebar"));
   EXPECT_FALSE(contains(shell, "titleBar.back"));

@@ -132,9 +132,14 @@ TEST_F(WindowChrome, TheTitleBarIsTheOnlyChromeAndItsButtonsTakeTheMouse) {
   ASSERT_TRUE(titleBarPainted(window, "window-maximized-light", shot, 0));
   clickAt(display, window, captionAt(1920, maximise), kBarHeight / 2);
   ASSERT_TRUE(waitFor([&] { return !isMaximized(display, window); })) << "the restore-down button";
+  // The window manager sets the state before it gives the window its size back; the toolkit tells two
+  // presses for a double click by where they fall in the window, so neither may land on a window between
+  // two sizes.
+  ASSERT_TRUE(waitFor([&] { return boxOf(display, window).width < 1920; })) << boxOf(display, window).width;
 
   clickAt(display, window, middle, kBarHeight / 2, 2);
   EXPECT_TRUE(waitFor([&] { return isMaximized(display, window); })) << "a double click on the bar";
+  ASSERT_TRUE(waitFor([&] { return boxOf(display, window).width == 1920; })) << boxOf(display, window).width;
   clickAt(display, window, 960, kBarHeight / 2, 2);
   EXPECT_TRUE(waitFor([&] { return !isMaximized(display, window); })) << "a second double click";
   ASSERT_TRUE(waitFor([&] { return boxOf(display, window).width < 1920; })) << boxOf(display, window).width;

@@ -109,21 +109,33 @@ inline void clickAt(Display* display, Window window, int x, int y, int count = 1
   XSync(display, False);
 }
 
-// A press at (x, y), a move by (dx, dy) in small steps, and the release.
+// A press at (x, y), a move by (dx, dy) in small steps, and the release. The first step goes past the drag
+// threshold, where the program hands the move to the window manager; motions sent before the window manager
+// has taken the pointer reach the program instead (which merges the ones it finds queued), and a release
+// before then would end a move that never began. So the pointer stirs about the first step, as a hand
+// would, until the window follows it, and only then goes on; the window manager places the window from each
+// motion's position, so the lost ones change nothing.
 inline void dragFrom(Display* display, Window window, int x, int y, int dx, int dy) {
   movePointer(display, window, x, y);
   const WindowBox start = boxOf(display, window);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XSync(display, False);
   constexpr int kSteps = 10;
-  for (int step = 1; step <= kSteps; ++step) {
-    // Each step waits for the window manager to follow before the next one.
-    const gint64 until = g_get_monotonic_time() + 30 * 1000;
-    waitFor([&] { return g_get_monotonic_time() >= until; });
-    XTestFakeMotionEvent(display, -1, start.x + x + dx * step / kSteps, start.y + y + dy * step / kSteps,
-                         CurrentTime);
+  const auto stepTo = [&](int step, int stir) {
+    XTestFakeMotionEvent(display, -1, start.x + x + dx * step / kSteps + stir,
+                         start.y + y + dy * step / kSteps, CurrentTime);
     XSync(display, False);
-  }
+  };
+  stepTo(1, 0);
+  int stir = 0;
+  waitFor([&] {
+    const WindowBox now = boxOf(display, window);
+    if (now.x != start.x || now.y != start.y) return true;
+    stir = 1 - stir;
+    stepTo(1, stir);
+    return false;
+  });
+  for (int step = 2; step <= kSteps; ++step) stepTo(step, 0);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
   // The window manager's move holds the pointer until it has handled the release; a click sent before then

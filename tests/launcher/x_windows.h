@@ -63,6 +63,43 @@ inline Window viewableWindowOf(Display* display, int pid) {
   return found;
 }
 
+// Waits until the program owning `window` has handled every event the X server sent it before this call
+// (keys and pointer events sent through XTEST included): it is sent a window manager's ping, which the
+// toolkit answers to the root window when it reads it, and it reads its events one at a time, each after
+// the one before was handled. False when no answer came within the guard of waitFor.
+inline bool waitUntilHandled(Display* display, Window window) {
+  static long lastPing = 0;
+  const long ping = ++lastPing;
+  const Window root = DefaultRootWindow(display);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
+  // The answer goes to whoever listens for the root window's substructure (the window manager, and this).
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  if (!(attributes.your_event_mask & SubstructureNotifyMask))
+    XSelectInput(display, root, attributes.your_event_mask | SubstructureNotifyMask);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(pingAtom);
+  event.xclient.data.l[1] = ping;  // in place of a timestamp: which ping is answered
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  bool answered = false;
+  return waitFor([&] {
+    while (!answered && XPending(display)) {
+      XEvent got;
+      XNextEvent(display, &got);
+      answered = got.type == ClientMessage && got.xclient.message_type == protocols &&
+                 static_cast<Atom>(got.xclient.data.l[0]) == pingAtom && got.xclient.data.l[1] == ping;
+    }
+    return answered;
+  });
+}
+
 // Whether the program's log shows that it started going to `location`.
 inline bool navigatedTo(const LauncherProcess& program, const std::string& location) {
   return program.errorOutput().find("Started navigation transaction: " + location) != std::string::npos;
@@ -73,13 +110,15 @@ inline constexpr const char* kFocusLine = "Keyboard focus on ";
 
 // Every focus move the program logged so far: "<name> (<role>, <type>[, no accessible name][, not shown])",
 // where a control without a name of its own is "<type> in <the name of the part it sits in>".
-// The line never holds the control's text.
+// The line never holds the control's text. A line the program is still writing is left for the next read.
 inline std::vector<std::string> focusMoves(const LauncherProcess& program) {
   std::vector<std::string> moves;
   const std::string log = program.output();
   for (std::size_t at = log.find(kFocusLine); at != std::string::npos; at = log.find(kFocusLine, at)) {
     at += std::string(kFocusLine).size();
-    moves.push_back(log.substr(at, log.find('\n', at) - at));
+    const std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) break;
+    moves.push_back(log.substr(at, end - at));
   }
   return moves;
 }

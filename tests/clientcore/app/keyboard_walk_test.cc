@@ -14,6 +14,7 @@
 
 #include <any>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -197,10 +198,61 @@ class KeyboardWalk : public ::testing::Test {
   WholeWindow window;
 };
 
-TEST_F(KeyboardWalk, EveryPageStartsOnItsOwnControlAndTabMovesOnWithinIt) {
+// The pages of the route table in groups by their location, each group a case of its own: a walk of every
+// page at once would take longer than one case may.
+struct PageGroup {
+  std::string name;
+  // The start of the locations of its pages.
+  std::vector<std::string> starts;
+};
+
+// Failure messages name the group.
+void PrintTo(const PageGroup& group, std::ostream* out) { *out << group.name; }
+
+const std::vector<PageGroup>& pageGroups() {
+  static const std::vector<PageGroup> groups = {
+      {"Tabs", {"/build", "/dashboard", "/actions", "/calendar", "/phone", "/profile", "/chat", "/sms"}},
+      {"Settings", {"/settings"}},
+      {"SettingsOfTheAccount",
+       {"/settings/mfa", "/settings/change-", "/settings/confirm-", "/settings/passkeys", "/settings/devices",
+        "/settings/developer", "/settings/security", "/device-management", "/account-deletion"}},
+      {"LegalAndOnboarding", {"/legal", "/onboarding", "/permissions"}},
+      {"AgentsJobsAndContacts",
+       {"/inbound-agent", "/mcp", "/contacts", "/job", "/conversation", "/call", "/splash"}},
+  };
+  return groups;
+}
+
+// The group a location falls in: the one with the longest start of it (a page of the account's settings is
+// not one of the other settings).
+std::string groupOf(const std::string& location) {
+  std::string group;
+  std::size_t longest = 0;
+  for (const PageGroup& candidate : pageGroups()) {
+    for (const std::string& start : candidate.starts) {
+      if (location.starts_with(start) && start.size() > longest) {
+        group = candidate.name;
+        longest = start.size();
+      }
+    }
+  }
+  return group;
+}
+
+// No page of the table is left out of the walk.
+TEST(KeyboardWalkGroups, EveryPageOfTheRouteTableIsInAGroup) {
+  for (const Stop& stop : everyStop()) EXPECT_NE(groupOf(stop.location), "") << stop.location;
+}
+
+class KeyboardWalkPages : public KeyboardWalk, public ::testing::WithParamInterface<PageGroup> {};
+
+TEST_P(KeyboardWalkPages, EveryPageStartsOnItsOwnControlAndTabMovesOnWithinIt) {
+  int walked = 0;
   for (const Stop& stop : everyStop()) {
+    if (groupOf(stop.location) != GetParam().name) continue;
     SCOPED_TRACE(stop.location);
     if (!stop.cannotHold.empty()) continue;
+    ++walked;
     visit(stop);
     Gtk::Widget* page = screen();
     ASSERT_NE(page, nullptr);
@@ -223,6 +275,26 @@ TEST_F(KeyboardWalk, EveryPageStartsOnItsOwnControlAndTabMovesOnWithinIt) {
       EXPECT_TRUE(isControl(*next)) << describe(next);
     }
   }
+  EXPECT_GT(walked, 0) << "a group without a page to walk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, KeyboardWalkPages, ::testing::ValuesIn(pageGroups()),
+                         [](const ::testing::TestParamInfo<PageGroup>& group) { return group.param.name; });
+
+// A page that fills in after it was shown may take away the control that has the focus (a row rebuilt with
+// what came); the focus then goes to the page's start again rather than to nothing, from where Tab would
+// start at the title bar.
+TEST_F(KeyboardWalk, AControlWithTheFocusThatGoesGivesItToThePagesStartAgain) {
+  ASSERT_EQ(window.location(), routes::build.str());
+  Gtk::Widget* page = screen();
+  ASSERT_NE(page, nullptr);
+  Gtk::Widget* placed = focus();
+  ASSERT_NE(placed, nullptr);
+  ASSERT_TRUE(placed->is_ancestor(*page)) << describe(placed);
+  placed->hide();
+  window.settle();
+  expectOnPageControl(*page, "after the control with the focus went");
+  EXPECT_NE(focus(), placed);
 }
 
 // The sign-in pages, signed out: each starts in its first field and Tab moves on within it.

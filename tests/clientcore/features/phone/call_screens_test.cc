@@ -585,7 +585,10 @@ TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
   int confirmations = 0;
   const engine::Subscription confirmed = live::callEvents.on<live::RecordingStarted>(
       wired.container, [&](const live::RecordingStarted&) { ++confirmations; });
-  waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the connect");
+  // The media may connect before the service's answer to the start has given the call its id (on a busy
+  // machine they come in either order); the recording runs from when both are in.
+  waitFor([&] { return state().status == VoIPCallStatus::connected && state().activeCallId.has_value(); },
+          "the connect");
   frame.settle();
   EXPECT_TRUE(state().isRecording);
   EXPECT_TRUE(state().recordingStartTime.has_value());
