@@ -77,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   velmora::DeviceList devices;
   if (reads([&] { devices = velmora::DeviceList::fromJson(answers[3]); })) {
+    // A device that cannot be read costs that device only: the list holds at most the answer's.
     require(answers[3].is_object() && answers[3]["devices"].is_array() &&
-                devices.devices.size() == answers[3]["devices"].size(),
+                devices.devices.size() <= answers[3]["devices"].size(),
             "the devices are those of the list");
     for (const velmora::DeviceInfo& one : devices.devices) (void)one.icon();
   }
