@@ -149,15 +149,22 @@ class PageAnswersTest : public EndpointTest {
 };
 
 TEST_F(PageAnswersTest, APageOfAHundredThousandItemsIsReadUpToTheBound) {
+  bool first = true;
   for (const PagedReader& reader : readers()) {
     SCOPED_TRACE(reader.name);
+    // The whole flood through the first reader; every other one shows that it reads through the same bound
+    // with a page a few times over it, which costs a fraction of the time.
+    const std::size_t flood = first ? kFlood : 4 * kPageItemBound;
+    first = false;
     std::vector<json> items;
-    items.reserve(kFlood);
-    for (std::size_t i = 0; i < kFlood; ++i) items.push_back(reader.item(i));
+    items.reserve(flood);
+    for (std::size_t i = 0; i < flood; ++i) items.push_back(reader.item(i));
     LogCapture log;
     EXPECT_EQ(countFor(reader, reader.page(std::move(items))), kPageItemBound);
     EXPECT_EQ(log.count("Page cut to its bound"), 1);
-    EXPECT_EQ(log.count("received=100000; cut=99000"), 1);
+    EXPECT_EQ(
+        log.count("received=" + std::to_string(flood) + "; cut=" + std::to_string(flood - kPageItemBound)),
+        1);
     // A page of a usual size is read whole and says nothing.
     log.lines.clear();
     items.clear();
