@@ -80,7 +80,8 @@ void VoIPRings::handleOffer(Ring ring, bool answering) {
   }
 }
 
-void VoIPRings::ringAsPrimary(Ring ring, bool answering) {
+// What a ring shows of itself: its call, its caller as the contacts name them, and when it came.
+SecondaryIncomingCall VoIPRings::shownRing(const Ring& ring) const {
   SecondaryIncomingCall shown;
   shown.callId = ring.callId;
   shown.bridgeId = ring.bridgeId;
@@ -88,6 +89,11 @@ void VoIPRings::ringAsPrimary(Ring ring, bool answering) {
   shown.callerName = ring.callerName;
   shown.displayName = displayNameFor(voip_.hooks_, ring.callerName, ring.callerNumber, &shown.contactId);
   shown.receivedAt = wallNow();
+  return shown;
+}
+
+void VoIPRings::ringAsPrimary(Ring ring, bool answering) {
+  const SecondaryIncomingCall shown = shownRing(ring);
   // Candidates that came before the offer stay with the ring.
   if (pending_ && pending_->callId == ring.callId) {
     ring.iceBuffer = std::move(pending_->iceBuffer);
@@ -145,13 +151,7 @@ void VoIPRings::handleWaitingOffer(Ring ring) {
     log("Secondary offer dedupe — same callId, refreshed SDP/ICE");
     return;
   }
-  SecondaryIncomingCall shown;
-  shown.callId = ring.callId;
-  shown.bridgeId = ring.bridgeId;
-  shown.callerNumber = ring.callerNumber;
-  shown.callerName = ring.callerName;
-  shown.displayName = displayNameFor(voip_.hooks_, ring.callerName, ring.callerNumber, &shown.contactId);
-  shown.receivedAt = wallNow();
+  const SecondaryIncomingCall shown = shownRing(ring);
   const VoIPTransition waits = voip_.step(voip::IncomingOffer{shown});
   if (has(waits, VoIPEffect::declineRing)) {
     log("Third incoming call while secondary pending — auto-declining");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/calls/call_signalling.h"
+#include "clientcore/core/calls/voip_state.h"
 #include "clientcore/core/calls/webrtc_call_service.h"
 #include "clientcore/core/events/call_events.h"
 #include "engine/async/latest_wins.h"
@@ -73,6 +74,7 @@ class VoIPRings {
   void onIncomingState(const engine::LatestWins::Ticket& call, WebRTCCallState state);
 
   void handleOffer(Ring ring, bool answering);
+  SecondaryIncomingCall shownRing(const Ring& ring) const;
   void ringAsPrimary(Ring ring, bool answering);
   void handleWaitingOffer(Ring ring);
   void restartRingTimer();
