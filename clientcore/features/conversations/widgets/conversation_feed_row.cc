@@ -18,7 +18,6 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/theme_color.h"
-#include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/conversations/widgets/collected_data_panel.h"
 
 namespace velmora::conversations {

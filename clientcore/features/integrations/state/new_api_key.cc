@@ -2,11 +2,7 @@
 
 #include <glib.h>
 
-#include <cctype>
-#include <nlohmann/json.hpp>
-
 #include "clientcore/core/utils/text_trim.h"
-#include "engine/http/http_error.h"
 #include "engine/http/http_failure.h"
 
 namespace velmora::integrations {
