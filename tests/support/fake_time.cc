@@ -63,13 +63,15 @@ bool FakeTime::busy() {
   return false;
 }
 
-void FakeTime::settle() {
+void FakeTime::settle() { runUntilQuiet(); }
+
+void runUntilQuiet() {
   const auto deadline = std::chrono::steady_clock::now() + kLongestHold;
   for (;;) {
     runReady();
-    if (!busy()) return;
+    if (!FakeTime::busy()) return;
     if (std::chrono::steady_clock::now() >= deadline) {
-      ADD_FAILURE() << "fake time was held for " << kLongestHold.count()
+      ADD_FAILURE() << "the run was held for " << kLongestHold.count()
                     << " s by work that never ended (a request or a background job)";
       return;
     }

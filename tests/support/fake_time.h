@@ -58,4 +58,9 @@ class FakeTime : public engine::FakeClock {
   std::optional<engine::ScopedClockOverride> override_;
 };
 
+// Runs the main context, waiting in real time, until no source is ready and FakeTime::busy() says no work
+// is on its way (a request to a fake service, a background job): what a test with the real clock calls to let
+// every answer land, however busy the machine, instead of waiting a fixed while.
+void runUntilQuiet();
+
 }  // namespace velmora::testing

@@ -27,6 +27,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -83,10 +84,15 @@ class WholeWindow {
   WholeWindow(const WholeWindow&) = delete;
   WholeWindow& operator=(const WholeWindow&) = delete;
 
-  // Lets requests answer and the window lay out what they brought.
+  // Lets requests answer and the window lay out what they brought: the short while lets the program's own
+  // short timers fall due; then every request on its way is waited for, and what laying out asks for next.
   void settle() {
     runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
-    frame_.settle();
+    for (int round = 0; round < 10; ++round) {
+      runUntilQuiet();
+      frame_.settle();
+      if (!FakeTime::busy() && !g_main_context_pending(nullptr)) return;
+    }
   }
 
   void go(const std::string& location, std::any extra = {}) {

@@ -143,10 +143,17 @@ class CallScreensTest : public testing::ApiClientTest {
     engine::spawn(voip->makeCall(number), "test call");
     waitFor([&] { return view() != nullptr; }, "the in-call screen");
     waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the call to connect");
+    callId();
     frame.settle();
   }
+  // The call's id comes with the service's answer to the start request, which on a busy machine can come
+  // after the screen and even after the media connected: it is waited for, never read before it is there.
+  std::string callId() {
+    waitFor([&] { return state().activeCallId.has_value(); }, "the call's id");
+    return state().activeCallId.value_or("");
+  }
   void chunk(nlohmann::json body) {
-    body["call_id"] = *state().activeCallId;
+    body["call_id"] = callId();
     live::transcriptEvents.publish(wired.container, live::TranscriptChunk{body});
     frame.settle();
   }
@@ -258,7 +265,7 @@ TEST_F(CallScreensTest, RecordingByHandAsksForTheAcknowledgmentOnceAndStoresIt) 
   calls::RecordingConsentSheet& sheet = *view()->consentSheet();
   EXPECT_FALSE(sheet.acceptButton().is_sensitive()) << "accept waits for the checkbox";
   // A second request while the sheet is up joins it.
-  view()->transcript()->setOptions({.callId = *state().activeCallId, .recordingOff = true});
+  view()->transcript()->setOptions({.callId = callId(), .recordingOff = true});
   screenshots("recording-consent");
   sheet.checkbox().set_active(true);
   EXPECT_TRUE(sheet.acceptButton().is_sensitive());
@@ -318,10 +325,10 @@ TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
   notices.set(RecordingUnavailableNotice{"someone-else", "subscription_required", std::nullopt});
   frame.settle();
   EXPECT_FALSE(view()->recordingBanner()->shown());
-  notices.set(RecordingUnavailableNotice{*state().activeCallId, "insufficient_credits", std::nullopt});
+  notices.set(RecordingUnavailableNotice{callId(), "insufficient_credits", std::nullopt});
   frame.settle();
   EXPECT_FALSE(view()->recordingBanner()->shown());
-  notices.set(RecordingUnavailableNotice{*state().activeCallId, "subscription_required", std::nullopt});
+  notices.set(RecordingUnavailableNotice{callId(), "subscription_required", std::nullopt});
   frame.settle();
   EXPECT_TRUE(view()->recordingBanner()->shown());
   EXPECT_EQ(view()->recordingBanner()->message(), texts->prepaidRecordingOffBannerSubscription());
@@ -708,8 +715,8 @@ TEST_P(CallEndTest, TheEndButtonTellsTheServiceOnce) {
   engine::spawn(voip->makeCall(GetParam().destination), "test call");
   waitFor([&] { return view() != nullptr && state().status == VoIPCallStatus::connected; }, "the call");
   if (ai) waitFor([&] { return view()->aiConversation() != nullptr; }, "the AI conversation screen");
-  ASSERT_TRUE(state().activeCallId);
-  const std::string callId = *state().activeCallId;
+  const std::string callId = this->callId();
+  ASSERT_FALSE(callId.empty());
   calls::InCallControlButton& end = ai ? view()->aiConversation()->endControl() : *view()->endControl();
   end.button().clicked();
   waitFor([&] { return view() == nullptr; }, "the screen to go");
