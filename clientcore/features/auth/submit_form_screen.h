@@ -45,6 +45,8 @@ class SubmitFormScreen : public SignInScreenBase {
   void startSubmit(engine::Task<void> request, const char* label, SubmitFailureLog failureLog = {});
   // The main request is over: the notice of its failure, if any, and the buttons back.
   void submitEnded(const std::exception_ptr& failure);
+  // What the sign-in steps this screen starts may use of it while it is shown.
+  SignInAsker asker(LockoutCountdown* lockout = nullptr);
 
   bool submitting_ = false;
   AuthButton* submit_ = nullptr;
