@@ -30,7 +30,7 @@ void CodeEntryScreen::refreshButtons(bool submitReady) {
 
 void CodeEntryScreen::backToSignIn() {
   // Going back gives up the verification: a code on its way is not waited for.
-  steps().cancel();
+  steps().cancel(this);
   steps().auth().clearPendingVerification();
   router_.go(routes::login);
 }

@@ -60,7 +60,7 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
       *form,
       [this] {
         // Leaving the second factor gives up the sign-in: a code on its way is not waited for.
-        steps().cancel();
+        steps().cancel(this);
         router_.popOrGo(routes::login);
       },
       "auth.mfa.back");

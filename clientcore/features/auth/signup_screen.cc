@@ -98,7 +98,7 @@ void SignupScreen::refresh() { refreshButtons(canSubmit()); }
 
 void SignupScreen::leave() {
   // A Google or Apple sign-in on its way is given up with the screen.
-  steps().cancel();
+  steps().cancel(this);
   router_.popOrGo(routes::login);
 }
 

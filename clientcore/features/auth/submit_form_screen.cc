@@ -35,7 +35,8 @@ void SubmitFormScreen::submitEnded(const std::exception_ptr& failure) {
 }
 
 SignInAsker SubmitFormScreen::asker(LockoutCountdown* lockout) {
-  return SignInAsker{.alive = alive_.weak(),
+  return SignInAsker{.screen = this,
+                     .alive = alive_.weak(),
                      .router = &router_,
                      .texts = context_.texts,
                      .notices = this,

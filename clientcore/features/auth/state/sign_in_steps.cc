@@ -49,17 +49,16 @@ void logSignInFailure(std::string_view message, std::string_view component, cons
   devError(message, {.name = std::string(component), .error = engine::describeException(error)});
 }
 
-SignInSteps::SignInSteps(engine::Ref ref)
-    : Notifier(std::move(ref), SignInStepsState{}),
-      auth_(this->ref().read(authServiceProvider)),
-      api_(this->ref().read(apiClientProvider)),
-      oauth_(this->ref().read(oauth::oauthServiceProvider)) {}
+SignInSteps::SignInSteps(engine::Ref ref) : Notifier(std::move(ref), SignInStepsState{}) {}
+
+// Read when used: the notifier lives with the app, and the REST client is replaced when its settings change.
+AuthService& SignInSteps::auth() { return *ref().read(authServiceProvider); }
 
 std::string SignInSteps::deviceCountry() const { return PlatformUtils::deviceCountry(); }
 
-void SignInSteps::cancel() {
-  // Ending the owner tears its steps down where they wait, so no answer of theirs is read.
-  steps_ = std::make_unique<engine::AliveToken>();
+void SignInSteps::cancel(const void* screen) {
+  // Ending an owner tears its step down where it waits, so no answer of it is read.
+  std::erase_if(running_, [screen](const RunningStep& step) { return step.screen == screen; });
 }
 
 std::optional<WaitingSignInStep> SignInSteps::takeWaiting() {
@@ -70,12 +69,21 @@ std::optional<WaitingSignInStep> SignInSteps::takeWaiting() {
 
 engine::Task<void> SignInSteps::own(const SignInAsker& asker, engine::Task<void> step, std::string_view label,
                                     std::string_view component, std::string_view failure) {
-  engine::Task<void> guarding = guarded(asker, std::move(step), component, failure);
-  return runOwnWork(engine::runOwned(*steps_, std::move(guarding), label), label);
+  // Those that ended let their owners go here, outside their own run.
+  std::erase_if(running_, [](const RunningStep& running) { return *running.done; });
+  auto done = std::make_shared<bool>(false);
+  running_.push_back(RunningStep{asker.screen, done, std::make_unique<engine::AliveToken>()});
+  engine::Task<void> guarding = guarded(asker, std::move(step), component, failure, std::move(done));
+  return runOwnWork(engine::runOwned(*running_.back().owner, std::move(guarding), label), label);
 }
 
 engine::Task<void> SignInSteps::guarded(SignInAsker asker, engine::Task<void> step,
-                                        std::string_view component, std::string_view failure) {
+                                        std::string_view component, std::string_view failure,
+                                        std::shared_ptr<bool> done) {
+  struct Ended {
+    std::shared_ptr<bool> done;
+    ~Ended() { *done = true; }
+  } ended{std::move(done)};
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(step));
   if (!outcome.failed()) co_return;
   if (!failure.empty() || !asker.alive)
@@ -123,12 +131,13 @@ engine::Task<void> SignInSteps::enterApp(SignInAsker asker, AuthTokenResponse se
                                          std::optional<OAuthLinkRequest> link, EnterOptions options) {
   AskerNotices notices(asker);
   SignInChecksContext checks{*asker.texts, notices};
-  engine::Task<bool> checking = finishSignInChecks(checks, *auth_, std::move(link), std::move(session));
+  engine::Task<bool> checking = finishSignInChecks(checks, auth(), std::move(link), std::move(session));
   const bool sentElsewhere = co_await std::move(checking);
   if (sentElsewhere) co_return;
   if (options.fetchProfile) {
     // A failed profile request does not stop the sign-in: it is logged and the start-up screen follows.
-    const engine::JobOutcome<nlohmann::json> profile = co_await engine::settle(api_->getProfile());
+    const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+    const engine::JobOutcome<nlohmann::json> profile = co_await engine::settle(api->getProfile());
     if (profile.failed()) logSignInFailure(options.profileFailure, options.component, profile.error());
   }
   asker.router->go(routes::splash);
@@ -148,7 +157,7 @@ engine::Task<void> SignInSteps::passwordSignIn(SignInAsker asker, std::string em
                                                std::optional<OAuthLinkRequest> link) {
   std::optional<AuthTokenResponse> session;
   try {
-    engine::Task<AuthTokenResponse> asking = auth_->signIn(email, std::move(password));
+    engine::Task<AuthTokenResponse> asking = auth().signIn(email, std::move(password));
     session = co_await std::move(asking);
   } catch (const MFARequiredException& mfa) {
     RouteExtraMap extra{{"challenge_token", mfa.response().challengeToken},
@@ -172,7 +181,7 @@ engine::Task<void> SignInSteps::passwordSignIn(SignInAsker asker, std::string em
     co_return;
   } catch (const AuthException& refused) {
     if (refused.code() != "email_not_verified") throw;
-    auth_->savePendingVerification(email);
+    auth().savePendingVerification(email);
     toStep(asker, WaitingSignInStep{.location = std::string(routes::verify.str()), .extra = email});
     co_return;
   }
@@ -184,7 +193,7 @@ void SignInSteps::toDeviceChallenge(const SignInAsker& asker, const DeviceChalle
                                     const std::string& email, std::optional<OAuthLinkRequest> link) {
   const std::string challengeEmail =
       challenge.email() && !challenge.email()->empty() ? *challenge.email() : email;
-  auth_->savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
+  auth().savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
                                     challenge.response().challengeToken);
   toStep(asker, WaitingSignInStep{
                     .location = std::string(routes::deviceChallenge.str()),
@@ -194,20 +203,21 @@ void SignInSteps::toDeviceChallenge(const SignInAsker& asker, const DeviceChalle
 engine::Task<void> SignInSteps::providerSignIn(SignInAsker asker, std::string provider,
                                                std::optional<OAuthLinkRequest> link,
                                                std::string_view component) {
-  if (!oauth_) co_return;
+  const std::shared_ptr<oauth::OAuthService> browser = ref().read(oauth::oauthServiceProvider);
+  if (!browser) co_return;
   std::optional<AuthTokenResponse> session;
   try {
     const std::string country = deviceCountry();
     if (provider == "google") {
-      std::optional<oauth::GoogleCredentials> google = co_await oauth_->getGoogleCredentials();
+      std::optional<oauth::GoogleCredentials> google = co_await browser->getGoogleCredentials();
       if (!google || !google->hasAny()) co_return;
       AuthService::OAuthSignInOptions options{.accessToken = google->accessToken};
-      session = co_await auth_->oauthSignIn("google", country, google->idToken.value_or(""), options);
+      session = co_await auth().oauthSignIn("google", country, google->idToken.value_or(""), options);
     } else {
-      std::optional<oauth::AppleCredentials> apple = co_await oauth_->getAppleCredentials();
+      std::optional<oauth::AppleCredentials> apple = co_await browser->getAppleCredentials();
       if (!apple) co_return;
       AuthService::OAuthSignInOptions options{.name = apple->name, .nonce = apple->rawNonce};
-      session = co_await auth_->oauthSignIn("apple", country, apple->idToken, options);
+      session = co_await auth().oauthSignIn("apple", country, apple->idToken, options);
     }
   } catch (const OAuthLinkRequest& request) {
     toStep(asker, WaitingSignInStep{.location = std::string(routes::login.str()), .extra = request});
@@ -225,7 +235,7 @@ engine::Task<void> SignInSteps::secondFactor(SignInAsker asker, std::string chal
   std::optional<AuthTokenResponse> session;
   try {
     engine::Task<AuthTokenResponse> asking =
-        backup ? auth_->mfaVerifyBackup(challengeToken, code) : auth_->mfaVerify(challengeToken, code);
+        backup ? auth().mfaVerifyBackup(challengeToken, code) : auth().mfaVerify(challengeToken, code);
     session = co_await std::move(asking);
   } catch (const DeviceChallengeException& challenge) {
     // The code was right and the device is new to the account: the service has used up the second
@@ -241,10 +251,10 @@ engine::Task<void> SignInSteps::secondFactor(SignInAsker asker, std::string chal
 engine::Task<void> SignInSteps::deviceCode(SignInAsker asker, std::string email, std::string code,
                                            std::string userId, std::string challengeToken,
                                            std::optional<OAuthLinkRequest> link) {
-  engine::Task<AuthTokenResponse> asking = auth_->verifyDeviceChallenge(
+  engine::Task<AuthTokenResponse> asking = auth().verifyDeviceChallenge(
       std::move(email), std::move(code), std::move(userId), std::move(challengeToken));
   AuthTokenResponse session = co_await std::move(asking);
-  auth_->clearPendingVerification();
+  auth().clearPendingVerification();
   EnterOptions options{.fetchProfile = false, .component = "DeviceChallenge"};
   engine::Task<void> entering = enterApp(asker, std::move(session), std::move(link), options);
   co_await std::move(entering);
@@ -253,7 +263,7 @@ engine::Task<void> SignInSteps::deviceCode(SignInAsker asker, std::string email,
 engine::Task<void> SignInSteps::emailCode(SignInAsker asker, std::string email, std::string code) {
   std::optional<AuthTokenResponse> session;
   try {
-    engine::Task<AuthTokenResponse> asking = auth_->verifyEmail(email, std::move(code));
+    engine::Task<AuthTokenResponse> asking = auth().verifyEmail(email, std::move(code));
     session = co_await std::move(asking);
   } catch (const engine::CancelledError&) {
     throw;
@@ -261,14 +271,14 @@ engine::Task<void> SignInSteps::emailCode(SignInAsker asker, std::string email, 
     // An address verified meanwhile (another device, an earlier code) is a way back to the sign-in; other
     // refusals are the user's to read, not the log's.
     if (refused.code() != "already_verified") throw;
-    auth_->clearPendingVerification();
+    auth().clearPendingVerification();
     if (asker.alive) asker.router->go(routes::login, email);
     co_return;
   } catch (...) {
     logSignInFailure("Failed to verify email", "Verification", std::current_exception());
     throw;
   }
-  auth_->clearPendingVerification();
+  auth().clearPendingVerification();
   EnterOptions options{.fetchProfile = false, .component = "Verification"};
   engine::Task<void> entering = enterApp(asker, std::move(*session), std::nullopt, options);
   co_await std::move(entering);

@@ -8,7 +8,7 @@
 // app is entered as for any sign-in. A following step the service asks for (the second factor, the
 // new-device check, the e-mail verification) waits in the state, and the sign-in screen goes to it when it
 // opens again (takeWaiting()). A failure whose screen went is only logged. An explicit back or cancel of a
-// screen ends the steps it started (cancel()): their answer is dropped.
+// screen ends the steps it started (cancel()): their requests are dropped where they wait.
 //
 //   SignInSteps& steps = container.read(signInStepsProvider.notifier());
 //   engine::Task<void> signIn = steps.signInWithPassword(asker, email, password, link);
@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
@@ -35,10 +36,6 @@
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
 
-namespace velmora {
-class ApiClient;
-}  // namespace velmora
-
 namespace velmora::auth {
 
 // Writes an error-level line for `component` with the failure's description (never a secret: the account
@@ -48,6 +45,8 @@ void logSignInFailure(std::string_view message, std::string_view component, cons
 // What the screen that starts a step lends it: the app's router and the screen's texts, which outlive it,
 // and, while the screen is shown (`alive`), its notices and the sign-in form's lockout countdown.
 struct SignInAsker {
+  // Which screen asked (for cancel()).
+  const void* screen = nullptr;
   engine::AliveToken::Weak alive;
   engine::Router* router = nullptr;
   std::shared_ptr<const AppLocalizations> texts;
@@ -102,21 +101,21 @@ class SignInSteps : public engine::Notifier<SignInStepsState> {
   // meanwhile goes back to "/login" with the e-mail.
   engine::Task<void> verifyEmail(SignInAsker asker, std::string email, std::string code);
 
-  // Ends the steps started so far: whatever they are waiting for is dropped when it comes.
-  void cancel();
+  // Ends the steps `screen` started: what they wait for is not waited for any more.
+  void cancel(const void* screen);
   // The step waiting for the sign-in screen, now taken out of the state.
   std::optional<WaitingSignInStep> takeWaiting();
 
-  AuthService& auth() { return *auth_; }
+  AuthService& auth();
   std::string deviceCountry() const;
 
  private:
-  // Runs `step` as the notifier's own work, one of the steps cancel() ends. A failure is logged (as
+  // Runs `step` as the notifier's own work, one that cancel() of its screen ends. A failure is logged (as
   // `failure`, when given) and thrown to the screen while it is shown; only logged once it went.
   engine::Task<void> own(const SignInAsker& asker, engine::Task<void> step, std::string_view label,
                          std::string_view component, std::string_view failure = {});
   static engine::Task<void> guarded(SignInAsker asker, engine::Task<void> step, std::string_view component,
-                                    std::string_view failure);
+                                    std::string_view failure, std::shared_ptr<bool> done);
 
   engine::Task<void> passwordSignIn(SignInAsker asker, std::string email, std::string password,
                                     std::optional<OAuthLinkRequest> link);
@@ -139,11 +138,13 @@ class SignInSteps : public engine::Notifier<SignInStepsState> {
   // Goes to the next step while the asker is shown; else the step waits for the sign-in screen.
   void toStep(const SignInAsker& asker, WaitingSignInStep step);
 
-  std::shared_ptr<AuthService> auth_;
-  std::shared_ptr<ApiClient> api_;
-  std::shared_ptr<oauth::OAuthService> oauth_;
-  // The owner of the steps started since the last cancel().
-  std::unique_ptr<engine::AliveToken> steps_ = std::make_unique<engine::AliveToken>();
+  // The steps running or ended since the last step began, each with the owner that cancel() ends.
+  struct RunningStep {
+    const void* screen = nullptr;
+    std::shared_ptr<bool> done;
+    std::unique_ptr<engine::AliveToken> owner;
+  };
+  std::vector<RunningStep> running_;
 };
 
 inline const engine::NotifierProvider<SignInSteps> signInStepsProvider{"signInStepsProvider"};
