@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"

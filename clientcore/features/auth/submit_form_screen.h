@@ -1,10 +1,11 @@
 #pragma once
 
 // SubmitFormScreen: what the sign-in forms with one main request share: the filled submit button, busy while
-// the request runs, and the run of that request under the screen's lifetime. A failed request, unless the
-// screen went meanwhile, is logged when the screen names it, shown, and gives the buttons back; a request
-// that succeeds leaves the screen as it left it (it usually moves on). Each screen says when its buttons can
-// be pressed (refresh) and what its request does.
+// the request runs, and the wait for it under the screen's lifetime (a sign-in step runs on as the sign-in
+// steps' own work when the screen goes; asker() is what it may use of the screen). A failed request, unless
+// the screen went meanwhile, is logged when the screen names it, shown, and gives the buttons back; a
+// request that succeeds leaves the screen as it left it (it usually moves on). Each screen says when its
+// buttons can be pressed (refresh) and what its request does.
 
 #include <exception>
 #include <functional>
