@@ -69,7 +69,9 @@ std::optional<WaitingSignInStep> SignInSteps::takeWaiting() {
 
 engine::Task<void> SignInSteps::own(const SignInAsker& asker, engine::Task<void> step, std::string_view label,
                                     std::string_view component, std::string_view failure) {
-  // Those that ended let their owners go here, outside their own run.
+  // A new step replaces the one that waited; those that ended let their owners go here, outside their own
+  // run.
+  if (state().waiting) setState(SignInStepsState{});
   std::erase_if(running_, [](const RunningStep& running) { return *running.done; });
   auto done = std::make_shared<bool>(false);
   running_.push_back(RunningStep{asker.screen, done, std::make_unique<engine::AliveToken>()});
@@ -129,6 +131,8 @@ engine::Task<void> SignInSteps::verifyEmail(SignInAsker asker, std::string email
 
 engine::Task<void> SignInSteps::enterApp(SignInAsker asker, AuthTokenResponse session,
                                          std::optional<OAuthLinkRequest> link, EnterOptions options) {
+  // A session ends whatever step still waited for the sign-in screen.
+  if (state().waiting) setState(SignInStepsState{});
   AskerNotices notices(asker);
   SignInChecksContext checks{*asker.texts, notices};
   engine::Task<bool> checking = finishSignInChecks(checks, auth(), std::move(link), std::move(session));
