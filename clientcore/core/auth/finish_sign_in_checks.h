@@ -8,11 +8,11 @@
 // someone else); a session limited to device management is held on the device limit screen, carrying the
 // link until a full session completes it.
 //
-// The caller (a sign-in screen) owns the chain; when the screen goes mid-way, the chain is torn down and no
-// notice is shown. The checks never navigate: the deletion notice and the device limit screen are session
-// events (AccountDeletionPending, DeviceManagementRequired with the link) on the account service's
-// SessionEvents, which the shell turns into locations; the device limit is also held in the post-sign-in
-// gate.
+// The caller (the sign-in steps, which live with the app) owns the chain; a screen that goes mid-way does not
+// stop it, and the notices of a screen that went are only logged. The checks never navigate: the deletion
+// notice and the device limit screen are session events (AccountDeletionPending, DeviceManagementRequired
+// with the link) on the account service's SessionEvents, which the shell turns into locations; the device
+// limit is also held in the post-sign-in gate.
 //
 //   const bool sentElsewhere = co_await finishSignInChecks({catalog, notices}, auth, link, session);
 //   if (!sentElsewhere) { /* fetch the profile, then go to "/splash" */ }

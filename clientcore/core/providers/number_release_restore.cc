@@ -1,6 +1,8 @@
 #include "clientcore/core/providers/number_release_restore.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -10,48 +12,49 @@
 
 namespace velmora {
 
-namespace {}  // namespace
+NumberRestoreNotifier::NumberRestoreNotifier(engine::Ref ref)
+    : Notifier(std::move(ref), NumberRestoreState{}) {}
 
-NumberRestoreRunner::NumberRestoreRunner(engine::ProviderContainer& container,
-                                         std::shared_ptr<const AppLocalizations> texts,
-                                         NumberRestoreHooks hooks)
-    : container_(container), texts_(std::move(texts)), hooks_(std::move(hooks)) {}
-
-engine::Task<bool> NumberRestoreRunner::restoreNumber(ProfileRegisteredNumber number) {
-  if (!number.purchaseId || !number.rentalRetention || !number.rentalRetention->canRestore()) co_return false;
+engine::Task<NumberRestoreAnswer> NumberRestoreNotifier::restoreNumber(
+    std::shared_ptr<const AppLocalizations> texts, ProfileRegisteredNumber number) {
+  if (!number.purchaseId || !number.rentalRetention || !number.rentalRetention->canRestore())
+    co_return NumberRestoreAnswer{};
   std::string generation = number.rentalRetention->generation().value_or("");
-  engine::Task<bool> asking = numberNeedsSlot(*number.purchaseId, std::move(generation));
-  const bool needsSlot = co_await std::move(asking);
-  co_return needsSlot;
+  engine::Task<NumberRestoreAnswer> asking =
+      numberNeedsSlot(std::move(texts), *number.purchaseId, std::move(generation));
+  co_return co_await std::move(asking);
 }
 
-engine::Task<bool> NumberRestoreRunner::numberNeedsSlot(std::string purchaseId, std::string generation,
-                                                        bool cancellingSchedule) {
+engine::Task<NumberRestoreAnswer> NumberRestoreNotifier::numberNeedsSlot(
+    std::shared_ptr<const AppLocalizations> texts, std::string purchaseId, std::string generation,
+    bool cancellingSchedule) {
   // The test and the set happen before the first wait, so two taps cannot both pass.
-  if (restoringPurchaseId_) co_return false;
-  restoringPurchaseId_ = purchaseId;
-  if (hooks_.changed) hooks_.changed();
-  engine::Task<bool> sending = request(purchaseId, generation, cancellingSchedule);
-  engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(sending));
-  bool result = false;
-  if (outcome.failed()) {
-    if (engine::http::hasHttpStatus(outcome.error(), 409)) {
-      container_.invalidate(registeredNumbersProvider);
-      hooks_.notify(texts_->rentalStatusChanged());
-    } else {
-      hooks_.showError(outcome.error());
-    }
-  } else {
-    result = outcome.value();
-  }
-  if (cancellingSchedule) container_.invalidate(registeredNumbersProvider);
-  finish();
-  co_return result;
+  if (!state().idle()) co_return NumberRestoreAnswer{};
+  setState(NumberRestoreState{.restoringPurchaseId = purchaseId});
+  engine::Task<NumberRestoreAnswer> running = runOwnWork(
+      restoring(std::move(texts), std::move(purchaseId), std::move(generation), cancellingSchedule),
+      "restore number");
+  co_return co_await std::move(running);
 }
 
-engine::Task<bool> NumberRestoreRunner::request(const std::string& purchaseId, const std::string& generation,
-                                                bool cancellingSchedule) {
-  engine::Task<RegisteredNumbersData> loading = container_.future(registeredNumbersProvider);
+engine::Task<NumberRestoreAnswer> NumberRestoreNotifier::restoring(
+    std::shared_ptr<const AppLocalizations> texts, std::string purchaseId, std::string generation,
+    bool cancellingSchedule) {
+  engine::Task<NumberRestoreAnswer> sending = request(*texts, purchaseId, generation, cancellingSchedule);
+  engine::JobOutcome<NumberRestoreAnswer> outcome = co_await engine::settle(std::move(sending));
+  if (cancellingSchedule) ref().invalidate(registeredNumbersProvider);
+  setState(NumberRestoreState{});
+  if (!outcome.failed()) co_return outcome.value();
+  if (!engine::http::hasHttpStatus(outcome.error(), 409)) std::rethrow_exception(outcome.error());
+  ref().invalidate(registeredNumbersProvider);
+  co_return NumberRestoreAnswer{.notice = texts->rentalStatusChanged()};
+}
+
+engine::Task<NumberRestoreAnswer> NumberRestoreNotifier::request(const AppLocalizations& texts,
+                                                                 const std::string& purchaseId,
+                                                                 const std::string& generation,
+                                                                 bool cancellingSchedule) {
+  engine::Task<RegisteredNumbersData> loading = ref().readFuture(registeredNumbersProvider);
   const RegisteredNumbersData numbers = co_await std::move(loading);
   const auto entry =
       std::find_if(numbers.registeredNumbers.begin(), numbers.registeredNumbers.end(),
@@ -63,37 +66,27 @@ engine::Task<bool> NumberRestoreRunner::request(const std::string& purchaseId, c
   } else if (fits) {
     fits = !entry->rentalRetention || entry->rentalRetention->generation() == generation;
   }
-  if (!fits) {
-    hooks_.notify(texts_->rentalStatusChanged());
-    co_return false;
-  }
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<NumberRestoreStatus> restoring = api->restoreRentedNumber(purchaseId, generation);
-  const NumberRestoreStatus status = co_await std::move(restoring);
-  const engine::AsyncValue<RegisteredNumbersData> current = container_.read(registeredNumbersProvider);
+  if (!fits) co_return NumberRestoreAnswer{.notice = texts.rentalStatusChanged()};
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<NumberRestoreStatus> asking = api->restoreRentedNumber(purchaseId, generation);
+  const NumberRestoreStatus status = co_await std::move(asking);
+  const engine::AsyncValue<RegisteredNumbersData> current = ref().read(registeredNumbersProvider);
   const RegisteredNumbersData* now = current.valueOrNull();
-  if (!now || now->userId != numbers.userId) co_return false;
-  container_.invalidate(registeredNumbersProvider);
+  if (!now || now->userId != numbers.userId) co_return NumberRestoreAnswer{};
+  ref().invalidate(registeredNumbersProvider);
   switch (status) {
     case NumberRestoreStatus::restored:
-      hooks_.notify(cancellingSchedule ? texts_->numberScheduleKept() : texts_->rentalNumberRestored());
-      co_return false;
+      co_return NumberRestoreAnswer{.notice = cancellingSchedule ? texts.numberScheduleKept()
+                                                                 : texts.rentalNumberRestored()};
     case NumberRestoreStatus::slotRequired:
-      if (cancellingSchedule) hooks_.notify(texts_->rentalStatusChanged());
-      co_return !cancellingSchedule;
+      if (cancellingSchedule) co_return NumberRestoreAnswer{.notice = texts.rentalStatusChanged()};
+      co_return NumberRestoreAnswer{.needsSlot = true};
     case NumberRestoreStatus::awaitingActivation:
-      hooks_.notify(texts_->rentalAwaitingActivation());
-      co_return false;
+      co_return NumberRestoreAnswer{.notice = texts.rentalAwaitingActivation()};
     case NumberRestoreStatus::releasing:
-      hooks_.notify(texts_->numberReleasePending());
-      co_return false;
+      co_return NumberRestoreAnswer{.notice = texts.numberReleasePending()};
   }
-  co_return false;
-}
-
-void NumberRestoreRunner::finish() {
-  restoringPurchaseId_.reset();
-  if (hooks_.changed) hooks_.changed();
+  co_return NumberRestoreAnswer{};
 }
 
 }  // namespace velmora

@@ -103,7 +103,8 @@ void AccountFormScreen::startProvider(const std::string& provider) {
 
 engine::Task<void> AccountFormScreen::runProvider(std::string provider) {
   engine::AliveToken::Weak alive = alive_.weak();
-  engine::Task<void> signIn = steps_.signInWithProvider(std::move(provider), link_, names_.component);
+  engine::Task<void> signIn =
+      steps().signInWithProvider(asker(), std::move(provider), link_, names_.component);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(signIn));
   if (!alive) co_return;
   if (outcome.failed()) showFailure(outcome.error());

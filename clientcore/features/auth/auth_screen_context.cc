@@ -19,8 +19,9 @@ SignInScreenBase::SignInScreenBase(engine::Router& router, AuthScreenContext con
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       router_(router),
       context_(std::move(context)),
-      texts_(*context_.texts),
-      steps_(signInEnvironmentOf(context_.container, router, texts_, *this)) {}
+      texts_(*context_.texts) {}
+
+SignInSteps& SignInScreenBase::steps() { return context_.container.read(signInStepsProvider.notifier()); }
 
 void SignInScreenBase::showError(const std::string& message) {
   widgets::AppNotificationOverlay::show(*this, message, true);

@@ -3,7 +3,7 @@
 // What every sign-in screen is built from: the process's providers (the account service, the REST client for
 // the profile, the browser sign-in, the legal links) and the texts of the screen's language. SignInScreenBase
 // is the part the screens share: the notification overlay as the sign-in steps' notices, and the steps
-// themselves, made from the container.
+// themselves, the auth feature's notifier in the container.
 
 #include <gtkmm/box.h>
 
@@ -72,10 +72,12 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   // The first visible, editable text field below `root`, in the order of the layout; null when there is none.
   static Gtk::Widget* firstField(Gtk::Widget& root);
 
+  // The sign-in steps of the container (they outlive the screen).
+  SignInSteps& steps();
+
   engine::Router& router_;
   AuthScreenContext context_;
   const AppLocalizations& texts_;
-  SignInSteps steps_;
 
  private:
   Gtk::Widget* form_ = nullptr;

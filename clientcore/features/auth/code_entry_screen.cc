@@ -29,7 +29,9 @@ void CodeEntryScreen::refreshButtons(bool submitReady) {
 }
 
 void CodeEntryScreen::backToSignIn() {
-  steps_.auth().clearPendingVerification();
+  // Going back gives up the verification: a code on its way is not waited for.
+  steps().cancel(this);
+  steps().auth().clearPendingVerification();
   router_.go(routes::login);
 }
 

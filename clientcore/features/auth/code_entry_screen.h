@@ -2,7 +2,8 @@
 
 // CodeEntryScreen: what the sign-in screens that ask for a code share besides the submit button (busy while
 // its request runs): the text button that asks for a new code (busy while that runs) and the notices of a
-// resend. Each screen keeps its own fields, its own submit request and what it does with the answer.
+// resend. Each screen keeps its own fields, its own submit request and what it does with the answer. Its back
+// gives the verification up: a code on its way is not waited for.
 
 #include <string>
 

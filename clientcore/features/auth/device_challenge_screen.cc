@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
@@ -48,22 +47,17 @@ void DeviceChallengeScreen::refresh() { refreshButtons(!resending_ && !code_->te
 
 void DeviceChallengeScreen::verify() {
   if (submitting_ || resending_ || code_->text().empty()) return;
-  startSubmit(runVerify(code_->text()), "device challenge",
-              {.message = "Failed to verify device challenge", .component = "DeviceChallenge"});
+  startSubmit(runVerify(code_->text()), "device challenge");
 }
 
 engine::Task<void> DeviceChallengeScreen::runVerify(std::string code) {
-  engine::AliveToken::Weak alive = alive_.weak();
-  AuthTokenResponse session = co_await steps_.auth().verifyDeviceChallenge(
-      args_.email, std::move(code), args_.response.userId, challengeToken_);
-  steps_.auth().clearPendingVerification();
-  if (!alive) co_return;
-  SignInSteps::EnterOptions options{.fetchProfile = false, .component = "DeviceChallenge"};
-  co_await steps_.enterApp(std::move(session), args_.link, options);
+  co_await steps().verifyDevice(asker(), args_.email, std::move(code), args_.response.userId, challengeToken_,
+                                args_.link);
 }
 
 engine::Task<std::string> DeviceChallengeScreen::requestNewCode() {
-  co_return co_await steps_.auth().resendDeviceChallenge(args_.email, args_.response.userId, challengeToken_);
+  co_return co_await steps().auth().resendDeviceChallenge(args_.email, args_.response.userId,
+                                                          challengeToken_);
 }
 
 void DeviceChallengeScreen::newCodeSent(const std::string& challengeToken) {

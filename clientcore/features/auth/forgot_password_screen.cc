@@ -46,7 +46,7 @@ void ForgotPasswordScreen::send() {
 
 engine::Task<void> ForgotPasswordScreen::runSend(std::string email) {
   engine::AliveToken::Weak alive = alive_.weak();
-  co_await steps_.auth().forgotPassword(email);
+  co_await steps().auth().forgotPassword(email);
   if (!alive) co_return;
   // The reset screen opens on top: this one is back to its form for when the user returns.
   submitting_ = false;

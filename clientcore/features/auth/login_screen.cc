@@ -1,5 +1,7 @@
 #include "clientcore/features/auth/login_screen.h"
 
+#include <glibmm/main.h>
+
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -45,12 +47,32 @@ LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, cons
   });
 
   // A person back on the sign-in screen has left any half-done verification behind: a restart must not
-  // return to it.
+  // return to it. Unless a step of the sign-in waits: then the screen goes to it.
   engine::AliveToken::Weak alive = alive_.weak();
   engine::addPostFrameCallback([this, alive] {
     if (!alive) return;
-    steps_.auth().clearPendingVerification();
+    if (!goToWaitingStep()) steps().auth().clearPendingVerification();
   });
+  // The navigation replaces this screen: it happens after the notification.
+  waitingSteps_ = context_.container.listen(
+      signInStepsProvider,
+      [this, alive](const std::optional<SignInStepsState>&, const SignInStepsState& now) {
+        if (!now.waiting) return;
+        Glib::signal_idle().connect_once([this, alive] {
+          if (alive) goToWaitingStep();
+        });
+      });
+}
+
+bool LoginScreen::goToWaitingStep() {
+  std::optional<WaitingSignInStep> step = steps().takeWaiting();
+  if (!step) return false;
+  if (step->push) {
+    router_.push(step->location, std::move(step->extra));
+  } else {
+    router_.go(step->location, std::move(step->extra));
+  }
+  return true;
 }
 
 void LoginScreen::build() {
@@ -168,7 +190,7 @@ void LoginScreen::submit() {
 
 engine::Task<void> LoginScreen::runSignIn(std::string email, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  co_await steps_.signInWithPassword(std::move(email), std::move(password), link_, lockout_);
+  co_await steps().signInWithPassword(asker(&lockout_), std::move(email), std::move(password), link_);
   // The answers that stay on this screen (a lockout) give the buttons back; a failure does so on its own.
   if (alive) submitEnded(nullptr);
 }

@@ -7,7 +7,8 @@
 // business; the screen holds the form, the busy states and the lockout countdown.
 //
 // A session ended here (SessionSignedOut: outdated, refused or revoked) is explained by a notice above the
-// fields.
+// fields. A step the service asked for after its screen went (the second factor, the new-device check) is
+// where the screen goes when it opens, or as soon as the step waits while it is shown.
 //
 // Keyboard: the fields come first in the focus chain, Enter in the e-mail field moves on, Enter in the
 // password field signs in.
@@ -52,6 +53,8 @@ class LoginScreen : public AccountFormScreen {
   void cancelLink();
   void showSignedOut(const std::optional<SessionSignedOut>& signedOut);
   engine::Task<void> runSignIn(std::string email, std::string password);
+  // Goes to the step waiting in the sign-in steps; false when none waits.
+  bool goToWaitingStep();
 
   bool recentSignIn_ = false;
   std::shared_ptr<widgets::TextController> email_ = std::make_shared<widgets::TextController>();
@@ -65,6 +68,7 @@ class LoginScreen : public AccountFormScreen {
   engine::Subscription signedOut_;
   engine::Subscription emailChanges_;
   engine::Subscription passwordChanges_;
+  engine::Subscription waitingSteps_;
 };
 
 }  // namespace velmora::auth

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -57,7 +56,13 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   switch_ = textButton(texts_.authMfaSwitchToBackup(), "auth.mfa.switch", [this] { toggleMode(); });
   form->pack_start(*switch_, Gtk::PACK_SHRINK);
   placeForm(
-      *form, [this] { router_.popOrGo(routes::login); }, "auth.mfa.back");
+      *form,
+      [this] {
+        // Leaving the second factor gives up the sign-in: a code on its way is not waited for.
+        steps().cancel(this);
+        router_.popOrGo(routes::login);
+      },
+      "auth.mfa.back");
   totpChanges_ = totp_->changes().listen([this](const std::string&) { refresh(); });
   backupChanges_ = backupCode_->changes().listen([this](const std::string&) { refresh(); });
   show_all();
@@ -98,24 +103,8 @@ void MFAVerificationScreen::verify() {
 }
 
 engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backup) {
-  engine::AliveToken::Weak alive = alive_.weak();
-  std::optional<AuthTokenResponse> session;
-  try {
-    if (backup) {
-      session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
-    } else {
-      session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
-    }
-  } catch (const DeviceChallengeException& challenge) {
-    // The code was right and the device is new to the account: the service has used up the second
-    // factor's challenge and e-mailed a code for this device, which the next screen takes.
-    if (alive) steps_.toDeviceChallenge(challenge, challenge_.email, link_);
-    co_return;
-  }
-  if (!alive) co_return;
-  SignInSteps::EnterOptions options{.component = "MFA",
-                                    .profileFailure = "Failed to fetch profile after MFA"};
-  co_await steps_.enterApp(std::move(*session), link_, options);
+  co_await steps().verifySecondFactor(asker(), challenge_.challengeToken, std::move(code), backup,
+                                      challenge_.email, link_);
 }
 
 }  // namespace velmora::auth

@@ -3,7 +3,8 @@
 // MFAVerificationScreen ("/mfa-verify"): the second factor of a password sign-in: a code from the
 // authenticator app, or one of the saved backup codes. The route extra carries the challenge, the e-mail of
 // the sign-in (for the new-device check the service may ask for next) and the account link to finish, if
-// any. Switching between the two kinds clears the half-typed code. This desktop
+// any. Switching between the two kinds clears the half-typed code; going back gives the sign-in up (a code
+// on its way is not waited for). This desktop
 // has no passkeys, so a challenge that allows one offers nothing more.
 
 #include <memory>

@@ -102,14 +102,14 @@ void ResetPasswordScreen::reset() {
 
 engine::Task<void> ResetPasswordScreen::runReset(std::string code, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  co_await steps_.auth().resetPassword(email_, std::move(code), std::move(password));
+  co_await steps().auth().resetPassword(email_, std::move(code), std::move(password));
   if (!alive) co_return;
   showSuccess(texts_.authResetSuccess());
   router_.go(routes::login, email_);
 }
 
 engine::Task<std::string> ResetPasswordScreen::requestNewCode() {
-  co_await steps_.auth().forgotPassword(email_);
+  co_await steps().auth().forgotPassword(email_);
   co_return std::string();
 }
 

@@ -96,7 +96,11 @@ bool SignupScreen::canSubmit() const {
 
 void SignupScreen::refresh() { refreshButtons(canSubmit()); }
 
-void SignupScreen::leave() { router_.popOrGo(routes::login); }
+void SignupScreen::leave() {
+  // A Google or Apple sign-in on its way is given up with the screen.
+  steps().cancel(this);
+  router_.popOrGo(routes::login);
+}
 
 void SignupScreen::submit() {
   if (!canSubmit()) return;
@@ -107,10 +111,10 @@ void SignupScreen::submit() {
 
 engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  const std::string country = steps_.deviceCountry();
-  co_await steps_.auth().signUp(email, std::move(password), std::move(name), country);
+  const std::string country = steps().deviceCountry();
+  co_await steps().auth().signUp(email, std::move(password), std::move(name), country);
   if (!alive) co_return;
-  steps_.auth().savePendingVerification(email);
+  steps().auth().savePendingVerification(email);
   router_.go(routes::verify, email);
 }
 

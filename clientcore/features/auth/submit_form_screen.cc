@@ -34,6 +34,15 @@ void SubmitFormScreen::submitEnded(const std::exception_ptr& failure) {
   refresh();
 }
 
+SignInAsker SubmitFormScreen::asker(LockoutCountdown* lockout) {
+  return SignInAsker{.screen = this,
+                     .alive = alive_.weak(),
+                     .router = &router_,
+                     .texts = context_.texts,
+                     .notices = this,
+                     .lockout = lockout};
+}
+
 engine::Task<void> SubmitFormScreen::runSubmit(engine::Task<void> request, SubmitFailureLog failureLog) {
   engine::AliveToken::Weak alive = alive_.weak();
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));

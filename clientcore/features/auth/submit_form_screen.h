@@ -1,10 +1,11 @@
 #pragma once
 
 // SubmitFormScreen: what the sign-in forms with one main request share: the filled submit button, busy while
-// the request runs, and the run of that request under the screen's lifetime. A failed request, unless the
-// screen went meanwhile, is logged when the screen names it, shown, and gives the buttons back; a request
-// that succeeds leaves the screen as it left it (it usually moves on). Each screen says when its buttons can
-// be pressed (refresh) and what its request does.
+// the request runs, and the wait for it under the screen's lifetime (a sign-in step runs on as the sign-in
+// steps' own work when the screen goes; asker() is what it may use of the screen). A failed request, unless
+// the screen went meanwhile, is logged when the screen names it, shown, and gives the buttons back; a
+// request that succeeds leaves the screen as it left it (it usually moves on). Each screen says when its
+// buttons can be pressed (refresh) and what its request does.
 
 #include <exception>
 #include <functional>
@@ -45,6 +46,8 @@ class SubmitFormScreen : public SignInScreenBase {
   void startSubmit(engine::Task<void> request, const char* label, SubmitFailureLog failureLog = {});
   // The main request is over: the notice of its failure, if any, and the buttons back.
   void submitEnded(const std::exception_ptr& failure);
+  // What the sign-in steps this screen starts may use of it while it is shown.
+  SignInAsker asker(LockoutCountdown* lockout = nullptr);
 
   bool submitting_ = false;
   AuthButton* submit_ = nullptr;

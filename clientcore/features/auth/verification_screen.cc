@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "clientcore/core/errors/auth_exception.h"
-#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
@@ -39,30 +37,11 @@ void VerificationScreen::verify() {
 }
 
 engine::Task<void> VerificationScreen::runVerify(std::string code) {
-  engine::AliveToken::Weak alive = alive_.weak();
-  try {
-    AuthTokenResponse session = co_await steps_.auth().verifyEmail(email_, std::move(code));
-    steps_.auth().clearPendingVerification();
-    if (!alive) co_return;
-    SignInSteps::EnterOptions options{.fetchProfile = false, .component = "Verification"};
-    co_await steps_.enterApp(std::move(session), std::nullopt, options);
-  } catch (const engine::CancelledError&) {
-    // Not settle(): the refusals are told apart by type, and every failure but one goes on to the form.
-    throw;
-  } catch (const AuthException& refused) {
-    // An address verified meanwhile (another device, an earlier code) is a way back to the sign-in; other
-    // refusals are the user's to read, not the log's.
-    if (refused.code() != "already_verified") throw;
-    steps_.auth().clearPendingVerification();
-    if (alive) router_.go(routes::login, email_);
-  } catch (...) {
-    logSignInFailure("Failed to verify email", "Verification", std::current_exception());
-    throw;
-  }
+  co_await steps().verifyEmail(asker(), email_, std::move(code));
 }
 
 engine::Task<std::string> VerificationScreen::requestNewCode() {
-  co_await steps_.auth().resendVerification(email_);
+  co_await steps().auth().resendVerification(email_);
   co_return std::string();
 }
 

@@ -69,13 +69,6 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
       container_(container),
       ref_(container),
       locale_(texts_->localeName()),
-      restoreRunner_(container, texts_,
-                     NumberRestoreHooks{.notify = [this](const std::string& text) { notify(text, false); },
-                                        .showError =
-                                            [this](const std::exception_ptr& error) {
-                                              widgets::showApiErrorNotification(*this, *texts_, error);
-                                            },
-                                        .changed = [] {}}),
       changes_(ref_, texts_, changeSteps()) {
   widgets::refreshOnF5(*this, [this] { refreshPlanData(); });
   widgets::setAutomationId(*this, "billing.plan_tab");
@@ -180,13 +173,13 @@ void PlanTabPage::showOutcome(const std::optional<OutcomeMessage>& message) {
   notify(message->text, message->tone == OutcomeTone::error, message->tone == OutcomeTone::success);
 }
 
-void PlanTabPage::tell(const PlanTabOutcome& outcome, std::optional<std::string> prefix,
+void PlanTabPage::tell(const engine::JobOutcome<PlanTabOutcome>& outcome, std::optional<std::string> prefix,
                        std::optional<std::string> fallback) {
-  if (outcome.message) {
-    showOutcome(outcome.message);
-  } else if (outcome.failure) {
-    widgets::showApiErrorNotification(*this, *texts_, outcome.failure,
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
                                       {.fallbackMessage = std::move(fallback), .prefix = std::move(prefix)});
+  } else {
+    showOutcome(outcome.value().message);
   }
 }
 
@@ -465,10 +458,10 @@ engine::Task<void> PlanTabPage::purchaseCreditPack(CreditPack pack) {
   const AppLocalizations& t = *texts_;
   showProgress();
   engine::Task<PlanTabOutcome> buying = work().buyPack(pack.packId, texts_);
-  const PlanTabOutcome outcome = co_await std::move(buying);
+  const engine::JobOutcome<PlanTabOutcome> outcome = co_await engine::settle(std::move(buying));
   hideProgress();
-  if (outcome.stuckCheckoutUser) {
-    engine::Task<void> recovering = recoverPackCheckout(*outcome.stuckCheckoutUser, pack.packId);
+  if (!outcome.failed() && outcome.value().stuckCheckoutUser) {
+    engine::Task<void> recovering = recoverPackCheckout(*outcome.value().stuckCheckoutUser, pack.packId);
     co_await std::move(recovering);
     co_return;
   }
@@ -501,16 +494,22 @@ engine::Task<void> PlanTabPage::openNoticeLink(std::optional<std::string> link) 
 
 engine::Task<RestoreSlot> PlanTabPage::restoreSlot() {
   if (!restoreTarget_) co_return RestoreSlot::noTarget;
-  if (!restoreRunner_.idle()) co_return RestoreSlot::busy;
-  engine::Task<bool> checking =
-      restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
-  co_return co_await std::move(checking) ? RestoreSlot::needed : RestoreSlot::notNeeded;
+  NumberRestoreNotifier& restore = ref_.read(numberRestoreProvider.notifier());
+  if (!restore.state().idle()) co_return RestoreSlot::busy;
+  engine::Task<NumberRestoreAnswer> checking =
+      restore.numberNeedsSlot(texts_, restoreTarget_->purchaseId, restoreTarget_->generation);
+  const engine::JobOutcome<NumberRestoreAnswer> answer = co_await engine::settle(std::move(checking));
+  if (answer.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, answer.error());
+    co_return RestoreSlot::notNeeded;
+  }
+  if (answer.value().notice) notify(*answer.value().notice, false);
+  co_return answer.value().needsSlot ? RestoreSlot::needed : RestoreSlot::notNeeded;
 }
 
 engine::Task<void> PlanTabPage::stripeAction(bool resume) {
   engine::Task<PlanTabOutcome> changing = work().changeStripePlan(resume, texts_);
-  const PlanTabOutcome outcome = co_await std::move(changing);
-  tell(outcome);
+  tell(co_await engine::settle(std::move(changing)));
 }
 
 // --- Plan changes
@@ -540,7 +539,7 @@ PlanTabChangeSteps PlanTabPage::changeSteps() {
             return confirmCancelPlan(modalContext(), std::move(date));
           },
       .notify = [this](const std::string& message) { notify(message); },
-      .tell = [this](const PlanTabOutcome& outcome,
+      .tell = [this](const engine::JobOutcome<PlanTabOutcome>& outcome,
                      std::optional<std::string> prefix) { tell(outcome, std::move(prefix)); },
       .showProgress = [this] { showProgress(); },
       .hideProgress = [this] { hideProgress(); },

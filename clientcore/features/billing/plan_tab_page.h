@@ -41,6 +41,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/coalesced_idle.h"
+#include "engine/async/job_outcome.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/router/view/dialog_handle.h"
@@ -85,8 +86,9 @@ class PlanTabPage : public Gtk::Box {
   widgets::ModalContext modalContext();
   void notify(const std::string& message, bool error = true, bool success = false);
   void showOutcome(const std::optional<OutcomeMessage>& message);
-  // The message of an outcome, else its failure as the service's error after `prefix`, or `fallback` alone.
-  void tell(const PlanTabOutcome& outcome, std::optional<std::string> prefix = std::nullopt,
+  // The failure as the service's error after `prefix`, or `fallback` alone; else the outcome's message.
+  void tell(const engine::JobOutcome<PlanTabOutcome>& outcome,
+            std::optional<std::string> prefix = std::nullopt,
             std::optional<std::string> fallback = std::nullopt);
   void showProgress();
   void hideProgress();
@@ -132,7 +134,6 @@ class PlanTabPage : public Gtk::Box {
     std::string generation;
   };
   std::optional<RestoreTarget> restoreTarget_;
-  NumberRestoreRunner restoreRunner_;
 
   std::vector<engine::Subscription> watches_;
   engine::Subscription bundleOptions_;

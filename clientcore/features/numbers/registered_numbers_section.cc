@@ -101,18 +101,7 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
       router_(router),
       container_(container),
       options_(std::move(options)),
-      ref_(container),
-      runner_(container, texts_,
-              NumberRestoreHooks{.notify =
-                                     [this](const std::string& message) {
-                                       widgets::AppNotificationOverlay::show(*this, message);
-                                     },
-                                 .showError =
-                                     [this](const std::exception_ptr& error) {
-                                       widgets::warnAndShowApiError(*this, *texts_, error,
-                                                                    "Failed to restore number", kLogger);
-                                     },
-                                 .changed = [this] { render(); }}) {
+      ref_(container) {
   widgets::setAutomationId(*this, "numbers.registered");
   widgets::setAutomationId(rows_, "numbers.registered.rows");
   set_spacing(8);
@@ -128,6 +117,9 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
                       [this](const engine::AsyncValue<RegisteredNumbersData>&) { render(); });
   engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
                       [this](const ServiceAvailability&) { render(); });
+  // A keep or restore runs for the whole account (the plan tab's may be the one running).
+  engine::watchWidget(ref_, numberRestoreProvider, GTK_WIDGET(gobj()),
+                      [this](const NumberRestoreState&) { render(); });
 }
 
 void RegisteredNumbersSection::render() {
@@ -183,7 +175,7 @@ void RegisteredNumbersSection::showCard(const RegisteredNumbersData* shown) {
     for (const ProfileRegisteredNumber* number : ordered.rows)
       looks.push_back({.key = "number:" + number->purchaseId.value_or(number->number),
                        .number = *number,
-                       .enabled = runner_.idle()});
+                       .enabled = restoreIdle()});
     // The card's last row, always built (where the keyboard and the pointer find it at once).
     add_.pack_start(
         *Gtk::make_managed<widgets::GroupedCardRow>(*addRow(data.canAddMore()), widgets::GroupedPlace::last,
@@ -346,7 +338,7 @@ void RegisteredNumbersSection::addScheduleParts(Gtk::Box& row, const ProfileRegi
                      Gtk::PACK_SHRINK);
       if (offersScheduleKeep(number)) {
         Gtk::Button* keep = textButton(t.rentalKeepNumber(), name + ".keep");
-        keep->set_sensitive(runner_.idle());
+        keep->set_sensitive(restoreIdle());
         keep->signal_clicked().connect(
             [this, number] { engine::spawn(keepScheduled(number), alive_, "keep number"); });
         row.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*keep), Gtk::PACK_SHRINK);
@@ -370,7 +362,7 @@ void RegisteredNumbersSection::addRetentionParts(Gtk::Box& row, const ProfileReg
   }
   if (const std::optional<std::string> restore = retentionActionLabel(t, number)) {
     Gtk::Button* action = textButton(*restore, name + ".restore");
-    action->set_sensitive(runner_.idle());
+    action->set_sensitive(restoreIdle());
     action->signal_clicked().connect(
         [this, number] { engine::spawn(restoreNumber(number), alive_, "restore number"); });
     row.pack_start(*Gtk::make_managed<widgets::ColumnStartButton>(*action), Gtk::PACK_SHRINK);
@@ -506,17 +498,32 @@ engine::Task<void> RegisteredNumbersSection::confirmDeleteNumber(ProfileRegister
   widgets::AppNotificationOverlay::show(*this, t.profileProfilescreenNumberDeleted(), false, true);
 }
 
+bool RegisteredNumbersSection::restoreIdle() { return ref_.read(numberRestoreProvider).idle(); }
+
 engine::Task<void> RegisteredNumbersSection::restoreNumber(ProfileRegisteredNumber number) {
-  engine::Task<bool> restoring = runner_.restoreNumber(number);
-  const bool needsSlot = co_await std::move(restoring);
-  if (needsSlot && options_.onSlotRequired) options_.onSlotRequired(number);
+  engine::Task<NumberRestoreAnswer> restoring =
+      ref_.read(numberRestoreProvider.notifier()).restoreNumber(texts_, number);
+  const engine::JobOutcome<NumberRestoreAnswer> answer = co_await engine::settle(std::move(restoring));
+  showRestoreAnswer(answer);
+  if (!answer.failed() && answer.value().needsSlot && options_.onSlotRequired)
+    options_.onSlotRequired(number);
 }
 
 engine::Task<void> RegisteredNumbersSection::keepScheduled(ProfileRegisteredNumber number) {
   if (!number.releaseSchedule || !number.releaseSchedule->generation()) co_return;
-  engine::Task<bool> keeping = runner_.numberNeedsSlot(number.releaseSchedule->purchaseId(),
-                                                       *number.releaseSchedule->generation(), true);
-  co_await std::move(keeping);
+  engine::Task<NumberRestoreAnswer> keeping =
+      ref_.read(numberRestoreProvider.notifier())
+          .numberNeedsSlot(texts_, number.releaseSchedule->purchaseId(),
+                           *number.releaseSchedule->generation(), true);
+  showRestoreAnswer(co_await engine::settle(std::move(keeping)));
+}
+
+void RegisteredNumbersSection::showRestoreAnswer(const engine::JobOutcome<NumberRestoreAnswer>& answer) {
+  if (answer.failed()) {
+    widgets::warnAndShowApiError(*this, *texts_, answer.error(), "Failed to restore number", kLogger);
+  } else if (answer.value().notice) {
+    widgets::AppNotificationOverlay::show(*this, *answer.value().notice);
+  }
 }
 
 }  // namespace velmora::numbers

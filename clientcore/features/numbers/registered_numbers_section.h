@@ -9,7 +9,7 @@
 // page's view comes near them, and they stay across renders: a change builds only the rows it changes.
 //
 // Opened for one rented number (`requestedPurchaseId`), that number's row comes first, or a note says it is
-// no longer on the account. Keep and restore requests run one at a time (NumberRestoreRunner); when a
+// no longer on the account. Keep and restore requests run one at a time (NumberRestoreNotifier); when a
 // restore needs a rental slot, `onSlotRequired` is called with the number (the plan tab's phone-rental
 // sheet, none yet). The AI receptionist line of a rented number is `receptionistLine` when given, else the
 // receptionist feature's line (numberReceptionistLineProvider).
@@ -28,6 +28,7 @@
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/router/router.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -52,8 +53,6 @@ class RegisteredNumbersSection : public Gtk::Box {
   RegisteredNumbersSection(std::shared_ptr<const AppLocalizations> texts, engine::Router& router,
                            engine::ProviderContainer& container,
                            RegisteredNumbersSectionOptions options = {});
-
-  NumberRestoreRunner& restoreRunner() { return runner_; }
 
  private:
   void render();
@@ -85,13 +84,15 @@ class RegisteredNumbersSection : public Gtk::Box {
   engine::Task<void> confirmDeleteNumber(ProfileRegisteredNumber number);
   engine::Task<void> restoreNumber(ProfileRegisteredNumber number);
   engine::Task<void> keepScheduled(ProfileRegisteredNumber number);
+  // No keep or restore runs (the section's or the plan tab's).
+  bool restoreIdle();
+  void showRestoreAnswer(const engine::JobOutcome<NumberRestoreAnswer>& answer);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::Router& router_;
   engine::ProviderContainer& container_;
   RegisteredNumbersSectionOptions options_;
   engine::Ref ref_;
-  NumberRestoreRunner runner_;
   // The section's parts: the failure or the skeleton, the header and the status line (top_); the card of
   // the numbers' rows, kept in place from one render to the next, and its add row; the empty state and the
   // way to a Velmora number (bottom_).

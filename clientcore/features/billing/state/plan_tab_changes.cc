@@ -16,6 +16,7 @@
 #include "clientcore/features/billing/state/plan_card_rules.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
 #include "clientcore/features/billing/state/provider_switch_rules.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::billing {
@@ -225,7 +226,7 @@ engine::Task<void> PlanTabChanges::selectBundle(Bundle plan, std::optional<Strip
   steps_.showProgress();
   engine::Task<PlanTabOutcome> buying = introPrice ? work().firstCheckout(*introPrice, texts_)
                                                    : work().subscribe(plan.bundleId, cadence, texts_);
-  const PlanTabOutcome outcome = co_await std::move(buying);
+  const engine::JobOutcome<PlanTabOutcome> outcome = co_await engine::settle(std::move(buying));
   steps_.hideProgress();
   steps_.tell(outcome, texts_->profileScreenBundleChangeErrorPrefix());
 }
@@ -290,7 +291,9 @@ engine::Task<void> PlanTabChanges::followResult(std::string group, std::optional
   }
   if (!result) co_return;
   if (const auto* finished = std::get_if<PlanChangeFinished>(&*result)) {
-    steps_.tell(PlanTabOutcome{.message = finished->message}, std::nullopt);
+    engine::JobOutcome<PlanTabOutcome> told;
+    told.succeed(PlanTabOutcome{.message = finished->message});
+    steps_.tell(told, std::nullopt);
     if (finished->refresh) work().refresh();
     if (finished->numberSlots > 0) {
       engine::Task<void> offering = steps_.offerNumbers(finished->numberSlots);
@@ -354,8 +357,7 @@ engine::Task<void> PlanTabChanges::endOverlappingPlan(std::string group, Overlap
   engine::Task<bool> asking = steps_.confirmEndOverlapping(plan);
   if (!co_await std::move(asking)) co_return;
   engine::Task<PlanTabOutcome> ending = work().endOverlappingPlan(std::move(group), std::move(plan), texts_);
-  const PlanTabOutcome outcome = co_await std::move(ending);
-  steps_.tell(outcome, std::nullopt);
+  steps_.tell(co_await engine::settle(std::move(ending)), std::nullopt);
 }
 
 engine::Task<void> PlanTabChanges::chooseRental(std::string planId, bool recovery, RentalSheetCloser close) {
@@ -402,11 +404,11 @@ engine::Task<void> PlanTabChanges::rentNumber(std::string planId, RentalSheetClo
   }
   steps_.showProgress();
   engine::Task<PlanTabOutcome> renting = work().rentNumber(std::move(planId), texts_);
-  const PlanTabOutcome outcome = co_await std::move(renting);
+  const engine::JobOutcome<PlanTabOutcome> outcome = co_await engine::settle(std::move(renting));
   steps_.hideProgress();
   steps_.tell(outcome, texts_->profilePhoneRentalErrorPrefix());
   // The sheet closes on the next idle turn, after the progress dialog above it has gone.
-  if (outcome.closesSheet) close({});
+  if (!outcome.failed() && outcome.value().closesSheet) close({});
 }
 
 }  // namespace velmora::billing

@@ -35,6 +35,7 @@
 #include "clientcore/features/billing/state/plan_tab_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/job_outcome.h"
 #include "engine/async/task.h"
 #include "engine/state/ref.h"
 
@@ -58,8 +59,8 @@ struct PlanTabChangeSteps {
   std::function<engine::Task<bool>(std::optional<std::string> date)> confirmCancelPlan;
   // Tells a refusal, as an error.
   std::function<void(const std::string&)> notify;
-  // Tells an outcome: its message, else its failure as the service's error after `prefix`.
-  std::function<void(const PlanTabOutcome&, std::optional<std::string> prefix)> tell;
+  // Tells how a piece of work ended: its failure as the service's error after `prefix`, else its message.
+  std::function<void(const engine::JobOutcome<PlanTabOutcome>&, std::optional<std::string> prefix)> tell;
   // The modal progress dialog while a number plan's checkout starts.
   std::function<void()> showProgress;
   std::function<void()> hideProgress;

@@ -1,5 +1,6 @@
 #include "clientcore/features/billing/state/plan_tab_notifier.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -118,7 +119,7 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::checkingOut(std::string planId, st
       if (paid) refresh();
       co_return PlanTabOutcome{.message = std::move(refusal), .closesSheet = numberPlan && paid};
     }
-    co_return PlanTabOutcome{.failure = answer.error()};
+    std::rethrow_exception(answer.error());
   }
   const CheckoutAnswer& read = answer.value();
   if (read.link) {
@@ -181,7 +182,7 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::buying(std::string packId,
     if (blocksPackCheckout(opening.error())) co_return PlanTabOutcome{.stuckCheckoutUser = userId};
     if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(opening.error(), t))
       co_return PlanTabOutcome{.message = std::move(refusal)};
-    co_return PlanTabOutcome{.failure = opening.error()};
+    std::rethrow_exception(opening.error());
   }
   if (!opening.value()) co_return PlanTabOutcome{.message = errorMessage(t.profileOpenLinkFailed())};
   co_return PlanTabOutcome{};
@@ -240,7 +241,7 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::changingStripePlan(
   engine::Task<void> request = resume ? resumeStripeSubscription(api) : cancelStripeDowngrade(api);
   engine::JobOutcome<void> done = co_await engine::settle(std::move(request));
   mark(&PlanTabState::stripeActionBusy, false);
-  if (done.failed()) co_return PlanTabOutcome{.failure = done.error()};
+  if (done.failed()) std::rethrow_exception(done.error());
   refresh();
   co_return PlanTabOutcome{.message = successMessage(resume ? texts->billingResumedToast()
                                                             : texts->billingScheduledChangeCancelled())};
@@ -259,21 +260,16 @@ engine::Task<PlanTabOutcome> PlanTabNotifier::ending(std::string group, Overlapp
   engine::Task<bool> request =
       cancelOverlappingStripePlan(ref().read(apiClientProvider), group, plan.chainId);
   engine::JobOutcome<bool> ended = co_await engine::settle(std::move(request));
-  PlanTabOutcome outcome;
-  if (!ended.failed()) {
-    outcome.message = successMessage(ended.value() ? t.billingPlanEndedNow() : t.billingCancelledToast());
-  } else {
-    try {
-      std::rethrow_exception(ended.error());
-    } catch (const PlanChangeApiException& refusal) {
-      outcome.message = overlapCancelErrorMessage(refusal, t);
-    } catch (...) {
-      outcome.failure = ended.error();
-    }
-  }
   mark(&PlanTabState::planActionBusy, false);
   refresh();
-  co_return outcome;
+  if (!ended.failed())
+    co_return PlanTabOutcome{
+        .message = successMessage(ended.value() ? t.billingPlanEndedNow() : t.billingCancelledToast())};
+  try {
+    std::rethrow_exception(ended.error());
+  } catch (const PlanChangeApiException& refusal) {
+    co_return PlanTabOutcome{.message = overlapCancelErrorMessage(refusal, t)};
+  }
 }
 
 engine::Task<std::optional<PlanChangeFlowResult>> PlanTabNotifier::undoChange(

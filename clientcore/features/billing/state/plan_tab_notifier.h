@@ -11,12 +11,13 @@
 // Its state is what the page draws of that work: the plan actions wait while a plan is ended or a change
 // undone, the Stripe banner's button while the plan is resumed or its change withdrawn, and the number
 // rental card stays away once the service refused a number plan as unavailable. What the page tells when a
-// piece of work ends comes back as a PlanTabOutcome: a message (its texts are the notifier's), or a failure
-// the page shows as the service's error. A refused change reloads nothing, so the page keeps what it showed.
+// piece of work ends comes back as a PlanTabOutcome, a message (its texts are the notifier's); a failure
+// that has no message of its own is thrown, and the page shows it as the service's error. A refused change
+// reloads nothing, so the page keeps what it showed.
 //
 //   PlanTabNotifier& tab = ref.read(planTabProvider.notifier());
 //   engine::Task<PlanTabOutcome> buying = tab.subscribe("pro", "yearly", texts);
-//   show(co_await std::move(buying));
+//   tell(co_await engine::settle(std::move(buying)));
 
 #include <exception>
 #include <memory>
@@ -45,11 +46,9 @@ struct PlanTabState {
   bool operator==(const PlanTabState&) const = default;
 };
 
-// What the page tells once a piece of its work ended: the message, else the failure as the service's error
-// (with the page's words before it), else nothing.
+// What the page tells once a piece of its work ended: the message, else nothing.
 struct PlanTabOutcome {
   std::optional<OutcomeMessage> message;
-  std::exception_ptr failure;
   // A number plan: the rental sheet has nothing more to offer (rented, paid already, or unavailable).
   bool closesSheet = false;
   // A credit pack: the user's saved checkout can never go on; the page asks before it is discarded.
@@ -66,7 +65,7 @@ class PlanTabNotifier : public engine::Notifier<PlanTabState> {
   void refresh(bool numbers = true);
 
   // The Stripe checkout of the plan `planId` at `cadence` ("monthly", "yearly"): the page opened, or a
-  // change made in place (the plans reload), or the refusal's message, or the failure.
+  // change made in place (the plans reload), or the refusal's message; another failure is thrown.
   engine::Task<PlanTabOutcome> subscribe(std::string planId, std::string cadence,
                                          std::shared_ptr<const AppLocalizations> texts);
   // The same for a number plan, monthly; a refusal as unavailable keeps the rental card away and reloads the

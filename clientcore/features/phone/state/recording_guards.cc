@@ -15,8 +15,6 @@ std::string_view toString(InCallGuardOutcome outcome) {
       return "InCallGuardOutcome.done";
     case InCallGuardOutcome::cancelled:
       return "InCallGuardOutcome.cancelled";
-    case InCallGuardOutcome::permissionDenied:
-      return "InCallGuardOutcome.permissionDenied";
     case InCallGuardOutcome::failed:
       return "InCallGuardOutcome.failed";
   }

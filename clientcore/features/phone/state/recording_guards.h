@@ -21,7 +21,7 @@
 namespace velmora::phone {
 
 // "InCallGuardOutcome." and the member's name.
-enum class InCallGuardOutcome { done, cancelled, permissionDenied, failed };
+enum class InCallGuardOutcome { done, cancelled, failed };
 std::string_view toString(InCallGuardOutcome outcome);
 
 inline constexpr const char* kRecordingResponsibilityConsent = "recording_responsibility";

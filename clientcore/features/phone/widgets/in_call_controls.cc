@@ -234,10 +234,6 @@ std::optional<InCallNotice> recordingGuardNotice(const AppLocalizations& t, InCa
     case InCallGuardOutcome::done:
     case InCallGuardOutcome::cancelled:
       return std::nullopt;
-    case InCallGuardOutcome::permissionDenied:
-      return InCallNotice{.title = t.loopbackScreenRecordingPermissionTitle(),
-                          .body = t.loopbackScreenRecordingPermissionBody(),
-                          .tone = InCallNoticeTone::warning};
     case InCallGuardOutcome::failed:
       break;
   }

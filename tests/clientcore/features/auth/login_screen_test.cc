@@ -1,7 +1,8 @@
 // The sign-in screen in a real window on the app's router against the fake service: a password sign-in to
 // the start-up screen with the session stored, each refusal's message with the form kept, the roads to the
 // second factor, the new-device check and the e-mail verification, the lockout countdown on a fake clock, the
-// modes of the route extra, and a sign-in done with the keyboard alone.
+// modes of the route extra, a sign-in done with the keyboard alone, and the answers that come after the
+// screen went (a session enters the app, a second factor waits for the screen) or after a back (dropped).
 #include "clientcore/features/auth/login_screen.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/features/auth/device_challenge_screen.h"
 #include "clientcore/features/auth/mfa_verification_screen.h"
+#include "clientcore/features/auth/state/sign_in_steps.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 #include "tests/support/fake_time.h"
@@ -344,6 +347,81 @@ TEST_F(LoginScreenTest, TheFormIsFilledAndSubmittedWithTheKeyboardAlone) {
   ASSERT_EQ(signIns.size(), 1u);
   EXPECT_EQ(signIns[0].json()["email"], "ada@example.com");
   EXPECT_EQ(signIns[0].json()["password"], "secret-1");
+}
+
+// The sign-in screen goes while the service answers (the person opened the sign-up meanwhile). The service
+// has made the session by then: it is stored and the app is entered as for any sign-in.
+TEST_F(LoginScreenTest, ASignInWhoseScreenWentStillSignsIn) {
+  service.onPost("/api/v1/auth/signin",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(2s).json(sessionBody()); });
+  SignInWindow window(service);
+  window.go("/login");
+  fill(window.screen<LoginScreen>(), "ada@example.com", "secret-1");
+  window.screen<LoginScreen>().submitButton().clicked();
+  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/signin").size() == 1u; }));
+  window.go("/signup");
+  ASSERT_TRUE(window.waitFor([&] { return testing::findAllOf<LoginScreen>(window.window()).empty(); }));
+  ASSERT_FALSE(window.session().signedIn()) << "the answer came before the screen went";
+
+  ASSERT_TRUE(window.waitFor([&] { return window.location() == "/splash"; })) << window.location();
+  EXPECT_TRUE(window.session().signedIn());
+  EXPECT_EQ(testing::runUntilDone(window.wired().keyring->read("auth_token")),
+            std::optional<std::string>("access-1"));
+  EXPECT_EQ(requestsTo(service, "/api/v1/me/profile").size(), 1u);
+}
+
+// The second factor the service asks for after the sign-in screen went waits for it: the screen opened
+// again goes to it, and its code ends the sign-in.
+TEST_F(LoginScreenTest, ASecondFactorAskedForAfterTheScreenWentIsShownWhenItOpensAgain) {
+  service.onPost("/api/v1/auth/signin", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(2s).json({{"code", "mfa_required"}, {"challenge_token", "mfa-ct"}}, 403);
+  });
+  service.onPost("/api/v1/auth/mfa/verify", [](const RecordedRequest& request, FakeReply& reply) {
+    if (request.json()["challenge_token"] == "mfa-ct" && request.json()["totp_code"] == "123456") {
+      reply.json(sessionBody());
+    } else {
+      reply.json({{"code", "mfa_invalid_code"}}, 401);
+    }
+  });
+  SignInWindow window(service);
+  window.go("/login");
+  fill(window.screen<LoginScreen>(), "ada@example.com", "secret-1");
+  window.screen<LoginScreen>().submitButton().clicked();
+  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/signin").size() == 1u; }));
+  window.go("/signup");
+  ASSERT_TRUE(window.waitFor([&] { return testing::findAllOf<LoginScreen>(window.window()).empty(); }));
+  ASSERT_TRUE(
+      window.waitFor([&] { return window.container().read(signInStepsProvider).waiting.has_value(); }));
+  EXPECT_EQ(window.location(), "/signup") << "the step waits for the sign-in screen";
+
+  window.go("/login");
+  ASSERT_TRUE(window.waitFor([&] { return window.location() == "/mfa-verify"; })) << window.location();
+  auto& mfa = window.screen<MFAVerificationScreen>();
+  mfa.authenticatorInput().field().entry()->set_text("123456");
+  window.settle();
+  mfa.verifyButton().clicked();
+  ASSERT_TRUE(window.waitFor([&] { return window.location() == "/splash"; })) << window.location();
+  EXPECT_TRUE(window.session().signedIn());
+  EXPECT_TRUE(window.notices().empty());
+}
+
+// Going back from the second factor gives the sign-in up: the code on its way is not waited for.
+TEST_F(LoginScreenTest, GoingBackFromTheSecondFactorEndsItsSignIn) {
+  service.onPost("/api/v1/auth/mfa/verify",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(2s).json(sessionBody()); });
+  SignInWindow window(service, 420);
+  window.go("/login");
+  window.router().push("/mfa-verify", RouteExtraMap{{"challenge_token", std::string("mfa-ct")}});
+  auto& mfa = window.screen<MFAVerificationScreen>();
+  mfa.authenticatorInput().field().entry()->set_text("123456");
+  window.settle();
+  mfa.verifyButton().clicked();
+  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/mfa/verify").size() == 1u; }));
+  dynamic_cast<Gtk::Button&>(window.named("auth.mfa.back")).clicked();
+  ASSERT_TRUE(window.waitFor([&] { return service.abortedCount() == 1u; })) << "the request was dropped";
+  EXPECT_EQ(window.location(), "/login");
+  EXPECT_FALSE(window.session().signedIn());
+  EXPECT_FALSE(window.container().read(signInStepsProvider).waiting.has_value());
 }
 
 }  // namespace

@@ -162,8 +162,13 @@ struct RecordedSteps {
         },
         .notify = [this](const std::string& message) { calls.push_back("notify " + message); },
         .tell =
-            [this](const PlanTabOutcome& outcome, std::optional<std::string>) {
-              calls.push_back("tell " + (outcome.message ? outcome.message->text : std::string("nothing")));
+            [this](const engine::JobOutcome<PlanTabOutcome>& outcome, std::optional<std::string>) {
+              if (outcome.failed()) {
+                calls.push_back("tell the failure");
+              } else {
+                const std::optional<OutcomeMessage>& message = outcome.value().message;
+                calls.push_back("tell " + (message ? message->text : std::string("nothing")));
+              }
             },
         .showProgress = [this] { calls.push_back("progress"); },
         .hideProgress = [this] { calls.push_back("progress gone"); },

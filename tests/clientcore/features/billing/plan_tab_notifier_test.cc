@@ -16,6 +16,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/override.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -156,7 +157,6 @@ TEST_F(PlanTabNotifierTest, AChangeTellsItsMessageWhileThePageStands) {
     ASSERT_TRUE(outcome.message.has_value());
     EXPECT_EQ(outcome.message->tone, OutcomeTone::success);
     EXPECT_EQ(outcome.message->text, c.told(*texts));
-    EXPECT_FALSE(outcome.failure);
     EXPECT_FALSE(notifier().state().*c.busy);
   }
 }
@@ -166,9 +166,9 @@ TEST_F(PlanTabNotifierTest, ARefusedStripeChangeReloadsNothingAndKeepsThePlansSh
     reply.json({{"error", "no"}}, 500);
   });
   const std::size_t loads = requestsTo("GET", kSubscriptions);
-  const PlanTabOutcome outcome = runUntilDone(notifier().changeStripePlan(true, texts));
-  EXPECT_TRUE(outcome.failure) << "the page shows the service's error";
-  EXPECT_FALSE(outcome.message.has_value());
+  const engine::JobOutcome<PlanTabOutcome> outcome =
+      runUntilDone(engine::settle(notifier().changeStripePlan(true, texts)));
+  EXPECT_TRUE(outcome.failed()) << "the page shows the service's error";
   EXPECT_FALSE(notifier().state().stripeActionBusy);
   const engine::AsyncValue<SubscriptionsData> shown = wired.container.read(subscriptionsProvider);
   EXPECT_FALSE(shown.isLoading()) << "a refusal changed nothing to reload";
@@ -260,13 +260,15 @@ TEST_F(PlanTabNotifierTest, EachCheckoutAnswerIsToldAsThePageShowsIt) {
     service.onPost(kCheckout,
                    [&c](const RecordedRequest&, FakeReply& reply) { reply.json(c.answer, c.status); });
     const std::size_t loads = requestsTo("GET", kSubscriptions);
-    const PlanTabOutcome outcome = runUntilDone(c.number ? notifier().rentNumber("phone_rental_3", texts)
-                                                         : notifier().subscribe("pro", "yearly", texts));
+    const engine::JobOutcome<PlanTabOutcome> settled =
+        runUntilDone(engine::settle(c.number ? notifier().rentNumber("phone_rental_3", texts)
+                                             : notifier().subscribe("pro", "yearly", texts)));
+    EXPECT_EQ(settled.failed(), c.failure);
+    const PlanTabOutcome outcome = settled.failed() ? PlanTabOutcome{} : settled.value();
     EXPECT_EQ(outcome.message ? std::optional<std::string>(outcome.message->text) : std::nullopt, c.told);
     if (outcome.message) {
       EXPECT_EQ(outcome.message->tone, c.tone);
     }
-    EXPECT_EQ(static_cast<bool>(outcome.failure), c.failure);
     EXPECT_EQ(outcome.closesSheet, c.closesSheet);
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(notifier().state().phoneRentalUnavailable, c.status == 409);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -528,6 +529,8 @@ class NumberRestoreTest : public ::testing::Test {
     });
     watching_ = wired.container.listen(
         registeredNumbersProvider, [](const auto&, const auto&) {}, true);
+    watchingRestore_ = wired.container.listen(
+        numberRestoreProvider, [](const auto&, const auto&) {}, true);
   }
 
   testing::FakeService service;
@@ -540,19 +543,16 @@ class NumberRestoreTest : public ::testing::Test {
   int restoreStatus = 200;
   int fetches = 0;
   std::vector<RecordedRequest> restores;
-  std::vector<std::string> notices;
-  std::vector<std::string> errors;
-  NumberRestoreRunner runner{
-      wired.container, i18n::lookupAppLocalizations(i18n::parseLocaleTag("en")),
-      NumberRestoreHooks{.notify = [this](const std::string& text) { notices.push_back(text); },
-                         .showError = [this](const std::exception_ptr&) { errors.push_back("error"); },
-                         .changed = [] {}}};
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  NumberRestoreNotifier& restore() { return wired.container.read(numberRestoreProvider.notifier()); }
+  bool idle() { return wired.container.read(numberRestoreProvider).idle(); }
 
  protected:
   engine::AliveToken alive_;
 
  private:
   engine::Subscription watching_;
+  engine::Subscription watchingRestore_;
 };
 
 TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
@@ -566,7 +566,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
     int status;
     bool sent;
     bool result;
-    std::vector<std::string> notices;
+    std::optional<std::string> notice;
   };
   const std::vector<Case> cases = {
       {"reserved, restored",
@@ -578,7 +578,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        true,
        false,
-       {"Your number is active again."}},
+       "Your number is active again."},
       {"reserved, a slot is needed",
        {{"state", "reserved"}, {"generation", "g1"}, {"can_restore", true}},
        std::nullopt,
@@ -588,7 +588,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        true,
        true,
-       {}},
+       std::nullopt},
       {"restoring, awaiting activation",
        {{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}},
        std::nullopt,
@@ -598,7 +598,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        202,
        true,
        false,
-       {"Your number is reserved until your paid rental starts."}},
+       "Your number is reserved until your paid rental starts."},
       {"reserved, meanwhile releasing",
        {{"state", "reserved"}, {"generation", "g1"}, {"can_restore", true}},
        std::nullopt,
@@ -608,7 +608,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        true,
        false,
-       {"Release in progress. Calling is off for this number."}},
+       "Release in progress. Calling is off for this number."},
       {"generation changed in the list: nothing sent",
        {{"state", "reserved"}, {"generation", "g2"}, {"can_restore", true}},
        std::nullopt,
@@ -618,7 +618,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        false,
        false,
-       {"The status of this number has changed. Check your numbers for the latest details."}},
+       "The status of this number has changed. Check your numbers for the latest details."},
       {"generation changed on the server",
        {{"state", "reserved"}, {"generation", "g1"}, {"can_restore", true}},
        std::nullopt,
@@ -628,7 +628,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        409,
        true,
        false,
-       {"The status of this number has changed. Check your numbers for the latest details."}},
+       "The status of this number has changed. Check your numbers for the latest details."},
       {"scheduled release kept",
        {{"state", "scheduled"}, {"generation", "g3"}},
        schedule("pur_1", "g3", true),
@@ -638,7 +638,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        true,
        false,
-       {"Release cancelled. You’re keeping this number."}},
+       "Release cancelled. You’re keeping this number."},
       {"scheduled release needs a slot",
        {{"state", "scheduled"}, {"generation", "g3"}},
        schedule("pur_1", "g3", true),
@@ -648,7 +648,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        true,
        false,
-       {"The status of this number has changed. Check your numbers for the latest details."}},
+       "The status of this number has changed. Check your numbers for the latest details."},
       {"scheduled release no longer kept",
        {{"state", "scheduled"}, {"generation", "g3"}},
        schedule("pur_1", "g3", false),
@@ -658,7 +658,7 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
        200,
        false,
        false,
-       {"The status of this number has changed. Check your numbers for the latest details."}},
+       "The status of this number has changed. Check your numbers for the latest details."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -667,19 +667,18 @@ TEST_F(NumberRestoreTest, EachRetentionStateAndAnswerEndsAsTheUserIsTold) {
     numbers = {{"user_id", "user-1"}, {"registered_numbers", {number}}};
     wired.container.invalidate(registeredNumbersProvider);
     restores.clear();
-    notices.clear();
     restoreAnswer = c.answer;
     restoreStatus = c.status;
     const int fetchesBefore = fetches;
-    const bool result = runUntilDone(runner.numberNeedsSlot("pur_1", c.generation, c.cancellingSchedule));
-    EXPECT_EQ(result, c.result);
+    const NumberRestoreAnswer answer =
+        runUntilDone(restore().numberNeedsSlot(texts, "pur_1", c.generation, c.cancellingSchedule));
+    EXPECT_EQ(answer.needsSlot, c.result);
     EXPECT_EQ(restores.size(), c.sent ? 1u : 0u);
     if (c.sent) {
       EXPECT_EQ(restores.front().json(), json({{"generation", c.generation}}));
     }
-    EXPECT_EQ(notices, c.notices);
-    EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(runner.idle());
+    EXPECT_EQ(answer.notice, c.notice);
+    EXPECT_TRUE(idle());
     // Every answer fetches the numbers again.
     if (c.sent) {
       runUntilDone(wired.container.future(registeredNumbersProvider));
@@ -702,19 +701,50 @@ TEST_F(NumberRestoreTest, OneRequestAtATimeAndAnotherAccountsAnswerShowsNothing)
                    reply.delay(std::chrono::milliseconds(500));
                    reply.json({{"purchase_id", request.params.at("purchase")}, {"status", "restored"}});
                  });
-  std::optional<bool> first;
+  std::optional<NumberRestoreAnswer> first;
   engine::spawn(
-      [](NumberRestoreRunner& on, std::optional<bool>& into) -> engine::Task<void> {
-        into = co_await on.numberNeedsSlot("pur_1", "g1");
-      }(runner, first),
+      [](NumberRestoreNotifier& on, std::shared_ptr<const AppLocalizations> texts,
+         std::optional<NumberRestoreAnswer>& into) -> engine::Task<void> {
+        into = co_await on.numberNeedsSlot(std::move(texts), "pur_1", "g1");
+      }(restore(), texts, first),
       alive_, "first restore");
-  EXPECT_FALSE(runner.idle());
-  EXPECT_FALSE(runUntilDone(runner.numberNeedsSlot("pur_1", "g1"))) << "a second request while one runs";
+  EXPECT_FALSE(idle());
+  EXPECT_EQ(runUntilDone(restore().numberNeedsSlot(texts, "pur_1", "g1")), NumberRestoreAnswer{})
+      << "a second request while one runs";
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return first.has_value(); }));
-  EXPECT_FALSE(*first);
+  EXPECT_EQ(*first, NumberRestoreAnswer{}) << "the answer was for the account signed in before";
   EXPECT_EQ(restores.size(), 1u);
-  EXPECT_TRUE(notices.empty()) << "the answer was for the account signed in before";
-  EXPECT_TRUE(runner.idle());
+  EXPECT_TRUE(idle());
+}
+
+// The profile screen that asked closes while the service is answering: the restore still ends, the numbers
+// are fetched again and the next keep or restore may start.
+TEST_F(NumberRestoreTest, ARestoreLandsAfterTheScreenWent) {
+  numbers = {{"user_id", "user-1"},
+             {"registered_numbers",
+              {rented("pur_1", {{"rental_retention",
+                                 {{"state", "reserved"}, {"generation", "g1"}, {"can_restore", true}}}})}}};
+  runUntilDone(wired.container.future(registeredNumbersProvider));
+  auto screen = std::make_unique<engine::AliveToken>();
+  service.onPost("/api/v1/me/numbers/:purchase/restore",
+                 [this, &screen](const RecordedRequest& request, FakeReply& reply) {
+                   restores.push_back(request);
+                   screen.reset();
+                   reply.json({{"purchase_id", request.params.at("purchase")}, {"status", "restored"}});
+                 });
+  const int fetchesBefore = fetches;
+  bool shown = false;
+  engine::spawn(
+      [](NumberRestoreNotifier& on, std::shared_ptr<const AppLocalizations> texts,
+         bool& shown) -> engine::Task<void> {
+        co_await on.numberNeedsSlot(std::move(texts), "pur_1", "g1");
+        shown = true;
+      }(restore(), texts, shown),
+      *screen, "screen's restore");
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return fetches > fetchesBefore && idle(); }))
+      << "the numbers were not fetched again after the answer";
+  EXPECT_EQ(restores.size(), 1u);
+  EXPECT_FALSE(shown) << "nothing is shown by a screen that went";
 }
 
 }  // namespace
