@@ -196,13 +196,24 @@ function(velmora_link_areas_once)
   # The application's areas link the engine's stand-ins, as everything outside the engine does; clientcore
   # itself is made of the application's areas.
   velmora_combine_areas(velmora_engine "${engine}")
+  # The engine's calls to its own functions are bound when it is linked, as the application library's are
+  # (below): it exports everything in every build, and its 15,600 call slots were each looked up by name at
+  # their first use.
+  target_link_options(velmora_engine PRIVATE "LINKER:-Bsymbolic-functions")
   velmora_link_stand_ins("${engine}" "velmora_engine")
   velmora_combine_areas(clientcore "${client}")
   target_link_libraries(clientcore PRIVATE engine_host_shared PkgConfig::GTKMM)
   # Its calls into the libraries it stands on are bound as they are first made (the host loads it lazily):
   # binding the 190,000 call slots at load was a good part of the start. Every reference resolves when it is
   # linked (-z defs), and a library from another build is refused at load by the interface version check.
-  target_link_options(clientcore PRIVATE "LINKER:-z,defs" "LINKER:-z,lazy" ${VELMORA_RELR_LINK_OPTIONS})
+  # Its calls to its own functions are bound when it is linked (-Bsymbolic-functions): where it exports
+  # everything (VELMORA_HIDDEN_CLIENT off), each of them was otherwise a call slot of its own that the loader
+  # looked up by name through the process's libraries at its first call (239,000 of them) or a vtable slot
+  # looked up at load, and the lookups kept 8 MB more of its symbol table resident. Nothing defines one of
+  # its functions again to replace it, so binding them inside it changes no call. Where it exports only its
+  # entry points, they are bound inside it already.
+  target_link_options(clientcore PRIVATE "LINKER:-z,defs" "LINKER:-z,lazy" "LINKER:-Bsymbolic-functions"
+                      ${VELMORA_RELR_LINK_OPTIONS})
   if(VELMORA_HIDDEN_CLIENT)
     velmora_hidden_objects(clientcore)
     # Only the entry points, whatever else the code or the libraries it was made of mark for export (the

@@ -163,6 +163,18 @@ void writeSettings(const std::string& configHome) {
   std::ofstream(folder + "/settings.ini") << "[Settings]\ngtk-cursor-blink=false\n";
 }
 
+// With VELMORA_BENCH_SMAPS naming a folder, the resident memory's mappings 3 s after settling are copied
+// there from /proc (one file a launch, named after the program and the launch), to see what stays resident.
+void keepMappings(GPid pid, const std::string& program) {
+  const char* folder = g_getenv("VELMORA_BENCH_SMAPS");
+  if (!folder || !*folder) return;
+  static int launches = 0;
+  g_autofree char* name = g_path_get_basename(program.c_str());
+  std::ifstream from("/proc/" + std::to_string(pid) + "/smaps");
+  std::ofstream(std::string(folder) + "/" + name + "-" + std::to_string(++launches) + ".smaps")
+      << from.rdbuf();
+}
+
 // One launch, until every marker has been written in turn and then the screen has settled; nullopt when a
 // marker did not come or the screen did not settle within the launch's limit.
 std::optional<Launch> launch(const std::string& program, const std::vector<std::string>& markers) {
@@ -244,6 +256,7 @@ std::optional<Launch> launch(const std::string& program, const std::vector<std::
       settled.millis = millisSince(start, end);
       watch(errFd, end + kMemoryAfterSettling);
       settled.rssKiB = residentKiB(pid);
+      keepMappings(pid, program);
     }
   }
   screenDamage->stop();
@@ -340,8 +353,11 @@ int main(int argc, char** argv) {
   if (!keyring) std::fprintf(stderr, "no keyring daemon: the app's start includes the keyring's time-out\n");
   if (!keyringHome.empty()) gstreamerRegistry = keyringHome + "/gstreamer-registry.bin";
   // A first start, not counted, writes the registry that every counted one reads.
-  if (!launch(VELMORA_PROGRAM, {"velmora: page drawn: /login"}))
-    std::fprintf(stderr, "the first start failed\n");
+  // VELMORA_BENCH_PROGRAM runs another build of the program (one built beside this one, to compare the two
+  // in one sitting).
+  const char* programOverride = g_getenv("VELMORA_BENCH_PROGRAM");
+  const std::string program = programOverride && *programOverride ? programOverride : VELMORA_PROGRAM;
+  if (!launch(program, {"velmora: page drawn: /login"})) std::fprintf(stderr, "the first start failed\n");
   std::vector<Sample> empty, emptySettled, appFirstFrame, appSignIn, appSettled;
   // Interleaved, so that both see the same machine.
   for (int i = 0; i < runs; ++i) {
@@ -349,7 +365,7 @@ int main(int argc, char** argv) {
       empty.push_back(s->markers.at(0));
       emptySettled.push_back(s->settled);
     }
-    if (auto s = launch(VELMORA_PROGRAM, {"velmora: first frame drawn", "velmora: page drawn: /login"})) {
+    if (auto s = launch(program, {"velmora: first frame drawn", "velmora: page drawn: /login"})) {
       appFirstFrame.push_back(s->markers.at(0));
       appSignIn.push_back(s->markers.at(1));
       appSettled.push_back(s->settled);
