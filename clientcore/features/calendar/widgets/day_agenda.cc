@@ -86,6 +86,25 @@ std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const Calenda
   return details;
 }
 
+// An action's toggle between done and open.
+Gtk::Button* doneToggle(const AppLocalizations& t, const CalendarItem& item,
+                        const AgendaRowActions& actions) {
+  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
+  toggle->add(
+      *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
+  toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  toggle->get_style_context()->add_class(std::string(
+      item.isCompleted()                                                    ? theme::css::kSuccessText
+      : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
+                                                                            : theme::css::kTextSecondary));
+  toggle->set_tooltip_text(tip);
+  widgets::setAccessibleName(*toggle, tip);
+  const CalendarItem copy = item;
+  toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
+  return toggle;
+}
+
 }  // namespace
 
 Gtk::Label* calendarLabel(const std::string& text, theme::TextRole role, std::string_view color) {
@@ -101,20 +120,7 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
   row->set_margin_start(6);
   row->set_margin_end(12);
   if (item.isAction()) {
-    auto* toggle = Gtk::make_managed<Gtk::Button>();
-    const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
-    toggle->add(
-        *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
-    toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    toggle->get_style_context()->add_class(std::string(
-        item.isCompleted()                                                    ? theme::css::kSuccessText
-        : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
-                                                                              : theme::css::kTextSecondary));
-    toggle->set_tooltip_text(tip);
-    widgets::setAccessibleName(*toggle, tip);
-    const CalendarItem copy = item;
-    toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
-    row->pack_start(*toggle, Gtk::PACK_SHRINK);
+    row->pack_start(*doneToggle(t, item, actions), Gtk::PACK_SHRINK);
   } else {
     parts->dot = Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent());
     row->pack_start(*parts->dot, Gtk::PACK_SHRINK);
