@@ -366,6 +366,9 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
   border: 1px solid @velmora_divider;
   border-radius: 16px;
 }
+.app-card.app-card-first { border-radius: 16px 16px 0 0; border-bottom-width: 0; }
+.app-card.app-card-middle { border-radius: 0; border-top-width: 0; border-bottom-width: 0; }
+.app-card.app-card-last { border-radius: 0 0 16px 16px; border-top-width: 0; }
 .app-barrier { background-color: @velmora_barrier; }
 .app-dialog {
   background-color: @velmora_surface_raised;

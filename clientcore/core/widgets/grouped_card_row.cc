@@ -7,7 +7,6 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
 namespace {
@@ -28,14 +27,21 @@ GroupedPlace groupedPlace(std::size_t index, std::size_t count) {
 GroupedCardRow::GroupedCardRow(Gtk::Widget& row, GroupedPlace place, int dividerIndent)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), place_(place) {
   theme::setCssClass(*this, theme::css::kCard);
-  const bool above = roundedAbove(place);
-  const bool below = roundedBelow(place);
-  std::string css = "border-radius: ";
-  css += above ? "16px 16px " : "0 0 ";
-  css += below ? "16px 16px;" : "0 0;";
-  if (!above) css += " border-top-width: 0;";
-  if (!below) css += " border-bottom-width: 0;";
-  setWidgetCss(*this, css);
+  // The place's corners and edges are the stylesheet's: a long list builds many rows, and rules of a row's
+  // own would be a stylesheet parsed for each of them and a style no other row shares.
+  switch (place) {
+    case GroupedPlace::only:
+      break;
+    case GroupedPlace::first:
+      theme::setCssClass(*this, "app-card-first");
+      break;
+    case GroupedPlace::middle:
+      theme::setCssClass(*this, "app-card-middle");
+      break;
+    case GroupedPlace::last:
+      theme::setCssClass(*this, "app-card-last");
+      break;
+  }
   if (hasDivider()) {
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
     divider->set_margin_start(dividerIndent);

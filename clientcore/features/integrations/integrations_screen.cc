@@ -69,6 +69,10 @@ IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> t
   before_.set_no_show_all(true);
   after_.set_no_show_all(true);
   apps_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return appRow(index); });
+  // A server's row that scrolls away is handed to the next server's row of its kind, which shows its own
+  // server in it.
+  apps_->setRecycling([this](std::size_t index) { return appKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindApp(row, index); });
   widgets::setAutomationId(*apps_, "integrations.apps");
   apps_->set_no_show_all(true);
   column().pack_start(before_, Gtk::PACK_SHRINK);
@@ -276,13 +280,20 @@ std::vector<IntegrationsScreen::AppLook> IntegrationsScreen::appLooks() const {
   return looks;
 }
 
+namespace {
+
+constexpr const char* kServerTileKey = "velmora-mcp-server-tile";
+
+}  // namespace
+
 Gtk::Widget* IntegrationsScreen::appRow(std::size_t index) {
   if (index >= shownApps_.size()) return nullptr;
   const AppLocalizations& t = *texts_;
   const auto& [look, place] = shownApps_[index];
   Gtk::Widget* tile = nullptr;
+  McpServerTile* server = nullptr;
   if (look.server) {
-    tile = Gtk::make_managed<McpServerTile>(t, *look.server, actions_);
+    tile = server = Gtk::make_managed<McpServerTile>(t, *look.server, actions_);
   } else if (look.key == "retry") {
     auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
     retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
@@ -306,8 +317,23 @@ Gtk::Widget* IntegrationsScreen::appRow(std::size_t index) {
     tile = add;
   }
   auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*tile, place);
+  if (server) row->set_data(kServerTileKey, server);
   row->show_all();
   return row;
+}
+
+std::string IntegrationsScreen::appKind(std::size_t index) const {
+  if (index >= shownApps_.size() || !shownApps_[index].first.server) return {};
+  const auto& [look, place] = shownApps_[index];
+  return McpServerTile::kindOf(*look.server, look.refreshing, *texts_) + "." +
+         std::to_string(static_cast<int>(place));
+}
+
+bool IntegrationsScreen::rebindApp(Gtk::Widget& row, std::size_t index) {
+  auto* tile = static_cast<McpServerTile*>(row.get_data(kServerTileKey));
+  if (!tile || appKind(index).empty()) return false;
+  tile->rebind(*shownApps_[index].first.server);
+  return true;
 }
 
 engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {

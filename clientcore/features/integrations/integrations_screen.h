@@ -51,6 +51,9 @@ class IntegrationsScreen : public widgets::AppPage {
   };
   std::vector<AppLook> appLooks() const;
   Gtk::Widget* appRow(std::size_t index);
+  // Server rows of one kind hand their widgets on to each other (widgets::PageRows::setRecycling).
+  std::string appKind(std::size_t index) const;
+  bool rebindApp(Gtk::Widget& row, std::size_t index);
   engine::Task<void> connect(IntegrationProvider provider);
   // connect()'s request for the authorization page and the hand-off to it; connect() reports its failure.
   engine::Task<void> authorize(IntegrationProvider provider);

@@ -244,29 +244,33 @@ engine::Task<void> McpServerActions::saveServer(std::optional<MCPServer> edit, M
   co_await std::move(linking);
 }
 
+std::string McpServerTile::kindOf(const MCPServer& server, bool refreshing, const AppLocalizations& texts) {
+  const McpServerStatus status = mcpServerStatus(server, refreshing, texts);
+  std::string kind = "mcp.";
+  kind += status.offersReconnect ? 'r' : '-';
+  kind += status.warning ? 'w' : '-';
+  kind += server.authMode == "oauth_bearer" ? (server.catalogId.empty() ? 'o' : 'c') : '-';
+  return kind;
+}
+
 McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& server,
                              McpServerActions& actions)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
-  const bool refreshing = actions.refreshing(server.serverId);
-  const bool busy = actions.busy(server.serverId);
-  const McpServerStatus status = mcpServerStatus(server, refreshing, texts);
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), texts_(texts), actions_(actions), server_(server) {
+  const McpServerStatus status = mcpServerStatus(server, actions.refreshing(server.serverId), texts);
   auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   trailing->set_valign(Gtk::ALIGN_CENTER);
   if (status.offersReconnect) {
-    auto* reconnect = Gtk::make_managed<Gtk::Button>(texts.commonReconnect());
-    reconnect->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
-    widgets::setAutomationId(*reconnect, "mcp-reconnect-" + server.serverId);
-    reconnect->signal_clicked().connect([&actions, server] { actions.run(McpServerAction::signIn, server); });
-    trailing->pack_start(*reconnect, Gtk::PACK_SHRINK);
+    reconnect_ = Gtk::make_managed<Gtk::Button>(texts.commonReconnect());
+    reconnect_->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+    reconnect_->signal_clicked().connect([this] { actions_.run(McpServerAction::signIn, server_); });
+    trailing->pack_start(*reconnect_, Gtk::PACK_SHRINK);
   }
-  auto* more = Gtk::make_managed<Gtk::MenuButton>();
-  more->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 16));
-  more->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  more->set_tooltip_text(texts.commonMore());
-  widgets::setAccessibleName(*more, texts.commonMore());
-  widgets::setAutomationId(*more, "mcp.server.more." + server.serverId);
-  more->set_sensitive(!busy);
-  auto* menu = Gtk::make_managed<Gtk::Popover>(*more);
+  more_ = Gtk::make_managed<Gtk::MenuButton>();
+  more_->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 16));
+  more_->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  more_->set_tooltip_text(texts.commonMore());
+  widgets::setAccessibleName(*more_, texts.commonMore());
+  auto* menu = Gtk::make_managed<Gtk::Popover>(*more_);
   auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   items->set_margin_top(6);
   items->set_margin_bottom(6);
@@ -277,28 +281,28 @@ McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& ser
       text->set_xalign(0);
       if (danger) text->get_style_context()->add_class(std::string(theme::css::kDangerText));
     }
-    widgets::setAutomationId(*button, std::string("mcp.server.") + id + "." + server.serverId);
-    button->signal_clicked().connect([&actions, server, action, menu] {
+    button->signal_clicked().connect([this, action, menu] {
       menu->popdown();
-      actions.run(action, server);
+      actions_.run(action, server_);
     });
     items->pack_start(*button, Gtk::PACK_SHRINK);
+    items_.emplace_back(button, std::string("mcp.server.") + id + ".");
+    return button;
   };
   item(texts.commonEdit(), McpServerAction::edit, "edit", false);
   item(texts.mcpServerActionDiscover(), McpServerAction::refreshTools, "refresh", false);
   if (server.authMode == "oauth_bearer") {
-    item(server.oauthConnected() ? texts.mcpServerActionReauthorize() : texts.mcpServerActionAuthorize(),
-         McpServerAction::signIn, "sign-in", false);
+    signIn_ = item(std::string(), McpServerAction::signIn, "sign-in", false);
     if (!server.catalogId.empty())
       item(texts.mcpServerActionPermissions(), McpServerAction::permissions, "permissions", false);
   }
   item(texts.integrationToolsRemove(), McpServerAction::remove, "remove", true);
   items->show_all();
   menu->add(*items);
-  more->set_popover(*menu);
-  trailing->pack_start(*more, Gtk::PACK_SHRINK);
+  more_->set_popover(*menu);
+  trailing->pack_start(*more_, Gtk::PACK_SHRINK);
 
-  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+  tile_ = Gtk::make_managed<widgets::AppListTile>(
       texts, widgets::AppListTileOptions{
                  .icon = widgets::Glyph::plugs,
                  .iconColor = widgets::ThemeColor::tone(AppIconTone::blue),
@@ -308,8 +312,23 @@ McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& ser
                  .subtitleColor =
                      status.warning ? std::optional(widgets::ThemeColor::role(&theme::AppColors::warningText))
                                     : std::nullopt});
-  widgets::setAutomationId(*tile, "mcp.server." + server.serverId);
-  pack_start(*tile, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*tile_, Gtk::PACK_EXPAND_WIDGET);
+  rebind(server);
+}
+
+void McpServerTile::rebind(const MCPServer& server) {
+  server_ = server;
+  const std::string& id = server.serverId;
+  const McpServerStatus status = mcpServerStatus(server, actions_.refreshing(id), texts_);
+  tile_->rebind(server.title(), status.text, widgets::Glyph::plugs, {});
+  widgets::setAutomationId(*tile_, "mcp.server." + id);
+  if (reconnect_) widgets::setAutomationId(*reconnect_, "mcp-reconnect-" + id);
+  widgets::setAutomationId(*more_, "mcp.server.more." + id);
+  more_->set_sensitive(!actions_.busy(id));
+  if (signIn_)
+    signIn_->set_label(server.oauthConnected() ? texts_.mcpServerActionReauthorize()
+                                               : texts_.mcpServerActionAuthorize());
+  for (const auto& [button, prefix] : items_) widgets::setAutomationId(*button, prefix + id);
 }
 
 }  // namespace velmora::integrations

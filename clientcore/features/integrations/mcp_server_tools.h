@@ -13,13 +13,18 @@
 //   column.pack_start(*Gtk::make_managed<McpServerTile>(*texts, server, actions), Gtk::PACK_SHRINK);
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/menubutton.h>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/state/mcp_server_actions.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
@@ -78,9 +83,27 @@ class McpServerActions {
   engine::AliveToken alive_;
 };
 
+// A long list hands a tile that scrolls away to the next server's row of its kind (rebind).
 class McpServerTile : public Gtk::Box {
  public:
   McpServerTile(const AppLocalizations& texts, const MCPServer& server, McpServerActions& actions);
+
+  // Tiles of one kind have the same parts (the reconnect button, the menu's items, a warning's colour), so
+  // that one shows another server of its kind by rebind.
+  static std::string kindOf(const MCPServer& server, bool refreshing, const AppLocalizations& texts);
+  // Shows `server` instead: its name, status, busy state, names and the server its actions act on.
+  void rebind(const MCPServer& server);
+
+ private:
+  const AppLocalizations& texts_;
+  McpServerActions& actions_;
+  MCPServer server_;
+  widgets::AppListTile* tile_ = nullptr;
+  Gtk::Button* reconnect_ = nullptr;
+  Gtk::MenuButton* more_ = nullptr;
+  Gtk::Button* signIn_ = nullptr;
+  // The menu's items, with the part of their automation ids before the server's.
+  std::vector<std::pair<Gtk::Button*, std::string>> items_;
 };
 
 }  // namespace velmora::integrations

@@ -12,6 +12,7 @@
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/number_receptionist_line.h"
@@ -28,7 +29,6 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/numbers/caller_id_verification_dialogs.h"
 #include "clientcore/features/numbers/number_release_dialogs.h"
 #include "clientcore/features/numbers/state/registered_number_writes.h"
@@ -296,7 +296,8 @@ Gtk::Widget* RegisteredNumbersSection::numberRowHead(const ProfileRegisteredNumb
   lines->pack_start(*titleLine, Gtk::PACK_SHRINK);
   auto* shown = Gtk::make_managed<widgets::PhoneNumberText>(registeredNumberDisplay(number));
   shown->get_style_context()->add_class(std::string(css::kTextSecondary));
-  widgets::setWidgetCss(*shown, "font-feature-settings: \"tnum\";");
+  // Figures of one width by the stylesheet's class: rules of the row's own would be parsed for each row.
+  theme::setCssClass(*shown, theme::kTabularClass);
   lines->pack_start(*shown, Gtk::PACK_SHRINK);
   head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
   switch (numberRowTrailing(number)) {

@@ -78,13 +78,11 @@ InboundAgentsListScreen::InboundAgentsListScreen(std::shared_ptr<const AppLocali
   // Shown by render alone: an empty slot would still take the column's spacing.
   top_.set_no_show_all(true);
   column().pack_start(top_, Gtk::PACK_SHRINK);
-  list_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) -> Gtk::Widget* {
-    if (index >= shown_.size()) return nullptr;
-    auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*this->row(shown_[index].first.agent),
-                                                           shown_[index].second);
-    row->show_all();
-    return row;
-  });
+  list_ = Gtk::make_managed<widgets::PageRows>([this](std::size_t index) { return entryRow(index); });
+  // A row that scrolls away is handed to the next receptionist's row of its kind, which shows its own
+  // receptionist and switch in it.
+  list_->setRecycling([this](std::size_t index) { return rowKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   widgets::setAutomationId(*list_, "inbound_agents.list.rows");
   list_->set_no_show_all(true);
   column().pack_start(*list_, Gtk::PACK_SHRINK);
@@ -186,29 +184,61 @@ void InboundAgentsListScreen::render() {
   footer().show_all();
 }
 
-Gtk::Widget* InboundAgentsListScreen::row(const InboundAgent& agent) {
+struct InboundAgentsListScreen::RowParts {
+  std::string kind;
+  InboundAgent agent;
+  widgets::AppListTile* tile = nullptr;
+  Gtk::Switch* toggle = nullptr;
+  // While the row is bound, the switch's changes are the row's own, not the user's.
+  bool binding = false;
+};
+
+namespace {
+
+constexpr const char* kPartsKey = "velmora-receptionist-row";
+
+}  // namespace
+
+std::string InboundAgentsListScreen::rowKind(std::size_t index) const {
+  if (index >= shown_.size()) return {};
+  // Rows of one place in the card have the same corners and divider; everything else is bound.
+  return "receptionist." + std::to_string(static_cast<int>(shown_[index].second));
+}
+
+Gtk::Widget* InboundAgentsListScreen::entryRow(std::size_t index) {
+  if (index >= shown_.size()) return nullptr;
+  auto* parts = new RowParts{.kind = rowKind(index), .agent = shown_[index].first.agent};
+  Gtk::Widget* tile = row(*parts);
+  bindRow(*parts, index);
+  auto* made = Gtk::make_managed<widgets::GroupedCardRow>(*tile, shown_[index].second);
+  made->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
+  made->show_all();
+  return made;
+}
+
+bool InboundAgentsListScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
+  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  if (!parts || index >= shown_.size() || parts->kind != rowKind(index)) return false;
+  bindRow(*parts, index);
+  return true;
+}
+
+Gtk::Widget* InboundAgentsListScreen::row(RowParts& parts) {
   const AppLocalizations& t = *texts_;
-  const RowState& state = rows_[agent.agentId];
-  const std::string title = receptionistTitle(t, agent);
-  const std::string subtitle =
-      agent.hasNumber()
-          ? t.inboundAgentNumberAndRouting(PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164),
-                                           routingLabel(t, agent))
-          : t.inboundAgentNoNumberYet();
-  auto* toggle = Gtk::make_managed<Gtk::Switch>();
-  toggle->set_active(state.pending.value_or(agent.enabled));
-  toggle->set_sensitive(agent.hasNumber() && !state.busy);
-  toggle->set_valign(Gtk::ALIGN_CENTER);
-  widgets::setAccessibleName(*toggle, t.inboundAgentsActiveSwitchLabel(title));
-  widgets::setAutomationId(*toggle, "inbound_agents.list.switch." + agent.agentId);
-  const std::string id = agent.agentId;
-  toggle->property_active().signal_changed().connect([this, toggle, agent] {
+  parts.toggle = Gtk::make_managed<Gtk::Switch>();
+  parts.toggle->set_valign(Gtk::ALIGN_CENTER);
+  Gtk::Switch* toggle = parts.toggle;
+  toggle->property_active().signal_changed().connect([this, toggle, &parts] {
+    if (parts.binding) return;
+    const InboundAgent agent = parts.agent;
     const bool on = toggle->get_active();
     const RowState& now = rows_[agent.agentId];
     if (on == now.pending.value_or(agent.enabled) || now.busy) return;
     if (on) {
       // Enabling is the editor's: priced and confirmed there. The switch shows the reloaded value.
+      parts.binding = true;
       toggle->set_active(false);
+      parts.binding = false;
       openEditor(agent.agentId, true);
       return;
     }
@@ -216,14 +246,34 @@ Gtk::Widget* InboundAgentsListScreen::row(const InboundAgent& agent) {
     Glib::signal_idle().connect_once(sigc::track_obj(
         [this, agent] { engine::spawn(switchOff(agent), alive_, "switch receptionist off"); }, *this));
   });
-  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+  parts.tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{.icon = widgets::Glyph::phone,
-                                     .title = title,
-                                     .subtitle = subtitle,
-                                     .trailing = toggle,
-                                     .onTap = [this, id] { openEditor(id, false); }});
-  widgets::setAutomationId(*tile, "inbound_agents.list.row." + agent.agentId);
-  return tile;
+                                     .title = receptionistTitle(t, parts.agent),
+                                     .subtitle = std::string(),
+                                     .trailing = toggle});
+  return parts.tile;
+}
+
+void InboundAgentsListScreen::bindRow(RowParts& parts, std::size_t index) {
+  const AppLocalizations& t = *texts_;
+  const RowLook& look = shown_[index].first;
+  const InboundAgent& agent = look.agent;
+  parts.agent = agent;
+  const std::string title = receptionistTitle(t, agent);
+  const std::string subtitle =
+      agent.hasNumber()
+          ? t.inboundAgentNumberAndRouting(PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164),
+                                           routingLabel(t, agent))
+          : t.inboundAgentNoNumberYet();
+  parts.binding = true;
+  parts.toggle->set_active(look.pending.value_or(agent.enabled));
+  parts.binding = false;
+  parts.toggle->set_sensitive(agent.hasNumber() && !look.busy);
+  widgets::setAccessibleName(*parts.toggle, t.inboundAgentsActiveSwitchLabel(title));
+  widgets::setAutomationId(*parts.toggle, "inbound_agents.list.switch." + agent.agentId);
+  parts.tile->rebind(title, subtitle, widgets::Glyph::phone,
+                     [this, id = agent.agentId] { openEditor(id, false); });
+  widgets::setAutomationId(*parts.tile, "inbound_agents.list.row." + agent.agentId);
 }
 
 engine::Task<void> InboundAgentsListScreen::switchOff(InboundAgent agent) {

@@ -47,8 +47,16 @@ class InboundAgentsListScreen : public widgets::AppPage {
     bool operator==(const RowLook&) const = default;
   };
 
+  // The parts of a receptionist's row that a row of the same kind shows another receptionist in.
+  struct RowParts;
+
   void render();
-  Gtk::Widget* row(const InboundAgent& agent);
+  Gtk::Widget* entryRow(std::size_t index);
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
+  Gtk::Widget* row(RowParts& parts);
+  // What a row of either making shows of the receptionist at `index`: texts, switch, names and the tap.
+  void bindRow(RowParts& parts, std::size_t index);
   void reload();
   void openEditor(const std::string& agentId, bool reloadAfter);
   engine::Task<void> switchOff(InboundAgent agent);

@@ -49,7 +49,27 @@ class Dot : public Gtk::DrawingArea {
  private:
   std::optional<Argb> color_;
   bool event_;
+
+ public:
+  void show(std::optional<Argb> color, bool event) {
+    if (color == color_ && event == event_) return;
+    color_ = color;
+    event_ = event;
+    queue_draw();
+  }
 };
+
+// The parts of an event's row that a row of the same kind shows another event in, and the item its presses
+// act on.
+struct RowParts {
+  CalendarItem item;
+  Dot* dot = nullptr;
+  Gtk::Label* title = nullptr;
+  Gtk::Label* rest = nullptr;
+  Gtk::Button* button = nullptr;
+};
+
+constexpr const char* kPartsKey = "velmora-agenda-row";
 
 // What the row's second line says: the time of a timed event, the category, the place of an event.
 std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const CalendarItem& item) {
@@ -66,6 +86,25 @@ std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const Calenda
   return details;
 }
 
+// An action's toggle between done and open.
+Gtk::Button* doneToggle(const AppLocalizations& t, const CalendarItem& item,
+                        const AgendaRowActions& actions) {
+  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
+  toggle->add(
+      *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
+  toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  toggle->get_style_context()->add_class(std::string(
+      item.isCompleted()                                                    ? theme::css::kSuccessText
+      : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
+                                                                            : theme::css::kTextSecondary));
+  toggle->set_tooltip_text(tip);
+  widgets::setAccessibleName(*toggle, tip);
+  const CalendarItem copy = item;
+  toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
+  return toggle;
+}
+
 }  // namespace
 
 Gtk::Label* calendarLabel(const std::string& text, theme::TextRole role, std::string_view color) {
@@ -75,26 +114,16 @@ Gtk::Label* calendarLabel(const std::string& text, theme::TextRole role, std::st
 Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
                        const std::map<std::string, Argb>& colors, const AgendaRowActions& actions) {
   const i18n::FormatScope scope = widgets::formatScopeOf(t);
+  auto* parts = new RowParts{.item = item};
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
   row->set_margin_start(6);
   row->set_margin_end(12);
   if (item.isAction()) {
-    auto* toggle = Gtk::make_managed<Gtk::Button>();
-    const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
-    toggle->add(
-        *widgets::makeGlyph(item.isCompleted() ? widgets::Glyph::checkCircle : widgets::Glyph::record, 20));
-    toggle->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    toggle->get_style_context()->add_class(std::string(
-        item.isCompleted()                                                    ? theme::css::kSuccessText
-        : item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now())) ? theme::css::kDangerText
-                                                                              : theme::css::kTextSecondary));
-    toggle->set_tooltip_text(tip);
-    widgets::setAccessibleName(*toggle, tip);
-    const CalendarItem copy = item;
-    toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
-    row->pack_start(*toggle, Gtk::PACK_SHRINK);
+    row->pack_start(*doneToggle(t, item, actions), Gtk::PACK_SHRINK);
   } else {
-    row->pack_start(*Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent()), Gtk::PACK_SHRINK);
+    parts->dot = Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent());
+    row->pack_start(*parts->dot, Gtk::PACK_SHRINK);
   }
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_relief(Gtk::RELIEF_NONE);
@@ -113,6 +142,7 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
     attributes.insert(strike);
     title->set_attributes(attributes);
   }
+  parts->title = title;
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   const std::vector<std::string> details = detailsOf(scope, item);
   const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
@@ -128,6 +158,7 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
       Gtk::Label* rest = calendarLabel((overdue ? " · " : "") + joined, theme::TextRole::bodySmall,
                                        theme::css::kTextSecondary);
       rest->set_ellipsize(Pango::ELLIPSIZE_END);
+      parts->rest = rest;
       line->pack_start(*rest, Gtk::PACK_EXPAND_WIDGET);
     }
     texts->pack_start(*line, Gtk::PACK_SHRINK);
@@ -146,11 +177,50 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
   button->set_size_request(-1, 56);
   widgets::setAccessibleName(*button, details.empty() ? item.title : item.title + ", " + details.front());
   widgets::setAutomationId(*button, "calendar.item." + item.id);
-  const CalendarItem copy = item;
-  button->signal_clicked().connect([open = actions.open, copy] { open(copy); });
+  parts->button = button;
+  button->signal_clicked().connect([open = actions.open, parts] { open(parts->item); });
   row->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
   return row;
 }
+
+namespace {
+
+std::string agendaRowKind(const AppLocalizations& t, const CalendarItem& item) {
+  // An action's toggle is built for its item alone; events of one kind have the same parts.
+  if (item.isAction()) return {};
+  const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
+  std::string kind = "event.";
+  for (const bool part :
+       {item.isEvent(), item.isCompleted(), overdue, detailsOf(widgets::formatScopeOf(t), item).empty(),
+        item.conferenceLink && !item.conferenceLink->empty(), item.attendeeCount > 0,
+        item.recurring.value_or(false)})
+    kind += part ? '1' : '0';
+  return kind;
+}
+
+bool rebindAgendaRow(const AppLocalizations& t, Gtk::Widget& row, const CalendarItem& item,
+                     const std::map<std::string, Argb>& colors) {
+  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  if (!parts || !parts->dot) return false;
+  const std::vector<std::string> details = detailsOf(widgets::formatScopeOf(t), item);
+  if (!details.empty() != (parts->rest != nullptr)) return false;
+  parts->item = item;
+  parts->dot->show(item.indicatorColor(colors), item.isEvent());
+  parts->title->set_text(item.title);
+  if (parts->rest) {
+    std::string joined;
+    for (const std::string& detail : details) joined += (joined.empty() ? "" : " · ") + detail;
+    const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
+    parts->rest->set_text((overdue ? " · " : "") + joined);
+  }
+  widgets::setAccessibleName(*parts->button,
+                             details.empty() ? item.title : item.title + ", " + details.front());
+  widgets::setAutomationId(*parts->button, "calendar.item." + item.id);
+  parts->button->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  return true;
+}
+
+}  // namespace
 
 DayAgenda::DayAgenda(std::shared_ptr<const AppLocalizations> texts, AgendaRowActions actions)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), texts_(std::move(texts)), actions_(std::move(actions)) {
@@ -160,6 +230,15 @@ DayAgenda::DayAgenda(std::shared_ptr<const AppLocalizations> texts, AgendaRowAct
     one->show_all();
     return one;
   });
+  // An event's row that scrolls away is handed to the next event's row of its kind, which shows its own
+  // event in it.
+  rows_->setRecycling(
+      [this](std::size_t index) {
+        return index < shown_.size() ? agendaRowKind(*texts_, shown_[index].item) : std::string();
+      },
+      [this](Gtk::Widget& row, std::size_t index) {
+        return index < shown_.size() && rebindAgendaRow(*texts_, row, shown_[index].item, colors_);
+      });
   widgets::setAutomationId(*rows_, "calendar.day.items");
   pack_start(head_, Gtk::PACK_SHRINK);
   pack_start(*rows_, Gtk::PACK_SHRINK);

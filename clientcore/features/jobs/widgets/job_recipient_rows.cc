@@ -29,6 +29,10 @@ JobRecipientRows::JobRecipientRows(std::shared_ptr<const AppLocalizations> texts
       options_(std::move(options)),
       rows_(std::make_unique<widgets::PageRows>([this](std::size_t index) { return build(index); })) {
   widgets::setAutomationId(*rows_, "jobs.detail.recipients");
+  // A closed recipient's row that scrolls away is handed to the next closed row of its place in the card,
+  // which shows its own recipient in it.
+  rows_->setRecycling([this](std::size_t index) { return kindOf(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebind(row, index); });
 }
 
 JobRecipientRows::~JobRecipientRows() { detach(); }
@@ -66,20 +70,28 @@ void JobRecipientRows::show(const JobResponse& job, const std::vector<std::size_
   rows_->apply(changes);
 }
 
+namespace {
+
+constexpr const char* kTileKey = "velmora-job-recipient-tile";
+
+}  // namespace
+
+std::string JobRecipientRows::kindOf(std::size_t index) const {
+  // An open row holds its recipient's detail: it is built for that recipient alone.
+  if (index >= shown_.size() || shown_[index].open) return {};
+  return "recipient." + std::to_string(static_cast<int>(shown_[index].place));
+}
+
 Gtk::Widget* JobRecipientRows::build(std::size_t index) {
   if (index >= shown_.size()) return nullptr;
   const Row& row = shown_[index];
   auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* caret = widgets::makeGlyph(row.open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
-      *texts_, widgets::AppListTileOptions{
-                   .icon = widgets::Glyph::user,
-                   .title = row.title,
-                   .subtitle = row.subtitle,
-                   .trailing = caret,
-                   .onTap = [toggle = options_.toggle, position = row.position] { toggle(position); }});
-  tile->target().setExpanded(row.open);
-  widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(row.position));
+      *texts_,
+      widgets::AppListTileOptions{
+          .icon = widgets::Glyph::user, .title = row.title, .subtitle = row.subtitle, .trailing = caret});
+  bind(*tile, row);
   holder->pack_start(*tile, Gtk::PACK_SHRINK);
   if (row.open) {
     Gtk::Widget* detail = options_.detail(row.position);
@@ -88,7 +100,23 @@ Gtk::Widget* JobRecipientRows::build(std::size_t index) {
     detail->set_margin_bottom(12);
     holder->pack_start(*detail, Gtk::PACK_SHRINK);
   }
-  return Gtk::make_managed<widgets::GroupedCardRow>(*holder, row.place);
+  auto* made = Gtk::make_managed<widgets::GroupedCardRow>(*holder, row.place);
+  made->set_data(kTileKey, tile);
+  return made;
+}
+
+bool JobRecipientRows::rebind(Gtk::Widget& row, std::size_t index) {
+  auto* tile = static_cast<widgets::AppListTile*>(row.get_data(kTileKey));
+  if (!tile || kindOf(index).empty()) return false;
+  bind(*tile, shown_[index]);
+  return true;
+}
+
+void JobRecipientRows::bind(widgets::AppListTile& tile, const Row& row) {
+  tile.rebind(row.title, row.subtitle, widgets::Glyph::user,
+              [toggle = options_.toggle, position = row.position] { toggle(position); });
+  tile.target().setExpanded(row.open);
+  widgets::setAutomationId(tile, "jobs.detail.target." + std::to_string(row.position));
 }
 
 void JobRecipientRows::reveal(std::size_t position) {

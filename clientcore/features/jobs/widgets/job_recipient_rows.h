@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clientcore/core/models/job_response.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -55,6 +56,11 @@ class JobRecipientRows {
     bool operator==(const Row&) const = default;
   };
   Gtk::Widget* build(std::size_t index);
+  // Rows of one kind (closed, at one place in the card) hand their widgets on to each other.
+  std::string kindOf(std::size_t index) const;
+  bool rebind(Gtk::Widget& row, std::size_t index);
+  // What a row of either making shows of its recipient: texts, the open state, the tap and names.
+  void bind(widgets::AppListTile& tile, const Row& row);
 
   std::shared_ptr<const AppLocalizations> texts_;
   JobRecipientRowsOptions options_;

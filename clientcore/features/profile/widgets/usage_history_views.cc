@@ -275,30 +275,56 @@ std::string historyRowSubtitle(const AppLocalizations& t, const HistoryRow& row,
   return t.profileNumbersStatusPair(kind, i18n::formatDateTimeOutsideThisYear(scope, when, now));
 }
 
-Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const HistoryRow& row, std::function<void()> onTap) {
-  const std::string& type = row.conversationType;
-  const HistoryVisual visual = historyTypeVisual(type);
-  const std::string& description = row.description;
-  Gtk::Widget* trailing = nullptr;
-  if (const std::int64_t charged = row.creditsCharged; charged >= 1) {
+namespace {
+
+// The parts of a history row that a row of the same kind shows another event in.
+struct HistoryRowParts {
+  widgets::AppListTile* tile = nullptr;
+  Gtk::Label* amount = nullptr;
+};
+
+constexpr const char* kPartsKey = "velmora-history-row";
+
+std::string historyRowTitle(const AppLocalizations& t, const HistoryRow& row) {
+  return row.description.empty() ? historyTypeLabel(t, row.conversationType)
+                                 : PhoneNumberService::formatNumbersInText(row.description);
+}
+
+// What a row of either making shows of its event: texts, the credits charged, and the tap.
+void bindHistoryRow(const AppLocalizations& t, const HistoryRowParts& parts, const HistoryRow& row,
+                    std::function<void()> onTap) {
+  if (parts.amount) {
     const i18n::FormatScope scope{.catalog = &t};
-    auto* amount = credits(i18n::formatCredits(scope, charged));
-    widgets::setAccessibleName(*amount, t.profileHistoryCreditsUsedSemantics(charged));
-    widgets::keepInAccessibleRow(*amount);
-    trailing = amount;
+    parts.amount->set_text(widgets::shownTextStart(i18n::formatCredits(scope, row.creditsCharged)).text);
+    widgets::setAccessibleName(*parts.amount, t.profileHistoryCreditsUsedSemantics(row.creditsCharged));
   }
-  auto* tile = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{
-             .icon = visual.glyph,
-             .iconColor = visual.color,
-             .title = description.empty() ? historyTypeLabel(t, type)
-                                          : PhoneNumberService::formatNumbersInText(description),
-             .subtitle = historyRowSubtitle(t, row),
-             .trailing = trailing,
-             .onTap = std::move(onTap),
-         });
-  widgets::setAutomationId(*tile, "profile.history.row");
-  return tile;
+  parts.tile->rebind(historyRowTitle(t, row), historyRowSubtitle(t, row),
+                     historyTypeVisual(row.conversationType).glyph, std::move(onTap));
+}
+
+HistoryRowParts buildHistoryRow(const AppLocalizations& t, const HistoryRow& row,
+                                std::function<void()> onTap) {
+  const HistoryVisual visual = historyTypeVisual(row.conversationType);
+  HistoryRowParts parts;
+  if (row.creditsCharged >= 1) {
+    parts.amount = credits(std::string());
+    widgets::keepInAccessibleRow(*parts.amount);
+  }
+  parts.tile =
+      Gtk::make_managed<widgets::AppListTile>(t, widgets::AppListTileOptions{.icon = visual.glyph,
+                                                                             .iconColor = visual.color,
+                                                                             .title = historyRowTitle(t, row),
+                                                                             .subtitle = std::string(),
+                                                                             .trailing = parts.amount});
+  bindHistoryRow(t, parts, row, std::move(onTap));
+  widgets::setAutomationId(*parts.tile, "profile.history.row");
+  return parts;
+}
+
+}  // namespace
+
+Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const HistoryRow& row, std::function<void()> onTap) {
+  return buildHistoryRow(t, row, std::move(onTap)).tile;
 }
 
 engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, HistoryRow row) {
@@ -405,6 +431,9 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
       ref_(container) {
   widgets::setAutomationId(*this, "profile.history");
   widgets::setAutomationId(rows_, "profile.history.rows");
+  // A row that scrolls away is handed to the next event's row of its kind, which shows its own event in it.
+  rows_.setRecycling([this](std::size_t index) { return rowKind(index); },
+                     [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   Gtk::Button* all = nullptr;
   if (!placeholder) {
     all = Gtk::make_managed<Gtk::Button>();
@@ -490,20 +519,41 @@ void UsageHistorySection::render(const HistoryState& state) {
   if (onState) onState(state);
 }
 
+std::string UsageHistorySection::rowKind(std::size_t index) const {
+  if (index >= shown_.size() || !shown_[index].first.item) return {};
+  const auto& [look, place] = shown_[index];
+  // Rows of one kind have the same corners and divider, the same icon in the same colour, and credits or
+  // none at their end.
+  return "event." + std::to_string(static_cast<int>(place)) + (look.item->creditsCharged >= 1 ? 'c' : '-') +
+         look.item->conversationType;
+}
+
 Gtk::Widget* UsageHistorySection::cardRow(std::size_t index) {
   if (index >= shown_.size()) return nullptr;
   const auto& [look, place] = shown_[index];
   Gtk::Widget* content = nullptr;
+  HistoryRowParts* parts = nullptr;
   if (look.item) {
-    content = makeHistoryRow(*texts_, *look.item, [this, row = *look.item] { openDetail(modal_, row); });
+    parts = new HistoryRowParts(
+        buildHistoryRow(*texts_, *look.item, [this, row = *look.item] { openDetail(modal_, row); }));
+    content = parts->tile;
   } else if (look.error) {
     content = errorBlock(*texts_, look.error, container_.read(historyProvider.notifier()));
   } else {
     content = moreFooter(look.loading);
   }
   auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*content, place, kRowDividerIndent);
+  if (parts) row->set_data(kPartsKey, parts, [](void* data) { delete static_cast<HistoryRowParts*>(data); });
   row->show_all();
   return row;
+}
+
+bool UsageHistorySection::rebindRow(Gtk::Widget& row, std::size_t index) {
+  auto* parts = static_cast<HistoryRowParts*>(row.get_data(kPartsKey));
+  if (!parts || rowKind(index).empty()) return false;
+  const HistoryRow& item = *shown_[index].first.item;
+  bindHistoryRow(*texts_, *parts, item, [this, item] { openDetail(modal_, item); });
+  return true;
 }
 
 UsageHistoryList::UsageHistoryList(std::shared_ptr<const AppLocalizations> texts,

@@ -82,6 +82,9 @@ class UsageHistorySection : public Gtk::Box {
     bool operator==(const RowLook&) const = default;
   };
   Gtk::Widget* cardRow(std::size_t index);
+  // Event rows of one kind hand their widgets on to each other (widgets::PageRows::setRecycling).
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;

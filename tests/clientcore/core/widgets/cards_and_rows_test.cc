@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -362,6 +363,34 @@ TEST(AppGroupedCard, DrawsADividerOnlyBetweenRows) {
       EXPECT_EQ(divider->get_margin_start(), kDividerIndentWithIcons);
       EXPECT_EQ(divider->get_allocated_height(), 1);
     }
+  }
+}
+
+// A long list builds a grouped card's rows one by one: each row's corners and outline edges come from the
+// stylesheet's classes for its place, never from rules of the row's own (a stylesheet parsed for each row).
+TEST(GroupedCardRow, TakesItsPlacesCornersAndEdgesFromTheStylesheet) {
+  KitTestWindow window(800, 600);
+  struct Case {
+    GroupedPlace place;
+    int radius;  // above, at the start
+    int top;
+    int bottom;
+  };
+  for (const Case c : {Case{GroupedPlace::only, 16, 1, 1}, Case{GroupedPlace::first, 16, 1, 0},
+                       Case{GroupedPlace::middle, 0, 0, 0}, Case{GroupedPlace::last, 0, 0, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.place));
+    auto* tile = Gtk::make_managed<AppListTile>(window.texts(),
+                                                AppListTileOptions{.icon = Glyph::user, .title = "Row"});
+    auto& row = window.place(Gtk::make_managed<GroupedCardRow>(*tile, c.place));
+    EXPECT_EQ(g_object_get_data(G_OBJECT(row.gobj()), "velmora-widget-css"), nullptr);
+    Glib::RefPtr<Gtk::StyleContext> style = row.get_style_context();
+    const Gtk::Border border = style->get_border(row.get_state_flags());
+    EXPECT_EQ(border.get_top(), c.top);
+    EXPECT_EQ(border.get_bottom(), c.bottom);
+    int radius = -1;
+    gtk_style_context_get(style->gobj(), GTK_STATE_FLAG_NORMAL, GTK_STYLE_PROPERTY_BORDER_RADIUS, &radius,
+                          nullptr);
+    EXPECT_EQ(radius, c.radius);
   }
 }
 

@@ -357,17 +357,70 @@ TEST_F(CalendarScreenTest, ABusyDaysAgendaBuildsTheRowsInViewAndAReloadOnlyTheCh
   EXPECT_LT(rows->builtRows().size(), 40u) << "only the rows in and near view";
   EXPECT_EQ(byName("calendar.item.busy-299"), nullptr);
   gpointer kept = byName("calendar.item.busy-0")->gobj();
-  gpointer changed = byName("calendar.item.busy-1")->gobj();
   g_object_add_weak_pointer(G_OBJECT(kept), &kept);
-  g_object_add_weak_pointer(G_OBJECT(changed), &changed);
+  const std::size_t shownAnew = rows->rowsMade() + rows->rowsRebound();
   for (json& one : events)
     if (one["event_id"] == "busy-1") one["title"] = "Busy item one, moved";
   runUntilDone(calendar().refresh());
   waitFor([&] { return showsText("Busy item one, moved"); });
-  EXPECT_EQ(changed, nullptr) << "the changed item's row is built again";
+  // The changed item's row shows it anew (built, or handed a row of its kind), and only that row.
+  EXPECT_EQ(rows->rowsMade() + rows->rowsRebound(), shownAnew + 1);
+  auto* changed = dynamic_cast<Gtk::Button*>(
+      rows->rowWidget(1) ? findByName(*rows->rowWidget(1), "calendar.item.busy-1") : nullptr);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(accessibleName(*changed).rfind("Busy item one, moved", 0), 0u) << accessibleName(*changed);
   ASSERT_NE(kept, nullptr) << "the others stay";
   EXPECT_EQ(byName("calendar.item.busy-0")->gobj(), kept);
   g_object_remove_weak_pointer(G_OBJECT(kept), &kept);
+}
+
+// An event's row that scrolls away is handed to the next event's row of its kind: each row shows its own
+// event (its title, time and name for assistive technology), and pressing it opens that event.
+TEST_F(CalendarScreenTest, AgendaRowsHandedOnWhileScrollingShowAndOpenTheirOwnEvent) {
+  for (int i = 0; i < 240; ++i) {
+    char start[32];
+    std::snprintf(start, sizeof start, "2025-03-12T%02d:%02d:00", 6 + i / 60 % 16, i % 60);
+    json busy = event("busy-" + std::to_string(i), "Busy item " + std::to_string(i), start, 15,
+                      i % 4 == 0 ? "Personal" : "Work");
+    busy["created_at"] = "2025-01-02T09:00:00Z";
+    events.push_back(busy);
+  }
+  runUntilDone(calendar().refresh());
+  waitFor([&] { return byName("calendar.item.busy-0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("calendar.day.items"));
+  ASSERT_NE(rows, nullptr);
+  const auto expectOwnEvents = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      for (Gtk::Widget* one : findAll(*row, [](Gtk::Widget& w) {
+             return std::string(w.get_name()).starts_with("calendar.item.busy-");
+           })) {
+        const std::string n = std::string(one->get_name()).substr(19);
+        EXPECT_EQ(accessibleName(*one).rfind("Busy item " + n + ", ", 0), 0u) << accessibleName(*one);
+        EXPECT_NE(findByText(*one, "Busy item " + n), nullptr) << n;
+      }
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (int step = 0; step < 300; ++step) {
+    const double end = adjustment->get_upper() - adjustment->get_page_size();
+    if (adjustment->get_value() >= end) break;
+    adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size(), end));
+    settle();
+    expectOwnEvents();
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  auto* last = dynamic_cast<Gtk::Button*>(byName("calendar.item.busy-236"));
+  ASSERT_NE(last, nullptr);
+  last->clicked();
+  waitFor([&] {
+    const auto selected = wired.container.read(calendar::selectedCalendarItemProvider);
+    return selected && selected->id == "busy-236";
+  });
 }
 
 // The week opens an hour above the first event of its days, one early in the morning too, when the month's
@@ -794,7 +847,8 @@ TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {
   const std::vector<RecordedRequest> deletes = requestsTo("DELETE", "/api/v1/me/events/yoga-2");
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(query(deletes[0], "delete_scope"), "all");
-  waitFor([&] { return byName("calendar.item.yoga-2") == nullptr; });
+  // A row that went may wait, unmapped, to be handed on to another event.
+  waitFor([&] { return !shown("calendar.item.yoga-2"); });
 }
 
 TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNarrow) {
@@ -1008,7 +1062,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   clickButtonReading("Delete event");
   waitFor([&] { return byName("event-detail-dentist") == nullptr; });
   EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/dentist").size(), 1u);
-  waitFor([&] { return byName("calendar.item.dentist") == nullptr; });
+  waitFor([&] { return !shown("calendar.item.dentist"); });
   EXPECT_FALSE(wired.container.read(calendar::selectedCalendarItemProvider).has_value());
 }
 

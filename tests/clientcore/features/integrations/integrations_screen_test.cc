@@ -4,8 +4,14 @@
 // setting sent as its one flag, and the MCP tiles' actions.
 
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +20,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
@@ -28,7 +35,25 @@ using namespace std::chrono_literals;
 
 constexpr const char* kScreen = "/settings/integrations";
 
-class IntegrationsScreenTest : public IntegrationsScreensTest {};
+class IntegrationsScreenTest : public IntegrationsScreensTest {
+ protected:
+  // Whether a widget of that name, or a label with that text, is on screen: a row that went may wait,
+  // unmapped, to be handed on to another server, still holding the names and texts of the one it showed.
+  bool mappedWhere(const std::function<bool(Gtk::Widget&)>& match) {
+    for (Gtk::Widget* one : findAll(*byName("integrations"), match))
+      if (one->get_mapped()) return true;
+    return false;
+  }
+  bool mappedName(const std::string& name) {
+    return mappedWhere([&](Gtk::Widget& w) { return w.get_name() == name; });
+  }
+  bool mappedText(const std::string& text) {
+    return mappedWhere([&](Gtk::Widget& w) {
+      auto* label = dynamic_cast<Gtk::Label*>(&w);
+      return label && label->get_text() == text;
+    });
+  }
+};
 
 TEST_F(IntegrationsScreenTest, ShowsTheAccountsAndTheServersOfTheAccount) {
   open(kScreen);
@@ -109,7 +134,7 @@ TEST_F(IntegrationsScreenTest, AFailedReloadKeepsTheAccountsAndAppsWithTheFailur
   waitFor(
       [this] { return byName("integrations.failed") == nullptr && showsText("fresh@gmail.example.com"); });
   clickName("integrations.apps.retry");
-  waitFor([this] { return byName("integrations.apps.retry") == nullptr && !showsText("Company handbook"); });
+  waitFor([&] { return byName("integrations.apps.retry") == nullptr && !mappedText("Company handbook"); });
 }
 
 // Many servers: the tiles the page's view comes near are built; a change of the profile (the accounts
@@ -142,6 +167,69 @@ TEST_F(IntegrationsScreenTest, ManyServersBuildTheTilesInViewAndAProfileChangeKe
   ASSERT_NE(first, nullptr) << "the tile stays";
   EXPECT_EQ(rows->rowsMade(), made);
   g_object_remove_weak_pointer(G_OBJECT(first), &first);
+}
+
+// A server's row that scrolls away is handed to the next server's row of its kind: each row shows its own
+// server (its name, its menu's names), and its menu acts on that server.
+TEST_F(IntegrationsScreenTest, ServerRowsHandedOnWhileScrollingShowAndActOnTheirOwnServer) {
+  nlohmann::json servers = nlohmann::json::array();
+  for (int i = 0; i < 240; ++i)
+    servers.push_back({{"ServerId", "mcp_" + std::to_string(i)},
+                       {"Name", "Server " + std::to_string(i)},
+                       {"URL", "https://mcp-" + std::to_string(i) + ".example.com/mcp"},
+                       {"AuthMode", i % 3 == 0 ? "static_bearer" : "none"},
+                       {"Enabled", true},
+                       {"LastDiscoveredTools", nlohmann::json::array()}});
+  service.onGet("/api/v1/me/mcp-servers", [servers](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"servers", servers}});
+  });
+  service.onDelete("/api/v1/me/mcp-servers/mcp_230",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.json(nlohmann::json::object()); });
+  open(kScreen);
+  waitFor([this] { return byName("mcp.server.mcp_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("integrations.apps"));
+  ASSERT_NE(rows, nullptr);
+  const auto expectOwnServers = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      if (index >= 240) continue;  // the way to the marketplace
+      const std::string id = "mcp_" + std::to_string(index);
+      auto* tile = dynamic_cast<widgets::AppListTile*>(findByName(*row, "mcp.server." + id));
+      ASSERT_NE(tile, nullptr) << "row " << index;
+      EXPECT_EQ(tile->titleView().get_text(), "Server " + std::to_string(index));
+      for (const char* item : {"mcp.server.remove.", "mcp.server.edit."}) {
+        auto* more = dynamic_cast<Gtk::MenuButton*>(findByName(*row, "mcp.server.more." + id));
+        ASSERT_NE(more, nullptr) << id;
+        ASSERT_NE(more->get_popover(), nullptr) << id;
+        EXPECT_NE(findByName(*more->get_popover(), item + id), nullptr) << item << id;
+      }
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (int step = 0; step < 300; ++step) {
+    const double end = adjustment->get_upper() - adjustment->get_page_size();
+    if (adjustment->get_value() >= end) break;
+    adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size(), end));
+    settle();
+    expectOwnServers();
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // At the end the rows are handed-on ones: the menu's removal asks about, and removes, the row's own server.
+  clickName("mcp.server.remove.mcp_230");
+  waitFor([this] { return showsText("Remove integration"); });
+  Gtk::Widget* confirm = findByText(*byName("integrations")->get_toplevel(), "Remove integration");
+  ASSERT_NE(confirm, nullptr);
+  for (Gtk::Widget* at = confirm; at; at = at->get_parent()) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(at)) {
+      button->clicked();
+      break;
+    }
+  }
+  waitFor([this] { return !requestsTo("DELETE", "/api/v1/me/mcp-servers/mcp_230").empty(); });
 }
 
 TEST_F(IntegrationsScreenTest, ASettingIsSentAsItsOneFlagAndTheProfileReloaded) {
@@ -228,7 +316,7 @@ TEST_F(IntegrationsScreenTest, AServerSignInCompletesThroughTheSameHandOff) {
   waitFor([this] { return !launcher->launched().empty(); });
   EXPECT_TRUE(returns->receive(lastReturnLink()));
   waitFor([this] { return noticed("Connected"); });
-  waitFor([this] { return byName("mcp-reconnect-mcp_demo_linear") == nullptr && showsText("3 tools"); });
+  waitFor([this] { return !mappedName("mcp-reconnect-mcp_demo_linear") && showsText("3 tools"); });
 }
 
 TEST_F(IntegrationsScreenTest, RemovingAServerAsksFirst) {
@@ -250,7 +338,7 @@ TEST_F(IntegrationsScreenTest, RemovingAServerAsksFirst) {
     }
   }
   waitFor([this] { return !requestsTo("DELETE", "/api/v1/me/mcp-servers/mcp_demo_docs").empty(); });
-  waitFor([this] { return !showsText("Company handbook"); });
+  waitFor([this] { return !mappedText("Company handbook"); });
 }
 
 class IntegrationsScreenArabic : public IntegrationsScreensTest {

@@ -40,6 +40,7 @@
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
@@ -49,6 +50,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
+#include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/support/dev_service/dev_jobs.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
@@ -87,8 +89,15 @@ class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, publ
     router->push(location);
     settle();
   }
+  // The widget of that name that is shown: a list's row waiting unmapped to be handed on to another
+  // recipient may still hold the name of the one it showed.
+  Gtk::Widget* shown(const std::string& name) {
+    for (Gtk::Widget* one : findAll(frame(), [&](Gtk::Widget& w) { return w.get_name() == name; }))
+      if (reallyVisible(*one) && one->get_mapped()) return one;
+    return nullptr;
+  }
   void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
+    Gtk::Widget* found = shown(name) ? shown(name) : byName(name);
     ASSERT_NE(found, nullptr) << name;
     if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
       button->clicked();
@@ -367,7 +376,7 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   key(GDK_KEY_Return);
   waitFor([&] {
     showRecipients();
-    return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0");
+    return shown("jobs.detail.target.1") && !shown("jobs.detail.target.0");
   });
   EXPECT_EQ(detail()->targetFilter(), "failed");
   EXPECT_EQ(focusName(), "jobs.detail.recipients.filter.failed") << "the focus stays on the chosen chip";
@@ -383,15 +392,15 @@ TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions)
   settle();
   EXPECT_EQ(detail()->targetFilter(), "failed");
   EXPECT_NE(byName("jobs.detail.target.1"), nullptr);
-  EXPECT_EQ(byName("jobs.detail.target.3"), nullptr);
+  EXPECT_EQ(shown("jobs.detail.target.3"), nullptr);
 
   clickName("jobs.detail.recipients.filter.pending");
   waitFor([&] {
     showRecipients();
     return byName("jobs.detail.target.2") && byName("jobs.detail.target.4");
   });
-  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr);
-  EXPECT_EQ(byName("jobs.detail.target.1"), nullptr);
+  EXPECT_EQ(shown("jobs.detail.target.0"), nullptr);
+  EXPECT_EQ(shown("jobs.detail.target.1"), nullptr);
 }
 
 TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
@@ -467,7 +476,7 @@ TEST_F(JobsScreensTest, ALongRecipientListBuildsOnlyTheRowsNearTheView) {
                    [](Gtk::Widget& w) {
                      const std::string name = w.get_name();
                      return name.starts_with("jobs.detail.target.") &&
-                            name.find('.', 19) == std::string::npos;
+                            name.find('.', 19) == std::string::npos && w.get_mapped();
                    })
         .size();
   };
@@ -480,8 +489,71 @@ TEST_F(JobsScreensTest, ALongRecipientListBuildsOnlyTheRowsNearTheView) {
     settle();
   }
   EXPECT_NE(byName("jobs.detail.target.299"), nullptr) << "the last row, once the page is scrolled to it";
-  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr) << "the first rows went once far from view";
+  EXPECT_EQ(shown("jobs.detail.target.0"), nullptr) << "the first rows went once far from view";
   EXPECT_LT(built(), 40u);
+}
+
+// A closed recipient's row that scrolls away is handed to the next closed row at its place in the card: each
+// row shows its own recipient, and its tap opens that recipient.
+TEST_F(JobsScreensTest, RecipientRowsHandedOnWhileScrollingShowAndOpenTheirOwnRecipient) {
+  json targets = json::array();
+  const auto phone = [](int i) { return "+1415555" + std::to_string(1000 + i); };
+  for (int i = 0; i < 240; ++i) {
+    json target{{"target_id", "t-long-" + std::to_string(i)}, {"phone", phone(i)}, {"status", "completed"}};
+    if (i % 3 != 1) target["name"] = "Recipient " + std::to_string(i);
+    targets.push_back(target);
+  }
+  const std::int64_t created = std::time(nullptr) - 86400;
+  const json job{{"job_id", "job_long"},
+                 {"job_type", "parallel_batch"},
+                 {"status", "completed"},
+                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
+                 {"targets", targets},
+                 {"caller_id", "+14155550142"},
+                 {"created_at", created},
+                 {"updated_at", created}};
+  service.onGet("/api/v1/me/jobs/job_long",
+                [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
+  open("/job/job_long");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  showRecipients();
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("jobs.detail.recipients"));
+  ASSERT_NE(rows, nullptr);
+  const auto expectOwnRecipients = [&] {
+    for (Gtk::Widget* one : findAll(*rows, [](Gtk::Widget& w) {
+           const std::string name = w.get_name();
+           return name.starts_with("jobs.detail.target.") && name.find('.', 19) == std::string::npos;
+         })) {
+      auto* tile = dynamic_cast<widgets::AppListTile*>(one);
+      ASSERT_NE(tile, nullptr);
+      const int i = std::stoi(std::string(one->get_name()).substr(19));
+      const std::string number = PhoneNumberService::formatForDisplayLtr(phone(i));
+      const std::string title = i % 3 != 1 ? "Recipient " + std::to_string(i) : number;
+      EXPECT_EQ(tile->titleView().get_text(), title) << i;
+      ASSERT_NE(tile->subtitleView(), nullptr);
+      EXPECT_EQ(tile->subtitleView()->get_text().find(number) != std::string::npos, i % 3 != 1) << i;
+    }
+  };
+  const Glib::RefPtr<Gtk::Adjustment> adjustment = detail()->scroller().get_vadjustment();
+  for (int step = 0; step < 400 && !byName("jobs.detail.target.239"); ++step) {
+    adjustment->set_value(adjustment->get_value() + adjustment->get_page_size() / 2);
+    settle();
+    expectOwnRecipients();
+  }
+  ASSERT_NE(byName("jobs.detail.target.239"), nullptr);
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // The rows at the end are handed-on ones: a tap opens the recipient the row shows.
+  clickName("jobs.detail.target.236");
+  waitFor([&] {
+    auto* tile = dynamic_cast<widgets::AppListTile*>(byName("jobs.detail.target.236"));
+    return tile && tile->target().get_parent() && hasState(tile->target(), ATK_STATE_EXPANDED);
+  });
+  for (int other : {235, 237}) {
+    auto* tile = dynamic_cast<widgets::AppListTile*>(byName("jobs.detail.target." + std::to_string(other)));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(hasState(tile->target(), ATK_STATE_EXPANDED)) << other;
+  }
 }
 
 TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {

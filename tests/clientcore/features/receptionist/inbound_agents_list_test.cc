@@ -4,13 +4,16 @@
 // left and in Japanese (build/screenshots/receptionist/).
 
 #include <gtest/gtest.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "tests/clientcore/features/receptionist/receptionist_screen_fixture.h"
 
@@ -127,6 +130,76 @@ TEST_F(ReceptionistList, ALongListBuildsTheRowsInViewAndASwitchBuildsOnlyItsRow)
     g_object_remove_weak_pointer(G_OBJECT(alive), &alive);
   }
   EXPECT_EQ(byName("inbound_agents.list.row.r0")->gobj(), others[0]);
+}
+
+// A row that scrolls away is handed to the next receptionist's row at the same place in the card: each row
+// shows its own receptionist (its name, number, switch and names for assistive technology), and its switch
+// and tap act on that receptionist.
+TEST_F(ReceptionistList, RowsHandedOnWhileScrollingShowAndActOnTheirOwnReceptionist) {
+  json many = json::array();
+  const auto numbered = [](int i) { return i % 5 != 3; };
+  const auto phone = [](int i) { return "+1415555" + std::to_string(1000 + i); };
+  for (int i = 0; i < 240; ++i)
+    many.push_back({{"agent_id", "r" + std::to_string(i)},
+                    {"did_phone_e164", numbered(i) ? phone(i) : std::string()},
+                    {"enabled", i % 2 == 0},
+                    {"business_profile", {{"name", "Business " + std::to_string(i)}}},
+                    {"routing", {{"mode", "always_ai"}}}});
+  serve({{"agents", many}});
+  service.onPatch("/api/v1/me/inbound-agents/r230/enabled",
+                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  open("/inbound-agents");
+  waitFor([&] { return byName("inbound_agents.list.row.r0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("inbound_agents.list.rows"));
+  ASSERT_NE(rows, nullptr);
+  const auto expectOwnReceptionists = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      const int i = static_cast<int>(index);
+      const std::string id = "r" + std::to_string(i);
+      auto* tile = dynamic_cast<widgets::AppListTile*>(findByName(*row, "inbound_agents.list.row." + id));
+      ASSERT_NE(tile, nullptr) << "row " << index;
+      const std::string name = "Business " + std::to_string(i);
+      EXPECT_EQ(tile->titleView().get_text(), name);
+      EXPECT_EQ(accessibleName(tile->target()), name);
+      ASSERT_NE(tile->subtitleView(), nullptr);
+      EXPECT_EQ(tile->subtitleView()->get_text(),
+                numbered(i)
+                    ? texts->inboundAgentNumberAndRouting(PhoneNumberService::formatForDisplayLtr(phone(i)),
+                                                          texts->inboundAgentRoutingAlwaysAi())
+                    : texts->inboundAgentNoNumberYet());
+      auto* toggle = dynamic_cast<Gtk::Switch*>(findByName(*row, "inbound_agents.list.switch." + id));
+      ASSERT_NE(toggle, nullptr) << id;
+      EXPECT_EQ(toggle->get_active(), i % 2 == 0) << id;
+      EXPECT_EQ(toggle->get_sensitive(), numbered(i)) << id;
+      EXPECT_EQ(accessibleName(*toggle), texts->inboundAgentsActiveSwitchLabel(name));
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (const bool down : {true, false, true}) {
+    for (int step = 0; step < 300; ++step) {
+      const double end = adjustment->get_upper() - adjustment->get_page_size();
+      if (down ? adjustment->get_value() >= end : adjustment->get_value() <= 0) break;
+      const double next = adjustment->get_value() + (down ? 1 : -1) * adjustment->get_page_size();
+      adjustment->set_value(down ? std::min(next, end) : std::max(next, 0.0));
+      settle();
+      expectOwnReceptionists();
+    }
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // At the end the rows are handed-on ones: a switch switches its own receptionist off, a tap opens its own.
+  ASSERT_NE(toggle("r230"), nullptr);
+  toggle("r230")->set_active(false);
+  waitFor([&] { return !requestsTo("PATCH", "/api/v1/me/inbound-agents/r230/enabled").empty(); });
+  EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/inbound-agents/r230/enabled")[0].json(),
+            json({{"enabled", false}}));
+  settle();
+  clickName("inbound_agents.list.row.r233");
+  EXPECT_EQ(router->location(), "/inbound-agents/r233");
 }
 
 TEST_F(ReceptionistList, EmptyFailedAndUnavailableStates) {
