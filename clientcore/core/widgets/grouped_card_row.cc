@@ -7,7 +7,6 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
 namespace {
@@ -28,14 +27,21 @@ GroupedPlace groupedPlace(std::size_t index, std::size_t count) {
 GroupedCardRow::GroupedCardRow(Gtk::Widget& row, GroupedPlace place, int dividerIndent)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), place_(place) {
   theme::setCssClass(*this, theme::css::kCard);
-  const bool above = roundedAbove(place);
-  const bool below = roundedBelow(place);
-  std::string css = "border-radius: ";
-  css += above ? "16px 16px " : "0 0 ";
-  css += below ? "16px 16px;" : "0 0;";
-  if (!above) css += " border-top-width: 0;";
-  if (!below) css += " border-bottom-width: 0;";
-  setWidgetCss(*this, css);
+  // The corners and edges of its place are the stylesheet's: rules of the row's own would be a stylesheet
+  // parsed for every row a long list builds.
+  switch (place) {
+    case GroupedPlace::first:
+      theme::setCssClass(*this, theme::css::kGroupedFirst);
+      break;
+    case GroupedPlace::middle:
+      theme::setCssClass(*this, theme::css::kGroupedMiddle);
+      break;
+    case GroupedPlace::last:
+      theme::setCssClass(*this, theme::css::kGroupedLast);
+      break;
+    case GroupedPlace::only:
+      break;
+  }
   if (hasDivider()) {
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
     divider->set_margin_start(dividerIndent);

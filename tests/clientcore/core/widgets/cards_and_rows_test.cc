@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -132,7 +133,11 @@ TEST(AppListTile, ColoursItsIconByTheStylesheetsClassWhereItHasOne) {
        false},
       {"no colour", std::nullopt, nullptr, false},
       {"a palette role", ThemeColor::role(&theme::AppColors::danger),
-       [](const theme::AppColors& colors, theme::Brightness) { return colors.danger; }, true},
+       [](const theme::AppColors& colors, theme::Brightness) { return colors.danger; }, false},
+      {"a brand colour", ThemeColor::role(&theme::AppColors::brandViolet),
+       [](const theme::AppColors& colors, theme::Brightness) { return colors.brandViolet; }, false},
+      {"a fixed colour", ThemeColor::fixed(theme::argb(0xFF336699)),
+       [](const theme::AppColors&, theme::Brightness) { return theme::argb(0xFF336699); }, true},
   };
   for (const Case& c : cases) {
     auto& tile = window.place(Gtk::make_managed<AppListTile>(
@@ -673,6 +678,33 @@ TEST(ColumnStartButton, ShowsWhileItsButtonShows) {
   window.settle();
   EXPECT_FALSE(holder->get_visible());
   EXPECT_EQ(column->get_allocated_height(), hidden);
+}
+
+// A grouped card's row of a long list takes its corners and edges from the stylesheet's classes, with no
+// rules of its own (a stylesheet parsed for each row built): the outline is closed and the corners round only
+// where its card begins or ends.
+TEST(GroupedCardRow, TakesTheEdgesOfItsPlaceFromTheStylesheet) {
+  KitTestWindow window(800, 600);
+  struct Case {
+    GroupedPlace place;
+    int top, bottom, topLeftRadius;
+  };
+  for (const Case& c : {Case{GroupedPlace::only, 1, 1, 16}, Case{GroupedPlace::first, 1, 0, 16},
+                        Case{GroupedPlace::middle, 0, 0, 0}, Case{GroupedPlace::last, 0, 1, 0}}) {
+    auto& row =
+        window.place(Gtk::make_managed<GroupedCardRow>(*Gtk::make_managed<Gtk::Label>("Row"), c.place, 16));
+    window.settle();
+    const int place = static_cast<int>(c.place);
+    const Glib::RefPtr<Gtk::StyleContext> style = row.get_style_context();
+    const Gtk::Border border = style->get_border(row.get_state_flags());
+    EXPECT_EQ(border.get_top(), c.top) << place;
+    EXPECT_EQ(border.get_bottom(), c.bottom) << place;
+    int radius = -1;
+    gtk_style_context_get(style->gobj(), gtk_widget_get_state_flags(GTK_WIDGET(row.gobj())),
+                          GTK_STYLE_PROPERTY_BORDER_RADIUS, &radius, nullptr);
+    EXPECT_EQ(radius, c.topLeftRadius) << place;
+    EXPECT_EQ(g_object_get_data(G_OBJECT(row.gobj()), "velmora-widget-css"), nullptr) << place;
+  }
 }
 
 }  // namespace
