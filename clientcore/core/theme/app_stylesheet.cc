@@ -366,9 +366,10 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
   border: 1px solid @velmora_divider;
   border-radius: 16px;
 }
-.app-card.app-card-first { border-radius: 16px 16px 0 0; border-bottom-width: 0; }
-.app-card.app-card-middle { border-radius: 0; border-top-width: 0; border-bottom-width: 0; }
-.app-card.app-card-last { border-radius: 0 0 16px 16px; border-top-width: 0; }
+.app-card.app-grouped-first { border-bottom-width: 0; border-radius: 16px 16px 0 0; }
+.app-card.app-grouped-middle { border-top-width: 0; border-bottom-width: 0; border-radius: 0; }
+.app-card.app-grouped-last { border-top-width: 0; border-radius: 0 0 16px 16px; }
+.app-unread-dot { background: @velmora_tint; border-radius: 9999px; min-width: 8px; min-height: 8px; }
 .app-barrier { background-color: @velmora_barrier; }
 .app-dialog {
   background-color: @velmora_surface_raised;
@@ -516,6 +517,10 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
     css += "." + std::string(css::kTonePrefix) + std::string(iconToneName(tone)) +
            " { color: " + iconToneColor(tone, brightness).css() + "; }\n";
   }
+  // After the text colours, so that a row's icon or line in a role's colour shows it over its secondary text.
+  for (const ColorRole& role : colorRoles())
+    css += "." + std::string(css::kRolePrefix) + std::string(role.cssName) + " { color: @velmora_" +
+           std::string(role.cssName) + "; }\n";
   css += kRules;
   css += componentRules();
   css += callRules();

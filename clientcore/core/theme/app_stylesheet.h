@@ -47,6 +47,13 @@ inline constexpr std::string_view kMonospace = "monospace";
 
 // Surfaces.
 inline constexpr std::string_view kCard = "app-card";
+// A row of a grouped card standing on its own (GroupedCardRow), square and open where it meets the rows
+// above or below it: the first, a middle and the last row (a card's only row is a plain card).
+inline constexpr std::string_view kGroupedFirst = "app-grouped-first";
+inline constexpr std::string_view kGroupedMiddle = "app-grouped-middle";
+inline constexpr std::string_view kGroupedLast = "app-grouped-last";
+// The dot beside a conversation with unread messages.
+inline constexpr std::string_view kUnreadDot = "app-unread-dot";
 inline constexpr std::string_view kBarrier = "app-barrier";
 inline constexpr std::string_view kDialogPanel = "app-dialog";
 inline constexpr std::string_view kSheetPanel = "app-sheet";
@@ -132,6 +139,9 @@ inline constexpr std::string_view kCaptionButton = "app-caption-button";
 inline constexpr std::string_view kCaptionClose = "app-caption-close";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
+// A palette role as the colour of a widget's text and icons: "role-" and the role's name in the stylesheet
+// ("role-danger", "role-brand_violet").
+inline constexpr std::string_view kRolePrefix = "role-";
 }  // namespace css
 
 // The fill of the bottom bar's selection pill, under the selected tab's label.

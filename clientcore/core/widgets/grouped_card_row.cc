@@ -27,19 +27,19 @@ GroupedPlace groupedPlace(std::size_t index, std::size_t count) {
 GroupedCardRow::GroupedCardRow(Gtk::Widget& row, GroupedPlace place, int dividerIndent)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), place_(place) {
   theme::setCssClass(*this, theme::css::kCard);
-  // The place's corners and edges are the stylesheet's: a long list builds many rows, and rules of a row's
-  // own would be a stylesheet parsed for each of them and a style no other row shares.
+  // The corners and edges of its place are the stylesheet's: rules of the row's own would be a stylesheet
+  // parsed for every row a long list builds.
   switch (place) {
-    case GroupedPlace::only:
-      break;
     case GroupedPlace::first:
-      theme::setCssClass(*this, "app-card-first");
+      theme::setCssClass(*this, theme::css::kGroupedFirst);
       break;
     case GroupedPlace::middle:
-      theme::setCssClass(*this, "app-card-middle");
+      theme::setCssClass(*this, theme::css::kGroupedMiddle);
       break;
     case GroupedPlace::last:
-      theme::setCssClass(*this, "app-card-last");
+      theme::setCssClass(*this, theme::css::kGroupedLast);
+      break;
+    case GroupedPlace::only:
       break;
   }
   if (hasDivider()) {

@@ -22,7 +22,11 @@ class ThemeColor {
 
   // A role of the palette (`ThemeColor::role(&theme::AppColors::success)`).
   static ThemeColor role(theme::Argb theme::AppColors::*member) {
-    return ThemeColor([member](const theme::AppColors& colors, theme::Brightness) { return colors.*member; });
+    ThemeColor colour([member](const theme::AppColors& colors, theme::Brightness) { return colors.*member; });
+    for (const theme::ColorRole& named : theme::colorRoles())
+      if (named.member == member)
+        colour.textClass_ = std::string(theme::css::kRolePrefix) + std::string(named.cssName);
+    return colour;
   }
   static ThemeColor tone(AppIconTone tone) {
     ThemeColor colour([tone](const theme::AppColors&, theme::Brightness brightness) {

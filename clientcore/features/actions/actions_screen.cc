@@ -195,12 +195,22 @@ void ActionsScreen::render() {
   headerSlot_.pack_start(*header(), Gtk::PACK_SHRINK);
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actionsSearchProvider).hasFilters()) listAnchor_.hold();
-  rows_->beginBuild(dragging_);
+  const ActionsListLook shown = look();
+  rows_->beginBuild(dragging_, lists_->keptColumn(shown));
+  auto* viewport = dynamic_cast<Gtk::Viewport*>(scroll_.get_child());
+  Gtk::Widget* old = viewport ? viewport->get_child() : scroll_.get_child();
+  Gtk::Widget* list = lists_->build(shown);
+  // The timeline's column, added to where it stands: the rows shown stay as they are.
+  if (old && list->get_parent()) {
+    scroll_.get_vadjustment()->set_value(offset);
+    rows_->endBuild();
+    tellFailures();
+    return;
+  }
   // The new list goes into the viewport the old one leaves, so that the scroll position stands while the new
   // list is laid out: its rows are built where the reader is. The list that holds the dragged row stays
   // alive, out of sight and with its viewport, until the drag ends.
-  auto* viewport = dynamic_cast<Gtk::Viewport*>(scroll_.get_child());
-  if (Gtk::Widget* old = viewport ? viewport->get_child() : scroll_.get_child()) {
+  if (old) {
     if (dragging_ && drag_.hold()) {
       viewport = nullptr;
     } else {
@@ -212,7 +222,7 @@ void ActionsScreen::render() {
   padded->set_margin_end(16);
   // The quick-actions button floats over this tab: the last row stays clear of it and of a compact bar.
   widgets::keepClearOfBottomBar(*padded, 96, true);
-  padded->pack_start(*lists_->build(look()), Gtk::PACK_SHRINK);
+  padded->pack_start(*list, Gtk::PACK_SHRINK);
   if (viewport) {
     viewport->add(*padded);
   } else {

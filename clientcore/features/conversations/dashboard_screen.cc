@@ -189,7 +189,8 @@ void DashboardScreen::followLocation(const std::string& location) {
 
 void DashboardScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
-  const ConversationsState feed = ref_.read(conversationsProvider);
+  // The feed's state where it stands: a copy would copy every record of the feed, on each of its changes.
+  const ConversationsState& feed = container_.read(conversationsProvider.notifier()).state();
   const ConversationsSearchState search = ref_.read(conversationsSearchProvider);
   const HeaderInputs inputs{.typeFilter = feed.typeFilter,
                             .actorFilter = feed.actorFilter,
@@ -410,7 +411,8 @@ std::string DashboardScreen::listModeOf(const ConversationsState& feed,
 }
 
 void DashboardScreen::renderList() {
-  const ConversationsState feed = ref_.read(conversationsProvider);
+  // Read where it stands, not copied with every record, as each page that arrives renders the list.
+  const ConversationsState& feed = container_.read(conversationsProvider.notifier()).state();
   const ConversationsSearchState search = ref_.read(conversationsSearchProvider);
   const bool searching = search.hasFilters();
   std::vector<ConversationRow> rows;

@@ -31,20 +31,25 @@ ActionRows::ActionRows(std::shared_ptr<const AppLocalizations> texts, engine::Pr
 
 ActionRows::~ActionRows() { dropKeptTiles(); }
 
-void ActionRows::beginBuild(bool dragging) {
+void ActionRows::beginBuild(bool dragging, Gtk::Container* stays) {
+  stays_ = nullptr;
   if (dragging) {
     // The dragged row must stay in the list that is held until the drag ends: nothing moves during a drag.
     dropKeptTiles();
     return;
   }
+  stays_ = stays;
   unparentKeptTiles();
   for (auto& [key, section] : sections_) {
     section->used = false;
-    if (Gtk::Container* parent = section->rows->get_parent()) parent->remove(*section->rows);
+    // A section taken out and put back is unmapped and mapped again, and a screen reader told of both.
+    if (Gtk::Container* parent = section->rows->get_parent(); parent && parent != stays_)
+      parent->remove(*section->rows);
   }
 }
 
 void ActionRows::endBuild() {
+  stays_ = nullptr;
   dropUnusedTiles();
   dropSections(true);
 }
@@ -64,9 +69,9 @@ void ActionRows::dropSections(bool unusedOnly) {
 }
 
 ActionRows::TileLook ActionRows::lookOf(const ActionsListLook& look, const ActionResponse& item,
-                                        bool showCategory, bool showContact) const {
+                                        bool showCategory, bool showContact,
+                                        const std::optional<ActionResponse>& shown) const {
   const std::string& id = item.id;
-  const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
   return TileLook{.item = item,
                   .selectMode = look.selectMode,
                   .selected = look.isSelected(id),
@@ -81,7 +86,7 @@ ActionRows::TileLook ActionRows::lookOf(const ActionsListLook& look, const Actio
 
 Gtk::Widget* ActionRows::tile(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
                               bool showContact) {
-  TileLook tileLook = lookOf(look, item, showCategory, showContact);
+  TileLook tileLook = lookOf(look, item, showCategory, showContact, ref_.read(selectedActionProvider));
   const std::string id = item.id;
   if (Gtk::Widget* kept = keptTile(id, tileLook)) return kept;
   Gtk::Widget* built = newTile(tileLook);
@@ -187,7 +192,7 @@ void ActionRows::unparentKeptTiles() {
   }
   for (auto& [key, kept] : keptHeaders_) {
     kept.used = false;
-    unparent(kept.widget);
+    if (!stays_ || gtk_widget_get_parent(kept.widget) != GTK_WIDGET(stays_->gobj())) unparent(kept.widget);
   }
 }
 
@@ -197,7 +202,9 @@ Gtk::Widget* ActionRows::callHeader(const std::string& key, const ActionResponse
       formatOutcomeWhen(widgets::formatScopeOf(*texts_),
                         std::chrono::time_point_cast<std::chrono::system_clock::duration>(first.createdAt));
   KeptHeader& kept = keptHeaders_[key];
-  if (kept.widget && !kept.used && kept.reads == reads && !gtk_widget_get_parent(kept.widget)) {
+  GtkWidget* parent = kept.widget ? gtk_widget_get_parent(kept.widget) : nullptr;
+  if (kept.widget && !kept.used && kept.reads == reads &&
+      (!parent || (stays_ && parent == GTK_WIDGET(stays_->gobj())))) {
     kept.used = true;
     return Glib::wrap(kept.widget);
   }
@@ -255,7 +262,8 @@ std::vector<ActionRows::CardRow> ActionRows::cardRows(const ActionsListLook& loo
     if (!headerActor || isPersonalActor(headerActor)) return true;
     return actor != headerActor;
   };
-  const ExpansionState& expansion = ref_.read(expansionStateProvider);
+  const ExpansionState expansion = ref_.read(expansionStateProvider);
+  const std::optional<ActionResponse> shown = ref_.read(selectedActionProvider);
   std::vector<CardRow> rows;
   rows.reserve(entries.size());
   // Where the card of the rows not yet placed begins.
@@ -274,7 +282,7 @@ std::vector<ActionRows::CardRow> ActionRows::cardRows(const ActionsListLook& loo
                              .seriesExpanded = expansion.isSeriesExpanded(group->seriesId)});
     } else {
       const ActionResponse& item = std::get<ActionResponse>(entry);
-      rows.push_back(CardRow{.look = lookOf(look, item, showCategory, contactShown(item.actor))});
+      rows.push_back(CardRow{.look = lookOf(look, item, showCategory, contactShown(item.actor), shown)});
       // A call task ends its card.
       if (item.isJob()) endCard();
     }
@@ -316,16 +324,23 @@ std::string ActionRows::sectionKey(const std::string& key, const std::vector<Car
 void ActionRows::groupedCards(Gtk::Box& into, const std::string& key, const ActionsListLook& look,
                               const std::vector<TimelineEntry>& entries, bool showCategory,
                               std::optional<std::string> headerActor, bool showContact) {
+  into.pack_start(
+      *section(key, look, entries, showCategory, std::move(headerActor), into.get_spacing(), showContact),
+      Gtk::PACK_SHRINK);
+}
+
+Gtk::Widget* ActionRows::section(const std::string& key, const ActionsListLook& look,
+                                 const std::vector<TimelineEntry>& entries, bool showCategory,
+                                 std::optional<std::string> headerActor, int gap, bool showContact) {
   std::vector<CardRow> next = cardRows(look, entries, showCategory, headerActor, showContact);
   std::shared_ptr<Section>& kept = sections_[sectionKey(key, next)];
   if (kept && kept->used) {
     // A key shown twice in one build: the second section lives with its list only.
-    auto section = std::make_shared<Section>(Section{.shown = std::move(next), .gap = into.get_spacing()});
+    auto section = std::make_shared<Section>(Section{.shown = std::move(next), .gap = gap});
     auto* rows = Gtk::make_managed<widgets::PageRows>(
         [this, section](std::size_t index) { return cardRow(*section, index); });
     rows->setCount(section->shown.size());
-    into.pack_start(*rows, Gtk::PACK_SHRINK);
-    return;
+    return rows;
   }
   if (!kept) {
     kept = std::make_shared<Section>();
@@ -338,10 +353,10 @@ void ActionRows::groupedCards(Gtk::Box& into, const std::string& key, const Acti
   }
   const widgets::RowChanges changes = widgets::rowChanges(kept->shown, next, rowKey);
   kept->shown = std::move(next);
-  kept->gap = into.get_spacing();
+  kept->gap = gap;
   kept->used = true;
   kept->rows->apply(changes);
-  into.pack_start(*kept->rows, Gtk::PACK_SHRINK);
+  return kept->rows;
 }
 
 }  // namespace velmora::actions

@@ -11,9 +11,10 @@
 // the tiles it shows. Single tiles (the search's hits) are kept by item id in the same way, and the headers
 // of the timeline's runs by their run while they read the same: a page that arrives builds again only what
 // it changed, not the header of every call above it. Before a build,
-// beginBuild() takes the kept sections and tiles out of the list about to be destroyed (during a drag it lets
-// go of them instead: the dragged row stays in the list held until the drag ends); after it, endBuild()
-// destroys what the build did not use again.
+// beginBuild() takes the kept sections and tiles out of the list about to be destroyed, but leaves those of a
+// column that stays (the timeline's, which a page only adds to) where they stand (during a drag it lets go of
+// them instead: the dragged row stays in the list held until the drag ends); after it, endBuild() destroys
+// what the build did not use again.
 
 #include <gdkmm/dragcontext.h>
 #include <gtkmm/box.h>
@@ -94,7 +95,8 @@ class ActionRows {
   ActionRows(const ActionRows&) = delete;
   ActionRows& operator=(const ActionRows&) = delete;
 
-  void beginBuild(bool dragging);
+  // `stays`: a column the build puts its rows into again, whose kept rows stay in it.
+  void beginBuild(bool dragging, Gtk::Container* stays = nullptr);
   void endBuild();
   // Lets go of every kept section and tile, destroying those that no list holds.
   void dropKeptTiles();
@@ -111,6 +113,11 @@ class ActionRows {
   void groupedCards(Gtk::Box& into, const std::string& key, const ActionsListLook& look,
                     const std::vector<TimelineEntry>& entries, bool showCategory,
                     std::optional<std::string> headerActor, bool showContact = true);
+  // The same section for the caller to place, with `gap` between its cards; a kept one may stand where the
+  // caller put it last.
+  Gtk::Widget* section(const std::string& key, const ActionsListLook& look,
+                       const std::vector<TimelineEntry>& entries, bool showCategory,
+                       std::optional<std::string> headerActor, int gap, bool showContact = true);
 
  private:
   struct TileLook {
@@ -154,8 +161,9 @@ class ActionRows {
     bool used = false;
   };
 
+  // `shown`: the item the detail pane shows (read once for all the rows of a section).
   TileLook lookOf(const ActionsListLook& look, const ActionResponse& item, bool showCategory,
-                  bool showContact) const;
+                  bool showContact, const std::optional<ActionResponse>& shown) const;
   std::vector<CardRow> cardRows(const ActionsListLook& look, const std::vector<TimelineEntry>& entries,
                                 bool showCategory, const std::optional<std::string>& headerActor,
                                 bool showContact) const;
@@ -186,6 +194,8 @@ class ActionRows {
   std::map<std::string, KeptHeader> keptHeaders_;
   // A section's rows build from it while it is kept (their builder holds it weakly).
   std::map<std::string, std::shared_ptr<Section>> sections_;
+  // The column that stays through the build under way: its kept headers are used again where they stand.
+  Gtk::Container* stays_ = nullptr;
 };
 
 }  // namespace velmora::actions

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/outcome_format.h"
@@ -30,6 +31,9 @@ namespace velmora::actions {
 
 namespace {
 
+// Between the timeline's rows (its headers and sections) and between a section's cards.
+constexpr int kTimelineSpacing = 4;
+
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -37,6 +41,26 @@ std::string lower(std::string text) {
 
 std::vector<TimelineEntry> entriesOf(const std::vector<ActionResponse>& items) {
   return std::vector<TimelineEntry>(items.begin(), items.end());
+}
+
+// Puts `children` into `column` in this order. A child it holds already stays where it stands, neither taken
+// out nor mapped again (which a screen reader hears as the row gone and back); new ones are shown.
+void setChildren(Gtk::Box& column, const std::vector<Gtk::Widget*>& children) {
+  const std::set<Gtk::Widget*> wanted(children.begin(), children.end());
+  for (Gtk::Widget* child : column.get_children())
+    if (!wanted.contains(child)) column.remove(*child);
+  std::vector<Gtk::Widget*> current = column.get_children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Gtk::Widget* child = children[i];
+    if (i < current.size() && current[i] == child) continue;
+    if (child->get_parent() != &column) {
+      if (Gtk::Container* parent = child->get_parent()) parent->remove(*child);
+      column.pack_start(*child, Gtk::PACK_SHRINK);
+      child->show_all();
+    }
+    column.reorder_child(*child, static_cast<int>(i));
+    current = column.get_children();
+  }
 }
 
 // A search hit as the item its row shows.
@@ -66,8 +90,31 @@ ActionsListViews::ActionsListViews(std::shared_ptr<const AppLocalizations> texts
                                    const ActionsListHooks& hooks)
     : texts_(std::move(texts)), container_(container), ref_(ref), rows_(rows), hooks_(hooks) {}
 
+ActionsListViews::~ActionsListViews() { dropTimelineColumn(false); }
+
+Gtk::Container* ActionsListViews::keptColumn(const ActionsListLook& look) const {
+  if (look.dragging || look.mode != ActionsViewMode::chronological ||
+      ref_.read(actionsSearchProvider).hasFilters())
+    return nullptr;
+  return timelineColumn_;
+}
+
+void ActionsListViews::dropTimelineColumn(bool empty) {
+  if (!timelineColumn_) return;
+  if (empty)
+    for (Gtk::Widget* child : timelineColumn_->get_children()) timelineColumn_->remove(*child);
+  GtkWidget* column = GTK_WIDGET(timelineColumn_->gobj());
+  timelineColumn_ = nullptr;
+  timelineTop_ = nullptr;
+  // A column still in a list goes with that list; one outside any goes now.
+  if (!gtk_widget_get_parent(column)) gtk_widget_destroy(column);
+  g_object_unref(column);
+}
+
 Gtk::Widget* ActionsListViews::build(const ActionsListLook& look) {
   dropTargetsShown_ = false;
+  // Only the timeline keeps its column; during a drag it stays in the list held for the dragged row.
+  if (!keptColumn(look)) dropTimelineColumn(false);
   if (ref_.read(actionsSearchProvider).hasFilters()) return searchResults(look);
   switch (look.mode) {
     case ActionsViewMode::jobs:
@@ -129,6 +176,17 @@ void ActionsListViews::foldedRows(Gtk::Box& column, const ActionsListLook& look,
                                   const std::vector<ActionResponse>& items, const std::string& title,
                                   bool expanded, std::function<void()> toggle, const std::string& id,
                                   bool showCategory, bool showContact, bool gapBefore) {
+  if (gapBefore) column.pack_start(*listGap(16), Gtk::PACK_SHRINK);
+  column.pack_start(
+      *foldedSection(look, items, title, expanded, std::move(toggle), id, showCategory, showContact),
+      Gtk::PACK_SHRINK);
+}
+
+Gtk::Widget* ActionsListViews::foldedSection(const ActionsListLook& look,
+                                             const std::vector<ActionResponse>& items,
+                                             const std::string& title, bool expanded,
+                                             std::function<void()> toggle, const std::string& id,
+                                             bool showCategory, bool showContact) {
   // Folded away, the rows are not built at all.
   Gtk::Box* rows = nullptr;
   if (expanded) {
@@ -136,16 +194,16 @@ void ActionsListViews::foldedRows(Gtk::Box& column, const ActionsListLook& look,
     rows_.groupedCards(*rows, "folded." + id, look, entriesOf(items), showCategory, std::nullopt,
                        showContact);
   }
-  if (gapBefore) column.pack_start(*listGap(16), Gtk::PACK_SHRINK);
-  column.pack_start(*makeFoldedSection(title, expanded, items.size(), std::move(toggle), rows, id),
-                    Gtk::PACK_SHRINK);
+  return makeFoldedSection(title, expanded, items.size(), std::move(toggle), rows, id);
 }
 
 Gtk::Widget* ActionsListViews::timeline(const ActionsListLook& look) {
   const AppLocalizations& t = *texts_;
   const ActionsFeedState& feed = ref_.read(actionsFeedProvider);
-  if (Gtk::Widget* state = listState(look, feed.error, feed.items.empty(), feed.isLoading, feed.loadedOnce))
+  if (Gtk::Widget* state = listState(look, feed.error, feed.items.empty(), feed.isLoading, feed.loadedOnce)) {
+    dropTimelineColumn(true);
     return state;
+  }
   const ExpansionState& expansion = ref_.read(expansionStateProvider);
   const std::int64_t now = epochSeconds(std::chrono::system_clock::now());
   std::vector<ActionResponse> past, completed, open;
@@ -159,26 +217,45 @@ Gtk::Widget* ActionsListViews::timeline(const ActionsListLook& look) {
       open.push_back(item);
     }
   }
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  column->pack_start(*listGap(8), Gtk::PACK_SHRINK);
-  callRuns(*column, look, open);
-  if (feed.hasMore) return column;
-  engine::ProviderContainer& container = container_;
-  if (!past.empty())
-    foldedRows(
-        *column, look, past, t.collapsibleSectionPastEvents(), expansion.pastEventsExpanded,
-        [&container] { container.read(expansionStateProvider.notifier()).togglePastEvents(); }, "past", true,
-        true, true);
-  if (!completed.empty())
-    foldedRows(
-        *column, look, completed, t.searchFilterStatusCompleted(), expansion.completedActionsExpanded,
-        [&container] { container.read(expansionStateProvider.notifier()).toggleCompletedActions(); },
-        "completed", true, true, true);
+  // The column stays while the timeline is shown, so that a page that arrives only adds to it; the column
+  // built during a drag is not kept (the one before stays in the list held for the dragged row).
+  Gtk::Box* column = keptColumn(look) ? timelineColumn_ : nullptr;
+  Gtk::Widget* top = timelineTop_;
+  if (!column) {
+    column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kTimelineSpacing);
+    top = listGap(8);
+    column->pack_start(*top, Gtk::PACK_SHRINK);
+    if (!look.dragging) {
+      timelineColumn_ = column;
+      timelineTop_ = top;
+      g_object_ref(column->gobj());
+    }
+  }
+  std::vector<Gtk::Widget*> children{top};
+  callRuns(children, look, open);
+  if (!feed.hasMore) {
+    engine::ProviderContainer& container = container_;
+    if (!past.empty()) {
+      children.push_back(listGap(16));
+      children.push_back(foldedSection(
+          look, past, t.collapsibleSectionPastEvents(), expansion.pastEventsExpanded,
+          [&container] { container.read(expansionStateProvider.notifier()).togglePastEvents(); }, "past",
+          true, true));
+    }
+    if (!completed.empty()) {
+      children.push_back(listGap(16));
+      children.push_back(foldedSection(
+          look, completed, t.searchFilterStatusCompleted(), expansion.completedActionsExpanded,
+          [&container] { container.read(expansionStateProvider.notifier()).toggleCompletedActions(); },
+          "completed", true, true));
+    }
+  }
+  setChildren(*column, children);
   return column;
 }
 
 // Runs of adjacent items of one call, each under its call header.
-void ActionsListViews::callRuns(Gtk::Box& column, const ActionsListLook& look,
+void ActionsListViews::callRuns(std::vector<Gtk::Widget*>& column, const ActionsListLook& look,
                                 const std::vector<ActionResponse>& open) {
   const std::vector<TimelineEntry> collapsed = RecurringGrouper::collapseRecurringPreserveOrder(open);
   const auto keyOf = [](const TimelineEntry& entry) {
@@ -197,8 +274,8 @@ void ActionsListViews::callRuns(Gtk::Box& column, const ActionsListLook& look,
                                       : std::get<ActionResponse>(run.front());
     const std::string key = "run:" + keyOf(run.front()) + ":";
     // A header is kept by its run, named as its section is: by its call and its first item.
-    column.pack_start(*rows_.callHeader(key + first.id, first), Gtk::PACK_SHRINK);
-    rows_.groupedCards(column, key, look, run, true, first.actor);
+    column.push_back(rows_.callHeader(key + first.id, first));
+    column.push_back(rows_.section(key, look, run, true, first.actor, kTimelineSpacing));
     start = end;
   }
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/features/actions/widgets/action_rows.h"
@@ -30,9 +31,17 @@ class ActionsListViews {
  public:
   ActionsListViews(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
                    engine::Ref& ref, ActionRows& rows, const ActionsListHooks& hooks);
+  ~ActionsListViews();
+  ActionsListViews(const ActionsListViews&) = delete;
+  ActionsListViews& operator=(const ActionsListViews&) = delete;
 
-  // The list shown for `look`.
+  // The list shown for `look`. The timeline's column stays from one build to the next (a page that arrives
+  // adds its rows to it, and the rows shown stay where they are, mapped): it comes back still in the list it
+  // was put in, where another list comes without a parent.
   Gtk::Widget* build(const ActionsListLook& look);
+  // The column that the build for `look` will put its rows into again, if any: the rows kept for it stay in
+  // it until then (ActionRows::beginBuild).
+  Gtk::Container* keptColumn(const ActionsListLook& look) const;
   // The last build showed the categories' drop targets (only they scroll by themselves during a drag).
   bool dropTargetsShown() const { return dropTargetsShown_; }
   // The first-use guide knows the order of its rows (it waits for the profile).
@@ -40,7 +49,8 @@ class ActionsListViews {
 
  private:
   Gtk::Widget* timeline(const ActionsListLook& look);
-  void callRuns(Gtk::Box& column, const ActionsListLook& look, const std::vector<ActionResponse>& open);
+  void callRuns(std::vector<Gtk::Widget*>& column, const ActionsListLook& look,
+                const std::vector<ActionResponse>& open);
   Gtk::Widget* categories(const ActionsListLook& look);
   Gtk::Widget* filteredSections(const ActionsListLook& look);
   Gtk::Widget* dropTargets(const ActionsListLook& look, const std::vector<std::string>& names);
@@ -57,6 +67,12 @@ class ActionsListViews {
   void foldedRows(Gtk::Box& column, const ActionsListLook& look, const std::vector<ActionResponse>& items,
                   const std::string& title, bool expanded, std::function<void()> toggle,
                   const std::string& id, bool showCategory, bool showContact, bool gapBefore);
+  Gtk::Widget* foldedSection(const ActionsListLook& look, const std::vector<ActionResponse>& items,
+                             const std::string& title, bool expanded, std::function<void()> toggle,
+                             const std::string& id, bool showCategory, bool showContact);
+  // Lets go of the timeline's column; `empty`: takes its rows out first (the list it stands in is about to
+  // be destroyed, and the rows kept for the next build stayed in it).
+  void dropTimelineColumn(bool empty);
   Gtk::Widget* categoryHeader(const ActionsListLook& look, const std::string& category);
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -67,6 +83,9 @@ class ActionsListViews {
   // The first-use guide's order, once the profile gave it: kept for the screen.
   std::optional<std::array<VelmoraCapability, 3>> guideOrder_;
   bool dropTargetsShown_ = false;
+  // The timeline's column while it is shown (managed, with a reference of ours), and the gap above its rows.
+  Gtk::Box* timelineColumn_ = nullptr;
+  Gtk::Widget* timelineTop_ = nullptr;
 };
 
 }  // namespace velmora::actions

@@ -28,7 +28,6 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
@@ -208,8 +207,7 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation, const std::s
     auto* dot = Gtk::make_managed<Gtk::Box>();
     dot->set_size_request(8, 8);
     dot->set_halign(Gtk::ALIGN_END);
-    widgets::setWidgetCss(
-        *dot, "background: @velmora_tint; border-radius: 9999px; min-width: 8px; min-height: 8px;");
+    theme::setCssClass(*dot, theme::css::kUnreadDot);
     widgets::setAccessibleName(*dot, t.phoneMessagesUnreadA11y(conversation.unreadCount));
     widgets::keepInAccessibleRow(*dot);
     end->pack_start(*dot, Gtk::PACK_SHRINK);

@@ -133,7 +133,11 @@ TEST(AppListTile, ColoursItsIconByTheStylesheetsClassWhereItHasOne) {
        false},
       {"no colour", std::nullopt, nullptr, false},
       {"a palette role", ThemeColor::role(&theme::AppColors::danger),
-       [](const theme::AppColors& colors, theme::Brightness) { return colors.danger; }, true},
+       [](const theme::AppColors& colors, theme::Brightness) { return colors.danger; }, false},
+      {"a brand colour", ThemeColor::role(&theme::AppColors::brandViolet),
+       [](const theme::AppColors& colors, theme::Brightness) { return colors.brandViolet; }, false},
+      {"a fixed colour", ThemeColor::fixed(theme::argb(0xFF336699)),
+       [](const theme::AppColors&, theme::Brightness) { return theme::argb(0xFF336699); }, true},
   };
   for (const Case& c : cases) {
     auto& tile = window.place(Gtk::make_managed<AppListTile>(

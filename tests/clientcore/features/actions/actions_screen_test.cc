@@ -705,6 +705,71 @@ TEST_F(ActionsScreenTest, theNextPageRendersTheListOnceItCame) {
   if (runHeader) g_object_remove_weak_pointer(G_OBJECT(runHeader), &runHeader);
 }
 
+// A page that only adds to the timeline leaves what it shows in place: the column and the sections of the
+// first page stay the same widgets and stay mapped (a section taken out and put back is unmapped and mapped
+// again, and a screen reader hears every row of it go and come), also the run the page continues.
+TEST_F(ActionsScreenTest, aPageThatAddsToTheTimelineKeepsItsSectionsInPlace) {
+  const auto page = [](int from, int count) {
+    json items = json::array();
+    for (int i = from; i < from + count; ++i)
+      items.push_back({{"type", "action"},
+                       {"id", "ac-page-" + std::to_string(i)},
+                       {"title", "Follow up on request " + std::to_string(i)},
+                       {"status", "pending"},
+                       {"category", "Work"},
+                       {"call_sid", "CA-" + std::to_string(i / 10)},
+                       {"created_at", "2030-01-01T10:00:00Z"}});
+    return items;
+  };
+  auto held = std::make_shared<std::shared_ptr<FakeStream>>();
+  gate = [page, held](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method != "GET" || request.path != "/api/v1/me/actions") return true;
+    if (request.rawQuery.find("cursor=") == std::string::npos) {
+      reply.json({{"items", page(0, 15)}, {"nextCursor", "next"}});
+    } else {
+      *held = reply.stream("application/json");
+    }
+    return false;
+  };
+  router->go("/actions");
+  waitFor([&] { return byName("actions.item.ac-page-0") != nullptr; }, "the first page");
+  settle();
+  const auto sectionOf = [&](const std::string& id) -> Gtk::Widget* {
+    Gtk::Widget* widget = byName(id);
+    while (widget && !dynamic_cast<widgets::PageRows*>(widget)) widget = widget->get_parent();
+    return widget;
+  };
+  // The first call's run, and the second's, which the next page continues.
+  Gtk::Widget* first = sectionOf("actions.item.ac-page-0");
+  Gtk::Widget* continued = sectionOf("actions.item.ac-page-10");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(continued, nullptr);
+  ASSERT_NE(first, continued);
+  gpointer kept[] = {first->gobj(), continued->gobj(), first->get_parent()->gobj()};
+  for (gpointer& widget : kept) g_object_add_weak_pointer(G_OBJECT(widget), &widget);
+  int unmapped = 0;
+  for (Gtk::Widget* section : {first, continued})
+    section->signal_unmap().connect([&unmapped] { ++unmapped; });
+
+  wired.container.read(actionsFeedProvider.notifier()).loadMore();
+  waitFor([&] { return *held && (*held)->idle(); }, "the second page asked for");
+  (*held)->push(json{{"items", page(15, 15)}, {"nextCursor", nullptr}}.dump());
+  (*held)->end();
+  waitFor([&] { return scrolledTo("actions.item.ac-page-29") != nullptr; }, "the second page's rows");
+  settle();
+  ASSERT_NE(kept[0], nullptr) << "the first run's section is kept";
+  ASSERT_NE(kept[1], nullptr) << "the continued run's section is kept";
+  ASSERT_NE(kept[2], nullptr) << "the timeline's column is kept";
+  EXPECT_EQ(unmapped, 0) << "the sections shown were taken out and put back";
+  EXPECT_TRUE(first->get_mapped());
+  EXPECT_TRUE(continued->get_mapped());
+  EXPECT_EQ(first->get_parent()->gobj(), kept[2]);
+  ASSERT_NE(scrolledTo("actions.item.ac-page-19"), nullptr);
+  EXPECT_EQ(sectionOf("actions.item.ac-page-19"), continued) << "the page's rows of the run join its section";
+  for (gpointer& widget : kept)
+    if (widget) g_object_remove_weak_pointer(G_OBJECT(widget), &widget);
+}
+
 TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   openActions();
   wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);

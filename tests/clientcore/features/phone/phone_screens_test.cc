@@ -599,6 +599,12 @@ TEST_F(PhoneScreensTest, RecentRowsHandedOnWhileScrollingShowTheirOwnCall) {
       EXPECT_EQ(tile.titleView().get_style_context()->has_class(std::string(theme::css::kDangerText)),
                 call % 3 == 0)
           << when << ": s-" << call << " is missed or not";
+      // The missed call's line in the danger colour by the stylesheet's class: a row of its own rules would
+      // parse a stylesheet of its own for each row built.
+      EXPECT_EQ(tile.subtitleView()->get_style_context()->has_class("role-danger"), call % 3 == 0)
+          << when << ": s-" << call;
+      EXPECT_EQ(g_object_get_data(G_OBJECT(tile.subtitleView()->gobj()), "velmora-widget-css"), nullptr)
+          << when << ": s-" << call << " has no rules of its own";
       if (previous >= 0) {
         EXPECT_GT(call, previous) << when << ": row " << index;
         EXPECT_LE(static_cast<std::size_t>(call - previous), index - previousIndex) << when;
