@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/models/regulatory_request.h"
 #include "clientcore/core/models/regulatory_result.h"
 #include "clientcore/core/utils/sha256.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
 
 namespace velmora::testing {
@@ -94,21 +94,21 @@ TEST(RegulatoryRequest, readsBackWhatTheJournalWroteAndCountsItsAttempts) {
 
 TEST(RegulatoryInputDigest, hashesTheSortedValuesInTheirCompactForm) {
   const std::vector<json> values{value("b", "2"), value("a", "1")};
-  EXPECT_EQ(regulatoryInputDigest("DE", values),
+  EXPECT_EQ(numbers::regulatoryInputDigest("DE", values),
             utils::sha256Hex(R"({"country":"DE","values":[{"requirement_id":"a","field_value":"1"},)"
                              R"({"requirement_id":"b","field_value":"2"}]})"));
-  EXPECT_EQ(regulatoryInputDigest("DE", {value("a", "1"), value("b", "2")}),
-            regulatoryInputDigest("DE", values));
-  EXPECT_NE(regulatoryInputDigest("DE", {value("a", "1"), value("b", "3")}),
-            regulatoryInputDigest("DE", values));
-  EXPECT_NE(regulatoryInputDigest("FR", values), regulatoryInputDigest("DE", values));
+  EXPECT_EQ(numbers::regulatoryInputDigest("DE", {value("a", "1"), value("b", "2")}),
+            numbers::regulatoryInputDigest("DE", values));
+  EXPECT_NE(numbers::regulatoryInputDigest("DE", {value("a", "1"), value("b", "3")}),
+            numbers::regulatoryInputDigest("DE", values));
+  EXPECT_NE(numbers::regulatoryInputDigest("FR", values), numbers::regulatoryInputDigest("DE", values));
 
   // Non-ASCII text is written as itself, quotation marks and control characters are escaped, and the ids sort
   // by UTF-16 code units: U+1F600 (a surrogate pair) comes before U+FB01, unlike in UTF-8 byte order.
-  EXPECT_EQ(regulatoryInputDigest("DE", {value("\xef\xac\x81",
-                                               "Stra\xc3\x9f"
-                                               "e \"1\"\n"),
-                                         value("\xf0\x9f\x98\x80", "x")}),
+  EXPECT_EQ(numbers::regulatoryInputDigest("DE", {value("\xef\xac\x81",
+                                                        "Stra\xc3\x9f"
+                                                        "e \"1\"\n"),
+                                                  value("\xf0\x9f\x98\x80", "x")}),
             utils::sha256Hex(
                 "{\"country\":\"DE\",\"values\":[{\"requirement_id\":\"\xf0\x9f\x98\x80\",\"field_value\":"
                 "\"x\"},{\"requirement_id\":\"\xef\xac\x81\",\"field_value\":\"Stra\xc3\x9f"
@@ -121,7 +121,7 @@ TEST(RegulatoryInputDigest, refusesMalformedInput) {
   std::vector<json> thirtyThree = thirtyTwo;
   thirtyThree.push_back(value("req_32", "v"));
   const std::string frame = R"({"country":"DE","values":[{"requirement_id":"a","field_value":""}]})";
-  const std::string fits(kMaxRegulatoryInputBytes - frame.size(), 'x');
+  const std::string fits(numbers::kMaxRegulatoryInputBytes - frame.size(), 'x');
 
   struct Case {
     const char* name;
@@ -146,7 +146,7 @@ TEST(RegulatoryInputDigest, refusesMalformedInput) {
       {"text that is not UTF-8", {value("a", "\xff")}, kInvalidInput},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(outcomeOf([&] { (void)regulatoryInputDigest("DE", c.values); }), c.outcome) << c.name;
+    EXPECT_EQ(outcomeOf([&] { (void)numbers::regulatoryInputDigest("DE", c.values); }), c.outcome) << c.name;
   }
 }
 

@@ -24,7 +24,7 @@
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 class NumberReleaseApi {
  public:
@@ -53,4 +53,4 @@ class NumberReleaseApi {
   engine::http::HttpClient& client_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -1,7 +1,7 @@
 // The regulatory submission protocol against the fake service: what each call sends, which answers it takes,
 // and that a group is never created twice nor cancelled after provider work may have started.
 
-#include "clientcore/core/api/regulatory_submission_api.h"
+#include "clientcore/features/numbers/api/regulatory_submission_api.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/api/journaled_protocol.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
@@ -17,6 +17,7 @@
 namespace velmora::testing {
 namespace {
 
+using namespace numbers;
 using nlohmann::json;
 
 constexpr const char* kRequestId = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b";

@@ -1,4 +1,4 @@
-#include "clientcore/core/api/journaled_request_options.h"
+#include "clientcore/features/numbers/api/journaled_request_options.h"
 
 #include <chrono>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 namespace http = engine::http;
 
@@ -38,4 +38,4 @@ const nlohmann::json* objectBody(const http::HttpResponse& response) {
   return &response.json();
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -1,4 +1,4 @@
-#include "clientcore/core/api/number_release_api.h"
+#include "clientcore/features/numbers/api/number_release_api.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "clientcore/core/models/contract_values.h"
 #include "engine/http/http_error.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 namespace http = engine::http;
 
@@ -72,4 +72,4 @@ engine::Task<std::optional<NumberRelease>> NumberReleaseApi::status(NumberReleas
   co_return NumberRelease::fromJson(*body, target);
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

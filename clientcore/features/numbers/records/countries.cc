@@ -1,11 +1,11 @@
-#include "clientcore/core/constants/countries.h"
+#include "clientcore/features/numbers/records/countries.h"
 
 #include <glib.h>
 
 #include <map>
 #include <utility>
 
-namespace velmora {
+namespace velmora::numbers {
 namespace {
 
 std::map<gunichar, std::string> buildFoldingTable() {
@@ -96,4 +96,4 @@ int countryRentalSortRank(std::string_view code) {
   return it == ranks.end() ? 8 : it->second;
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

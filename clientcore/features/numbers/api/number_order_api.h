@@ -25,7 +25,7 @@
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 class NumberOrderApi {
  public:
@@ -45,4 +45,4 @@ class NumberOrderApi {
   engine::http::HttpClient& client_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -1,19 +1,19 @@
-#include "clientcore/core/api/number_order_api.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "clientcore/core/api/funded_request_options.h"
-#include "clientcore/core/api/journaled_request_options.h"
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contract_values.h"
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/features/numbers/api/journaled_request_options.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 namespace http = engine::http;
 
@@ -127,4 +127,4 @@ engine::Task<NumberOrderResult> NumberOrderApi::submit(NumberOrderRequest reques
   co_return result;
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -16,7 +16,7 @@
 #include "engine/http/http_options.h"
 #include "engine/http/http_response.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 engine::http::HttpOptions journaledRequestOptions(std::string_view requestId, std::string_view protocolHeader,
                                                   std::string_view protocolVersion);
@@ -32,4 +32,4 @@ bool answerCarries(const engine::http::HttpResponse& response, std::string_view 
 // The body when it is a JSON object; nullptr otherwise (no body, text, another JSON type).
 const nlohmann::json* objectBody(const engine::http::HttpResponse& response);
 
-}  // namespace velmora
+}  // namespace velmora::numbers

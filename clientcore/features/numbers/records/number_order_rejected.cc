@@ -1,8 +1,8 @@
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 
 #include <utility>
 
-namespace velmora {
+namespace velmora::numbers {
 
 NumberOrderRejected::NumberOrderRejected(NumberOrderRequest request, std::string code,
                                          std::optional<std::string> reason,
@@ -13,4 +13,4 @@ NumberOrderRejected::NumberOrderRejected(NumberOrderRequest request, std::string
       reason_(std::move(reason)),
       didNextSlotAvailableAt_(didNextSlotAvailableAt) {}
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::numbers {
 
 struct Country {
   std::string code;
@@ -126,4 +126,4 @@ std::vector<std::string> sortForRental(const Localizations& localizations, std::
   return codes;
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

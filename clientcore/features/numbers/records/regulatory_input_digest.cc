@@ -1,4 +1,4 @@
-#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 
 #include <algorithm>
 #include <map>
@@ -10,7 +10,7 @@
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/utf16_text.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string regulatoryInputDigest(std::string_view country, const std::vector<nl
   return utils::sha256Hex(text);
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

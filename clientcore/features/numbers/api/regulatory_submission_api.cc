@@ -1,18 +1,18 @@
-#include "clientcore/core/api/regulatory_submission_api.h"
+#include "clientcore/features/numbers/api/regulatory_submission_api.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "clientcore/core/api/funded_request_options.h"
-#include "clientcore/core/api/journaled_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contract_values.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/features/numbers/api/journaled_request_options.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 namespace http = engine::http;
 
@@ -113,4 +113,4 @@ engine::Task<RegulatoryResult> RegulatorySubmissionApi::post(RegulatoryRequest r
   co_return decode(answer, request);
 }
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -15,7 +15,7 @@
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/utils/utc_instant.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 class NumberOrderRejected : public std::runtime_error {
  public:
@@ -36,4 +36,4 @@ class NumberOrderRejected : public std::runtime_error {
   std::optional<utils::UtcInstant> didNextSlotAvailableAt_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -30,7 +30,7 @@
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 
-namespace velmora {
+namespace velmora::numbers {
 
 class RegulatorySubmissionApi {
  public:
@@ -61,4 +61,4 @@ class RegulatorySubmissionApi {
   engine::http::HttpClient& client_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::numbers

@@ -2,7 +2,7 @@
 // answers settle an order, which refusals are definitive, and that an order whose fate is unknown is never
 // taken for settled.
 
-#include "clientcore/core/api/number_order_api.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -22,6 +22,7 @@
 namespace velmora::testing {
 namespace {
 
+using namespace numbers;
 using namespace std::chrono_literals;
 using nlohmann::json;
 

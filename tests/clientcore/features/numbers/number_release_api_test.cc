@@ -1,7 +1,7 @@
 // The release, retention and restore requests against the fake service: the paths with the number as one
 // encoded segment, the confirmation that must keep the previewed time, and the restore under its stable key.
 
-#include "clientcore/core/api/number_release_api.h"
+#include "clientcore/features/numbers/api/number_release_api.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 namespace velmora::testing {
 namespace {
 
+using namespace numbers;
 using nlohmann::json;
 
 // The fake service sees the path decoded: "%2B" arrives as "+".

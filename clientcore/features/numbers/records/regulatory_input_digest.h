@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::numbers {
 
 inline constexpr std::size_t kMaxRegulatoryInputBytes = 65536;
 inline constexpr std::size_t kMaxRegulatoryValues = 32;
 
 std::string regulatoryInputDigest(std::string_view country, const std::vector<nlohmann::json>& values);
 
-}  // namespace velmora
+}  // namespace velmora::numbers
