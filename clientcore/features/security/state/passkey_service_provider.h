@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/auth/passkey_service.h"
 #include "clientcore/core/platform/passkey_authenticator.h"
+#include "clientcore/features/security/state/passkey_service.h"
 #include "engine/state/provider.h"
 
-namespace velmora {
+namespace velmora::security {
 
 inline const engine::Provider<std::shared_ptr<PasskeyAuthenticator>> passkeyAuthenticatorProvider{
     "passkeyAuthenticatorProvider", [](engine::Ref&) -> std::shared_ptr<PasskeyAuthenticator> {
@@ -27,4 +27,4 @@ inline const engine::Provider<std::shared_ptr<PasskeyService>> passkeyServicePro
                                               ref.watch(passkeyAuthenticatorProvider));
     }};
 
-}  // namespace velmora
+}  // namespace velmora::security

@@ -16,7 +16,7 @@
 #include "clientcore/core/platform/passkey_authenticator.h"
 #include "engine/async/task.h"
 
-namespace velmora {
+namespace velmora::security {
 
 class PasskeyService {
  public:
@@ -35,4 +35,4 @@ class PasskeyService {
   std::shared_ptr<PasskeyAuthenticator> authenticator_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::security

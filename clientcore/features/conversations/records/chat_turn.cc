@@ -1,8 +1,8 @@
-#include "clientcore/core/models/chat_turn.h"
+#include "clientcore/features/conversations/records/chat_turn.h"
 
 #include "clientcore/core/errors/contract_errors.h"
 
-namespace velmora {
+namespace velmora::conversations {
 
 ChatTurn ChatTurn::fromJson(const engine::JsonReader& in) {
   if (!in.isObject())
@@ -32,4 +32,4 @@ ChatTurnsPage ChatTurnsPage::fromJson(const nlohmann::json& page) {
   return read;
 }
 
-}  // namespace velmora
+}  // namespace velmora::conversations

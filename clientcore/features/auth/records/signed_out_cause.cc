@@ -1,6 +1,6 @@
-#include "clientcore/core/auth/signed_out_cause.h"
+#include "clientcore/features/auth/records/signed_out_cause.h"
 
-namespace velmora {
+namespace velmora::auth {
 
 std::optional<SignedOutCause> signedOutCauseOf(std::string_view reason) {
   if (reason == "token_version_mismatch") return SignedOutCause::tokenVersionChanged;
@@ -10,4 +10,4 @@ std::optional<SignedOutCause> signedOutCauseOf(std::string_view reason) {
   return std::nullopt;
 }
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -14,7 +14,7 @@
 
 #include "engine/json/json_reader.h"
 
-namespace velmora {
+namespace velmora::conversations {
 
 struct ChatTurn {
   std::string message;  // empty when the member is absent or null
@@ -44,4 +44,4 @@ struct ChatTurnsPage {
   static ChatTurnsPage fromJson(const nlohmann::json& page);
 };
 
-}  // namespace velmora
+}  // namespace velmora::conversations

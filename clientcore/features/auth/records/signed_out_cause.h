@@ -13,10 +13,10 @@
 #include <optional>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::auth {
 
 enum class SignedOutCause { tokenVersionChanged, refreshRefused, tokenRevoked, emailChanged };
 
 std::optional<SignedOutCause> signedOutCauseOf(std::string_view reason);
 
-}  // namespace velmora
+}  // namespace velmora::auth

@@ -1,4 +1,4 @@
-#include "clientcore/core/auth/passkey_service.h"
+#include "clientcore/features/security/state/passkey_service.h"
 
 #include <stdexcept>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
-namespace velmora {
+namespace velmora::security {
 
 namespace {
 
@@ -61,4 +61,4 @@ engine::Task<void> PasskeyService::registerPasskey() {
   std::rethrow_exception(created.error());
 }
 
-}  // namespace velmora
+}  // namespace velmora::security

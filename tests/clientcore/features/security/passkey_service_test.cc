@@ -1,6 +1,6 @@
 // Adding a passkey: the begin request, the adjusted creation options, and the desktop without an
 // authenticator.
-#include "clientcore/core/auth/passkey_service.h"
+#include "clientcore/features/security/state/passkey_service.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ class PasskeyRegistration : public testing::AuthServiceTest {
     });
   }
 
-  PasskeyService passkeys(std::shared_ptr<PasskeyAuthenticator> authenticator) {
-    return PasskeyService(std::shared_ptr<AuthService>(std::shared_ptr<void>(), auth.get()),
-                          std::move(authenticator));
+  security::PasskeyService passkeys(std::shared_ptr<PasskeyAuthenticator> authenticator) {
+    return security::PasskeyService(std::shared_ptr<AuthService>(std::shared_ptr<void>(), auth.get()),
+                                    std::move(authenticator));
   }
 
   bool logged(const std::string& text) const {
@@ -54,7 +54,7 @@ class PasskeyRegistration : public testing::AuthServiceTest {
 };
 
 TEST_F(PasskeyRegistration, failsAtThePlatformStepOnThisDesktopAfterTheBeginRequest) {
-  PasskeyService service = passkeys(std::make_shared<UnavailablePasskeyAuthenticator>());
+  security::PasskeyService service = passkeys(std::make_shared<UnavailablePasskeyAuthenticator>());
   try {
     runUntilDone(service.registerPasskey());
     ADD_FAILURE() << "a passkey was reported as added";
@@ -66,7 +66,7 @@ TEST_F(PasskeyRegistration, failsAtThePlatformStepOnThisDesktopAfterTheBeginRequ
   EXPECT_TRUE(logged("Passkey register: platform error"));
   EXPECT_FALSE(std::make_shared<UnavailablePasskeyAuthenticator>()->isAvailable());
 
-  PasskeyService unbound = passkeys(nullptr);
+  security::PasskeyService unbound = passkeys(nullptr);
   EXPECT_THROW(runUntilDone(unbound.registerPasskey()), PasskeyUnavailableError);
 }
 
@@ -75,7 +75,7 @@ TEST_F(PasskeyRegistration, aBeginWithoutASessionFailsBeforeTheAuthenticatorIsAs
     reply.json({{"publicKey", {{"challenge", "abc"}}}});
   });
   auto authenticator = std::make_shared<RecordingAuthenticator>();
-  PasskeyService service = passkeys(authenticator);
+  security::PasskeyService service = passkeys(authenticator);
   try {
     runUntilDone(service.registerPasskey());
     ADD_FAILURE() << "no failure";
@@ -87,7 +87,7 @@ TEST_F(PasskeyRegistration, aBeginWithoutASessionFailsBeforeTheAuthenticatorIsAs
 
 TEST_F(PasskeyRegistration, anAuthenticatorGetsTheAdjustedOptionsAndItsFailureUnchanged) {
   auto authenticator = std::make_shared<RecordingAuthenticator>();
-  PasskeyService service = passkeys(authenticator);
+  security::PasskeyService service = passkeys(authenticator);
   // A credential that no step of this build can hand to the service is no added passkey.
   EXPECT_THROW(runUntilDone(service.registerPasskey()), PasskeyUnavailableError);
   ASSERT_EQ(authenticator->received.size(), 1u);
@@ -119,7 +119,7 @@ TEST(PasskeyCreationOptions, onlyAbsentSelectionKeysAreAdded) {
   };
   for (const auto& [given, expected] : cases) {
     nlohmann::json options = given;
-    PasskeyService::patchAuthenticatorSelection(options);
+    security::PasskeyService::patchAuthenticatorSelection(options);
     EXPECT_EQ(options, expected) << given.dump();
   }
 }
