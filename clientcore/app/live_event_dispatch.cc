@@ -14,7 +14,7 @@
 #include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/core/models/billing/truncated_integer.h"
 #include "clientcore/core/providers/billing_live_events.h"
 #include "clientcore/core/providers/change_marker_live_events.h"
 #include "clientcore/core/providers/change_marker_providers.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
 #include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"

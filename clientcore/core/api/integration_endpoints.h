@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "clientcore/core/views/activity_header_host.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/activity/state/activity_views.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/text_controller.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/grouped_sections.h"
 #include "clientcore/core/widgets/page_rows.h"

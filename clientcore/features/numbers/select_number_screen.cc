@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"

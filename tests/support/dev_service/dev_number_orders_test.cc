@@ -9,7 +9,7 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/records/regulatory_input_digest.h"

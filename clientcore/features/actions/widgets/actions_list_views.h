@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/features/actions/widgets/action_rows.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/features/integrations/records/integration_setting.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

@@ -1,6 +1,6 @@
 #include "clientcore/features/jobs/records/dnc_entry.h"
 
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 
 namespace velmora::jobs {
 

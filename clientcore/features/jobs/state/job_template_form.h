@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_template.h"
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
+#include "clientcore/core/models/jobs/job_template.h"
 
 namespace velmora::jobs {
 

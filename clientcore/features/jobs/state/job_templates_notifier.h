@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"

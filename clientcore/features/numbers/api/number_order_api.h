@@ -20,8 +20,8 @@
 
 #include <optional>
 
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_result.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/number_release.h"
-#include "clientcore/core/models/number_release_schedule.h"
-#include "clientcore/core/models/number_release_target.h"
+#include "clientcore/core/models/numbers/number_release.h"
+#include "clientcore/core/models/numbers/number_release_schedule.h"
+#include "clientcore/core/models/numbers/number_release_target.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 

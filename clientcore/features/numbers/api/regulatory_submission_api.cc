@@ -6,7 +6,7 @@
 
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/models/json/contract_values.h"
 #include "clientcore/features/numbers/api/journaled_request_options.h"
 #include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "engine/http/http_error.h"

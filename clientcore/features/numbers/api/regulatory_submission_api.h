@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "clientcore/core/models/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::numbers {

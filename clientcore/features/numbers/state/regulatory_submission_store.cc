@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/core/utils/wall_clock.h"
 #include "clientcore/features/numbers/records/regulatory_input_digest.h"

@@ -12,7 +12,7 @@
 
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
 #include "clientcore/core/utils/text_trim.h"
 

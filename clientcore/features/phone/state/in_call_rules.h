@@ -13,9 +13,9 @@
 
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/calls/voip_state.h"
-#include "clientcore/core/models/app_icon_tone.h"
-#include "clientcore/core/models/audio_output_device.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/calls/audio_output_device.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/service_availability.h"
+#include "clientcore/core/models/billing/service_availability.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"

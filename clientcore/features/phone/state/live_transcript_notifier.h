@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "engine/async/subscription.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "clientcore/core/calls/voip_service.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 

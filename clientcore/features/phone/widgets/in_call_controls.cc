@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "clientcore/core/models/recording_start_failure.h"
+#include "clientcore/core/models/calls/recording_start_failure.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"

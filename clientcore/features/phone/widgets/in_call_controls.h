@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/audio_output_device.h"
+#include "clientcore/core/models/calls/audio_output_device.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/phone/state/recording_guards.h"
 #include "clientcore/l10n/generated/app_localizations.h"

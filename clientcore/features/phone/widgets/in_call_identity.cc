@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

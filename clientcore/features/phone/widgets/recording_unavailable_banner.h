@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/recording_unavailable_notice.h"
+#include "clientcore/core/models/calls/recording_unavailable_notice.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"

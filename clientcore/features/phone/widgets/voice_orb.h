@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "clientcore/core/models/app_icon_tone.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/widgets/frame_loop.h"
 #include "clientcore/features/phone/state/voice_orb_motion.h"
 

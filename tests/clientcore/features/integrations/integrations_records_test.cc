@@ -12,7 +12,7 @@
 
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/records/mcp_server.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/records/dnc_entry.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"

@@ -2,7 +2,7 @@
 // members, what the writers leave out, the update body), the vocabulary labels (the icons are the kit's), and
 // the variable tokens: the keys a text refers to, substitution and the highlighted runs, as tables.
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
 
