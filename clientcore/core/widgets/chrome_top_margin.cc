@@ -1,4 +1,4 @@
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +60,8 @@ bool StatusBand::differsFrom(const StatusBand& next) const {
   return !sameNumber(height, next.height) || !sameNumber(endClearance, next.endClearance);
 }
 
-DuoTopMarginResult duoTopMarginFor(const DuoTopMarginInput& input) {
-  DuoTopMarginResult result{.padding = input.padding};
+ChromeTopMarginResult chromeTopMarginFor(const ChromeTopMarginInput& input) {
+  ChromeTopMarginResult result{.padding = input.padding};
   double bandHeight = 0;
   if (!input.verticalNavigationEdge) {
     if (input.platformHasStatusBand) {
@@ -89,27 +89,27 @@ ScopeBox::ScopeBox(Gtk::Widget& child) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) 
   child.show();
 }
 
-DuoTopMargin::DuoTopMargin(Gtk::Widget& child) : ScopeBox(child) {
+ChromeTopMargin::ChromeTopMargin(Gtk::Widget& child) : ScopeBox(child) {
   set_can_focus(false);
   apply();
 }
 
-void DuoTopMargin::setVerticalNavigationEdge(bool edge) {
+void ChromeTopMargin::setVerticalNavigationEdge(bool edge) {
   if (edge_ == edge) return;
   edge_ = edge;
   apply();
 }
 
-void DuoTopMargin::apply() {
+void ChromeTopMargin::apply() {
   // The window of this desktop reports no top inset of its own and no status band.
   const int width = adaptive::windowWidthOf(*this).value_or(0);
-  DuoTopMarginInput input{.padding = TopPadding{},
-                          .verticalNavigationEdge = edge_,
-                          .platformHasStatusBand = false,
-                          .windowWidth = static_cast<double>(width),
-                          .windowHeight = static_cast<double>(adaptive::windowHeightOf(*this)),
-                          .verticalFoldReported = false};
-  result_ = duoTopMarginFor(input);
+  ChromeTopMarginInput input{.padding = TopPadding{},
+                             .verticalNavigationEdge = edge_,
+                             .platformHasStatusBand = false,
+                             .windowWidth = static_cast<double>(width),
+                             .windowHeight = static_cast<double>(adaptive::windowHeightOf(*this)),
+                             .verticalFoldReported = false};
+  result_ = chromeTopMarginFor(input);
   publishTopPadding(*this, result_.padding);
   StatusBand::publish(*this, result_.band);
 }

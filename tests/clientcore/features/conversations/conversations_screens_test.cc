@@ -4,7 +4,7 @@
 // pictures light and dark, compact and wide, right to left and in Japanese
 // (build/screenshots/conversations/).
 
-#include "clientcore/features/conversations/dashboard_screens.h"
+#include "clientcore/features/conversations/conversations_screens.h"
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ class ConversationsScreens : public ::testing::Test, protected ConversationsFake
   explicit ConversationsScreens(const std::string& locale = "en")
       : SignedInScreens(
             {.locale = locale,
-             .screens = conversations::registerDashboardScreens,
+             .screens = conversations::registerConversationsScreens,
              .overrides = {
                  engine::overrideWithValue(urlLauncherProvider,
                                            std::shared_ptr<engine::platform::UrlLauncher>(launcher)),

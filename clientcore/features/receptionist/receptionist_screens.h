@@ -6,6 +6,6 @@
 
 namespace velmora::receptionist {
 
-void registerInboundAgentScreens(ScreenRegistry& registry);
+void registerReceptionistScreens(ScreenRegistry& registry);
 
 }  // namespace velmora::receptionist

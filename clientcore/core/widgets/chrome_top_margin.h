@@ -8,11 +8,11 @@
 //
 // StatusBand: a band at the top of the window that the app's own chrome keeps clear of (its height, and a
 // clearance at the trailing end of top bars for system status items). The root band is published by
-// DuoTopMargin; on this desktop it is always empty (height 0, end clearance 0). KeepStatusBand moves content
-// below the band (by what the band exceeds the root's top padding of 16) and marks the band as taken care of
-// below it (BelowStatusBand republishes it with no end clearance).
+// ChromeTopMargin; on this desktop it is always empty (height 0, end clearance 0). KeepStatusBand moves
+// content below the band (by what the band exceeds the root's top padding of 16) and marks the band as taken
+// care of below it (BelowStatusBand republishes it with no end clearance).
 //
-// DuoTopMargin and AppRouteCanvas are the two outermost views of every route: the first normalises the top
+// ChromeTopMargin and AppRouteCanvas are the two outermost views of every route: the first normalises the top
 // padding and publishes the root band, the second paints the route's background.
 
 #include <gtkmm/box.h>
@@ -49,8 +49,8 @@ struct StatusBand {
   friend bool operator==(const StatusBand&, const StatusBand&) = default;
 };
 
-// What DuoTopMargin makes of the window's paddings.
-struct DuoTopMarginInput {
+// What ChromeTopMargin makes of the window's paddings.
+struct ChromeTopMarginInput {
   TopPadding padding;
   bool verticalNavigationEdge = false;
   bool platformHasStatusBand = false;  // never on this desktop
@@ -58,13 +58,13 @@ struct DuoTopMarginInput {
   double windowHeight = 0;
   bool verticalFoldReported = false;
 };
-struct DuoTopMarginResult {
+struct ChromeTopMarginResult {
   TopPadding padding;
   StatusBand band;
   bool addMiddleFold = false;
-  friend bool operator==(const DuoTopMarginResult&, const DuoTopMarginResult&) = default;
+  friend bool operator==(const ChromeTopMarginResult&, const ChromeTopMarginResult&) = default;
 };
-DuoTopMarginResult duoTopMarginFor(const DuoTopMarginInput& input);
+ChromeTopMarginResult chromeTopMarginFor(const ChromeTopMarginInput& input);
 
 // The extra top padding KeepStatusBand gives content under a band of `height`.
 double keepStatusBandExtra(std::optional<StatusBand> band);
@@ -75,19 +75,19 @@ class ScopeBox : public Gtk::Box {
   explicit ScopeBox(Gtk::Widget& child);
 };
 
-class DuoTopMargin : public ScopeBox {
+class ChromeTopMargin : public ScopeBox {
  public:
-  explicit DuoTopMargin(Gtk::Widget& child);
+  explicit ChromeTopMargin(Gtk::Widget& child);
 
   // Whether the screen keeps a vertical navigation edge (the duo rail); none on this desktop until a rail
   // says so.
   void setVerticalNavigationEdge(bool edge);
-  const DuoTopMarginResult& result() const { return result_; }
+  const ChromeTopMarginResult& result() const { return result_; }
 
  private:
   void apply();
   bool edge_ = false;
-  DuoTopMarginResult result_;
+  ChromeTopMarginResult result_;
 };
 
 class KeepStatusBand : public ScopeBox {

@@ -1,4 +1,4 @@
-#include "clientcore/features/conversations/dashboard_screens.h"
+#include "clientcore/features/conversations/conversations_screens.h"
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
@@ -9,7 +9,7 @@
 
 namespace velmora::conversations {
 
-void registerDashboardScreens(ScreenRegistry& registry) {
+void registerConversationsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::dashboard,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {

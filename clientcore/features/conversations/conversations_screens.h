@@ -7,6 +7,6 @@
 
 namespace velmora::conversations {
 
-void registerDashboardScreens(ScreenRegistry& registry);
+void registerConversationsScreens(ScreenRegistry& registry);
 
 }  // namespace velmora::conversations

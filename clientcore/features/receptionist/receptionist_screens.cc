@@ -1,4 +1,4 @@
-#include "clientcore/features/receptionist/inbound_agents_screens.h"
+#include "clientcore/features/receptionist/receptionist_screens.h"
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
@@ -21,7 +21,7 @@ ScreenBuilder receptionistScreen(engine::ProviderContainer& container) {
 
 }  // namespace
 
-void registerInboundAgentScreens(ScreenRegistry& registry) {
+void registerReceptionistScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::inboundAgentDetail, receptionistScreen<InboundAgentDetailScreen>(container));
   registry.add(screens::inboundAgentTemplates, receptionistScreen<InboundAgentTemplatesScreen>(container));
