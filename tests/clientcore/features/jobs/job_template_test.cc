@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/jobs/state/job_template_form.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/templates/state/job_template_form.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 
 namespace velmora::jobs {
 namespace {
