@@ -22,7 +22,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/api_session.h"
 #include "clientcore/core/i18n/calendar_days.h"
-#include "clientcore/core/models/recurrence_config.h"
+#include "clientcore/core/models/actions/recurrence_config.h"
 #include "clientcore/core/providers/categorized_actions_notifier.h"
 #include "engine/state/notifier_provider.h"
 #include "engine/state/provider_container.h"

@@ -21,7 +21,7 @@
 
 #include "bench/support/stall_meter.h"
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "engine/async/spawn.h"
 

@@ -66,7 +66,7 @@
 #include "clientcore/features/conversations/state/conversations_notifier.h"
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
-#include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/in_call/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "engine/async/alive_token.h"

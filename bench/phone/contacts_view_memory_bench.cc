@@ -28,7 +28,7 @@
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "clientcore/features/phone/widgets/contacts_view.h"
 #include "engine/async/spawn.h"
 #include "engine/router/router.h"

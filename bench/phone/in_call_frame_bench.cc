@@ -23,9 +23,9 @@
 #include "bench/support/themed_gtk.h"
 #include "clientcore/core/calls/voip_state_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/phone/ai_conversation_view.h"
-#include "clientcore/features/phone/state/live_transcript_notifier.h"
-#include "clientcore/features/phone/widgets/voice_orb.h"
+#include "clientcore/features/phone/in_call/ai_conversation_view.h"
+#include "clientcore/features/phone/in_call/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/in_call/widgets/voice_orb.h"
 
 namespace {
 

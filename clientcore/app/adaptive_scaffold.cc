@@ -298,7 +298,7 @@ AdaptiveScaffold::~AdaptiveScaffold() {
 }
 
 void AdaptiveScaffold::tagTabPage(Gtk::Widget& page) {
-  widgets::duo_scopes::setTab(page, primaryTabForPath(router_.location()));
+  widgets::chrome_scopes::setTab(page, primaryTabForPath(router_.location()));
 }
 
 void AdaptiveScaffold::applyBarGeometry() {
@@ -369,7 +369,7 @@ void AdaptiveScaffold::showTab() {
       activity_ = Gtk::make_managed<activity::ActivityScreen>(
           texts_, activityViews_, [this](const std::string& to) { router_.go(to); });
       // The host is the Activity tab's page: what its views publish is filed under that tab.
-      widgets::duo_scopes::setTab(*activity_, static_cast<int>(PrimaryTab::activity));
+      widgets::chrome_scopes::setTab(*activity_, static_cast<int>(PrimaryTab::activity));
       pages_.add(*activity_, "activity");
       activity_->show();
     }
@@ -404,8 +404,8 @@ void AdaptiveScaffold::applyLayout() {
   rail_->set_visible(layout_ == ScaffoldLayout::rail);
   // Only a compact window hands the screens' actions to the bar's tools; in the rail layout screens show
   // their own tool buttons. The routed pages and the Activity host both find them.
-  widgets::duo_scopes::setBottomBarTools(pages_,
-                                         layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
+  widgets::chrome_scopes::setBottomBarTools(
+      pages_, layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
   applyBarGeometry();
   const SidebarState sidebar = container_ ? container_->read(sidebarStateProvider) : localSidebar_;
   rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));

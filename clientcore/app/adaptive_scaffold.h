@@ -38,7 +38,7 @@
 
 #include "clientcore/app/chrome/actions_fab.h"
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/features/activity/activity_screen.h"

@@ -87,7 +87,7 @@
 #include "clientcore/features/numbers/widgets/number_keep_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
-#include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/in_call/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/profile/state/profile_edits_notifier.h"

@@ -6,7 +6,7 @@
 #include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/calendar/calendar_hooks.h"
 #include "clientcore/features/calendar/calendar_screens.h"
-#include "clientcore/features/conversations/dashboard_screens.h"
+#include "clientcore/features/conversations/conversations_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
 #include "clientcore/features/jobs/jobs_screens.h"
@@ -15,7 +15,7 @@
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
-#include "clientcore/features/receptionist/inbound_agents_screens.h"
+#include "clientcore/features/receptionist/receptionist_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/settings/settings_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
@@ -32,7 +32,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   devices::registerDevicesScreens(registry);
   security::registerSecurityScreens(registry);
   billing::registerBillingScreens(registry);
-  receptionist::registerInboundAgentScreens(registry);
+  receptionist::registerReceptionistScreens(registry);
   integrations::registerIntegrationsScreens(registry);
   jobs::registerJobsScreens(registry);
   legal::registerLegalScreens(registry);
@@ -41,7 +41,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   phone::registerPhoneScreens(registry);
   actions::registerActionsScreens(registry);
   calendar::registerCalendarScreens(registry);
-  conversations::registerDashboardScreens(registry);
+  conversations::registerConversationsScreens(registry);
   profile::registerProfileScreens(registry);
   settings::registerSettingsScreens(registry);
 }

@@ -23,7 +23,7 @@
 #include "clientcore/app/desktop_platform.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/service_availability.h"
+#include "clientcore/core/models/billing/service_availability.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/notifications/notification_services.h"
 #include "engine/async/alive_token.h"

@@ -36,13 +36,13 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_page_header.h"
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
-#include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/call_start_refusal_host.h"
+#include "clientcore/features/phone/in_call/call_overlay.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/settle.h"
@@ -75,7 +75,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
   auto* canvas = Gtk::make_managed<widgets::AppRouteCanvas>(*view);
-  auto* margin = Gtk::make_managed<widgets::DuoTopMargin>(*canvas);
+  auto* margin = Gtk::make_managed<widgets::ChromeTopMargin>(*canvas);
   // The call's layer over the routes, under the notifications: the in-call screen while a call is on.
   callLayer_ = Gtk::make_managed<phone::calls::CallOverlay>(*margin, container_, texts,
                                                             [this] { return softphoneOf(container_); });

@@ -12,7 +12,7 @@ CHECK = pathlib.Path(__file__).with_name("check_docs.py")
 CATALOG_KEY = "`securityActivityTitle` is no name of the sources and no key of clientcore/l10n/app_en.json"
 # What every planted tree holds besides the documents: files, some with the sources' names, and the catalogs.
 TREE = {
-    "clientcore/core/models/call_quote.h": "",
+    "clientcore/core/models/calls/call_quote.h": "",
     "clientcore/features/phone/state/keypad.cc": "namespace velmora::phone { void pressKey(); }\n",
     "engine/host/host.h": "namespace velmora::engine {\nclass HostRunner;\nvoid startHost();\n}\n",
     "engine/host/host.cc": "",
@@ -54,7 +54,7 @@ CASES = [
     ("`engine/host/host` and `features/phone/state/keypad`", []),
     ("`engine/host/hosting`", [(1, "engine/host/hosting does not exist")]),
     # The application library's folders are named from inside clientcore/ too.
-    ("`core/models/call_quote.h`, `features/phone/state/`", []),
+    ("`core/models/calls/call_quote.h`, `features/phone/state/`", []),
     ("`core/services/voip_service.h`", [(1, "clientcore/core/services/voip_service.h does not exist")]),
     # A value after "=" and a word inside a sentence's punctuation.
     ("`-dict=tests/fuzz/route_locations.dict`", [(1, "tests/fuzz/route_locations.dict does not exist")]),

@@ -18,12 +18,12 @@
 
 #include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/i18n/supported_locales.h"
-#include "clientcore/core/models/ai_numbers.h"
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_json.h"
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/rental_country.h"
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_json.h"
+#include "clientcore/core/models/account/security_code_status.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
+#include "clientcore/core/models/numbers/rental_country.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/action_pages.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_pages.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/features/actions/state/actions_search_notifier.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"

@@ -18,11 +18,11 @@
 
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/billing_json.h"
-#include "clientcore/core/models/recording_unavailable_notice.h"
-#include "clientcore/core/models/service_availability.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/billing_json.h"
+#include "clientcore/core/models/billing/service_availability.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
+#include "clientcore/core/models/calls/recording_unavailable_notice.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

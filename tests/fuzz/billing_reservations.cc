@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/billing_reservation_status.h"
-#include "clientcore/core/models/billing_wallet.h"
+#include "clientcore/core/models/billing/billing_reservation_status.h"
+#include "clientcore/core/models/billing/billing_wallet.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

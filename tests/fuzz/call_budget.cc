@@ -7,7 +7,7 @@
 // call funded with recording takes its reservation, under the same shared limit); what an event gives is a
 // budget that reads back to itself.
 
-#include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/models/calls/call_budget.h"
 
 #include <cstddef>
 #include <cstdint>

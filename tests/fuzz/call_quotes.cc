@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/call_quote.h"
-#include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/models/calls/call_quote.h"
+#include "clientcore/core/models/json/contract_values.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/chat_turn.h"
 #include "clientcore/features/conversations/records/chat_reply.h"
+#include "clientcore/features/conversations/records/chat_turn.h"
 #include "engine/json/json_reader.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
@@ -29,7 +29,8 @@ bool saysTrue(const json& answer, const char* key) {
 
 void readTurn(const json& value) {
   try {
-    const velmora::ChatTurn turn = velmora::engine::JsonReader(value).get<velmora::ChatTurn>();
+    const velmora::conversations::ChatTurn turn =
+        velmora::engine::JsonReader(value).get<velmora::conversations::ChatTurn>();
     require(turn.partial == saysTrue(value, "partial"), "a turn is cut short only when it says so");
   } catch (const velmora::engine::JsonDecodeError&) {
   }
@@ -37,7 +38,7 @@ void readTurn(const json& value) {
 
 void readPage(const json& value) {
   try {
-    const velmora::ChatTurnsPage page = velmora::ChatTurnsPage::fromJson(value);
+    const velmora::conversations::ChatTurnsPage page = velmora::conversations::ChatTurnsPage::fromJson(value);
     require(!page.nextCursor || !page.nextCursor->empty(), "a page's cursor is never empty");
     std::size_t objects = 0;
     if (value.is_object() && value.contains("turns") && value.at("turns").is_array()) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/features/jobs/records/dnc_entry.h"
+#include "clientcore/features/jobs/blocked_numbers/records/dnc_entry.h"
 #include "engine/json/json_reader.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "engine/router/route_location.h"
 #include "tests/fuzz/fuzz_input.h"

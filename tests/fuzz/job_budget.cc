@@ -8,7 +8,7 @@
 // budget (keeping a stop reason once set and the hints applied); a hint never throws, never lowers the
 // sequence applied and changes at most the stop reason of the budget.
 
-#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/jobs/job_budget.h"
 
 #include <cstddef>
 #include <cstdint>

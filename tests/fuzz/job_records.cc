@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/state/collected_value_text.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/connected_tools_models.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/records/mcp_server.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"

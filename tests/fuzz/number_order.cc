@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_result.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/json_overlay.h"

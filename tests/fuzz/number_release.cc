@@ -8,7 +8,7 @@
 // release; the profile readers never throw, and a retention writes itself back to the same retention and
 // can be restored only with a generation, outside releasing and awaiting activation.
 
-#include "clientcore/core/models/number_release.h"
+#include "clientcore/core/models/numbers/number_release.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,9 @@
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/number_release_schedule.h"
-#include "clientcore/core/models/number_release_target.h"
-#include "clientcore/core/models/rental_retention.h"
+#include "clientcore/core/models/numbers/number_release_schedule.h"
+#include "clientcore/core/models/numbers/number_release_target.h"
+#include "clientcore/core/models/numbers/rental_retention.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/json_overlay.h"
@@ -65,13 +65,13 @@ void digest(const std::string& country, const std::string& line) {
   if (!parse(line, json) || !json.is_array()) return;
   std::vector<nlohmann::json> values(json.begin(), json.end());
   try {
-    const std::string digest = velmora::regulatoryInputDigest(country, values);
+    const std::string digest = velmora::numbers::regulatoryInputDigest(country, values);
     require(digest.size() == 64 &&
                 std::all_of(digest.begin(), digest.end(),
                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }),
             "a digest is 64 lower-case hexadecimal digits");
     std::reverse(values.begin(), values.end());
-    require(velmora::regulatoryInputDigest(country, values) == digest,
+    require(velmora::numbers::regulatoryInputDigest(country, values) == digest,
             "the order of the values does not count");
   } catch (const FormatError& error) {
     const std::string message = error.what();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/features/security/state/deletion_status.h"
 #include "clientcore/features/security/state/security_activity.h"
 #include "engine/json/json_reader.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/cached_contact.h"
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "clientcore/core/utils/canonical_json.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"

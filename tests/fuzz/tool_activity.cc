@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
 

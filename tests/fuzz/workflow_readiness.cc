@@ -7,7 +7,7 @@
 // reported and an eligibility entry; a Date header that reads is an instant whose freshness check accepts an
 // answer checked at that same instant.
 
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 
 #include <cstddef>
 #include <cstdint>

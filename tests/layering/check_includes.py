@@ -115,7 +115,9 @@ def headless(path: str) -> bool:
         return False
     if any(path.startswith(f + "/") for f in HEADLESS):
         return True
-    return feature_of(path) is not None and path.split("/")[3] in ("state", "records", "api")
+    # A feature's own state/, records/ and api/, or those of one of its subjects' folders (jobs/templates/state/).
+    folders = path.split("/")[3:-1]
+    return feature_of(path) is not None and any(part in ("state", "records", "api") for part in folders)
 
 
 def within(path: str, folders) -> bool:

@@ -12,8 +12,8 @@ CHECK = pathlib.Path(__file__).with_name("check_includes.py")
 CASES = [
     ("engine/async/task.h", '"clientcore/core/api/api_client.h"', "engine may not include"),
     ("plugins/tray/tray.cc", '"clientcore/core/config/env.h"', "plugins may not include"),
-    ("clientcore/core/utils/uuid.cc", '"clientcore/core/models/call_quote.h"', "utils may not include"),
-    ("clientcore/core/models/call_quote.cc", '"clientcore/core/api/api_client.h"', "models may not include"),
+    ("clientcore/core/utils/uuid.cc", '"clientcore/core/models/calls/call_quote.h"', "utils may not include"),
+    ("clientcore/core/models/calls/call_quote.cc", '"clientcore/core/api/api_client.h"', "models may not include"),
     ("clientcore/core/api/api_client.cc", '"clientcore/core/auth/auth_tokens.h"', "api may not include"),
     ("clientcore/core/apm/apm_service.cc", '"clientcore/core/api/api_client.h"', "apm may not include"),
     ("clientcore/core/auth/auth_service.cc", '"clientcore/core/providers/account_providers.h"', "auth may not include"),

@@ -3,7 +3,7 @@
 // AppRouteCanvas: the route's background, the palette's background colour behind the routed stack. (The
 // status icons' overlay style it would also set has no counterpart in a desktop window.)
 
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 
 namespace velmora::widgets {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "clientcore/core/theme/scroll_edge_wash.h"
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 #include "engine/async/frame_scheduler.h"
 
 namespace velmora::widgets {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "engine/async/task.h"
 
 namespace velmora {

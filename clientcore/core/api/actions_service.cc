@@ -5,7 +5,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/calendar_days.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/http/http_response.h"
 #include "engine/http/uri_encoding.h"
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/action_pages.h"
-#include "clientcore/core/models/action_response.h"
-#include "clientcore/core/models/recurrence_config.h"
+#include "clientcore/core/models/actions/action_pages.h"
+#include "clientcore/core/models/actions/action_response.h"
+#include "clientcore/core/models/actions/recurrence_config.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "engine/http/http_response.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include "clientcore/core/api/job_budget_api.h"
 #include "clientcore/core/api/subscription_change_api.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 
 namespace velmora {
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/call_quote.h"
-#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/calls/call_quote.h"
+#include "clientcore/core/models/jobs/job_budget.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 

@@ -11,8 +11,8 @@
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/message_runtime.h"
-#include "clientcore/core/models/billing_json.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_json.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/billing/plan_target.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

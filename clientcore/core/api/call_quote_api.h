@@ -20,7 +20,7 @@
 #include <functional>
 #include <optional>
 
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"

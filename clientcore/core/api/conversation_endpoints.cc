@@ -8,7 +8,7 @@
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/wire_timestamp.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "engine/async/task.h"
 
 namespace velmora {

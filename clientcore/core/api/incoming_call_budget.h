@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/models/calls/call_budget.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 

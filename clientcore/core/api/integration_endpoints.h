@@ -1,20 +1,17 @@
 #pragma once
 
 // IntegrationEndpoints: ApiClient's operations for the receptionist agents and the account's links to
-// outside services: the list of receptionist agents and the saved result of a preview call, the keys of the
-// Google, Outlook and Notion integrations' settings, the MCP tools, and the lists of API keys and OAuth
-// grants (the integrations' own requests are the integrations feature's: features/integrations/api; the
+// outside services: the list of receptionist agents and the saved result of a preview call, the MCP tools,
+// and the lists of API keys and OAuth grants (the integrations' own requests and the settings of the
+// Google, Outlook and Notion integrations are the integrations feature's: features/integrations/api; the
 // receptionists' own, their templates among them, are the receptionist feature's: features/receptionist/api).
 // It sends through the transport of the ApiClient it is part of (not owned).
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 
@@ -23,35 +20,6 @@ namespace velmora {
 class IntegrationEndpoints {
  public:
   explicit IntegrationEndpoints(ApiTransport& api) : api_(api) {}
-
-  // The account integrations the service links, and the settings of each that the user may change.
-  enum class AccountIntegration { google, outlook, notion };
-  enum class IntegrationSetting {
-    // Google
-    syncCalendarFromGoogle,
-    syncCalendarToGoogle,
-    gmailRead,
-    gmailSend,
-    syncGoogleTasksToVelmora,
-    syncVelmoraToGoogleTasks,
-    // Outlook
-    syncCalendarFromOutlook,
-    syncCalendarToOutlook,
-    mailRead,
-    mailSend,
-    syncTodoToVelmora,
-    syncVelmoraToTodo,
-    oneNoteSaveConversationsEnabled,
-    oneNoteReadEnabled,
-    // Notion
-    saveConversationsEnabled,
-    readEnabled,
-  };
-  // The settings to change, each with its new value; only these go into the body.
-  using IntegrationSettingsUpdate = std::vector<std::pair<IntegrationSetting, bool>>;
-  // Which integration a setting belongs to, and the key it is sent under.
-  static AccountIntegration integrationOf(IntegrationSetting setting);
-  static std::string_view settingKey(IntegrationSetting setting);
 
   // The object whose "agents" array lists the user's receptionist agents.
   engine::Task<nlohmann::json> listInboundAgents();

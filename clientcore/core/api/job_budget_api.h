@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/jobs/job_budget.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"

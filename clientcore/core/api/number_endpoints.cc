@@ -7,8 +7,8 @@
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/release_answer_body.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/contract_values.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/json/contract_values.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 
 namespace velmora {
 

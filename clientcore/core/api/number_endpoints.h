@@ -10,7 +10,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_transport.h"
-#include "clientcore/core/models/number_restore_status.h"
+#include "clientcore/core/models/numbers/number_restore_status.h"
 #include "engine/async/task.h"
 
 namespace velmora {

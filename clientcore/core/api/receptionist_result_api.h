@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"

@@ -10,7 +10,7 @@
 #include "clientcore/core/config/env_settings.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 
 namespace velmora::billing {
 namespace {

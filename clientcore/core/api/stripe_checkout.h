@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_target.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 

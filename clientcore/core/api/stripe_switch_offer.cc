@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "clientcore/core/api/stripe_checkout_platform_query.h"
-#include "clientcore/core/models/billing_json.h"
-#include "clientcore/core/models/billing_wire.h"
+#include "clientcore/core/models/billing/billing_json.h"
+#include "clientcore/core/models/billing/billing_wire.h"
 
 namespace velmora::billing {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_target.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/task.h"
 

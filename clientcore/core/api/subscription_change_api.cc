@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/lenient_json.h"
+#include "clientcore/core/models/billing/lenient_json.h"
 #include "engine/http/uri_encoding.h"
 
 namespace velmora {

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/change_attempt_status.h"
-#include "clientcore/core/models/change_options.h"
-#include "clientcore/core/models/change_preview.h"
-#include "clientcore/core/models/change_requests.h"
-#include "clientcore/core/models/change_result.h"
-#include "clientcore/core/models/number_keep_result.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/change_attempt_status.h"
+#include "clientcore/core/models/billing/change_options.h"
+#include "clientcore/core/models/billing/change_preview.h"
+#include "clientcore/core/models/billing/change_requests.h"
+#include "clientcore/core/models/billing/change_result.h"
+#include "clientcore/core/models/billing/number_keep_result.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 

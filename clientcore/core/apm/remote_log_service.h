@@ -44,7 +44,7 @@
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/logging/dev_log_record.h"
 #include "clientcore/core/logging/log_database.h"
-#include "clientcore/core/models/session_user_context.h"
+#include "clientcore/core/models/account/session_user_context.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"

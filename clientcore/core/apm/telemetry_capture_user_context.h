@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/session_user_context.h"
+#include "clientcore/core/models/account/session_user_context.h"
 
 namespace velmora {
 

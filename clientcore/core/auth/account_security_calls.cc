@@ -5,7 +5,7 @@
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/errors/account_deletion_blocked_error.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/async/errors.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/mfa_records.h"
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include "clientcore/core/auth/mfa_records.h"
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {

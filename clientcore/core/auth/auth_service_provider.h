@@ -23,7 +23,7 @@
 #include "clientcore/core/auth/post_auth_gate.h"
 #include "clientcore/core/auth/session_events.h"
 #include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/models/session_user_context.h"
+#include "clientcore/core/models/account/session_user_context.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"

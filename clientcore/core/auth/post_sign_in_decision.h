@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "clientcore/core/auth/post_auth_gate.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/audio_output_device.h"
+#include "clientcore/core/models/calls/audio_output_device.h"
 #include "engine/platform/webrtc.h"
 
 namespace velmora {

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "clientcore/core/calls/call_signalling.h"
-#include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/models/calls/call_budget.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"

@@ -5,8 +5,8 @@
 
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/contract_values.h"
-#include "clientcore/core/models/journal_environment_key.h"
+#include "clientcore/core/models/json/contract_values.h"
+#include "clientcore/core/models/json/journal_environment_key.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/sha256.h"
 #include "engine/json/bounded_parse.h"

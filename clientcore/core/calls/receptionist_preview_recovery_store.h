@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
 #include "engine/async/task.h"
 #include "engine/state/provider.h"

@@ -16,7 +16,7 @@
 
 #include "clientcore/core/calls/voip_service_options.h"
 #include "clientcore/core/calls/webrtc_call_service.h"
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 

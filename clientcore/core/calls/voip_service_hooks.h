@@ -9,7 +9,7 @@
 #include <string>
 
 #include "clientcore/core/calls/voip_state.h"
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 
 namespace velmora {
 

@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "clientcore/core/models/audio_output_device.h"
+#include "clientcore/core/models/calls/audio_output_device.h"
 
 namespace velmora {
 

@@ -35,7 +35,7 @@
 #include "clientcore/core/calls/call_budget_keeper.h"
 #include "clientcore/core/calls/receptionist_preview_recovery_store.h"
 #include "clientcore/core/calls/webrtc_call_setup.h"
-#include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/models/calls/call_budget.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"

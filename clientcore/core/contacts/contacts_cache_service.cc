@@ -17,7 +17,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/storage/record_storage_exception.h"

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/task.h"

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "clientcore/core/events/live_event_domain.h"
-#include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/core/models/billing/truncated_integer.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::live {

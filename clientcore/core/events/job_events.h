@@ -15,7 +15,7 @@
 
 #include "clientcore/core/events/live_event_domain.h"
 #include "clientcore/core/events/live_event_reading.h"
-#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/jobs/job_budget.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::live {

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "clientcore/core/auth/post_auth_gate.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "engine/async/clock.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "engine/router/route_location.h"

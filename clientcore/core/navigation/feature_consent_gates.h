@@ -14,8 +14,8 @@
 #include <functional>
 #include <string_view>
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"

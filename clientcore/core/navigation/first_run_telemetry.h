@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clientcore/core/logging/dev_log_record.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/core/navigation/first_run_telemetry_context.h"
 #include "engine/state/provider_container.h"
 

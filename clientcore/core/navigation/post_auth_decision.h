@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "clientcore/core/auth/post_auth_gate.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/navigation/first_run_telemetry_context.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"

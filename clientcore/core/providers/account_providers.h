@@ -13,8 +13,8 @@
 //   const engine::AsyncValue<BasicProfile>& profile = ref.watch(profileProvider);
 //   BasicProfile now = co_await container.future(profileProvider);
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/security_code_status.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 

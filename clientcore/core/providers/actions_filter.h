@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 
 namespace velmora {
 

@@ -18,7 +18,7 @@
 #include <exception>
 #include <string>
 
-#include "clientcore/core/models/ai_model_options.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
 #include "engine/async/task.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_container.h"

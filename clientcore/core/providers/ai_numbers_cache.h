@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/account_profile_preferences.h"
-#include "clientcore/core/models/ai_numbers.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
 #include "engine/platform/preferences.h"
 
 namespace velmora {

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/models/calls/call_budget.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"

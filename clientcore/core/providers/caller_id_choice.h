@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "engine/platform/preferences.h"
 #include "engine/state/state_provider.h"
 

@@ -13,8 +13,8 @@
 
 #include <vector>
 
-#include "clientcore/core/models/connected_tools_models.h"
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 

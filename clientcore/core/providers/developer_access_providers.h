@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 

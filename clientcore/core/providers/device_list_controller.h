@@ -16,7 +16,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/logging/log_level.h"
-#include "clientcore/core/models/device_info.h"
+#include "clientcore/core/models/account/device_info.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 
 namespace velmora {
 

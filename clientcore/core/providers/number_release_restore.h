@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"

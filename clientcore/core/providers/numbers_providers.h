@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/ai_numbers.h"
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/rental_country.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
+#include "clientcore/core/models/numbers/rental_country.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/ai_numbers_cache.h"
 #include "clientcore/core/utils/utc_instant.h"

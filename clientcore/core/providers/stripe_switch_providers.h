@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_family.h"

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "engine/async/clock.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"

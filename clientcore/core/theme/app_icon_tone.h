@@ -3,7 +3,7 @@
 // The colours of the five icon tints (AppIconTone, which the headless records name): each a light and a dark
 // colour.
 
-#include "clientcore/core/models/app_icon_tone.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/theme/app_colors.h"
 
 namespace velmora::theme {

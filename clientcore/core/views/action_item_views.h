@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"

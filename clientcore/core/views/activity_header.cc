@@ -12,7 +12,7 @@
 #include "clientcore/core/views/activity_header_host.h"
 #include "clientcore/core/views/state/activity_header_layout.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/widget_css.h"
 
@@ -112,7 +112,7 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   oneRow_ = false;
   palette_ = followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
   // The form follows the chrome around the header: the compact layout hands it the tools scope.
-  scopes_ = duo_scopes::listenForChanges([this] { scheduleArrange(); });
+  scopes_ = chrome_scopes::listenForChanges([this] { scheduleArrange(); });
   restyle();
   show_all();
 }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/ai_model_options.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
 #include "clientcore/core/views/state/ai_model_picker_entries.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"

@@ -7,7 +7,7 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/models/recording_unavailable_notice.h"
+#include "clientcore/core/models/calls/recording_unavailable_notice.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"

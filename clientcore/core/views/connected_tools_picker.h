@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/connected_tools_models.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/state/connected_tools_choice.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/views/choice_sheet_rows.h"
 #include "clientcore/core/views/state/contact_label.h"

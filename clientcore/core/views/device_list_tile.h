@@ -11,7 +11,7 @@
 #include <chrono>
 #include <functional>
 
-#include "clientcore/core/models/device_info.h"
+#include "clientcore/core/models/account/device_info.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/voice_clips/greeting_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

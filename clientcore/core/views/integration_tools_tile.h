@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/insets.h"
 #include "clientcore/l10n/generated/app_localizations.h"

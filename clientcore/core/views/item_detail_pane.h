@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/state_provider.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/recipient_suggestion.h"
+#include "clientcore/core/models/contacts/recipient_suggestion.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/widgets/text_controller.h"

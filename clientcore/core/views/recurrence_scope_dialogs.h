@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "clientcore/core/api/actions_service.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
 

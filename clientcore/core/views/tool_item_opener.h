@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/core/widgets/modal_context.h"

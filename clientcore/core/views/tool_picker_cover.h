@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/connected_tools_picker.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::widgets {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/core/views/tool_activity_source_link.h"
 #include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/core/widgets/tap_target.h"

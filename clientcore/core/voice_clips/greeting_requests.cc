@@ -8,7 +8,7 @@
 
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/core/utils/wall_clock.h"

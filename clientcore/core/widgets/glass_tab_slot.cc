@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 
 namespace velmora::widgets {
 

@@ -74,7 +74,7 @@ TrayController::Owner TrayController::newOwner() {
   return next++;
 }
 
-namespace duo_scopes {
+namespace chrome_scopes {
 
 void setTab(Gtk::Widget& widget, std::optional<int> index) { setScope(widget, kTabKey, index); }
 void setBottomBarTools(Gtk::Widget& widget, std::shared_ptr<TrayController> controller) {
@@ -109,14 +109,14 @@ engine::Subscription listenForChanges(std::function<void()> listener) {
   return scopeChanges().listen(std::move(listener));
 }
 
-}  // namespace duo_scopes
+}  // namespace chrome_scopes
 
 bool hasDualScreenBar(const Gtk::Widget& widget) {
-  return duo_scopes::trayOf(widget) != nullptr && duo_scopes::tabOf(widget).has_value();
+  return chrome_scopes::trayOf(widget) != nullptr && chrome_scopes::tabOf(widget).has_value();
 }
 
 bool hasBottomBarTools(const Gtk::Widget& widget) {
-  return duo_scopes::bottomBarToolsOf(widget) != nullptr && duo_scopes::tabOf(widget).has_value();
+  return chrome_scopes::bottomBarToolsOf(widget) != nullptr && chrome_scopes::tabOf(widget).has_value();
 }
 
 TrayActions::TrayActions(TrayActionList actions, bool inBottomBarTools)
@@ -125,7 +125,7 @@ TrayActions::TrayActions(TrayActionList actions, bool inBottomBarTools)
       inBottomBarTools_(inBottomBarTools) {
   set_size_request(0, 0);
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { resolve(); });
-  scopes_ = duo_scopes::listenForChanges([this] { resolve(); });
+  scopes_ = chrome_scopes::listenForChanges([this] { resolve(); });
 }
 
 TrayActions::~TrayActions() { withdraw(); }
@@ -138,10 +138,10 @@ void TrayActions::setActions(TrayActionList actions) {
 void TrayActions::resolve() {
   // Only a widget inside a window is inside the chrome; one that was taken out publishes nowhere.
   const bool anchored = get_toplevel() && get_toplevel()->get_is_toplevel();
-  std::shared_ptr<TrayController> controller = anchored ? duo_scopes::trayOf(*this) : nullptr;
-  if (!controller && anchored && inBottomBarTools_) controller = duo_scopes::bottomBarToolsOf(*this);
-  std::optional<int> tab = anchored ? duo_scopes::tabOf(*this) : std::nullopt;
-  if (tab && duo_scopes::hiddenOf(*this)) tab.reset();
+  std::shared_ptr<TrayController> controller = anchored ? chrome_scopes::trayOf(*this) : nullptr;
+  if (!controller && anchored && inBottomBarTools_) controller = chrome_scopes::bottomBarToolsOf(*this);
+  std::optional<int> tab = anchored ? chrome_scopes::tabOf(*this) : std::nullopt;
+  if (tab && chrome_scopes::hiddenOf(*this)) tab.reset();
   const bool sameController =
       hasController_ == (controller != nullptr) && (!controller || controller_.lock() == controller);
   if (sameController && tab == tab_) return;

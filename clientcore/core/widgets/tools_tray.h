@@ -88,7 +88,7 @@ class TrayController {
 };
 
 // The scopes, set by the chrome on the widgets that hold the content.
-namespace duo_scopes {
+namespace chrome_scopes {
 void setTab(Gtk::Widget& widget, std::optional<int> index);
 void setBottomBarTools(Gtk::Widget& widget, std::shared_ptr<TrayController> controller);
 void setDualScreenBar(Gtk::Widget& widget, std::shared_ptr<TrayController> controller);
@@ -100,7 +100,7 @@ std::shared_ptr<TrayController> trayOf(const Gtk::Widget& widget);
 bool hiddenOf(const Gtk::Widget& widget);
 // Emitted after any scope changed, for views that depend on them.
 engine::Subscription listenForChanges(std::function<void()> listener);
-}  // namespace duo_scopes
+}  // namespace chrome_scopes
 
 // Inside a tab of a dual-screen layout (never on this desktop).
 bool hasDualScreenBar(const Gtk::Widget& widget);

@@ -12,7 +12,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/actions_providers.h"

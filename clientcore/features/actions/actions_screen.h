@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/actions/action_response.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/actions/state/actions_view_mode.h"

@@ -6,7 +6,7 @@
 #include <gtkmm/menubutton.h>
 #include <gtkmm/menuitem.h>
 
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/actions_providers.h"

@@ -38,7 +38,7 @@ ActivityScreen::ActivityScreen(const AppLocalizations& texts, ActivityViewBuilde
     slots_[i]->set_hexpand(true);
     slots_[i]->set_vexpand(true);
     // Kept alive but not shown until selected: a hidden view's actions stay out of the tools tray.
-    widgets::duo_scopes::setHidden(*slots_[i], true);
+    widgets::chrome_scopes::setHidden(*slots_[i], true);
     stack_.add(*slots_[i], "view" + std::to_string(i));
   }
   pack_start(stack_, Gtk::PACK_EXPAND_WIDGET);
@@ -57,7 +57,7 @@ void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstRe
   if (view < 0 || view >= kActivityViewCount) view = 0;
   // Only the view on screen owns the tab's tools: the others withdraw theirs, the shown one publishes.
   if (view != view_) {
-    for (int i = 0; i < kActivityViewCount; ++i) widgets::duo_scopes::setHidden(*slots_[i], i != view);
+    for (int i = 0; i < kActivityViewCount; ++i) widgets::chrome_scopes::setHidden(*slots_[i], i != view);
   }
   if (loaded_.select(view) && buildView_) {
     Gtk::Widget* root = buildView_(

@@ -9,7 +9,7 @@
 // core/views, whose host this screen is) holds it, the hidden headers keep its height free. Choosing another
 // view in it replaces the location ("go"); the scaffold then selects that view here.
 //
-// The views not on screen are marked hidden for the chrome (duo_scopes::setHidden), so that only the shown
+// The views not on screen are marked hidden for the chrome (chrome_scopes::setHidden), so that only the shown
 // view's header owns the tab's tools in the bottom bar's tray.
 
 #include <gtkmm/box.h>
@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "clientcore/core/views/activity_header_host.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/activity/state/activity_views.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/stripe_invoice.h"
-#include "clientcore/core/models/stripe_payment_method.h"
+#include "clientcore/core/models/billing/stripe_invoice.h"
+#include "clientcore/core/models/billing/stripe_payment_method.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/features/billing/state/stripe_billing_notifier.h"

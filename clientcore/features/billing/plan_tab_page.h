@@ -28,9 +28,9 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/change_options.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/change_options.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/widgets/modal_context.h"

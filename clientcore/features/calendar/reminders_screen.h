@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/calendar/state/reminder_offsets_notifier.h"
 #include "clientcore/features/calendar/state/reminder_writes_notifier.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/modal_context.h"

@@ -16,7 +16,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/adaptive/master_detail_layout.h"
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/paginated_list_view.h"

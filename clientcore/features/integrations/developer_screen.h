@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"

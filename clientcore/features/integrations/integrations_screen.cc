@@ -198,8 +198,7 @@ Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, co
       options.onTap = [this, location = *row.location] { routeContext().router().push(location); };
     }
     auto* tile = Gtk::make_managed<widgets::AppListTile>(t, std::move(options));
-    if (row.setting)
-      widgets::setAutomationId(*tile, id + "." + std::string(ApiClient::settingKey(*row.setting)));
+    if (row.setting) widgets::setAutomationId(*tile, id + "." + std::string(settingKey(*row.setting)));
     section->pack_start(*tile, Gtk::PACK_SHRINK);
   }
   section->pack_start(*divider(), Gtk::PACK_SHRINK);
@@ -397,8 +396,8 @@ engine::Task<void> IntegrationsScreen::showConnectionStatus(IntegrationProvider 
   }
 }
 
-engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,
-                                              ApiClient::IntegrationSetting setting, bool value) {
+engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider, IntegrationSetting setting,
+                                              bool value) {
   const std::shared_ptr<const AppLocalizations> texts = texts_;
   engine::Task<void> saving =
       ref_.read(integrationAccountWritesProvider.notifier()).changeSetting(provider, setting, value);
@@ -408,7 +407,7 @@ engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,
                                       {.prefix = texts->integrationsScreenSettingsUpdateFailed()});
     co_return;
   }
-  if (setting == ApiClient::IntegrationSetting::syncCalendarFromGoogle && value)
+  if (setting == IntegrationSetting::syncCalendarFromGoogle && value)
     routeContext().router().push(routes::settingsCalendars);
 }
 

@@ -60,7 +60,7 @@ class IntegrationsScreen : public widgets::AppPage {
   engine::Task<void> refreshStatus(IntegrationProvider provider);
   // Reads the profile again and says whether the provider is connected; refreshStatus() reports its failure.
   engine::Task<void> showConnectionStatus(IntegrationProvider provider);
-  engine::Task<void> change(IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value);
+  engine::Task<void> change(IntegrationProvider provider, IntegrationSetting setting, bool value);
   engine::Task<void> disconnect(IntegrationProvider provider);
   Flags& flags(IntegrationProvider provider) { return flags_[static_cast<std::size_t>(provider)]; }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/app_text_field.h"

@@ -2,12 +2,12 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
-#include "clientcore/features/jobs/blocked_numbers_screen.h"
+#include "clientcore/features/jobs/blocked_numbers/blocked_numbers_screen.h"
 #include "clientcore/features/jobs/create_job_screen.h"
-#include "clientcore/features/jobs/edit_job_template_screen.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
-#include "clientcore/features/jobs/job_templates_screen.h"
 #include "clientcore/features/jobs/jobs_home_screen.h"
+#include "clientcore/features/jobs/templates/edit_job_template_screen.h"
+#include "clientcore/features/jobs/templates/job_templates_screen.h"
 
 namespace velmora::jobs {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/features/legal/state/consent_rules.h"

@@ -7,7 +7,6 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_icon_tone.h"
@@ -26,6 +25,7 @@
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/ai_numbers.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
 #include "clientcore/features/numbers/state/ai_numbers_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

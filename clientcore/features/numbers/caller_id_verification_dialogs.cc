@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "clientcore/core/api/error_utils.h"
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -18,6 +17,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/state/caller_id_verification_rules.h"
 #include "clientcore/features/numbers/state/registered_number_writes.h"
 #include "engine/async/alive_token.h"

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -21,6 +20,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/widgets/number_page_parts.h"
 #include "clientcore/features/numbers/widgets/number_requirements_address_sheet.h"
 #include "clientcore/features/numbers/widgets/numbers_skeletons.h"

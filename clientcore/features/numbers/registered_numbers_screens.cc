@@ -3,7 +3,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_page_header.h"

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"

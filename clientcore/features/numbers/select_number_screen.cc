@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -23,6 +22,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/state/number_order_messages.h"
 #include "clientcore/features/numbers/state/registered_numbers_rules.h"
 #include "clientcore/features/numbers/widgets/number_order_recovery_panel.h"

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/rental_country.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
+#include "clientcore/core/models/numbers/rental_country.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/numbers/state/number_order_notifier.h"

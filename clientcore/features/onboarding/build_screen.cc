@@ -11,7 +11,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/calls/voip_service.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"

@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/velmora_capability.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

@@ -8,7 +8,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/routes.h"

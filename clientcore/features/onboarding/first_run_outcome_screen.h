@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"

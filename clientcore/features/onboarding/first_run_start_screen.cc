@@ -6,7 +6,7 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/first_run_telemetry_context.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/routes.h"

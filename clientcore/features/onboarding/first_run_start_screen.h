@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"

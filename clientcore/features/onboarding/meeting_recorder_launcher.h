@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/features/phone/state/contact_form.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -16,7 +16,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_context.h"
-#include "clientcore/features/phone/state/in_call_rules.h"
+#include "clientcore/features/phone/in_call/state/in_call_rules.h"
 #include "engine/async/clock.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/navigation/screen_registry.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"

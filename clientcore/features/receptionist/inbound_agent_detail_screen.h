@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/locale.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/core/views/tool_picker_cover.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "clientcore/features/security/state/passkeys_state.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"

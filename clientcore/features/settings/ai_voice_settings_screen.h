@@ -16,7 +16,7 @@
 #include <string>
 
 #include "clientcore/core/i18n/locale.h"
-#include "clientcore/core/models/ai_model_options.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/after_layout.h"
 #include "clientcore/features/settings/state/profile_settings_state.h"

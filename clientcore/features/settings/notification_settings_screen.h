@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"

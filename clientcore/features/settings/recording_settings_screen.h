@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/state/profile_settings_state.h"
 #include "engine/async/alive_token.h"

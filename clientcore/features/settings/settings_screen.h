@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_locale_state.h"
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/settings/state/profile_settings_state.h"
 #include "clientcore/features/settings/state/settings_hub_notifier.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/service_availability.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/billing/service_availability.h"
 #include "clientcore/core/views/greeting_generation_action.h"
 #include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/voice_clips/voice_clip_capture.h"

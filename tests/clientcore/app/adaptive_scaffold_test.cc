@@ -324,8 +324,9 @@ TEST(AdaptiveScaffold, TheCompactLayoutPublishesTheFootprintAndCarriesEachTabsTo
   EXPECT_EQ(window.location(), "/phone");
   EXPECT_FALSE(bar.hasTools()) << "the phone tab published nothing";
   ASSERT_NE(pages.get_visible_child(), nullptr);
-  EXPECT_EQ(widgets::duo_scopes::tabOf(*pages.get_visible_child()), 2) << "a page built later knows its tab";
-  EXPECT_EQ(widgets::duo_scopes::tabOf(*buildPage), 0);
+  EXPECT_EQ(widgets::chrome_scopes::tabOf(*pages.get_visible_child()), 2)
+      << "a page built later knows its tab";
+  EXPECT_EQ(widgets::chrome_scopes::tabOf(*buildPage), 0);
   window.click(bar.tab(0));
   EXPECT_TRUE(bar.hasTools()) << "the build page kept its actions under its own tab";
 

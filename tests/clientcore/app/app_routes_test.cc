@@ -25,7 +25,7 @@
 #include "clientcore/app/unbuilt_screens.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/navigation/screens.h"

@@ -28,8 +28,8 @@
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/events/message_events.h"
 #include "clientcore/core/events/sse_service.h"
-#include "clientcore/core/models/developer_access.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/account/developer_access.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/calendar/records/reminder_records.h"
@@ -200,8 +200,8 @@ TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
   EXPECT_TRUE(runUntilDone(api->getProfile()).at("google_connected").get<bool>());
 
   // A sign-in completes with the state and code the service printed.
-  const integrations::SignInStart start =
-      runUntilDone(integrations::integrationAuthorizationStart(api, ApiClient::AccountIntegration::outlook));
+  const integrations::SignInStart start = runUntilDone(
+      integrations::integrationAuthorizationStart(api, integrations::AccountIntegration::outlook));
   const std::string state = start.state;
   std::string code;
   for (const std::string& line : announced) {
@@ -674,10 +674,11 @@ TEST_F(DevAccountTest, TheAssistantChatPagesBackAnswersInMarkdownAndRepeatsARetr
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
   const std::optional<std::string> latest = runUntilDone(conversations::getLatestChatId(api));
   ASSERT_EQ(latest, "chat-demo");
-  const ChatTurnsPage newest = runUntilDone(conversations::getChatTurns(api, *latest));
+  const conversations::ChatTurnsPage newest = runUntilDone(conversations::getChatTurns(api, *latest));
   ASSERT_EQ(newest.turns.size(), 2u);
   ASSERT_TRUE(newest.nextCursor);
-  const ChatTurnsPage older = runUntilDone(conversations::getChatTurns(api, *latest, newest.nextCursor));
+  const conversations::ChatTurnsPage older =
+      runUntilDone(conversations::getChatTurns(api, *latest, newest.nextCursor));
   EXPECT_EQ(older.turns.size(), 2u);
   EXPECT_FALSE(older.nextCursor);
 

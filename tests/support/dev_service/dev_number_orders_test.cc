@@ -9,10 +9,10 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -60,7 +60,7 @@ TEST_F(DevNumberOrdersTest, DocumentsAreSentForReviewAndDecidedLater) {
   const std::vector<nlohmann::json> values{{{"requirement_id", "rq_company"}, {"field_value", "01234567"}}};
   const RegulatoryRequest submission =
       RegulatoryRequest::create(api->baseUrl(), account.userId(), utils::uuidV7(), "GB",
-                                regulatoryInputDigest("GB", values), 1700000000000);
+                                numbers::regulatoryInputDigest("GB", values), 1700000000000);
   const RegulatoryResult sent =
       runUntilDone(numbers::createRequirementGroup(api, submission.starting(), values));
   EXPECT_FALSE(sent.isTerminal());
@@ -72,7 +72,7 @@ TEST_F(DevNumberOrdersTest, OnlyADocumentSubmissionNeverReceivedCancelsIntoNothi
   const std::vector<nlohmann::json> values{{{"requirement_id", "rq_company"}, {"field_value", "01234567"}}};
   const auto submission = [&] {
     return RegulatoryRequest::create(api->baseUrl(), account.userId(), utils::uuidV7(), "GB",
-                                     regulatoryInputDigest("GB", values), 1700000000000);
+                                     numbers::regulatoryInputDigest("GB", values), 1700000000000);
   };
   EXPECT_EQ(runUntilDone(numbers::cancelRegulatorySubmission(api, submission())), std::nullopt);
   const RegulatoryRequest sent = submission();

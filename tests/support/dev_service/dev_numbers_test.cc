@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/ai_numbers.h"
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"

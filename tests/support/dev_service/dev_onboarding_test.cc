@@ -8,7 +8,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/features/legal/state/consent_rules.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/ai_model_options.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 #include "clientcore/core/views/state/billing_ids.h"
 
 namespace velmora {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

@@ -22,7 +22,7 @@
 
 #include "clientcore/core/api/call_quote_api.h"
 #include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/connected_tools_models.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "clientcore/core/views/state/contact_label.h"
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 
 namespace velmora::widgets {
 

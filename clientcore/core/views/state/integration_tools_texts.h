@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/connected_tools_models.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

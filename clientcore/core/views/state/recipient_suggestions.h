@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/cached_contact.h"
-#include "clientcore/core/models/recipient_suggestion.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
+#include "clientcore/core/models/contacts/recipient_suggestion.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_container.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/job_response.h"
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_response.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/settle.h"

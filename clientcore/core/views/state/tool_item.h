@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/action_response.h"
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/actions/action_response.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "clientcore/features/actions/records/action_search_records.h"
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 
 namespace velmora::actions {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

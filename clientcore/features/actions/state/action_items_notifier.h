@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"

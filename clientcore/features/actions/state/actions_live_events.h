@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 
 namespace velmora::actions {
 

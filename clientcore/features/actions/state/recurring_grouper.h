@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 
 namespace velmora::actions {
 

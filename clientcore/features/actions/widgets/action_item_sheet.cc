@@ -13,7 +13,7 @@
 #include "clientcore/core/i18n/calendar_days.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
 #include "engine/state/ref.h"

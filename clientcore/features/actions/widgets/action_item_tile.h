@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "clientcore/core/contacts/contact_lookup.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"

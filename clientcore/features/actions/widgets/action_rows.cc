@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/features/actions/state/expansion_state_notifier.h"

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/actions/action_response.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/page_rows.h"
 #include "clientcore/features/actions/state/actions_view_mode.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::actions {

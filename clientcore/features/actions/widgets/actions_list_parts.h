@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/features/actions/state/recurring_grouper.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

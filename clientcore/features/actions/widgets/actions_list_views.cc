@@ -8,7 +8,7 @@
 #include <set>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/views/action_item_views.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/features/actions/widgets/action_rows.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"

@@ -8,7 +8,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"

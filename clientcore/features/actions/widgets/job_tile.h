@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "clientcore/core/contacts/contact_lookup.h"
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

@@ -24,7 +24,7 @@
 #include <optional>
 
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/models/app_icon_tone.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/l10n/generated/app_localizations.h"

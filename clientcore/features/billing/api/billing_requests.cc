@@ -5,7 +5,7 @@
 #include "clientcore/core/api/stripe_checkout_platform_query.h"
 #include "clientcore/core/api/subscription_change_api.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::billing {

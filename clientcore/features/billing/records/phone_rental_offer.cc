@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
 #include "engine/http/http_failure.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/service_availability.h"
+#include "clientcore/core/models/billing/service_availability.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 
 namespace velmora::billing {
 

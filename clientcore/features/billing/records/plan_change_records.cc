@@ -1,7 +1,7 @@
 #include "clientcore/features/billing/records/plan_change_records.h"
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 
 namespace velmora::billing {
 namespace {

@@ -25,14 +25,14 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/billing_wire.h"
-#include "clientcore/core/models/change_options.h"
-#include "clientcore/core/models/change_preview.h"
-#include "clientcore/core/models/change_requests.h"
-#include "clientcore/core/models/change_result.h"
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/plan_target.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_wire.h"
+#include "clientcore/core/models/billing/change_options.h"
+#include "clientcore/core/models/billing/change_preview.h"
+#include "clientcore/core/models/billing/change_requests.h"
+#include "clientcore/core/models/billing/change_result.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_target.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::billing {
@@ -52,7 +52,7 @@ enum class PreconditionKind { storeAutoRenewOff };
 
 }  // namespace velmora::billing
 
-// The wire texts specialise the template of core/models/billing_wire.h, which lives in velmora.
+// The wire texts specialise the template of core/models/billing/billing_wire.h, which lives in velmora.
 namespace velmora {
 
 template <>

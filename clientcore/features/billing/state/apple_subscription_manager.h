@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "clientcore/core/models/subscription_parts.h"
+#include "clientcore/core/models/billing/subscription_parts.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 #include "engine/state/provider.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider.h"

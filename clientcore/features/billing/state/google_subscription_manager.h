@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 #include "engine/state/provider.h"

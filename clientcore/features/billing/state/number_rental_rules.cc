@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
 
 namespace velmora::billing {

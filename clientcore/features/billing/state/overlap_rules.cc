@@ -1,7 +1,7 @@
 #include "clientcore/features/billing/state/overlap_rules.h"
 
 #include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/models/billing_wire.h"
+#include "clientcore/core/models/billing/billing_wire.h"
 
 namespace velmora::billing {
 

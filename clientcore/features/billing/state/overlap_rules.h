@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/plan_change_messages.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

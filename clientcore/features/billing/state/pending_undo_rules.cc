@@ -1,6 +1,6 @@
 #include "clientcore/features/billing/state/pending_undo_rules.h"
 
-#include "clientcore/core/models/billing_wire.h"
+#include "clientcore/core/models/billing/billing_wire.h"
 
 namespace velmora::billing {
 

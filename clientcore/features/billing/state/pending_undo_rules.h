@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 
 namespace velmora::billing {
 

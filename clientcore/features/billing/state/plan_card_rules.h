@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"

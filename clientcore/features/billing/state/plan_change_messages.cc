@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 
 namespace velmora::billing {
 namespace {

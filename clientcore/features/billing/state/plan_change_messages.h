@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/models/change_attempt_status.h"
-#include "clientcore/core/models/change_result.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
-#include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/billing/change_attempt_status.h"
+#include "clientcore/core/models/billing/change_result.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/plan_target.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

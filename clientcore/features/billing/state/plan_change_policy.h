@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/plan_target.h"
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/service_availability.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_target.h"
+#include "clientcore/core/models/billing/service_availability.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "clientcore/l10n/generated/app_localizations.h"

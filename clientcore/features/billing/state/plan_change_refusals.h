@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "clientcore/core/models/change_requests.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/change_requests.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
 
 namespace velmora::billing {
 

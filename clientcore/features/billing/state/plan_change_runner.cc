@@ -6,8 +6,8 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/billing_json.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/billing_json.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/features/billing/api/billing_requests.h"

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/billing/records/phone_rental_offer.h"

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/change_options.h"
-#include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/core/models/service_availability.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/change_options.h"
+#include "clientcore/core/models/billing/service_availability.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/features/billing/state/plan_change_inputs.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"

@@ -9,7 +9,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"

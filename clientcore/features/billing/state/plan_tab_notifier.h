@@ -26,7 +26,7 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/plan_change_runner.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"

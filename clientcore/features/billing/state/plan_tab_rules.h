@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/records/catalog_plan.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

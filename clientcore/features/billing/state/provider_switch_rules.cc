@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/models/billing_wire.h"
+#include "clientcore/core/models/billing/billing_wire.h"
 #include "clientcore/core/utils/text_trim.h"
 
 namespace velmora::billing {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/change_result.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/change_result.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "engine/async/clock.h"
 #include "engine/state/provider.h"

@@ -22,7 +22,7 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/apple_subscription_manager.h"
 #include "clientcore/features/billing/state/store_messages.h"
 #include "clientcore/l10n/generated/app_localizations.h"

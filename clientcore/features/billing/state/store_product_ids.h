@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/billing/plan_target.h"
 
 namespace velmora::billing {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/stripe_invoice.h"
-#include "clientcore/core/models/stripe_payment_method.h"
+#include "clientcore/core/models/billing/stripe_invoice.h"
+#include "clientcore/core/models/billing/stripe_payment_method.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/notifier.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 #include "engine/state/ref.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
 #include "clientcore/features/billing/state/plan_tab_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/number_rental_rules.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"

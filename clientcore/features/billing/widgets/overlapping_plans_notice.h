@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/state/overlap_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -7,7 +7,7 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/api/stripe_checkout.h"
-#include "clientcore/core/models/billing_wire.h"
+#include "clientcore/core/models/billing/billing_wire.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/utc_instant.h"

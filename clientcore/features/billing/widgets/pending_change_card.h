@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/pending_undo_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

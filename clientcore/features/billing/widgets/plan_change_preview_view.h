@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "clientcore/core/api/billing_formats.h"
-#include "clientcore/core/models/change_requests.h"
+#include "clientcore/core/models/billing/change_requests.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/billing/records/plan_change_records.h"
 #include "clientcore/features/billing/state/plan_change_inputs.h"

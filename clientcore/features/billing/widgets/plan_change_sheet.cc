@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

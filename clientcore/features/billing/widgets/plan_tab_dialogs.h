@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/widgets/number_rental_sheet.h"
 #include "engine/async/alive_token.h"

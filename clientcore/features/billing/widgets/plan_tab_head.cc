@@ -1,6 +1,6 @@
 #include "clientcore/features/billing/widgets/plan_tab_head.h"
 
-#include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/billing/plan_change_platform.h"
 #include "clientcore/core/views/prepaid_notice.h"
 #include "clientcore/core/views/stripe_switch_campaign.h"
 #include "clientcore/core/widgets/glyph.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/core/views/state/billing_notice_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"

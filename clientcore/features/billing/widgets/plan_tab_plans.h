@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "clientcore/core/api/stripe_switch_offer.h"
-#include "clientcore/core/models/billing_catalogue.h"
-#include "clientcore/core/models/change_options.h"
-#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/models/billing/billing_catalogue.h"
+#include "clientcore/core/models/billing/change_options.h"
+#include "clientcore/core/models/billing/subscriptions_data.h"
 #include "clientcore/features/billing/state/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/async_value.h"

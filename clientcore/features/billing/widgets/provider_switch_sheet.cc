@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/billing_wire.h"
-#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/billing/billing_wire.h"
+#include "clientcore/core/models/billing/plan_change_api_exception.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

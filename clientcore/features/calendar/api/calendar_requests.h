@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/recurrence_config.h"
+#include "clientcore/core/models/actions/recurrence_config.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
 #include "clientcore/features/calendar/records/external_calendar.h"
 #include "clientcore/features/calendar/records/reminder_records.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/local_dates.h"
-#include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/actions/outcome_format.h"
 
 namespace velmora::calendar {
 

@@ -8,7 +8,7 @@
 //   const CalendarSource source = calendarSourceOf(toolItem);
 //   const ActionResponse shared = actionResponseOf(source);
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
 

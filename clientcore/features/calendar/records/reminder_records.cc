@@ -7,7 +7,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"

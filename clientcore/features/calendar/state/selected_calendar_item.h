@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "engine/state/state_provider.h"
 
 namespace velmora::calendar {

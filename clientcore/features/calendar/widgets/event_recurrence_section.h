@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/recurrence_config.h"
+#include "clientcore/core/models/actions/recurrence_config.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/calendar/records/calendar_records.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "clientcore/core/models/recurrence_config.h"
+#include "clientcore/core/models/actions/recurrence_config.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/root_navigator.h"

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/chat_turn.h"
 #include "clientcore/features/conversations/records/chat_reply.h"
+#include "clientcore/features/conversations/records/chat_turn.h"
 #include "engine/async/task.h"
 
 namespace velmora::conversations {

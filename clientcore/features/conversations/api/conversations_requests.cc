@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 
 namespace velmora::conversations {
 namespace {

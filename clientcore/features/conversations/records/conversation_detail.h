@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 

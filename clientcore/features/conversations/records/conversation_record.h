@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::conversations {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/records/conversation_search_hits.h"
 

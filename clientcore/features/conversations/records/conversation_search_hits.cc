@@ -1,7 +1,7 @@
 #include "clientcore/features/conversations/records/conversation_search_hits.h"
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::conversations {

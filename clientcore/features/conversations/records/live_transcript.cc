@@ -1,7 +1,7 @@
 #include "clientcore/features/conversations/records/live_transcript.h"
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/core/models/billing/truncated_integer.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::conversations {

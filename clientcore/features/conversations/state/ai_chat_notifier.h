@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/models/chat_turn.h"
 #include "clientcore/features/conversations/records/chat_reply.h"
+#include "clientcore/features/conversations/records/chat_turn.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"

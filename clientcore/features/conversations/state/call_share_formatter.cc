@@ -6,7 +6,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/core/utils/markdown_markup.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"

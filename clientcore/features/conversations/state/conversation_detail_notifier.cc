@@ -5,7 +5,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/core/models/billing/truncated_integer.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"
 #include "clientcore/features/conversations/records/conversation_record.h"
 #include "engine/async/errors.h"

@@ -35,7 +35,7 @@
 #include <string>
 
 #include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/latest_wins.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/models/capabilities/first_result_handoff.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::conversations {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/actions/action_response.h"
 #include "clientcore/core/views/action_item_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "clientcore/core/contacts/contact_lookup.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/theme_color.h"

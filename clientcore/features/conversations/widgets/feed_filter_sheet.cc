@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "clientcore/core/contacts/contact_lookup.h"
-#include "clientcore/core/models/transcript_tool_activity.h"
+#include "clientcore/core/models/calls/transcript_tool_activity.h"
 #include "clientcore/features/conversations/records/conversation_detail.h"
 #include "clientcore/features/conversations/state/conversation_detail_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -12,7 +12,7 @@
 namespace velmora::integrations {
 namespace {
 
-using Integration = ApiClient::AccountIntegration;
+using Integration = AccountIntegration;
 
 std::string integrationPath(Integration integration, std::string_view leaf) {
   switch (integration) {
@@ -43,12 +43,12 @@ engine::Task<void> disconnectIntegration(std::shared_ptr<ApiClient> api, Integra
 }
 
 engine::Task<void> updateIntegrationSettings(std::shared_ptr<ApiClient> api, Integration integration,
-                                             ApiClient::IntegrationSettingsUpdate settings) {
+                                             IntegrationSettingsUpdate settings) {
   nlohmann::json body = nlohmann::json::object();
   for (const auto& [setting, value] : settings) {
-    if (ApiClient::integrationOf(setting) != integration)
+    if (integrationOf(setting) != integration)
       throw std::invalid_argument("a setting of another integration");
-    body[std::string(ApiClient::settingKey(setting))] = value;
+    body[std::string(settingKey(setting))] = value;
   }
   engine::Task<engine::http::HttpResponse> request =
       api->send("PUT", integrationPath(integration, "settings"), std::move(body));

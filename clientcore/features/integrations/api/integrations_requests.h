@@ -6,7 +6,7 @@
 // percent-encoded path segment. Several of these carry secrets (a new key, a sign-in code): nothing here
 // logs, and the client's hooks log only the method, the telemetry form of the path and the status.
 //
-//   SignInStart start = co_await integrationAuthorizationStart(api, ApiClient::AccountIntegration::google);
+//   SignInStart start = co_await integrationAuthorizationStart(api, AccountIntegration::google);
 //   RevealedKey shown = co_await createApiKey(api, 30, "CI", {"calls:read"});
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/features/integrations/records/integration_setting.h"
 #include "clientcore/features/integrations/records/sign_in_answers.h"
 #include "engine/async/task.h"
 
@@ -23,15 +24,13 @@ namespace velmora::integrations {
 // GET "/me/<integration>/auth": the address of the integration's sign-in ("auth_url") and its "state".
 // An answer that is no object fails with JsonTypeError.
 engine::Task<SignInStart> integrationAuthorizationStart(std::shared_ptr<ApiClient> api,
-                                                        ApiClient::AccountIntegration integration);
+                                                        AccountIntegration integration);
 // POST "/me/<integration>/disconnect" without a body.
-engine::Task<void> disconnectIntegration(std::shared_ptr<ApiClient> api,
-                                         ApiClient::AccountIntegration integration);
+engine::Task<void> disconnectIntegration(std::shared_ptr<ApiClient> api, AccountIntegration integration);
 // PUT "/me/<integration>/settings" with only the given settings under their keys (an empty object for none).
 // A setting of another integration is a std::invalid_argument, and nothing is sent.
-engine::Task<void> updateIntegrationSettings(std::shared_ptr<ApiClient> api,
-                                             ApiClient::AccountIntegration integration,
-                                             ApiClient::IntegrationSettingsUpdate settings);
+engine::Task<void> updateIntegrationSettings(std::shared_ptr<ApiClient> api, AccountIntegration integration,
+                                             IntegrationSettingsUpdate settings);
 // POST "/me/integrations/oauth/complete" with the "state" and "code" the sign-in returned with.
 engine::Task<void> completeIntegrationOAuth(std::shared_ptr<ApiClient> api, std::string state,
                                             std::string code);

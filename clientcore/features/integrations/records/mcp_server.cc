@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/agents/record_json_readers.h"
 
 namespace velmora::integrations {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/features/integrations/records/sign_in_answers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"

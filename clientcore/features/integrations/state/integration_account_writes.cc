@@ -31,8 +31,7 @@ engine::Task<IntegrationAuthorizationStart> IntegrationAccountWritesNotifier::as
 }
 
 engine::Task<void> IntegrationAccountWritesNotifier::changeSetting(IntegrationProvider provider,
-                                                                   ApiClient::IntegrationSetting setting,
-                                                                   bool value) {
+                                                                   IntegrationSetting setting, bool value) {
   return runOwnWork(changing(provider, setting, value), "integration setting");
 }
 
@@ -48,10 +47,9 @@ void IntegrationAccountWritesNotifier::mark(std::array<bool, 3> IntegrationAccou
 }
 
 engine::Task<void> IntegrationAccountWritesNotifier::changing(IntegrationProvider provider,
-                                                              ApiClient::IntegrationSetting setting,
-                                                              bool value) {
+                                                              IntegrationSetting setting, bool value) {
   mark(&IntegrationAccountWritesState::updating, provider, true);
-  ApiClient::IntegrationSettingsUpdate change{{setting, value}};
+  IntegrationSettingsUpdate change{{setting, value}};
   engine::Task<void> saving = updateIntegrationSettings(ref().read(apiClientProvider),
                                                         accountIntegrationOf(provider), std::move(change));
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(saving));

@@ -53,14 +53,12 @@ class IntegrationAccountWritesNotifier : public engine::Notifier<IntegrationAcco
   engine::Task<IntegrationAuthorizationStart> requestAuthorization(
       IntegrationProvider provider, std::shared_ptr<const AppLocalizations> texts);
   // Ends once the service took the setting (the profile reloads).
-  engine::Task<void> changeSetting(IntegrationProvider provider, ApiClient::IntegrationSetting setting,
-                                   bool value);
+  engine::Task<void> changeSetting(IntegrationProvider provider, IntegrationSetting setting, bool value);
   // Ends once the service disconnected the account (the profile reloads).
   engine::Task<void> disconnect(IntegrationProvider provider);
 
  private:
-  engine::Task<void> changing(IntegrationProvider provider, ApiClient::IntegrationSetting setting,
-                              bool value);
+  engine::Task<void> changing(IntegrationProvider provider, IntegrationSetting setting, bool value);
   engine::Task<void> disconnecting(IntegrationProvider provider);
   engine::Task<IntegrationAuthorizationStart> asking(IntegrationProvider provider,
                                                      std::shared_ptr<const AppLocalizations> texts);

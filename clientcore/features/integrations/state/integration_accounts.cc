@@ -4,18 +4,18 @@
 
 namespace velmora::integrations {
 
-using Setting = ApiClient::IntegrationSetting;
+using Setting = IntegrationSetting;
 
-ApiClient::AccountIntegration accountIntegrationOf(IntegrationProvider provider) {
+AccountIntegration accountIntegrationOf(IntegrationProvider provider) {
   switch (provider) {
     case IntegrationProvider::google:
-      return ApiClient::AccountIntegration::google;
+      return AccountIntegration::google;
     case IntegrationProvider::microsoft:
-      return ApiClient::AccountIntegration::outlook;
+      return AccountIntegration::outlook;
     case IntegrationProvider::notion:
       break;
   }
-  return ApiClient::AccountIntegration::notion;
+  return AccountIntegration::notion;
 }
 
 const char* integrationProviderId(IntegrationProvider provider) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/features/integrations/records/integration_setting.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::integrations {
@@ -22,7 +22,7 @@ enum class IntegrationProvider { google, microsoft, notion };
 inline constexpr IntegrationProvider kIntegrationProviders[] = {
     IntegrationProvider::google, IntegrationProvider::microsoft, IntegrationProvider::notion};
 
-ApiClient::AccountIntegration accountIntegrationOf(IntegrationProvider provider);
+AccountIntegration accountIntegrationOf(IntegrationProvider provider);
 // "google", "microsoft", "notion": the provider glyph's id, and the automation ids' part.
 const char* integrationProviderId(IntegrationProvider provider);
 std::string integrationProviderName(IntegrationProvider provider, const AppLocalizations& texts);
@@ -44,7 +44,7 @@ struct IntegrationSettingRow {
   std::string title;
   std::optional<std::string> subtitle;
   // A switch row; none for the "Choose calendars" link.
-  std::optional<ApiClient::IntegrationSetting> setting;
+  std::optional<IntegrationSetting> setting;
   bool value = false;
   // The link's location ("Choose calendars").
   std::optional<std::string> location;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/api/answer_shapes.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/features/jobs/api/job_request_options.h"
 #include "engine/json/json_reader.h"
 

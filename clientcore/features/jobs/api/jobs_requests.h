@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/job_template.h"
-#include "clientcore/features/jobs/records/dnc_entry.h"
+#include "clientcore/core/models/jobs/job_template.h"
+#include "clientcore/features/jobs/blocked_numbers/records/dnc_entry.h"
 #include "clientcore/features/jobs/records/job_creation_reply.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"

@@ -1,6 +1,6 @@
 #include "clientcore/features/jobs/records/job_requests.h"
 
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/agents/record_json_readers.h"
 
 namespace velmora::jobs {
 namespace {

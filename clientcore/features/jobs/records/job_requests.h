@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::jobs {

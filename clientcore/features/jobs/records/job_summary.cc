@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::jobs {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 

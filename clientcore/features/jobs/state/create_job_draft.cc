@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/state/template_variables.h"

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/ai_model_options.h"
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"

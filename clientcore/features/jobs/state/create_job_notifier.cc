@@ -13,8 +13,8 @@
 #include "clientcore/features/jobs/state/job_creation_submission.h"
 #include "clientcore/features/jobs/state/job_quote_loader.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
-#include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/jobs/templates/state/job_templates_notifier.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/call_quote.h"
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/calls/call_quote.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/core/views/state/call_quote_preview_controller.h"
 #include "clientcore/features/jobs/state/create_job_draft.h"
 #include "clientcore/features/jobs/state/job_submission_flow.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/async_value.h"
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "engine/async/coalescing_refresh.h"
 #include "engine/async/latest_wins.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/models/journal_environment_key.h"
+#include "clientcore/core/models/json/journal_environment_key.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/canonical_json.h"

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/jobs/job_budget.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/clock.h"
 #include "engine/async/latest_wins.h"

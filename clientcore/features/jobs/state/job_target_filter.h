@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 
 namespace velmora::jobs {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/state/collected_value_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

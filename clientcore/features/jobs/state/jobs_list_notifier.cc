@@ -9,7 +9,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/features/jobs/api/jobs_requests.h"
-#include "clientcore/features/jobs/state/job_templates_notifier.h"
+#include "clientcore/features/jobs/templates/state/job_templates_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/wakeup.h"
 

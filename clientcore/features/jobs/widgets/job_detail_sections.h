@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/glyph.h"

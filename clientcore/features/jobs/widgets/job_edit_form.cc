@@ -17,7 +17,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/wrap_box.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"

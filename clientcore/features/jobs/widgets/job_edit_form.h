@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

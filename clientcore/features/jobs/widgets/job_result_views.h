@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::jobs {

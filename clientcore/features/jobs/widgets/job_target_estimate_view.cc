@@ -4,7 +4,7 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/legal/state/consent_rules.h"
 #include "engine/async/settle.h"

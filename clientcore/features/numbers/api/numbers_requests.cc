@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "clientcore/core/api/file_upload_form.h"
-#include "clientcore/core/api/number_order_api.h"
-#include "clientcore/core/api/number_release_api.h"
-#include "clientcore/core/api/regulatory_submission_api.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
+#include "clientcore/features/numbers/api/number_release_api.h"
+#include "clientcore/features/numbers/api/regulatory_submission_api.h"
 
 namespace velmora::numbers {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/ai_numbers.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
 
 namespace velmora::numbers {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/number_order_rejected.h"
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "clientcore/features/numbers/state/registered_numbers_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

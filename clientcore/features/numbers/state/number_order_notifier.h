@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/number_order_result.h"
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_result.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/features/numbers/state/number_order_submission.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"

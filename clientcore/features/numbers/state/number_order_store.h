@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_result.h"
 #include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journaled_request_fields.h"
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "engine/async/failure_is.h"
 
 namespace velmora::numbers {

@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/number_order_request.h"
-#include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/models/numbers/number_order_request.h"
+#include "clientcore/core/models/numbers/number_order_result.h"
 #include "clientcore/features/numbers/state/journaled_submission.h"
 #include "clientcore/features/numbers/state/number_order_store.h"
 #include "engine/async/task.h"

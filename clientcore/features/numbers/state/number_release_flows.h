@@ -23,9 +23,9 @@
 #include <string>
 #include <utility>
 
-#include "clientcore/core/models/number_release.h"
-#include "clientcore/core/models/number_release_schedule.h"
-#include "clientcore/core/models/number_release_target.h"
+#include "clientcore/core/models/numbers/number_release.h"
+#include "clientcore/core/models/numbers/number_release_schedule.h"
+#include "clientcore/core/models/numbers/number_release_target.h"
 #include "engine/async/task.h"
 
 namespace velmora::numbers {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/json_contract.h"
+#include "clientcore/core/models/json/json_contract.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::numbers {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/state/number_requirements_list.h"
 #include "clientcore/features/numbers/state/regulatory_submission.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/json_contract.h"
+#include "clientcore/core/models/json/json_contract.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::numbers {

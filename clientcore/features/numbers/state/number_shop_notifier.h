@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/rental_country.h"
+#include "clientcore/core/models/numbers/rental_country.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
 #include "clientcore/features/numbers/state/number_requirements_list.h"
 #include "clientcore/features/numbers/state/number_search_results.h"

@@ -5,7 +5,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 
 namespace velmora::numbers {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 
 namespace velmora::numbers {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
 #include "clientcore/features/numbers/state/number_order_submission.h"
 #include "clientcore/features/numbers/state/regulatory_submission_store.h"
 #include "engine/async/task.h"

@@ -4,10 +4,10 @@
 #include <exception>
 #include <utility>
 
-#include "clientcore/core/models/journaled_request_fields.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/core/utils/wall_clock.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 
 namespace velmora::numbers {
 namespace {

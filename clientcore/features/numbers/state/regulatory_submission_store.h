@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/regulatory_request.h"
-#include "clientcore/core/models/regulatory_result.h"
+#include "clientcore/core/models/numbers/regulatory_request.h"
+#include "clientcore/core/models/numbers/regulatory_result.h"
 #include "clientcore/core/storage/journal_store.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/number_keep_candidate.h"
+#include "clientcore/core/models/billing/number_keep_candidate.h"
 #include "clientcore/core/views/number_keep_chooser.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"

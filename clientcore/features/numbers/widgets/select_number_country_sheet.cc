@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -18,6 +17,7 @@
 #include "clientcore/core/widgets/clear_children.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/state/number_requirements_list.h"
 
 namespace velmora::numbers {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/rental_country.h"
+#include "clientcore/core/models/numbers/rental_country.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 
 namespace velmora::onboarding {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "engine/async/task.h"
 
 namespace velmora::onboarding {

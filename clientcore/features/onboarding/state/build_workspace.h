@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/velmora_capability.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"

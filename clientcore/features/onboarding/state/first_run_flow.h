@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clientcore/core/logging/dev_log_record.h"
-#include "clientcore/core/models/app_icon_tone.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/features/onboarding/api/onboarding_requests.h"
 

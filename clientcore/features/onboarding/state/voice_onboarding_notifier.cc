@@ -6,7 +6,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/velmora_capability.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/platform/preferences.h"

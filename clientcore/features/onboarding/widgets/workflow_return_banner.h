@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/models/capabilities/velmora_capability.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"

@@ -6,7 +6,7 @@
 
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/task.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/json_contract.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/json_contract.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/json/json_number.h"
 #include "engine/json/json_reader.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 
 namespace velmora::phone {
 

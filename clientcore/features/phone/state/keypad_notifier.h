@@ -15,7 +15,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/core/views/state/call_quote_preview_controller.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"

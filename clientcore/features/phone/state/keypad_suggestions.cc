@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "clientcore/core/contacts/contacts_cache_service.h"
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 
 namespace velmora::phone {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "engine/router/router.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider_container.h"

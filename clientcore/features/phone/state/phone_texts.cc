@@ -6,7 +6,7 @@
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
 
 namespace velmora::phone {
 namespace {

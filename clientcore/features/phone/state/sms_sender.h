@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 
 namespace velmora::phone {
 

@@ -16,7 +16,7 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/models/contacts/contact_models.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"

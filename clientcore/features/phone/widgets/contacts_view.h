@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/ai_numbers.h"
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
+#include "clientcore/core/models/numbers/ai_numbers.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
 #include "engine/async/alive_token.h"

@@ -15,7 +15,7 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/ai_numbers_cache.h"
 #include "clientcore/core/providers/billing_providers.h"

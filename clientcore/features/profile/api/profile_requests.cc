@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/api/file_upload_form.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 
 namespace velmora::profile {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::profile {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/security_code_status.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/security_code_status.h"
 #include "engine/async/task.h"
 #include "engine/platform/secure_store.h"
 #include "engine/state/provider.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/security_code_status.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"

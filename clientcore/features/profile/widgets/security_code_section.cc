@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
-#include "clientcore/core/models/app_icon_tone.h"
+#include "clientcore/core/models/visuals/app_icon_tone.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"

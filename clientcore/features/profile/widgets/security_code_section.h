@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/security_code_status.h"
+#include "clientcore/core/models/account/security_code_status.h"
 #include "clientcore/features/profile/state/daily_code_card.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/billing_reservation_status.h"
+#include "clientcore/core/models/billing/billing_reservation_status.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 

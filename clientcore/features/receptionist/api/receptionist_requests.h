@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/features/receptionist/records/activation_quote.h"
 #include "clientcore/features/receptionist/records/inbound_agent.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/agents/record_json_readers.h"
 #include "clientcore/core/utils/text_trim.h"
 
 namespace velmora::receptionist {

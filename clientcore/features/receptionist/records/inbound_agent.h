@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/features/receptionist/records/tool_selection.h"
 #include "engine/json/json_reader.h"

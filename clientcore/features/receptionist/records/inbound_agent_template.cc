@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/agents/record_json_readers.h"
 
 namespace velmora::receptionist {
 namespace {

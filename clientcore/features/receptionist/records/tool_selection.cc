@@ -1,6 +1,6 @@
 #include "clientcore/features/receptionist/records/tool_selection.h"
 
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/agents/record_json_readers.h"
 
 namespace velmora::receptionist {
 

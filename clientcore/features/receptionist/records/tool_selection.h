@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/agents/mcp_server_selection.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::receptionist {

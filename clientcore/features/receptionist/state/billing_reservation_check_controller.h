@@ -20,7 +20,7 @@
 #include <string>
 
 #include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/models/billing_reservation_status.h"
+#include "clientcore/core/models/billing/billing_reservation_status.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/latest_wins.h"

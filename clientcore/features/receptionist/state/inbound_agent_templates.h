@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/features/receptionist/records/inbound_agent_template.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 
 namespace velmora::receptionist {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/features/receptionist/state/billing_reservation_check_controller.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/numbers/registered_numbers.h"
 #include "clientcore/features/receptionist/widgets/inbound_agent_form.h"
 
 namespace velmora::receptionist {

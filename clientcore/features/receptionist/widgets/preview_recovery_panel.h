@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "clientcore/core/calls/receptionist_preview_recovery_store.h"
-#include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/agents/receptionist_call_result.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/auth/passkey_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/security/state/passkey_service_provider.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "clientcore/core/auth/auth_service.h"
-#include "clientcore/core/auth/passkey_service.h"
+#include "clientcore/features/security/state/passkey_service.h"
 #include "clientcore/features/security/state/passkeys_state.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"

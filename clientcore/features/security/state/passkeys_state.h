@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 
 namespace velmora::security {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "clientcore/core/constants/legal_urls.h"
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

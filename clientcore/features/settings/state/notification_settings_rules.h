@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_update.h"
 
 namespace velmora::settings {
 

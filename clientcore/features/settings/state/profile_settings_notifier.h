@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/features/settings/state/profile_settings_state.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"

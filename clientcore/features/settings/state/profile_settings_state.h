@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "engine/state/async_value.h"
 
 namespace velmora::settings {

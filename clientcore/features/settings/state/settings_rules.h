@@ -12,7 +12,7 @@
 #include "clientcore/core/i18n/app_locale_state.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/i18n/supported_locales.h"
-#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/account/basic_profile.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::settings {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "clientcore/core/config/service_origin_guard.h"
-#include "clientcore/core/models/ai_model_options.h"
+#include "clientcore/core/models/agents/ai_model_options.h"
 
 namespace velmora::settings {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/basic_profile.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"

@@ -15,7 +15,7 @@
 #include "clientcore/app/chrome/glass_header_page.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -237,8 +237,8 @@ TEST(DesktopTitleBar, StartButtonsRunTheirActionsAndFollowTheSidebar) {
 TEST(LayoutScopes, TopMarginAndKeptBandFollowTheBand) {
   struct Case {
     const char* name;
-    DuoTopMarginInput input;
-    DuoTopMarginResult result;
+    ChromeTopMarginInput input;
+    ChromeTopMarginResult result;
   };
   const std::vector<Case> cases = {
       {"this desktop: unchanged, no band", {.padding = {0, 0}}, {.padding = {0, 0}}},
@@ -264,7 +264,7 @@ TEST(LayoutScopes, TopMarginAndKeptBandFollowTheBand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(duoTopMarginFor(c.input), c.result);
+    EXPECT_EQ(chromeTopMarginFor(c.input), c.result);
   }
   EXPECT_EQ(keepStatusBandExtra(std::nullopt), 0);
   EXPECT_EQ(keepStatusBandExtra(StatusBand{10, 0}), 0);
@@ -280,7 +280,7 @@ TEST(LayoutScopes, TopMarginAndKeptBandFollowTheBand) {
 
   auto* inner = Gtk::make_managed<Gtk::Label>("kept");
   auto* kept = Gtk::make_managed<KeepStatusBand>(*inner);
-  auto* root = Gtk::make_managed<DuoTopMargin>(*Gtk::make_managed<AppRouteCanvas>(*kept));
+  auto* root = Gtk::make_managed<ChromeTopMargin>(*Gtk::make_managed<AppRouteCanvas>(*kept));
   place(window, root, true);
   ASSERT_TRUE(StatusBand::maybeOf(*inner).has_value());
   EXPECT_EQ(*StatusBand::maybeOf(*inner), (StatusBand{0, 0}));

@@ -20,7 +20,7 @@
 #include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/theme/design_tokens.h"
-#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/chrome_top_margin.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/tools_tray.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -496,7 +496,7 @@ struct ScopedPage {
     auto& page = dynamic_cast<Gtk::Box&>(window.page());
     page.pack_start(holder, Gtk::PACK_SHRINK);
     holder.show_all();
-    duo_scopes::setBottomBarTools(page, controller);
+    chrome_scopes::setBottomBarTools(page, controller);
   }
   void settle() {
     window.settle();
@@ -520,7 +520,7 @@ TEST(TrayActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGone)
   for (int tab = 0; tab < 4; ++tab)
     EXPECT_TRUE(scoped.controller->actionsFor(tab).empty()) << "no tab, no entry";
 
-  duo_scopes::setTab(scoped.holder, 1);
+  chrome_scopes::setTab(scoped.holder, 1);
   scoped.settle();
   EXPECT_TRUE(hasBottomBarTools(*outside));
   EXPECT_FALSE(hasDualScreenBar(*outside));
@@ -548,14 +548,14 @@ TEST(TrayActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGone)
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "second");
 
-  duo_scopes::setHidden(scoped.holder, true);
+  chrome_scopes::setHidden(scoped.holder, true);
   scoped.settle();
   EXPECT_TRUE(scoped.controller->actionsFor(1).empty()) << "a hidden subtree withdraws";
-  duo_scopes::setHidden(scoped.holder, false);
+  chrome_scopes::setHidden(scoped.holder, false);
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "second");
 
-  duo_scopes::setTab(scoped.holder, 2);
+  chrome_scopes::setTab(scoped.holder, 2);
   scoped.settle();
   EXPECT_TRUE(scoped.controller->actionsFor(1).empty()) << "moving to another tab withdraws the old entry";
   EXPECT_EQ(scoped.controller->actionsFor(2).at(0).id, "second");

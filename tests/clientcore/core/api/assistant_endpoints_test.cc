@@ -4,7 +4,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
-#include "clientcore/core/models/device_info.h"
-#include "clientcore/core/models/page_reader.h"
+#include "clientcore/core/models/account/device_info.h"
+#include "clientcore/core/models/json/page_reader.h"
 #include "clientcore/features/actions/api/actions_requests.h"
 #include "clientcore/features/calendar/api/calendar_requests.h"
 #include "clientcore/features/conversations/api/conversations_requests.h"

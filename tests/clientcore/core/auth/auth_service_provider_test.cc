@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clientcore/core/auth/login_reason.h"
-#include "clientcore/core/auth/passkey_service_provider.h"
+#include "clientcore/features/security/state/passkey_service_provider.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 
 namespace velmora {
@@ -57,8 +57,8 @@ TEST_F(AuthServiceProviderTest, theServiceStandsOnTheProvidedStoresEventsAndCont
   service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
     reply.header("x-webauthn-session", "S-1").json({{"publicKey", {{"challenge", "abc"}}}});
   });
-  EXPECT_FALSE(wired.container.read(passkeyAuthenticatorProvider)->isAvailable());
-  EXPECT_THROW(runUntilDone(wired.container.read(passkeyServiceProvider)->registerPasskey()),
+  EXPECT_FALSE(wired.container.read(security::passkeyAuthenticatorProvider)->isAvailable());
+  EXPECT_THROW(runUntilDone(wired.container.read(security::passkeyServiceProvider)->registerPasskey()),
                PasskeyUnavailableError);
   EXPECT_EQ(requestsTo("/api/v1/auth/passkey/register/begin"), 1u);
 }

@@ -14,7 +14,7 @@
 
 #include "clientcore/core/calls/receptionist_preview_recovery_store.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journal_environment_key.h"
+#include "clientcore/core/models/json/journal_environment_key.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"

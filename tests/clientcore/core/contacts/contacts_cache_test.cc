@@ -14,7 +14,7 @@
 #include "clientcore/core/contacts/contacts_resets.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/default_formatting_locale.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"

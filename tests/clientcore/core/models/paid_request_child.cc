@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/number_order_api.h"
-#include "clientcore/core/api/regulatory_submission_api.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
+#include "clientcore/features/numbers/api/regulatory_submission_api.h"
 #include "engine/http/http_client.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/clientcore/core/models/request_journal_test_support.h"
@@ -63,12 +63,12 @@ int run(int argc, char** argv) {
   SQLiteRecordStorage journal(argv[3], {.directory = std::string(argv[2])});
   engine::http::HttpClient client({.baseUrl = argv[5]});
   if (kind == "order") {
-    NumberOrderApi orders(client);
+    numbers::NumberOrderApi orders(client);
     return crashWhileSending(journal, key, NumberOrderRequest::fromJson(request), afterSend,
                              [&](NumberOrderRequest started) { return orders.submit(std::move(started)); });
   }
   if (kind == "regulatory" && argc == 9) {
-    RegulatorySubmissionApi submissions(client);
+    numbers::RegulatorySubmissionApi submissions(client);
     const nlohmann::json values = engine::parseJsonWithin(argv[8], 16).value;
     return crashWhileSending(
         journal, key, RegulatoryRequest::fromJson(request), afterSend, [&](RegulatoryRequest started) {

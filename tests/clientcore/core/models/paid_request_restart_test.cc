@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/number_order_api.h"
-#include "clientcore/core/api/regulatory_submission_api.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
+#include "clientcore/features/numbers/api/regulatory_submission_api.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/request_journal_test_support.h"
 #include "tests/support/child_process.h"
@@ -164,7 +164,7 @@ TEST_P(PaidRequestRestartTest, numberOrderIsPlacedOnceAcrossACrash) {
   EXPECT_EQ(journaled->attempts(), 1) << "the attempt is on record before the send";
 
   const NumberOrderRequest resumed = startJournaledRequest<NumberOrderRequest>(journal, kUser);
-  NumberOrderApi orders(api->httpClient());
+  numbers::NumberOrderApi orders(api->httpClient());
   const NumberOrderResult result = runUntilDone(orders.submit(resumed));
 
   EXPECT_EQ(posts(), 1u) << "the order was placed twice or never";
@@ -208,7 +208,7 @@ TEST_P(PaidRequestRestartTest, regulatorySubmissionIsCreatedOnceAcrossACrash) {
     answer(reply, request, kRegulatoryProtocol, kRegulatoryVersion, creating(), 202, /*hold=*/true);
   });
   const RegulatoryRequest submission = RegulatoryRequest::create(
-      apiUrl(""), kUser, kRequestId, "DE", regulatoryInputDigest("DE", kValues), 1700000000000);
+      apiUrl(""), kUser, kRequestId, "DE", numbers::regulatoryInputDigest("DE", kValues), 1700000000000);
   std::vector<std::string> args = childArgs("regulatory", submission.toJson());
   args.push_back(json(kValues).dump());
   crashChild(std::move(args));
@@ -221,7 +221,7 @@ TEST_P(PaidRequestRestartTest, regulatorySubmissionIsCreatedOnceAcrossACrash) {
   EXPECT_EQ(journaled->attempts(), 1) << "the attempt is on record before the send";
 
   const RegulatoryRequest resumed = startJournaledRequest<RegulatoryRequest>(journal, kUser);
-  RegulatorySubmissionApi submissions(api->httpClient());
+  numbers::RegulatorySubmissionApi submissions(api->httpClient());
   const RegulatoryResult result = runUntilDone(submissions.submit(resumed, kValues));
 
   EXPECT_EQ(posts(), 1u) << "the group was created twice or never";

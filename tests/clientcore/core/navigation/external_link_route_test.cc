@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 
 namespace velmora {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/accessibility.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"

@@ -11,7 +11,6 @@
 
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/widgets/keyboard_covers.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
 
@@ -238,19 +237,6 @@ TEST(NativeLoginFields, CarryTheirIdsMoveOnFromTheEmailAndSubmitFromThePassword)
 
   fields.passwordField().field().revealButton()->clicked();
   EXPECT_TRUE(fields.revealed());
-}
-
-TEST(KeyboardCovers, LaysItsChildOutAtTheSizeItIsGiven) {
-  KitTestWindow window(640, 480);
-  auto* content = Gtk::make_managed<Gtk::Label>("pane");
-  auto* covers = Gtk::make_managed<KeyboardCovers>(*content);
-  auto& page = dynamic_cast<Gtk::Box&>(window.page());
-  page.pack_start(*covers, Gtk::PACK_EXPAND_WIDGET);
-  covers->show_all();
-  window.settle();
-  EXPECT_EQ(content->get_allocated_width(), covers->get_allocated_width());
-  EXPECT_EQ(content->get_allocated_height(), covers->get_allocated_height());
-  EXPECT_GT(content->get_allocated_height(), 100);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"

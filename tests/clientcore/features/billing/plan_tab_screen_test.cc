@@ -23,7 +23,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/recovery_error_view.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 

@@ -25,7 +25,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
-#include "clientcore/features/conversations/dashboard_screens.h"
+#include "clientcore/features/conversations/conversations_screens.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -45,7 +45,7 @@ json turn(const std::string& message, const std::string& reply) {
 class AiChatScreens : public ::testing::Test, public SignedInScreens {
  protected:
   explicit AiChatScreens(const std::string& locale = "en")
-      : SignedInScreens({.locale = locale, .screens = conversations::registerDashboardScreens}) {
+      : SignedInScreens({.locale = locale, .screens = conversations::registerConversationsScreens}) {
     service.onGet("/api/v1/me/chats", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"chats", chats}});
     });

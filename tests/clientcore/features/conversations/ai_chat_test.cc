@@ -454,7 +454,7 @@ TEST_F(AiChat, TheChatGoesWithTheUsersData) {
 
 TEST(AiChatRows, TurnsBecomeRowsTurnByTurn) {
   const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
-  const std::vector<ChatTurn> turns = {
+  const std::vector<conversations::ChatTurn> turns = {
       {.message = "a", .reply = "b"},
       {.message = "c", .reply = "d", .partial = true, .stopReason = "other"},
       {.message = "e", .reply = "", .partial = true, .stopReason = "token_budget_exceeded"},

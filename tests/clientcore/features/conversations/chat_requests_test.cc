@@ -57,9 +57,9 @@ class ChatRequestsTest : public EndpointTest {
   }
 };
 
-json toJson(const ChatTurnsPage& page) {
+json toJson(const conversations::ChatTurnsPage& page) {
   json turns = json::array();
-  for (const ChatTurn& turn : page.turns) {
+  for (const conversations::ChatTurn& turn : page.turns) {
     turns.push_back({{"message", turn.message},
                      {"reply", turn.reply},
                      {"partial", turn.partial},
@@ -78,7 +78,9 @@ json toJson(const ChatReply& reply) {
           {"billing_status", text(reply.billingStatus)}};
 }
 
-Task<json> turnsAsJson(Task<ChatTurnsPage> task) { co_return toJson(co_await std::move(task)); }
+Task<json> turnsAsJson(Task<conversations::ChatTurnsPage> task) {
+  co_return toJson(co_await std::move(task));
+}
 Task<json> replyAsJson(Task<ChatReply> task) { co_return toJson(co_await std::move(task)); }
 
 Task<json> send(ApiClient& api, std::string message, std::optional<std::string> chatId,
@@ -228,9 +230,9 @@ TEST_F(ChatRequestsTest, TurnsSkipEmptyPagesForAtMostFiveRequests) {
   servePages("/me/chats/skips", {{"", {{"turns", json::array()}, {"next_cursor", "p2"}}},
                                  {"p2", {{"turns", nullptr}, {"next_cursor", "p3"}}},
                                  {"p3", {{"turns", twoTurns}, {"next_cursor", ""}}}});
-  const ChatTurnsPage page = runUntilDone(conversations::getChatTurns(api, "skips"));
-  EXPECT_EQ(page.turns,
-            (std::vector<ChatTurn>{{.message = "a", .reply = "b"}, {.message = "c", .reply = ""}}));
+  const conversations::ChatTurnsPage page = runUntilDone(conversations::getChatTurns(api, "skips"));
+  EXPECT_EQ(page.turns, (std::vector<conversations::ChatTurn>{{.message = "a", .reply = "b"},
+                                                              {.message = "c", .reply = ""}}));
   EXPECT_EQ(page.nextCursor, std::nullopt);
   EXPECT_EQ(sentCursors(), (std::vector<std::string>{"-", "p2", "p3"}));
 
@@ -241,7 +243,7 @@ TEST_F(ChatRequestsTest, TurnsSkipEmptyPagesForAtMostFiveRequests) {
                                                       {"next_cursor", "e" + std::to_string(i + 1)}};
   }
   servePages("/me/chats/empty", empties);
-  const ChatTurnsPage none = runUntilDone(conversations::getChatTurns(api, "empty"));
+  const conversations::ChatTurnsPage none = runUntilDone(conversations::getChatTurns(api, "empty"));
   EXPECT_TRUE(none.turns.empty());
   EXPECT_EQ(none.nextCursor, "e6");
   EXPECT_EQ(sentCursors(), (std::vector<std::string>{"-", "e2", "e3", "e4", "e5"}));
@@ -264,9 +266,9 @@ TEST_F(ChatRequestsTest, ATurnIsReadLeniently) {
                                                            {"stop_reason", "token_budget_exceeded"}},
                                                           {{"partial", true}},
                                                           {{"partial", 1}}})}}}});
-  const ChatTurnsPage page = runUntilDone(conversations::getChatTurns(api, "mixed"));
+  const conversations::ChatTurnsPage page = runUntilDone(conversations::getChatTurns(api, "mixed"));
   EXPECT_EQ(page.turns,
-            (std::vector<ChatTurn>{
+            (std::vector<conversations::ChatTurn>{
                 {.message = "m", .reply = "r", .partial = false, .stopReason = "token_budget_exceeded"},
                 {.partial = true},
                 {.partial = false}}));

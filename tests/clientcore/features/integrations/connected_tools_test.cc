@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/connected_tools_models.h"
+#include "clientcore/core/models/agents/connected_tools_models.h"
 #include "clientcore/core/providers/connected_tools_providers.h"
 #include "clientcore/core/views/state/connected_tools_choice.h"
 #include "clientcore/core/views/state/integration_tools_texts.h"

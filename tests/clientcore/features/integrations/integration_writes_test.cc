@@ -198,7 +198,7 @@ TEST_F(IntegrationAccountWritesTest, AWriteNamesItsAccountAndReloadsTheProfileOr
     start(
         [&] {
           return c.setting
-                     ? notifier().changeSetting(provider, ApiClient::IntegrationSetting::gmailRead, true)
+                     ? notifier().changeSetting(provider, integrations::IntegrationSetting::gmailRead, true)
                      : notifier().disconnect(provider);
         },
         outcome);

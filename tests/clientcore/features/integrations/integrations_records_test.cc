@@ -12,7 +12,7 @@
 
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/developer_access.h"
+#include "clientcore/core/models/account/developer_access.h"
 #include "clientcore/features/integrations/api/integrations_requests.h"
 #include "clientcore/features/integrations/records/mcp_catalog.h"
 #include "clientcore/features/integrations/records/mcp_server.h"
@@ -407,7 +407,8 @@ TEST(IntegrationAccounts, StatusAndRowsFollowTheProfile) {
   const auto settings = [&](IntegrationProvider provider) {
     std::vector<std::string> keys;
     for (const IntegrationSettingRow& row : integrationSettingRows(provider, profile, texts()))
-      keys.emplace_back(row.setting ? ApiClient::settingKey(*row.setting) : std::string_view(*row.location));
+      keys.emplace_back(row.setting ? integrations::settingKey(*row.setting)
+                                    : std::string_view(*row.location));
     return keys;
   };
   EXPECT_EQ(settings(IntegrationProvider::google),
@@ -425,7 +426,7 @@ TEST(IntegrationAccounts, StatusAndRowsFollowTheProfile) {
   for (IntegrationProvider provider : kIntegrationProviders) {
     for (const IntegrationSettingRow& row : integrationSettingRows(provider, profile, texts())) {
       if (row.setting) {
-        EXPECT_EQ(ApiClient::integrationOf(*row.setting), accountIntegrationOf(provider));
+        EXPECT_EQ(integrations::integrationOf(*row.setting), accountIntegrationOf(provider));
       }
     }
   }

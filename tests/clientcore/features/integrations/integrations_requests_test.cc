@@ -21,8 +21,8 @@ namespace {
 
 using engine::Task;
 using nlohmann::json;
-using Integration = ApiClient::AccountIntegration;
-using Setting = ApiClient::IntegrationSetting;
+using Integration = integrations::AccountIntegration;
+using Setting = integrations::IntegrationSetting;
 
 // The records as the rows compare them.
 Task<json> started(Task<integrations::SignInStart> starting) {
@@ -41,7 +41,8 @@ Task<json> choice(Task<std::vector<MCPServerSelection>> saving) {
   co_return out;
 }
 
-Task<json> settingsOf(ApiClient& api, Integration integration, ApiClient::IntegrationSettingsUpdate change) {
+Task<json> settingsOf(ApiClient& api, Integration integration,
+                      integrations::IntegrationSettingsUpdate change) {
   return noResult(integrations::updateIntegrationSettings(unowned(api), integration, std::move(change)));
 }
 

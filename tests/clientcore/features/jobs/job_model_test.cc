@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/job_response.h"
-#include "clientcore/features/jobs/records/dnc_entry.h"
+#include "clientcore/core/models/jobs/job_response.h"
+#include "clientcore/features/jobs/blocked_numbers/records/dnc_entry.h"
 #include "clientcore/features/jobs/records/job_requests.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "clientcore/features/jobs/state/job_detail_notifier.h"

@@ -2,7 +2,7 @@
 // members, what the writers leave out, the update body), the vocabulary labels (the icons are the kit's), and
 // the variable tokens: the keys a text refers to, substitution and the highlighted runs, as tables.
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/jobs/state/job_template_form.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/templates/state/job_template_form.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 
 namespace velmora::jobs {
 namespace {

@@ -2,7 +2,7 @@
 // malformed template is left out), create, update in place (and not added when absent), delete that fails,
 // clone's name, and the reset with the user's data at a new signed-in stretch.
 
-#include "clientcore/features/jobs/state/job_templates_notifier.h"
+#include "clientcore/features/jobs/templates/state/job_templates_notifier.h"
 
 #include <gtest/gtest.h>
 

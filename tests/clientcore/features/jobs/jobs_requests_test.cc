@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/features/jobs/state/blocked_numbers_notifier.h"
-#include "clientcore/features/jobs/state/dnc_list_provider.h"
+#include "clientcore/features/jobs/blocked_numbers/state/blocked_numbers_notifier.h"
+#include "clientcore/features/jobs/blocked_numbers/state/dnc_list_provider.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 #include "tests/support/run_until_done.h"
 

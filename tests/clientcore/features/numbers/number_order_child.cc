@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/api/number_order_api.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/api/number_order_api.h"
 #include "clientcore/features/numbers/state/number_order_store.h"
 #include "clientcore/features/numbers/state/number_order_submission.h"
 #include "engine/http/http_client.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/journaled_request_fields.h"
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "clientcore/features/numbers/state/number_order_store.h"
 #include "clientcore/features/numbers/state/number_order_submission.h"
 #include "engine/async/spawn.h"

@@ -22,7 +22,6 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -32,6 +31,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/numbers/numbers_screens.h"
+#include "clientcore/features/numbers/records/countries.h"
 #include "clientcore/features/numbers/state/number_order_store.h"
 #include "clientcore/features/numbers/widgets/select_number_country_sheet.h"
 #include "engine/async/fake_clock.h"

@@ -10,7 +10,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "clientcore/features/numbers/state/number_order_messages.h"
 #include "clientcore/features/numbers/state/number_requirements_list.h"
 #include "clientcore/features/numbers/state/number_requirements_pattern.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/number_order_rejected.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
+#include "clientcore/features/numbers/records/number_order_rejected.h"
 #include "clientcore/features/numbers/state/number_order_notifier.h"
 #include "clientcore/features/numbers/state/number_requirements_notifier.h"
 #include "clientcore/features/numbers/state/number_shop_notifier.h"

@@ -23,7 +23,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/models/numbers/number_purchase_ids.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/number_receptionist_line.h"

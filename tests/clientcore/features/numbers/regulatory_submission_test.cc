@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/regulatory_input_digest.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/features/numbers/api/numbers_requests.h"
+#include "clientcore/features/numbers/records/regulatory_input_digest.h"
 #include "clientcore/features/numbers/state/regulatory_submission_store.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/test_environment.h"

@@ -13,7 +13,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"

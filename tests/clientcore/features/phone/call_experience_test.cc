@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/recording_start_failure.h"
+#include "clientcore/core/models/calls/recording_start_failure.h"
 #include "clientcore/features/phone/state/voip_call_experience.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "engine/http/http_error.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "clientcore/core/events/call_events.h"
-#include "clientcore/features/phone/state/in_velmora_notifier.h"
+#include "clientcore/features/phone/in_call/state/in_velmora_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/fake_time.h"

@@ -1,7 +1,7 @@
 // The in-call transcript pane over a long call: it builds the lines near its view (the newest, at the
 // bottom), and a live turn adds its line while the lines before it keep their widgets.
 
-#include "clientcore/features/phone/widgets/live_transcript_view.h"
+#include "clientcore/features/phone/in_call/widgets/live_transcript_view.h"
 
 #include <gtest/gtest.h>
 

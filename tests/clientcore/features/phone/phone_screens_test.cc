@@ -28,7 +28,7 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/models/capabilities/workflow_readiness.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"

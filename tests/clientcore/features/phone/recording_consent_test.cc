@@ -9,7 +9,7 @@
 #include <string>
 
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/features/phone/state/recording_consent_notifier.h"
+#include "clientcore/features/phone/in_call/state/recording_consent_notifier.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

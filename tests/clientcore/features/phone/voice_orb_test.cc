@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/features/phone/state/voice_orb_motion.h"
+#include "clientcore/features/phone/in_call/state/voice_orb_motion.h"
 
 namespace velmora::phone {
 namespace {

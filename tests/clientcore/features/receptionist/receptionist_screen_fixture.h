@@ -23,7 +23,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
-#include "clientcore/features/receptionist/inbound_agents_screens.h"
+#include "clientcore/features/receptionist/receptionist_screens.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -38,7 +38,7 @@ class ReceptionistScreensTest : public ::testing::Test, public SignedInScreens {
  protected:
   explicit ReceptionistScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
       : SignedInScreens({.locale = locale,
-                         .screens = receptionist::registerInboundAgentScreens,
+                         .screens = receptionist::registerReceptionistScreens,
                          .overrides = std::move(extra),
                          .stillClock = true}) {
     show();

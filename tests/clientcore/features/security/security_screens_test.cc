@@ -9,7 +9,7 @@
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/account/passkey_info.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_list_tile.h"

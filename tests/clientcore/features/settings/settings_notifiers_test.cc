@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/account_profile_preferences.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/settings/state/data_export_notifier.h"
 #include "clientcore/features/settings/state/device_notifications_notifier.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/profile_update.h"
+#include "clientcore/core/models/account/profile_update.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {

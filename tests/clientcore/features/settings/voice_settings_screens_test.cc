@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/core/models/journaled_request_fields.h"
+#include "clientcore/core/models/numbers/journaled_request_fields.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/domain_view_parts.h"

@@ -12,8 +12,8 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 #include "clientcore/features/jobs/widgets/job_goal_brief.h"
 

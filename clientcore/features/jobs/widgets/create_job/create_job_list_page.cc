@@ -6,8 +6,8 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 
 namespace velmora::jobs {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/features/jobs/state/job_submission_flow.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_people_page.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_review_page.h"

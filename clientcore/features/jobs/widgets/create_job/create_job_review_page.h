@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/call_quote.h"
+#include "clientcore/core/models/calls/call_quote.h"
 #include "clientcore/core/views/state/call_quote_preview_controller.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_page.h"
 

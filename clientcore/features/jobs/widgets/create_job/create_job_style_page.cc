@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/wrap_box.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 
 namespace velmora::jobs {
 

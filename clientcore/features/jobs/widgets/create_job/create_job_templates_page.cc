@@ -12,7 +12,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/column_start_button.h"
-#include "clientcore/features/jobs/state/job_templates_notifier.h"
+#include "clientcore/features/jobs/templates/state/job_templates_notifier.h"
 
 namespace velmora::jobs {
 

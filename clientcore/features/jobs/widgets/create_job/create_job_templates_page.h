@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "clientcore/core/models/job_template.h"
+#include "clientcore/core/models/jobs/job_template.h"
 #include "clientcore/features/jobs/widgets/create_job/create_job_page.h"
 
 namespace velmora::jobs {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 

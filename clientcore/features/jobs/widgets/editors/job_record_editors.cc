@@ -10,7 +10,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/features/jobs/state/job_template_labels.h"
+#include "clientcore/features/jobs/templates/state/job_template_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/jobs/job_response.h"
 #include "clientcore/features/jobs/widgets/editors/inline_list_editor.h"
 
 namespace velmora::jobs {

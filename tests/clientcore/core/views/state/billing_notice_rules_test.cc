@@ -11,7 +11,7 @@
 
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/billing/billing_json.h"
 
 namespace velmora {
 namespace {
