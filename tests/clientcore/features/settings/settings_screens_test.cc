@@ -475,14 +475,19 @@ TEST_F(NotificationSettings, SwitchesSendOneKeyAndHoldUntilTheServiceAnswers) {
   pictures("notifications");
 
   // Muting everything hides the kinds at once; the switch waits for the answer, a refusal brings them back.
-  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"error", "Try later"}}, 500).delay(std::chrono::milliseconds(300));
+  // The refusal waits for the test, however long the tap took on a busy machine.
+  auto refusal = std::make_shared<std::shared_ptr<testing::FakeStream>>();
+  service.onPost("/api/v1/me/profile", [refusal](const RecordedRequest&, FakeReply& reply) {
+    *refusal = reply.status(500).stream("application/json");
   });
   tapName("settings.notifications.mute-all-notifications");
   EXPECT_EQ(byName("settings.notifications.mute-call-notifications"), nullptr);
   EXPECT_FALSE(tile("settings.notifications.mute-all-notifications")->target().enabled());
-  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 1; });
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 1 && *refusal; });
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(), (json{{"mute_all_notifications", true}}));
+  EXPECT_EQ(byName("settings.notifications.mute-call-notifications"), nullptr) << "until the answer";
+  (*refusal)->push(R"({"error":"Try later"})");
+  (*refusal)->end();
   waitFor([&] { return byName("settings.notifications.mute-call-notifications") != nullptr; });
   EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->switchView()->get_active());
   EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->target().enabled());
