@@ -295,7 +295,8 @@ TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
   const auto fromMenu = [&] {
     return [&] {
       clickAt(area, 20, 10, GDK_BUTTON_SECONDARY);
-      settle();
+      // The press goes through the display server: on a busy machine it comes after a settle.
+      waitFor([&] { return area.openMenu() != nullptr; });
       Gtk::Menu* menu = area.openMenu();
       ASSERT_NE(menu, nullptr);
       std::vector<Gtk::Widget*> items = menu->get_children();
