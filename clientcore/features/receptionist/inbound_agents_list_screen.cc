@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/receptionist/state/inbound_agent_providers.h"
 #include "clientcore/features/receptionist/state/receptionist_writes.h"
@@ -211,13 +212,13 @@ Gtk::Widget* InboundAgentsListScreen::entryRow(std::size_t index) {
   Gtk::Widget* tile = row(*parts);
   bindRow(*parts, index);
   auto* made = Gtk::make_managed<widgets::GroupedCardRow>(*tile, shown_[index].second);
-  made->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
+  widgets::keepRowParts(*made, kPartsKey, parts);
   made->show_all();
   return made;
 }
 
 bool InboundAgentsListScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
-  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  auto* parts = widgets::rowPartsOf<RowParts>(row, kPartsKey);
   if (!parts || index >= shown_.size() || parts->kind != rowKind(index)) return false;
   bindRow(*parts, index);
   return true;

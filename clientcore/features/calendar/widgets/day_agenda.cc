@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/row_changes.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/text_label.h"
 
 namespace velmora::calendar {
@@ -116,7 +117,7 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
   const i18n::FormatScope scope = widgets::formatScopeOf(t);
   auto* parts = new RowParts{.item = item};
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  row->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
+  widgets::keepRowParts(*row, kPartsKey, parts);
   row->set_margin_start(6);
   row->set_margin_end(12);
   if (item.isAction()) {
@@ -200,7 +201,7 @@ std::string agendaRowKind(const AppLocalizations& t, const CalendarItem& item) {
 
 bool rebindAgendaRow(const AppLocalizations& t, Gtk::Widget& row, const CalendarItem& item,
                      const std::map<std::string, Argb>& colors) {
-  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  auto* parts = widgets::rowPartsOf<RowParts>(row, kPartsKey);
   if (!parts || !parts->dot) return false;
   const std::vector<std::string> details = detailsOf(widgets::formatScopeOf(t), item);
   if (!details.empty() != (parts->rest != nullptr)) return false;

@@ -15,6 +15,7 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/long_text.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/text_label.h"
 #include "clientcore/core/widgets/theme_color.h"
@@ -270,14 +271,14 @@ Gtk::Widget* conversationFeedRow(const AppLocalizations& t, const ConversationRo
   theme::setCssClass(*divider, theme::css::kRowDivider);
   divider->set_margin_start(60);
   holder->pack_start(*divider, Gtk::PACK_SHRINK);
-  holder->set_data(kPartsKey, parts, [](void* data) { delete static_cast<FeedRowParts*>(data); });
+  widgets::keepRowParts(*holder, kPartsKey, parts);
   holder->show_all();
   return holder;
 }
 
 bool rebindConversationFeedRow(Gtk::Widget& widget, const AppLocalizations& t, const ConversationRow& row,
                                FeedRowOptions options) {
-  auto* parts = static_cast<FeedRowParts*>(widget.get_data(kPartsKey));
+  auto* parts = widgets::rowPartsOf<FeedRowParts>(widget, kPartsKey);
   if (!parts || parts->kind.empty() || parts->kind != conversationFeedRowKind(row, options.deletable))
     return false;
   // The contact and time's line is there or not as the row was built.

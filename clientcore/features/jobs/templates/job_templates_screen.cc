@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/jobs/templates/state/job_templates_notifier.h"
 #include "engine/async/settle.h"
@@ -171,14 +172,14 @@ Gtk::Widget* JobTemplatesScreen::entryRow(std::size_t index) {
     auto* parts = new RowParts{.kind = rowKind(index), .shown = *entry.item};
     auto* tile = templateRow(*parts, system);
     row = Gtk::make_managed<widgets::GroupedCardRow>(*tile, entry.place, widgets::kDividerIndentPlain);
-    row->set_data(kPartsKey, parts, [](void* data) { delete static_cast<RowParts*>(data); });
+    widgets::keepRowParts(*row, kPartsKey, parts);
   }
   row->show_all();
   return row;
 }
 
 bool JobTemplatesScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
-  auto* parts = static_cast<RowParts*>(row.get_data(kPartsKey));
+  auto* parts = widgets::rowPartsOf<RowParts>(row, kPartsKey);
   if (!parts || index >= entries_.size() || parts->kind.empty() || parts->kind != rowKind(index))
     return false;
   parts->shown = *entries_[index].item;

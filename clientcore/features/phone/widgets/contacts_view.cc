@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -461,8 +462,7 @@ Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {
                                      .onTap = [this, contact] { openCard(contact); },
                                      .subtitleMaxLines = 1});
   widgets::setAutomationId(*tile, "phone.contacts.row." + contact.id());
-  tile->set_data(kPartsKey, new ContactRowParts{.tile = tile, .avatar = avatar},
-                 [](void* data) { delete static_cast<ContactRowParts*>(data); });
+  widgets::keepRowParts(*tile, kPartsKey, new ContactRowParts{.tile = tile, .avatar = avatar});
   return tile;
 }
 
@@ -481,7 +481,7 @@ bool ContactsView::rebindEntry(Gtk::Widget& row, std::size_t index) {
   ContactRowParts* parts = nullptr;
   for (Gtk::Widget* child : card->get_children())
     if (auto* tile = dynamic_cast<widgets::AppListTile*>(child))
-      parts = static_cast<ContactRowParts*>(tile->get_data(kPartsKey));
+      parts = widgets::rowPartsOf<ContactRowParts>(*tile, kPartsKey);
   if (!parts) return false;
   const AppLocalizations& t = *actions_.texts;
   const CachedContact& contact = merged_[shown_[entries_[index].index]];

@@ -20,6 +20,7 @@
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/phone/state/phone_tab_signals.h"
 #include "clientcore/features/phone/state/phone_texts.h"
@@ -190,7 +191,7 @@ Gtk::Widget* RecentsView::entryRow(std::size_t index) {
     made = Gtk::make_managed<widgets::GroupedCardRow>(*tile, entry.place, kAvatarIndent);
     auto* parts = static_cast<CallRowParts*>(tile->steal_data(kPartsKey));
     parts->kind = callRowKind(entry.item->call, entry.place);
-    made->set_data(kPartsKey, parts, [](void* data) { delete static_cast<CallRowParts*>(data); });
+    widgets::keepRowParts(*made, kPartsKey, parts);
   }
   made->show_all();
   return made;
@@ -248,7 +249,7 @@ std::string RecentsView::entryKind(std::size_t index) const {
 }
 
 bool RecentsView::rebindEntry(Gtk::Widget& made, std::size_t index) {
-  auto* parts = static_cast<CallRowParts*>(made.get_data(kPartsKey));
+  auto* parts = widgets::rowPartsOf<CallRowParts>(made, kPartsKey);
   if (!parts || index >= entries_.size() || parts->kind.empty() || parts->kind != entryKind(index))
     return false;
   const AppLocalizations& t = *actions_.texts;
