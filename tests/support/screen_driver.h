@@ -67,8 +67,10 @@ class ScreenDriver {
 
   // The texts of every toast shown so far that is still on screen.
   std::vector<std::string> notices() { return drivenWindow().toasts(); }
+  // Every message the user was told since the window was shown, on screen still or gone.
+  const std::vector<std::string>& told() { return drivenWindow().told(); }
   bool noticed(const std::string& text) {
-    for (const std::string& one : notices()) {
+    for (const std::string& one : told()) {
       if (one == text) return true;
     }
     return false;

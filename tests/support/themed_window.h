@@ -59,6 +59,8 @@ class ThemedWindow {
     view_ = std::make_unique<engine::RouterView>(router);
     if (texts) {
       host_ = std::make_unique<widgets::NotificationHost>(*view_, std::move(texts));
+      host_->signalShown().connect(
+          [this](const std::string& message, widgets::NotificationKind) { told_.push_back(message); });
       window_.add(*host_);
     } else {
       window_.add(*view_);
@@ -166,6 +168,11 @@ class ThemedWindow {
     return out;
   }
 
+  // Every message the host was handed since the window was shown, oldest first, whether or not it is still
+  // on screen: a toast lives 4 s, and a test starved that long while it settles would miss one that came and
+  // went.
+  const std::vector<std::string>& told() const { return told_; }
+
   Gtk::Window& window() { return window_; }
   engine::RouterView& view() { return *view_; }
   widgets::NotificationHost& host() { return *host_; }
@@ -186,6 +193,7 @@ class ThemedWindow {
   engine::Router* router_ = nullptr;
   std::unique_ptr<engine::RouterView> view_;
   std::unique_ptr<widgets::NotificationHost> host_;
+  std::vector<std::string> told_;
   Gtk::Window window_;
 };
 

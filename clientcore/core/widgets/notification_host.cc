@@ -43,6 +43,7 @@ NotificationHost* NotificationHost::of(const Gtk::Widget& widget) {
 }
 
 void NotificationHost::show(const Gtk::Widget& from, const std::string& message, NotificationKind kind) {
+  shown_.emit(message, kind);
   if (adaptive::isCompact(from)) {
     waiting_.push_back({message, kind, theme::islandFootprint(from) + 8});
     if (!snackBar_) showNextSnackBar();

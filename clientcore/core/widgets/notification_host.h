@@ -15,6 +15,7 @@
 // The host owns the views of its notifications and their timers; all of it goes with the host.
 
 #include <gtkmm/overlay.h>
+#include <sigc++/signal.h>
 
 #include <deque>
 #include <functional>
@@ -42,6 +43,9 @@ class NotificationHost : public Gtk::Overlay {
   // Shows the message the way `from`'s window calls for.
   void show(const Gtk::Widget& from, const std::string& message, NotificationKind kind);
   void setTexts(std::shared_ptr<const AppLocalizations> texts) { texts_ = std::move(texts); }
+  // Emitted for every message handed to show(), toast or snack bar, at once (a snack bar may still wait for
+  // its turn): what the user is told, whether or not it is still on screen when someone looks.
+  sigc::signal<void(const std::string&, NotificationKind)>& signalShown() { return shown_; }
 
   // Shows the banner of the call `callId`, replacing any other; removeCallBanner takes it away again when
   // it is that call's (an end of another call leaves it).
@@ -89,6 +93,7 @@ class NotificationHost : public Gtk::Overlay {
   std::deque<Waiting> waiting_;
   IncomingCallBanner* callBanner_ = nullptr;
   std::string callBannerId_;
+  sigc::signal<void(const std::string&, NotificationKind)> shown_;
 };
 
 // The one way screens tell the user that something succeeded or failed. Returns at once; a widget outside a

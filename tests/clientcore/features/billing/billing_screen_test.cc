@@ -183,7 +183,7 @@ TEST_F(BillingScreenTest, CardActionsReloadTheListAndReportFailures) {
   waitFor([&] { return showsText("Remove card?"); });
   click(*testing::findButton(screen(), "Remove card"));
   waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/purchases/stripe/payment-methods/pm_2").empty(); });
-  waitFor([&] { return !notices().empty(); });
+  waitFor([&] { return !told().empty(); });
   EXPECT_TRUE(showsText("Card ····4242"));
 }
 

@@ -576,7 +576,7 @@ TEST_F(ConversationsScreens, TheCallsItemsAreToggledAndDeletedInPlaceAndRolledBa
   clickName("actions.item.status.a2");
   waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/a2").size() == 1; });
   EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/a2")[0].json().value("status", ""), "open");
-  waitFor([&] { return !notices().empty(); });
+  waitFor([&] { return !told().empty(); });
   EXPECT_EQ(statusOf("a2"), "completed");
   EXPECT_EQ(shownIds(), "a1,e1,a2,e2") << "in its place";
 
@@ -593,9 +593,8 @@ TEST_F(ConversationsScreens, TheCallsItemsAreToggledAndDeletedInPlaceAndRolledBa
   click(*byText(texts->actionItemDeleteConfirmAction()));
   waitFor([&] { return requestsTo("DELETE", "/api/v1/me/actions/a2").size() == 1; });
   waitFor([&] { return shownIds() == "a1,e1,a2,e2"; });
-  waitFor([&] {
-    return noticed(texts->actionsDeleteActionItemFailed() + ": Store down") || notices().size() >= 2;
-  });
+  waitFor([&] { return told().size() >= 2; });
+  EXPECT_EQ(told().back().rfind(texts->actionsDeleteActionItemFailed(), 0), 0u) << told().back();
 
   // The recurring event asks its scope; "all" takes every occurrence the service names.
   engine::spawn(detail->deleteItem("e2"), "delete e2");

@@ -740,18 +740,14 @@ TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
                    reply.json({{"code", "target_not_retryable"}}, 409);
                  });
   clickName("jobs.detail.target.1.retry");
-  waitFor([&] { return !notices().empty(); });
+  waitFor([&] { return !told().empty(); });
   EXPECT_NE(byName("jobs.detail.target.1.retry"), nullptr) << "still failed, still offered";
 
   const std::size_t loads = count("GET", "/api/v1/me/jobs/job_demo_running");
   service.onPost("/api/v1/me/jobs/job_demo_running/targets/1/retry",
                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
   clickName("jobs.detail.target.1.retry");
-  waitFor([&] {
-    const std::vector<std::string> shown = notices();
-    return std::find(shown.begin(), shown.end(), texts->jobsJobdetailscreenRetryingFailedCalls(1)) !=
-           shown.end();
-  });
+  waitFor([&] { return noticed(texts->jobsJobdetailscreenRetryingFailedCalls(1)); });
   EXPECT_EQ(count("POST", "/api/v1/me/jobs/job_demo_running/targets/1/retry"), 2u);
   EXPECT_GT(count("GET", "/api/v1/me/jobs/job_demo_running"), loads) << "reloaded after the change";
 }

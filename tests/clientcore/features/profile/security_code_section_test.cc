@@ -195,8 +195,7 @@ TEST_F(SecurityCodeSectionTest, TheCustomPasswordCardShowsItsExpiryAndDeletes) {
   waitFor([&] { return showsText("Delete custom password?"); });
   screenshots("custom-password-delete");
   clickDialog("Delete password");
-  waitFor(
-      [&] { return requestsTo("DELETE", "/api/v1/me/custom-password").size() == 1 && !notices().empty(); });
+  waitFor([&] { return requestsTo("DELETE", "/api/v1/me/custom-password").size() == 1 && !told().empty(); });
   EXPECT_NE(byName("profile.custom-password"), nullptr);
 
   deleteFails = false;

@@ -301,7 +301,7 @@ TEST_F(ReceptionistTemplates, AnAccountWithoutAReadyNumberIsSentToSetUp) {
   open("/inbound-agent-templates?did=%2B14155550101");
   openRow("sys_inbound_generic_v1");
   waitFor([&] { return router->location() == "/build/ai_receptionist"; });
-  const std::vector<std::string> shown = notices();
+  const std::vector<std::string> shown = told();
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Finish setup to create a receptionist."), shown.end());
   EXPECT_EQ(byName("inbound_agent_templates.sheet"), nullptr);
 }
@@ -313,7 +313,7 @@ TEST_F(ReceptionistTemplates, AFailedCloneIsToldAndTheUserStaysToTryAgain) {
   waitForSheet();
   clickName("inbound_agent_templates.sheet.create");
   waitFor([&] {
-    for (const std::string& notice : notices()) {
+    for (const std::string& notice : told()) {
       if (notice.find("Couldn’t create the receptionist") != std::string::npos) return true;
     }
     return false;

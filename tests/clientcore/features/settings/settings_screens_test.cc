@@ -280,7 +280,7 @@ TEST_F(SettingsHub, OffersTheScreensLanguageToTheAccount) {
   });
   tapName("settings.hub.account-language.use");
   waitFor([&] {
-    for (const std::string& notice : notices()) {
+    for (const std::string& notice : told()) {
       if (notice.rfind("Couldn’t change your account language. ", 0) == 0) return true;
     }
     return false;
