@@ -29,6 +29,14 @@ struct LogCapture {
     for (const auto& line : lines) n += line.find(text) != std::string::npos;
     return n;
   }
+  // Counts the lines holding `text` from line `from` on, and moves `from` past them: a wait that looks after
+  // every turn of the loop reads each line once (counting all of them again at every look grows with the
+  // square of a flood's lines).
+  int countFrom(const std::string& text, std::size_t& from) const {
+    int n = 0;
+    for (; from < lines.size(); ++from) n += lines[from].find(text) != std::string::npos;
+    return n;
+  }
   std::vector<std::string> lines;
 };
 

@@ -98,10 +98,14 @@ class SSEStreamTest : public ::testing::Test {
 
   // Pushes raw bytes and runs the loop until the client has dispatched `events` more events.
   void pushAndWait(const std::string& bytes, int events = 1) {
-    const int before = log.count("SSE event received: ");
+    std::size_t from = log.lines.size();
+    int dispatched = 0;
     stream().push(bytes);
-    ASSERT_TRUE(runMainLoopUntil([&] { return log.count("SSE event received: ") >= before + events; }))
-        << "not dispatched: " << bytes;
+    ASSERT_TRUE(runMainLoopUntil([&] {
+      dispatched += log.countFrom("SSE event received: ", from);
+      return dispatched >= events;
+    })) << "not dispatched: "
+        << bytes.substr(0, 200);
   }
   void pushEventAndWait(const std::string& name, const nlohmann::json& data) {
     pushAndWait("event: " + name + "\ndata: " + data.dump() + "\n\n");
