@@ -15,6 +15,7 @@
 #include "engine/http/http_client.h"
 #include "engine/http/http_error.h"
 #include "tests/support/fake_service/fake_service.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/thread_gate.h"
 
@@ -120,6 +121,43 @@ TEST(FakeTime, RunUntilPassesFromTimerToTimer) {
   EXPECT_EQ(clock.now() - start, 15s) << "no further than the last timer";
   EXPECT_FALSE(clock.runUntil([] { return false; }, 1min, 200ms)) << "nothing left: it ends with the guard";
   EXPECT_LE(clock.now() - start, 15s + 1min);
+}
+
+// A held reply waits for the test: the oldest request goes first, with its body or with its connection
+// closed, and none holds the clock while it waits.
+TEST(HeldReply, LetsTheHeldRequestsGoOldestFirst) {
+  FakeTime clock;
+  FakeService service;
+  HeldReply held;
+  service.onGet("/held", [held](const RecordedRequest&, FakeReply& reply) { held.hold(reply, 409); });
+  engine::http::HttpClient client({.baseUrl = service.baseUrl()});
+  std::vector<std::string> ended;
+  const auto get = [](engine::http::HttpClient& http, std::vector<std::string>& out) -> engine::Task<void> {
+    try {
+      co_await http.get("/held");
+      out.push_back("answered");
+    } catch (const engine::http::HttpError& error) {
+      out.push_back(std::string(engine::http::kindName(error.kind())) + " " +
+                    std::to_string(error.statusCode().value_or(0)) + " " +
+                    (error.response() ? error.response()->text() : ""));
+    }
+  };
+  EXPECT_FALSE(held.arrived());
+  engine::spawn(get(client, ended), "first");
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.arrived(); }));
+  engine::spawn(get(client, ended), "second");
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.waiting() == 2; }));
+  clock.advance(30s);  // within the client's own time limit for an answer
+  EXPECT_TRUE(ended.empty()) << "a held request was let go by itself: " << ::testing::PrintToString(ended);
+
+  held.answer({{"error", "Taken"}});
+  ASSERT_TRUE(runMainLoopUntil([&] { return ended.size() == 1; }));
+  EXPECT_EQ(ended[0], R"(badResponse 409 {"error":"Taken"})");
+  EXPECT_EQ(held.waiting(), 1u);
+  held.drop();
+  ASSERT_TRUE(runMainLoopUntil([&] { return ended.size() == 2; }));
+  EXPECT_EQ(ended[1], "connectionError 0 ");
+  EXPECT_FALSE(held.arrived());
 }
 
 }  // namespace

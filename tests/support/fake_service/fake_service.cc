@@ -237,6 +237,18 @@ FakeReply& FakeReply::drop() {
   return *this;
 }
 
+std::shared_ptr<FakeHeld> FakeReply::hold() {
+  if (!held_) held_ = std::make_shared<FakeHeld>();
+  return held_;
+}
+
+void FakeHeld::release(const std::function<void(FakeReply&)>& fill) {
+  if (!release_) return;
+  // Letting go ends the pending answer, which forgets this function: it runs from a local.
+  const auto go = std::exchange(release_, nullptr);
+  go(fill);
+}
+
 std::shared_ptr<FakeStream> FakeReply::stream(std::string contentType) {
   wantsStream_ = true;
   streamType_ = std::move(contentType);
@@ -252,7 +264,7 @@ struct FakeService::Route {
   Handler handler;
 };
 
-// A paused message waiting for its delayed answer or its drop.
+// A paused message waiting for its delayed or held answer or its drop.
 struct FakeService::Pending {
   SoupServerMessage* message = nullptr;
   FakeReply reply;
@@ -260,6 +272,10 @@ struct FakeService::Pending {
   bool disconnected = false;
   GSource* peerWatch = nullptr;
   ~Pending() {
+    if (reply.held_) {
+      reply.held_->release_ = nullptr;
+      reply.held_->gone_ = [] { return true; };
+    }
     if (timer != 0) g_source_remove(timer);
     if (peerWatch) {
       if (!g_source_is_destroyed(peerWatch)) g_source_destroy(peerWatch);
@@ -319,7 +335,9 @@ std::string FakeService::baseUrl() const { return baseUrl_; }
 
 bool FakeService::busy() const {
   if (*answering_ > 0) return true;
-  std::size_t parked = pending_.size();
+  // A pending answer whose client went is no exchange of the client's any more.
+  std::size_t parked = static_cast<std::size_t>(std::count_if(
+      pending_.begin(), pending_.end(), [](const auto& pending) { return !pending->disconnected; }));
   for (const auto& weak : streams_) {
     const auto stream = weak.lock();
     if (stream && stream->idle()) ++parked;
@@ -434,7 +452,7 @@ void FakeService::handle(SoupServerMessage* message) {
     putHeaders(out, reply.headers_);
     return;
   }
-  if (reply.drop_ || reply.delay_) {
+  if (reply.drop_ || reply.delay_ || reply.held_) {
     answerLater(message, std::move(reply));
     return;
   }
@@ -476,6 +494,15 @@ void FakeService::answerLater(SoupServerMessage* message, FakeReply reply) {
     raw->disconnected = true;
     ++aborted_;
   });
+  if (const std::shared_ptr<FakeHeld>& held = pending->reply.held_) {
+    held->gone_ = [raw] { return raw->disconnected; };
+    held->release_ = [this, raw](const std::function<void(FakeReply&)>& fill) {
+      fill(raw->reply);
+      letGo(raw);
+    };
+    pending_.push_back(std::move(pending));
+    return;
+  }
   const guint wait = pending->reply.delay_ ? static_cast<guint>(pending->reply.delay_->count()) : 0;
   struct Fire {
     FakeService* service;
@@ -485,26 +512,30 @@ void FakeService::answerLater(SoupServerMessage* message, FakeReply reply) {
       G_PRIORITY_DEFAULT, wait,
       [](gpointer data) -> gboolean {
         auto* fire = static_cast<Fire*>(data);
-        Pending* self = fire->pending;
-        self->timer = 0;
-        if (!self->disconnected) {
-          if (self->reply.drop_) {
-            if (GIOStream* connection = soup_server_message_steal_connection(self->message)) {
-              g_io_stream_close(connection, nullptr, nullptr);
-              g_object_unref(connection);
-            }
-          } else {
-            const FakeReply& r = self->reply;
-            applyReply(self->message, r.status_, r.headers_, r.body_, r.contentType_, r.redirectTo_);
-            fire->service->watchAnswer(self->message);
-            soup_server_message_unpause(self->message);
-          }
-        }
-        std::erase_if(fire->service->pending_, [self](const auto& p) { return p.get() == self; });
+        fire->pending->timer = 0;
+        fire->service->letGo(fire->pending);
         return G_SOURCE_REMOVE;
       },
       new Fire{this, pending.get()}, [](gpointer data) { delete static_cast<Fire*>(data); });
   pending_.push_back(std::move(pending));
+}
+
+// Sends a pending answer (or drops its connection) unless its client went, and forgets it.
+void FakeService::letGo(Pending* self) {
+  if (!self->disconnected) {
+    if (self->reply.drop_) {
+      if (GIOStream* connection = soup_server_message_steal_connection(self->message)) {
+        g_io_stream_close(connection, nullptr, nullptr);
+        g_object_unref(connection);
+      }
+    } else {
+      const FakeReply& r = self->reply;
+      applyReply(self->message, r.status_, r.headers_, r.body_, r.contentType_, r.redirectTo_);
+      watchAnswer(self->message);
+      soup_server_message_unpause(self->message);
+    }
+  }
+  std::erase_if(pending_, [self](const auto& p) { return p.get() == self; });
 }
 
 }  // namespace velmora::testing

@@ -13,14 +13,15 @@
 //   EXPECT_EQ(service.requests().at(0).headers.get("Accept"), ...);
 //
 // A handler fills a FakeReply: a status, headers and a body (JSON or bytes), a delay (a main-loop timer; the
-// server stays responsive), a drop (the connection is closed without an answer), a redirect, or an open
-// stream (FakeStream) on which the test pushes chunks or server-sent events and which it ends when it likes.
-// Every request is recorded before its handler runs: method, path, the query in order (decoded) and as sent,
-// headers, body bytes and, for multipart bodies, the decoded parts. libsoup's server hands the path over
-// decoded, so an encoded "/" inside a segment cannot be told from a separator here; tests of path encoding
-// look at the URL the request carried (HttpRequest::url()). A request no
-// handler matches is answered 404 and recorded too. refusedBaseUrl() names a port where nothing listens.
-// While a request is on its way or being answered, the service holds a test's FakeTime (busy()).
+// server stays responsive), a hold (answered when the test lets it go), a drop (the connection is closed
+// without an answer), a redirect, or an open stream (FakeStream) on which the test pushes chunks or
+// server-sent events and which it ends when it likes. Every request is recorded before its handler runs:
+// method, path, the query in order (decoded) and as sent, headers, body bytes and, for multipart bodies, the
+// decoded parts. libsoup's server hands the path over decoded, so an encoded "/" inside a segment cannot be
+// told from a separator here; tests of path encoding look at the URL the request carried
+// (HttpRequest::url()). A request no handler matches is answered 404 and recorded too. refusedBaseUrl() names
+// a port where nothing listens. While a request is on its way or being answered, the service holds a test's
+// FakeTime (busy()).
 
 #include <libsoup/soup.h>
 
@@ -94,6 +95,22 @@ class FakeStream {
 // next read or write): calls `gone` once when the socket reads end of file. Removed with the returned source.
 GSource* watchForPeerClose(SoupServerMessage* message, std::function<void()> gone);
 
+class FakeReply;
+
+// A request whose answer waits for the test (FakeReply::hold; HeldReply in held_reply.h wraps it).
+class FakeHeld {
+ public:
+  // Not yet let go, and its client still waits.
+  bool waiting() const { return release_ && !gone_(); }
+  // Completes the held reply with `fill` (a body, a drop) and sends it now; once.
+  void release(const std::function<void(FakeReply&)>& fill);
+
+ private:
+  friend class FakeService;
+  std::function<void(const std::function<void(FakeReply&)>&)> release_;
+  std::function<bool()> gone_;
+};
+
 class FakeReply {
  public:
   FakeReply& status(int code);
@@ -106,6 +123,8 @@ class FakeReply {
   FakeReply& delay(std::chrono::milliseconds wait);
   // Closes the connection without answering.
   FakeReply& drop();
+  // Answers when the test lets it go instead of at once; what the handler set is sent then.
+  std::shared_ptr<FakeHeld> hold();
   // Sends the head (status and headers, chunked body) and keeps the body open for the test.
   std::shared_ptr<FakeStream> stream(std::string contentType = "text/event-stream");
 
@@ -117,6 +136,7 @@ class FakeReply {
   std::string contentType_;
   std::optional<std::string> redirectTo_;
   std::optional<std::chrono::milliseconds> delay_;
+  std::shared_ptr<FakeHeld> held_;
   bool drop_ = false;
   std::shared_ptr<FakeStream> stream_;
   std::string streamType_;
@@ -171,6 +191,7 @@ class FakeService {
                     gpointer self);
   void handle(SoupServerMessage* message);
   void answerLater(SoupServerMessage* message, FakeReply reply);
+  void letGo(Pending* pending);
   void watchAnswer(SoupServerMessage* message);
 
   SoupServer* server_;

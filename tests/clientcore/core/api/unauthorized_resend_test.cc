@@ -18,6 +18,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 
 namespace velmora::testing {
@@ -40,7 +41,7 @@ class UnauthorizedResendTest : public ApiClientTest {
                   {"scope", "full"},
                   {"device_limit", 2},
                   {"token_version", 4}});
-      if (refreshDelay.count() > 0) reply.delay(refreshDelay);
+      if (holdRefresh) heldRefresh.hold(reply);
     });
   }
 
@@ -82,7 +83,8 @@ class UnauthorizedResendTest : public ApiClientTest {
   engine::Clock::TimePoint start = clock.now();
   std::map<std::string, std::vector<engine::Clock::Duration>> arrivals;
   std::map<std::string, int> ended;
-  std::chrono::milliseconds refreshDelay{0};
+  bool holdRefresh = false;  // refreshes wait in heldRefresh for the test
+  HeldReply heldRefresh;
   int refreshes = 0;
 };
 
@@ -109,14 +111,16 @@ TEST_F(UnauthorizedResendTest, withinTheCooldownTheFirstTwoResendsOfEachRequestN
 // A request refused while another request's refresh is on its way is sent again at once; its second re-send
 // shares that refresh.
 TEST_F(UnauthorizedResendTest, aRequestRefusedDuringAnotherRequestsRefreshIsResentAtOnce) {
-  refreshDelay = 300ms;
+  holdRefresh = true;
   refuse("/me/profile");
   refuse("/me/numbers");
   send("/me/profile");
   ASSERT_TRUE(arrivesWithoutTime("/me/profile", 2));
-  ASSERT_TRUE(runMainLoopUntil([&] { return !service.requests().empty() && refreshes == 1; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return heldRefresh.arrived(); }));
+  EXPECT_EQ(refreshes, 1);
   send("/me/numbers");
   ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 2)) << "the first re-send waited for the other's refresh";
+  heldRefresh.answer();
   ASSERT_TRUE(arrivesWithoutTime("/me/profile", 3));
   ASSERT_TRUE(arrivesWithoutTime("/me/numbers", 3));
   EXPECT_EQ(refreshes, 1);

@@ -10,6 +10,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 
 namespace velmora {
@@ -109,8 +110,9 @@ TEST_F(SessionLifecycle, aRefusedRefreshOnASignedOutScreenStaysThere) {
 }
 
 TEST_F(SessionLifecycle, aRefreshThatLandsAfterASignOutIsNotStored) {
-  service.onPost("/api/v1/auth/refresh", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json(sessionBody("U-1", "late-access", "late-refresh")).delay(100ms);
+  velmora::testing::HeldReply late;
+  service.onPost("/api/v1/auth/refresh", [late](const RecordedRequest&, FakeReply& reply) {
+    late.hold(reply.json(sessionBody("U-1", "late-access", "late-refresh")));
   });
   std::optional<std::optional<AuthTokenResponse>> result;
   engine::spawn(
@@ -118,8 +120,9 @@ TEST_F(SessionLifecycle, aRefreshThatLandsAfterASignOutIsNotStored) {
         out = co_await auth.refreshSession();
       }(*auth, result),
       "refresh");
-  ASSERT_TRUE(runMainLoopUntil([&] { return !requestsTo("/api/v1/auth/refresh").empty(); }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return late.arrived(); }));
   runUntilDone(auth->clearLocalSession());
+  late.answer();  // after the sign-out
   ASSERT_TRUE(runMainLoopUntil([&] { return result.has_value(); }));
   EXPECT_EQ(*result, std::nullopt);
   EXPECT_TRUE(keyring->entries().empty()) << "a sign-out was undone by a late refresh";

@@ -323,7 +323,7 @@ TEST_F(ContactSyncTest, aFailedDownloadLeavesTheCacheAsItWas) {
 }
 
 TEST_F(ContactSyncTest, aSyncWhoseCacheIsReplacedStopsWithoutTouchingTheNewOne) {
-  served.delay = 30ms;
+  served.holding = true;
   bool done = false;
   engine::spawn(
       [](engine::ProviderContainer& c, bool& finished) -> engine::Task<void> {
@@ -331,10 +331,13 @@ TEST_F(ContactSyncTest, aSyncWhoseCacheIsReplacedStopsWithoutTouchingTheNewOne) 
         finished = true;
       }(wired.container, done),
       "sync");
-  ASSERT_TRUE(runMainLoopUntil([&] { return !contactQueries().empty(); }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return served.held.arrived(); }));
+  EXPECT_EQ(contactQueries().size(), 1u);
   runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "U-2"));
   wired.container.invalidate(contactsCacheProvider);
   (void)cache();
+  served.holding = false;
+  served.held.answer();  // the first page lands on the cache that replaced the sync's
   ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
   EXPECT_TRUE(logged("Contact server sync stopped: the contacts cache was replaced"));
   EXPECT_TRUE(loaded().state().serverContacts().empty());

@@ -18,6 +18,7 @@
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 
 namespace velmora::testing {
 
@@ -49,6 +50,9 @@ struct ServedContacts {
   std::string lastUpdated = "2025-03-01T10:00:00.000Z";
   std::size_t pageSize = 2;
   std::chrono::milliseconds delay{0};
+  // While set, pages wait in `held` for the test.
+  bool holding = false;
+  HeldReply held;
   std::function<void(const RecordedRequest&, nlohmann::json&)> answer;
 
   void serveOn(FakeService& service) {
@@ -76,6 +80,7 @@ struct ServedContacts {
       if (answer) answer(request, page);
       reply.json(page);
       if (delay.count() > 0) reply.delay(delay);
+      if (holding) held.hold(reply);
     });
   }
 };

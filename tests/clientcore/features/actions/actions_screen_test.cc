@@ -51,6 +51,7 @@
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fields_under.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
@@ -424,10 +425,11 @@ TEST_F(ActionsScreenTest, aSaveOutlivesItsClosedSheet) {
       {"refused", 400, "Send nothing", "Send the Friday menu to Jonas and Mia"},
   };
   int refusal = 0;
-  gate = [&refusal](const RecordedRequest& request, FakeReply& reply) {
+  testing::HeldReply save;
+  gate = [&refusal, save](const RecordedRequest& request, FakeReply& reply) {
     if (request.method != "PUT" || request.path != "/api/v1/me/actions/ac-01-demo") return true;
-    // Long enough for the sheet to be closed while the answer is on its way.
-    reply.delay(std::chrono::milliseconds(300));
+    // Held until the sheet is closed.
+    save.hold(reply);
     if (!refusal) return true;
     reply.json({{"error", "invalid_action"}}, refusal);
     return false;
@@ -446,9 +448,11 @@ TEST_F(ActionsScreenTest, aSaveOutlivesItsClosedSheet) {
     title->controller().setText(c.title);
     settle();
     clickName("actions.sheet.save");
-    waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size() > sent; }, "the save");
+    waitFor([&] { return save.arrived(); }, "the save");
+    EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size(), sent + 1);
     router->rootNavigator().closeAll();
     waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
+    save.answer();
     if (c.refusal) {
       waitFor([&] { return frame_.toasts().size() > toasts; }, "the refusal told");
     } else {
@@ -462,8 +466,9 @@ TEST_F(ActionsScreenTest, aSaveOutlivesItsClosedSheet) {
 // The item sheet closed while it waits for its save ends that wait and is freed; the lists' reload that the
 // save asks for is the lists' own work, not the sheet's.
 TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
-  gate = [](const RecordedRequest& request, FakeReply& reply) {
-    if (request.method == "PUT") reply.delay(std::chrono::milliseconds(300));
+  testing::HeldReply save;
+  gate = [save](const RecordedRequest& request, FakeReply& reply) {
+    if (request.method == "PUT") save.hold(reply);
     return true;
   };
   frame_.resize(700, 720);
@@ -481,10 +486,13 @@ TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
              .setText("Send the Friday menu to Jonas, take " + std::to_string(++saves));
          settle();
          clickName("actions.sheet.save");
-         waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size() > sent; },
-                 "the save");
+         waitFor([&] { return save.arrived(); }, "the save");
+         EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/ac-01-demo").size(), sent + 1);
        },
-       [this] { router->rootNavigator().closeAll(); },
+       [this, save] {
+         router->rootNavigator().closeAll();
+         save.answer();  // the answer comes after the close
+       },
        {"/api/v1/me/actions", "/api/v1/me/actions/categorized"}},
   };
   testing::expectClosedModalsEndTheirWork(*this, service, clock, cases);
@@ -493,9 +501,10 @@ TEST_F(ActionsScreenTest, aClosedSheetStartsNoMoreWorkAndIsFreed) {
 // A bulk delete is the lists' own work: the screen left while the service has not answered yet still gets the
 // deleted items out of the lists.
 TEST_F(ActionsScreenTest, aBulkDeleteLandsAfterTheScreenWent) {
-  gate = [](const RecordedRequest& request, FakeReply& reply) {
-    // Long enough for the screen to go while the answer is on its way.
-    if (request.path == "/api/v1/me/actions/bulk-delete") reply.delay(std::chrono::milliseconds(300));
+  testing::HeldReply deletion;
+  gate = [deletion](const RecordedRequest& request, FakeReply& reply) {
+    // Held until the screen went.
+    if (request.path == "/api/v1/me/actions/bulk-delete") deletion.hold(reply);
     return true;
   };
   openActions();
@@ -516,10 +525,11 @@ TEST_F(ActionsScreenTest, aBulkDeleteLandsAfterTheScreenWent) {
       "the question");
   ASSERT_NE(dynamic_cast<Gtk::Button*>(confirm), nullptr);
   dynamic_cast<Gtk::Button*>(confirm)->clicked();
-  waitFor([&] { return requestsTo("POST", "/api/v1/me/actions/bulk-delete").size() == 1; }, "the delete");
+  waitFor([&] { return deletion.arrived(); }, "the delete");
   // Out of the tabs: the Activity tab and its screen go.
   router->go("/settings");
   waitFor([&] { return byName("actions.screen") == nullptr; }, "the screen gone");
+  deletion.answer();
   waitFor([&] { return !inFeed("ac-01-demo"); }, "the deleted item out of the feed");
   EXPECT_TRUE(inFeed("ac-02-demo")) << "only the selected item goes";
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/actions/bulk-delete").size(), 1u);

@@ -23,6 +23,7 @@
 #include "engine/async/settle.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/engine_warning_log.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 
 namespace velmora {
@@ -450,13 +451,14 @@ class ActionsSearchTest : public ActionsStateTest {
 
 TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLand) {
   std::vector<std::string> queries;
+  testing::HeldReply slow;
   service.onGet("/api/v1/me/actions/search/unified", [&](const RecordedRequest& request, FakeReply& reply) {
     std::string q;
     for (const auto& [key, value] : request.query) {
       if (key == "q") q = value;
     }
     queries.push_back(q);
-    if (q == "slow") reply.delay(std::chrono::milliseconds(150));
+    if (q == "slow") slow.hold(reply);
     reply.json(
         {{"items",
           json::array(
@@ -478,7 +480,9 @@ TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLa
   clock.advance(std::chrono::milliseconds(300));
   ASSERT_TRUE(runMainLoopUntil([&] { return queries.size() == 2; }));
   search.setFullTextQuery("");
-  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(400));
+  ASSERT_TRUE(runMainLoopUntil([&] { return slow.arrived(); }));
+  slow.answer();
+  testing::runUntilQuiet();  // the answer has reached the client
   EXPECT_EQ(searchState().results.at(0).id, "cal") << "the stale answer did not land";
   clock.advance(std::chrono::milliseconds(300));
   ASSERT_TRUE(runMainLoopUntil([&] { return !searchState().isSearchActive; }));

@@ -22,6 +22,7 @@
 #include "clientcore/features/auth/state/sign_in_steps.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 
 namespace velmora::auth {
@@ -352,16 +353,20 @@ TEST_F(LoginScreenTest, TheFormIsFilledAndSubmittedWithTheKeyboardAlone) {
 // The sign-in screen goes while the service answers (the person opened the sign-up meanwhile). The service
 // has made the session by then: it is stored and the app is entered as for any sign-in.
 TEST_F(LoginScreenTest, ASignInWhoseScreenWentStillSignsIn) {
-  service.onPost("/api/v1/auth/signin",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(2s).json(sessionBody()); });
+  testing::HeldReply signIn;
+  service.onPost("/api/v1/auth/signin", [signIn](const RecordedRequest&, FakeReply& reply) {
+    signIn.hold(reply.json(sessionBody()));
+  });
   SignInWindow window(service);
   window.go("/login");
   fill(window.screen<LoginScreen>(), "ada@example.com", "secret-1");
   window.screen<LoginScreen>().submitButton().clicked();
-  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/signin").size() == 1u; }));
+  ASSERT_TRUE(window.waitFor([&] { return signIn.arrived(); }));
+  EXPECT_EQ(requestsTo(service, "/api/v1/auth/signin").size(), 1u);
   window.go("/signup");
   ASSERT_TRUE(window.waitFor([&] { return testing::findAllOf<LoginScreen>(window.window()).empty(); }));
   ASSERT_FALSE(window.session().signedIn()) << "the answer came before the screen went";
+  signIn.answer();
 
   ASSERT_TRUE(window.waitFor([&] { return window.location() == "/splash"; })) << window.location();
   EXPECT_TRUE(window.session().signedIn());
@@ -373,8 +378,9 @@ TEST_F(LoginScreenTest, ASignInWhoseScreenWentStillSignsIn) {
 // The second factor the service asks for after the sign-in screen went waits for it: the screen opened
 // again goes to it, and its code ends the sign-in.
 TEST_F(LoginScreenTest, ASecondFactorAskedForAfterTheScreenWentIsShownWhenItOpensAgain) {
-  service.onPost("/api/v1/auth/signin", [](const RecordedRequest&, FakeReply& reply) {
-    reply.delay(2s).json({{"code", "mfa_required"}, {"challenge_token", "mfa-ct"}}, 403);
+  testing::HeldReply signIn;
+  service.onPost("/api/v1/auth/signin", [signIn](const RecordedRequest&, FakeReply& reply) {
+    signIn.hold(reply.json({{"code", "mfa_required"}, {"challenge_token", "mfa-ct"}}, 403));
   });
   service.onPost("/api/v1/auth/mfa/verify", [](const RecordedRequest& request, FakeReply& reply) {
     if (request.json()["challenge_token"] == "mfa-ct" && request.json()["totp_code"] == "123456") {
@@ -387,9 +393,11 @@ TEST_F(LoginScreenTest, ASecondFactorAskedForAfterTheScreenWentIsShownWhenItOpen
   window.go("/login");
   fill(window.screen<LoginScreen>(), "ada@example.com", "secret-1");
   window.screen<LoginScreen>().submitButton().clicked();
-  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/signin").size() == 1u; }));
+  ASSERT_TRUE(window.waitFor([&] { return signIn.arrived(); }));
+  EXPECT_EQ(requestsTo(service, "/api/v1/auth/signin").size(), 1u);
   window.go("/signup");
   ASSERT_TRUE(window.waitFor([&] { return testing::findAllOf<LoginScreen>(window.window()).empty(); }));
+  signIn.answer();
   ASSERT_TRUE(
       window.waitFor([&] { return window.container().read(signInStepsProvider).waiting.has_value(); }));
   EXPECT_EQ(window.location(), "/signup") << "the step waits for the sign-in screen";
@@ -407,8 +415,10 @@ TEST_F(LoginScreenTest, ASecondFactorAskedForAfterTheScreenWentIsShownWhenItOpen
 
 // Going back from the second factor gives the sign-in up: the code on its way is not waited for.
 TEST_F(LoginScreenTest, GoingBackFromTheSecondFactorEndsItsSignIn) {
-  service.onPost("/api/v1/auth/mfa/verify",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(2s).json(sessionBody()); });
+  testing::HeldReply verify;
+  service.onPost("/api/v1/auth/mfa/verify", [verify](const RecordedRequest&, FakeReply& reply) {
+    verify.hold(reply.json(sessionBody()));
+  });
   SignInWindow window(service, 420);
   window.go("/login");
   window.router().push("/mfa-verify", RouteExtraMap{{"challenge_token", std::string("mfa-ct")}});
@@ -416,7 +426,8 @@ TEST_F(LoginScreenTest, GoingBackFromTheSecondFactorEndsItsSignIn) {
   mfa.authenticatorInput().field().entry()->set_text("123456");
   window.settle();
   mfa.verifyButton().clicked();
-  ASSERT_TRUE(window.waitFor([&] { return requestsTo(service, "/api/v1/auth/mfa/verify").size() == 1u; }));
+  ASSERT_TRUE(window.waitFor([&] { return verify.arrived(); }));
+  EXPECT_EQ(requestsTo(service, "/api/v1/auth/mfa/verify").size(), 1u);
   dynamic_cast<Gtk::Button&>(window.named("auth.mfa.back")).clicked();
   ASSERT_TRUE(window.waitFor([&] { return service.abortedCount() == 1u; })) << "the request was dropped";
   EXPECT_EQ(window.location(), "/login");

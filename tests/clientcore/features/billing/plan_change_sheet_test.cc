@@ -10,6 +10,7 @@
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/widgets/plan_change_preview_view.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/gtk_input.h"
 
 namespace velmora::billing {
@@ -175,12 +176,13 @@ TEST_F(PlanChangeSheet, FollowsAnAttemptToItsEndAndOpensTheInvoiceOnce) {
 // While the confirmation is on its way, neither Escape nor a press beside the sheet closes it: the answer
 // still lands in the sheet and its result reaches the plan tab.
 TEST_F(PlanChangeSheet, StaysOpenWhileTheConfirmationIsOnItsWay) {
-  service.onPost(kConfirm, [](const RecordedRequest&, FakeReply& reply) {
-    reply.delay(std::chrono::milliseconds(400)).json({{"state", "applied"}});
+  testing::HeldReply confirmation;
+  service.onPost(kConfirm, [confirmation](const RecordedRequest&, FakeReply& reply) {
+    confirmation.hold(reply.json({{"state", "applied"}}));
   });
   openSheet(upgrade());
   confirm();
-  waitFor([&] { return !requestsTo("POST", kConfirm).empty(); });
+  waitFor([&] { return confirmation.arrived(); });
   activate();
   key(GDK_KEY_Escape);
   Gtk::Widget* sheet = byName("billing.change_sheet");
@@ -192,6 +194,7 @@ TEST_F(PlanChangeSheet, StaysOpenWhileTheConfirmationIsOnItsWay) {
   settle();
   EXPECT_FALSE(sheetDone) << "closed while the confirmation was on its way";
   EXPECT_TRUE(showsName("billing.change_sheet"));
+  confirmation.answer();
   waitFor([&] { return sheetDone; });
   EXPECT_EQ(finished().message->text, "Plan changed");
   EXPECT_TRUE(finished().applied);

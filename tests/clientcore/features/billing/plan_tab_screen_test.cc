@@ -39,6 +39,7 @@
 #include "clientcore/features/billing/widgets/plan_card_view.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
@@ -900,9 +901,10 @@ TEST_F(PlanTabScreenTest, aConfirmationAnsweredAfterItsSheetWentReachesThePlanTa
                                {"money", {{"exact", true}, {"currency", "usd"}, {"amount_due_minor", 2000}}},
                                {"entitlement", {{"did_line_limit", 3}, {"effective", "now"}}}});
                  });
-  service.onPost("/api/v1/me/subscription/bundle/change", [](const RecordedRequest&, FakeReply& reply) {
+  testing::HeldReply change;
+  service.onPost("/api/v1/me/subscription/bundle/change", [change](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"state", "applied"}});
-    reply.delay(std::chrono::milliseconds(300));
+    change.hold(reply);
   });
   openPlanTab();
   waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
@@ -912,10 +914,11 @@ TEST_F(PlanTabScreenTest, aConfirmationAnsweredAfterItsSheetWentReachesThePlanTa
     return confirm && confirm->is_sensitive();
   });
   press("billing.change_sheet.confirm");
-  waitFor([&] { return !posts("/me/subscription/bundle/change").empty(); });
+  waitFor([&] { return change.arrived(); });
   const int before = gets("/me/subscriptions");
   router->rootNavigator().closeAll();
   waitFor([&] { return byName("billing.change_sheet") == nullptr; });
+  change.answer();
   waitFor([&] { return toastsSaying("Plan changed") == 1; });
   waitFor([&] { return gets("/me/subscriptions") > before; });
 }

@@ -18,6 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 
 namespace velmora::billing {
 namespace {
@@ -72,9 +73,9 @@ TEST_F(StripeBillingNotifierTest, ACardStaysBusyUntilTheCardsReloadedAndTakesNoS
     service.clearRequests();
     const std::string route =
         c.remove ? std::string(kMethods) + "/pm_2" : "/api/v1/me/purchases/stripe/default-payment-method";
-    const auto answer = [&c](const RecordedRequest&, FakeReply& reply) {
-      reply.delay(std::chrono::milliseconds(300))
-          .json(c.status == 200 ? json::object() : json{{"error", "no"}}, c.status);
+    testing::HeldReply change;
+    const auto answer = [&c, change](const RecordedRequest&, FakeReply& reply) {
+      change.hold(reply.json(c.status == 200 ? json::object() : json{{"error", "no"}}, c.status));
     };
     if (c.remove) {
       service.onDelete(route, answer);
@@ -94,6 +95,9 @@ TEST_F(StripeBillingNotifierTest, ACardStaysBusyUntilTheCardsReloadedAndTakesNoS
     EXPECT_FALSE(runUntilDone(notifier().makeDefault("pm_2"))) << "a second change of the busy card";
     EXPECT_FALSE(runUntilDone(notifier().removeCard("pm_2")));
     const std::size_t loads = requestsTo("GET", kMethods);
+    ASSERT_TRUE(runMainLoopUntil([&] { return change.arrived(); }));
+    EXPECT_TRUE(notifier().state().busyCards.contains("pm_2"));
+    change.answer();
     ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(notifier().state().busyCards.empty());
     EXPECT_EQ(outcome->failed(), c.status != 200);

@@ -27,6 +27,7 @@
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 #include "tests/support/engine_warning_log.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 
 namespace velmora::calendar {
@@ -77,6 +78,7 @@ class CalendarStateTest : public ::testing::Test {
                                                                   : json{{"items", json::array()}};
       reply.json(page);
       if (slow) reply.delay(200ms);
+      if (holding) held.hold(reply);
     });
     api.service.onGet("/api/v1/me/actions/search", [this](const RecordedRequest& request, FakeReply& reply) {
       const std::string from = query(request, "due_date_from");
@@ -108,6 +110,8 @@ class CalendarStateTest : public ::testing::Test {
   std::map<std::string, json> actionPages;
   std::set<std::string> failMonths;
   bool slow = false;
+  bool holding = false;  // searches wait in `held` for the test
+  testing::HeldReply held;
   int eventSearches = 0;
 
  private:
@@ -206,14 +210,17 @@ TEST_F(CalendarStateTest, BadPagesFailTheMonthAndKeepWhatItShowed) {
 
 TEST_F(CalendarStateTest, OnlyTheNewestLoadOfAMonthOrCategoryPublishes) {
   pages["2025-05-01"] = {{"items", json::array({event("old", "2025-05-05T10:00:00")})}};
-  slow = true;
+  holding = true;
   engine::Task<void> first = calendar().loadMonth(i18n::localInstant(2025, 5, 1));
   engine::spawn(std::move(first), "first");
-  runMainLoopUntil([&] { return eventSearches == 1; });
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.arrived(); }));
+  EXPECT_EQ(eventSearches, 1);
   pages["2025-05-01"] = {{"items", json::array({event("new", "2025-05-05T10:00:00")})}};
-  slow = false;
+  holding = false;
   load(2025, 5);
-  runMainLoopUntil([&] { return false; }, 400ms);  // the first answer lands and is dropped
+  held.answer();  // the first answer lands last and is dropped
+  testing::runUntilQuiet();
+  testing::drainMainLoop();
   EXPECT_EQ(idsOn(2025, 5, 5), (std::vector<std::string>{"new"}));
 
   // A category change empties the cache, drops the running load and loads again under the filter.

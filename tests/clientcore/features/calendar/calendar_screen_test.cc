@@ -53,6 +53,7 @@
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
@@ -315,9 +316,10 @@ TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
 // The week view loads the other month its week reaches as the calendar's own work: the screen left while that
 // month is on its way still gets it, not a month that stays loading.
 TEST_F(CalendarScreenTest, AWeeksOtherMonthLandsAfterTheScreenWent) {
-  service.onGet("/api/v1/me/events/search", [](const RecordedRequest& request, FakeReply& reply) {
-    // Long enough for the screen to go while April is on its way.
-    if (query(request, "date_from") == "2025-04-01") reply.delay(std::chrono::milliseconds(300));
+  testing::HeldReply april;
+  service.onGet("/api/v1/me/events/search", [april](const RecordedRequest& request, FakeReply& reply) {
+    // Held until the screen went.
+    if (query(request, "date_from") == "2025-04-01") april.hold(reply);
     reply.json({{"items", json::array()}, {"next_cursor", nullptr}});
   });
   calendar().setViewMode(CalendarViewMode::week);
@@ -328,8 +330,10 @@ TEST_F(CalendarScreenTest, AWeeksOtherMonthLandsAfterTheScreenWent) {
                calendar().state().monthCache.contains("2025-04");
       },
       "April asked for");
+  waitFor([&] { return april.arrived(); }, "April on its way");
   router->go("/settings");
   waitFor([&] { return screen() == nullptr; }, "the screen gone");
+  april.answer();
   waitFor(
       [&] {
         const auto april = calendar().state().monthCache.find("2025-04");
@@ -557,10 +561,10 @@ TEST_F(CalendarScreenTest, AnEventSaveOutlivesItsClosedSheet) {
       {"accepted", 200, "Team standup moved", "Team standup moved"},
       {"refused", 500, "Nobody stands up", "Team standup moved"},
   };
-  // A service that keeps what it accepted, answering after long enough for the sheet to be closed while
-  // the answer is on its way.
-  service.onPut("/api/v1/me/events/:id", [this](const RecordedRequest& request, FakeReply& reply) {
-    reply.delay(std::chrono::milliseconds(300));
+  // A service that keeps what it accepted, its answer held until the sheet is closed.
+  testing::HeldReply save;
+  service.onPut("/api/v1/me/events/:id", [this, save](const RecordedRequest& request, FakeReply& reply) {
+    save.hold(reply);
     reply.json(json::object(), saveStatus);
     if (saveStatus != 200) return;
     for (json& one : events) {
@@ -581,9 +585,11 @@ TEST_F(CalendarScreenTest, AnEventSaveOutlivesItsClosedSheet) {
     dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text(c.title);
     settle();
     dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
-    waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/standup").size() > sent; });
+    waitFor([&] { return save.arrived(); });
+    EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/standup").size(), sent + 1);
     router->rootNavigator().closeAll();
     waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+    save.answer();
     CalendarNotifier& calendar = wired.container.read(calendarProvider.notifier());
     if (c.status == 200) {
       waitFor([&] {

@@ -10,12 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::calendar {
@@ -36,10 +38,7 @@ class EventRemindersNotifierTest : public testing::ApiClientTest {
       ++loads;
       if (loadStatus != 200) return void(reply.json({{"detail", "down"}}, loadStatus));
       reply.json({{"reminders", list}});
-      if (!delays.empty()) {
-        reply.delay(delays.front());
-        delays.erase(delays.begin());
-      }
+      if (std::exchange(holdNext, false)) held.hold(reply);
     });
     service.onPost("/api/v1/me/reminders", [this](const RecordedRequest& request, FakeReply& reply) {
       if (changeStatus != 200) return void(reply.json({{"detail", "no"}}, changeStatus));
@@ -71,7 +70,8 @@ class EventRemindersNotifierTest : public testing::ApiClientTest {
   std::vector<json> list{{{"reminder_id", "r1"}, {"reminder_time", "2025-03-10T08:30:00Z"}},
                          {{"reminder_time", "2025-03-10T09:00:00Z"}},
                          {{"reminder_id", "r2"}, {"reminder_time", "2025-03-10T09:30:00Z"}}};
-  std::vector<std::chrono::milliseconds> delays;
+  bool holdNext = false;  // the next load waits in `held` for the test
+  testing::HeldReply held;
   int loadStatus = 200;
   int changeStatus = 200;
   int loads = 0;
@@ -101,7 +101,7 @@ TEST_F(EventRemindersNotifierTest, AReloadShowsLoadingAndAFailedLoadKeepsTheList
 
 TEST_F(EventRemindersNotifierTest, OnlyTheNewestLoadLands) {
   const engine::Subscription sheet = watch();
-  delays = {300ms, 0ms};
+  holdNext = true;
   bool slowEnded = false;
   engine::AliveToken screen;
   engine::spawn(
@@ -111,10 +111,12 @@ TEST_F(EventRemindersNotifierTest, OnlyTheNewestLoadLands) {
         ended = true;
       }(reminders(), slowEnded),
       screen, "slow load");
-  ASSERT_TRUE(runMainLoopUntil([&] { return loads == 1; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.arrived(); }));
+  EXPECT_EQ(loads, 1);
   list.pop_back();
   runUntilDone(reminders().load());
   EXPECT_EQ(ids().size(), 2u);
+  held.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return slowEnded; }));
   EXPECT_EQ(ids().size(), 2u) << "the overtaken answer, with three entries, changed nothing";
 }

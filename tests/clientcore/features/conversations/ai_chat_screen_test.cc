@@ -27,6 +27,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/conversations/conversations_screens.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/screen_driver.h"
@@ -69,7 +70,7 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
     service.onPost("/api/v1/me/chat", [this](const RecordedRequest& request, FakeReply& reply) {
       sent.push_back(request);
       // The answer that is still on its way when the user leaves the chat.
-      if (slowReply) reply.delay(std::chrono::milliseconds(2000));
+      if (slowReply) heldReply.hold(reply);
       if (tooLongNext) {
         tooLongNext = false;
         return void(reply.json({{"code", "MESSAGE_TOO_LONG"}, {"max_characters", 10}}, 400));
@@ -114,7 +115,8 @@ class AiChatScreens : public ::testing::Test, public SignedInScreens {
   json chats = json::array({{{"chat_id", "chat-1"}}});
   std::vector<RecordedRequest> sent;
   bool failNext = false;
-  bool slowReply = false;
+  bool slowReply = false;  // the reply waits in heldReply for the test
+  testing::HeldReply heldReply;
   bool tooLongNext = false;
   bool aiText = true;
   int restores = 0;
@@ -236,6 +238,8 @@ TEST_F(AiChatScreens, AReplyThatLandsAfterTheChatWasLeftIsThereOnTheNextVisit) {
   waitFor([&] { return screen() != nullptr; });
   EXPECT_EQ(byName("aiChat.restoring"), nullptr) << "the chat held is shown at once";
   EXPECT_TRUE(showsText("Call the dentist"));
+  waitFor([&] { return heldReply.arrived(); });
+  heldReply.answer();
   waitFor([&] { return !chatState().isReplying; });
   ASSERT_FALSE(chatState().messages.empty());
   EXPECT_EQ(chatState().messages.back().text, "Added **Call the dentist** for tomorrow.");

@@ -19,6 +19,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
@@ -76,7 +77,7 @@ class CreateJobNotifierTest : public JournalFile, public testing::ApiClientTest 
       templatesSent.push_back("POST");
       body["template_id"] = "tpl_new";
       reply.json(body, 201);
-      if (slow) reply.delay(std::chrono::milliseconds(100));
+      if (slow) held.hold(reply);
     });
     service.onPut("/api/v1/me/job-templates/:id", [this](const RecordedRequest& request, FakeReply& reply) {
       json body = json::parse(request.body);
@@ -104,7 +105,8 @@ class CreateJobNotifierTest : public JournalFile, public testing::ApiClientTest 
   std::vector<std::string> templatesSent;
   int listed = 0;
   bool refuse = false;
-  bool slow = false;
+  bool slow = false;  // the template's creation waits in `held` for the test
+  testing::HeldReply held;
 };
 
 TEST_F(CreateJobNotifierTest, ALaunchedDraftBecomesAJobInTheList) {
@@ -162,6 +164,9 @@ TEST_F(CreateJobNotifierTest, TheTemplateSaveCreatesOrUpdatesOneAtATime) {
   ASSERT_TRUE(runMainLoopUntil([&] { return state().savingTemplate; }));
   // A second save while one runs sends nothing.
   EXPECT_FALSE(runUntilDone(wizard().saveTemplate(made, true)));
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.arrived(); }));
+  EXPECT_TRUE(state().savingTemplate);
+  held.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return first.has_value(); }));
   EXPECT_EQ(first->templateId, "tpl_new");
   EXPECT_FALSE(state().savingTemplate);

@@ -17,6 +17,7 @@
 #include "clientcore/features/jobs/state/job_detail_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
@@ -62,6 +63,7 @@ class JobsListTest : public ApiClientTest {
       }
       reply.json({{"jobs", page}});
       if (delay) reply.delay(*delay);
+      if (holding) held.hold(reply);
     });
   }
 
@@ -91,6 +93,8 @@ class JobsListTest : public ApiClientTest {
   int requests = 0;
   bool failNext = false;
   std::optional<std::chrono::milliseconds> delay;
+  bool holding = false;  // lists wait in `held` for the test
+  testing::HeldReply held;
 };
 
 TEST_F(JobsListTest, APageThenLiveStatusEventsMoveRowsBetweenLists) {
@@ -196,12 +200,16 @@ TEST_F(JobsListTest, ALocalChangeDuringALoadSurvivesItsResult) {
 TEST_F(JobsListTest, OnlyTheLatestOfTwoReloadsLands) {
   jobs().attach(std::nullopt);
   loaded();
-  delay = std::chrono::milliseconds(80);
+  holding = true;
   jobs().reload(std::nullopt);
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.arrived(); }));
   rows = {row("j8", "queued", 8000)};
-  delay.reset();
+  holding = false;
   jobs().reload(std::nullopt);
   idle();
+  EXPECT_EQ(ids(), (std::vector<std::string>{"j8"}));
+  held.answer();  // the first reload's answer comes last
+  testing::runUntilQuiet();
   drainMainLoop();
   EXPECT_EQ(ids(), (std::vector<std::string>{"j8"}));
 }

@@ -26,6 +26,8 @@
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::numbers {
@@ -365,7 +367,8 @@ class NumberRequirementsNotifierTest : public NumberShopNotifiersTest {
                      sent = json::parse(request.body);
                      if (refuseSend) return void(reply.json({{"code", "group_conflict"}}, 409));
                      groups[request.headers.get("Idempotency-Key").value_or("")] = "completed";
-                     answer(reply.delay(sendDelay), request, "completed", 200);
+                     answer(reply, request, "completed", 200);
+                     if (holdSend) heldSend.hold(reply);
                    });
     service.onPost("/api/v1/me/numbers/addresses", [this](const RecordedRequest& request, FakeReply& reply) {
       address = json::parse(request.body);
@@ -403,13 +406,14 @@ class NumberRequirementsNotifierTest : public NumberShopNotifiersTest {
   bool refuseSend = false;
   // Whether the status of a created submission is told (before, the service does not know it yet).
   bool answered = false;
-  std::chrono::milliseconds sendDelay{0};
+  bool holdSend = false;  // submissions wait in heldSend for the test
+  testing::HeldReply heldSend;
   int sends = 0;
 };
 
 TEST_F(NumberRequirementsNotifierTest,
        ASubmissionLandsAfterThePageHasGoneAndItsAcknowledgementEndsTheReview) {
-  sendDelay = 200ms;
+  holdSend = true;
   std::optional<engine::Subscription> page = watch(numberRequirementsProvider("GB"));
   loaded();
   EXPECT_EQ(requirements().state().requirements->size(), 2u);
@@ -417,12 +421,14 @@ TEST_F(NumberRequirementsNotifierTest,
   auto screen = std::make_unique<engine::AliveToken>();
   engine::spawn(requirements().submit({{"rq_doc", "doc_1"}, {"rq_name", "Ada Ltd"}}), *screen, "submit");
   EXPECT_FALSE(requirements().state().canEdit()) << "the form locks while it is sent";
-  ASSERT_TRUE(runMainLoopUntil([&] { return sends == 1; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return heldSend.arrived(); }));
+  EXPECT_EQ(sends, 1);
   screen.reset();
   page.reset();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->dump().find("Ada Ltd") != std::string::npos, true);
-  runMainLoopUntil([] { return false; }, 300ms);
+  heldSend.answer();  // after the page went
+  testing::runUntilQuiet();
 
   // The next page finds the submission journaled, completed once checked; acknowledging it ends the review
   // and reads the countries (and their documents status) again.

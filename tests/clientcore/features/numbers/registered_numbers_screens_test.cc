@@ -38,6 +38,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/column_edges.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/run_until_done.h"
@@ -192,6 +193,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::SignedInScree
     });
     service.onGet("/api/v1/me/numbers/:phone/release-schedule", [this](const RecordedRequest& request,
                                                                        FakeReply& reply) {
+      if (releaseHeld) release.hold(reply);
       if (releaseDelay) reply.delay(std::chrono::milliseconds(2000));
       const bool named = std::any_of(request.query.begin(), request.query.end(), [](const auto& pair) {
         return pair == std::pair<std::string, std::string>("purchase_id", "pur_active");
@@ -203,6 +205,7 @@ class NumbersScreensTest : public ::testing::Test, public testing::SignedInScree
                      reply.json(preview("+13125550190", "pur_active", "g9"));
                    });
     service.onGet("/api/v1/me/numbers/:phone/releases", [this](const RecordedRequest&, FakeReply& reply) {
+      if (releaseHeld) release.hold(reply);
       if (releaseDelay) reply.delay(std::chrono::milliseconds(2000));
       reply.json({{"purchase_id", "pur_releasing"},
                   {"release_id", "0190a3c4-5e6f-7a8b-9c0d-1e2f3a4b5c6d"},
@@ -282,8 +285,11 @@ class NumbersScreensTest : public ::testing::Test, public testing::SignedInScree
   int receptionistStatus = 200;
   bool numbersDelay = false;
   bool aiDelay = false;
-  // The release dialogs' reads answer only after a while, long enough for a busy machine to draw the bar.
+  // The release dialogs' reads answer only after a while.
   bool releaseDelay = false;
+  // The release reads wait in `release` for the test.
+  bool releaseHeld = false;
+  testing::HeldReply release;
   int numberFetches = 0;
 };
 
@@ -639,9 +645,9 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsPulseOnlyWhileTheirBarShows) {
   };
   open();
   waitFor([&] { return shows("numbers.row.puractive.schedule"); });
-  releaseDelay = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    releaseHeld = true;  // the dialog's first read
     const auto reads = [&] {
       std::size_t count = 0;
       for (const auto& request : service.requests())
@@ -659,18 +665,20 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsPulseOnlyWhileTheirBarShows) {
     const std::size_t before = reads();
     const std::size_t timers = clock.pendingTimers();
     click(c.row);
-    waitFor([&] { return reads() > before; });
+    waitFor([&] { return release.arrived(); });
+    releaseHeld = false;
+    EXPECT_GT(reads(), before);
     // The service may record the read before the dialog has drawn its bar on a busy machine.
     waitFor(barShows);
     ASSERT_TRUE(barShows());
     EXPECT_EQ(clock.pendingTimers(), timers + 2) << "the request's deadline and the bar's pulse";
+    release.answer();
     waitFor([&] { return byName(c.dialog) && !barShows(); });
     EXPECT_EQ(clock.pendingTimers(), timers) << "no pulse behind the hidden bar";
     waitFor([&] { return byName(c.close) && byName(c.close)->is_sensitive(); });
     click(c.close);
     waitFor([&] { return !byName(c.dialog); });
   }
-  releaseDelay = false;
 }
 
 TEST_F(NumbersScreensTest, AClosedDialogStartsNoMoreWorkAndIsFreed) {

@@ -25,6 +25,7 @@
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 
 namespace velmora {
 namespace {
@@ -169,9 +170,10 @@ TEST_F(CapabilityChoice, ASingleChoiceIsSavedAndLeadsToItsStartPage) {
 // lands.
 TEST_F(CapabilityChoice, AFirstRunSaveWhosePageWentStillNotesItsAnswer) {
   int writes = 0;
-  service.onPost("/api/v1/me/profile", [&](const RecordedRequest&, FakeReply& reply) {
+  testing::HeldReply write;
+  service.onPost("/api/v1/me/profile", [&writes, write](const RecordedRequest&, FakeReply& reply) {
     ++writes;
-    reply.delay(std::chrono::milliseconds(300));
+    write.hold(reply);
     reply.json(json::object());
   });
   using Save = std::function<engine::Task<void>(onboarding::FirstRunSavesNotifier&)>;
@@ -201,8 +203,10 @@ TEST_F(CapabilityChoice, AFirstRunSaveWhosePageWentStillNotesItsAnswer) {
             co_await std::move(saving);
           }(c.run, wired.container.read(onboarding::firstRunSavesProvider.notifier())),
           page, "page save");
-      waitFor([&] { return writes > before; });
+      waitFor([&] { return write.arrived(); });
+      EXPECT_EQ(writes, before + 1);
     }
+    write.answer();  // after the page went
     waitFor([&] { return wired.preferences->getBool(c.key(c.userId)).has_value(); });
     EXPECT_EQ(wired.preferences->getBool(c.key(c.userId)), true);
   }

@@ -20,6 +20,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::phone {
@@ -90,9 +91,10 @@ TEST_F(KeypadNotifierTest, TheRateOfTheNumberTypedIsAskedOnceItHasSevenDigits) {
 }
 
 TEST_F(KeypadNotifierTest, ALaterAskOrAClearWinsOverAnAnswerStillOnItsWay) {
-  service.onGet("/api/v1/rate", [](const RecordedRequest& request, FakeReply& reply) {
+  testing::HeldReply late;
+  service.onGet("/api/v1/rate", [late](const RecordedRequest& request, FakeReply& reply) {
     // The first number's answer comes late.
-    if (request.rawQuery.find("4930111") != std::string::npos) reply.delay(std::chrono::milliseconds(300));
+    if (request.rawQuery.find("4930111") != std::string::npos) late.hold(reply);
     reply.json({{"credits", request.rawQuery.find("4930111") != std::string::npos ? 9 : 2}});
   });
   KeypadNotifier& keypad = watched();
@@ -108,6 +110,8 @@ TEST_F(KeypadNotifierTest, ALaterAskOrAClearWinsOverAnAnswerStillOnItsWay) {
   EXPECT_TRUE(keypad.state().rateLoading);
   runUntilDone(keypad.loadRate("+4930222222", std::nullopt));
   EXPECT_EQ(keypad.state().ratePerMinute, 2.0);
+  ASSERT_TRUE(runMainLoopUntil([&] { return late.arrived(); }));
+  late.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return firstDone.has_value(); }));
   EXPECT_EQ(keypad.state().ratePerMinute, 2.0) << "the earlier answer is dropped";
 
@@ -121,6 +125,8 @@ TEST_F(KeypadNotifierTest, ALaterAskOrAClearWinsOverAnAnswerStillOnItsWay) {
       view, "rate then clear");
   keypad.clearRate();
   EXPECT_FALSE(keypad.state().rateLoading);
+  ASSERT_TRUE(runMainLoopUntil([&] { return late.arrived() || firstDone.has_value(); }));
+  late.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return firstDone.has_value(); }));
   EXPECT_EQ(keypad.state().ratePerMinute, std::nullopt) << "the number changed meanwhile";
 }

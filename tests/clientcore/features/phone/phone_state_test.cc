@@ -26,6 +26,8 @@
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
+#include "tests/support/fake_time.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::phone {
@@ -606,15 +608,18 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(MessagesTest, AThreadClosedWhileLoadingDropsItsPage) {
-  service.onGet("/api/v1/me/sms/:phone", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"messages", json::array()}}).delay(std::chrono::milliseconds(200));
+  testing::HeldReply page;
+  service.onGet("/api/v1/me/sms/:phone", [page](const RecordedRequest&, FakeReply& reply) {
+    page.hold(reply.json({{"messages", json::array()}}));
   });
   container().read(messagesProvider);
   engine::AliveToken alive;
   engine::spawn(messages().selectConversation("+14155550134"), alive, "select");
   waitFor([&] { return state().isLoadingMessages; });
   messages().closeConversation();
-  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(400));
+  testing::runUntilQuiet();  // the request held at the service, or given up by the client
+  page.answer();             // after the close
+  testing::runUntilQuiet();
   EXPECT_FALSE(state().selectedPhone);
   EXPECT_FALSE(state().isLoadingMessages);
 }

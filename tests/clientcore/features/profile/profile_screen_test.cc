@@ -35,6 +35,7 @@
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/column_edges.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/modal_lifetime.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/test_environment.h"
@@ -149,7 +150,7 @@ class ProfileScreenTest : public testing::SecurityScreensTest {
              {{"country", "US"}, {"number", "+12125550181"}, {"type", "RECORDING"}, {"is_default", true}}}}});
     });
     service.onPost("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
-      if (avatarSlow) reply.delay(std::chrono::milliseconds(300));
+      if (avatarSlow) avatarUpload.hold(reply);
       if (avatarRefusal) return void(reply.json({{"error", "unsupported_image"}}, 415));
       profile["avatar_url"] = service.baseUrl() + "/pictures/ada.png";
       reply.json({{"avatar_url", profile["avatar_url"]}});
@@ -229,7 +230,9 @@ class ProfileScreenTest : public testing::SecurityScreensTest {
   json history = historyPage();
   int profileRefusal = 0;
   bool avatarRefusal = false;
+  // Uploads wait in avatarUpload for the test.
   bool avatarSlow = false;
+  testing::HeldReply avatarUpload;
 };
 
 TEST(ProfileRoute, TabQueriesAndHeaderTexts) {
@@ -492,10 +495,11 @@ TEST_F(ProfileScreenTest, AnAvatarChangeLandsAfterTheScreenWent) {
       profileProvider, [](const auto&, const auto&) {}, true);
   avatarSlow = true;
   frame()->uploadAvatar(imageFile());
-  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile/avatar").empty(); });
+  waitFor([&] { return avatarUpload.arrived(); });
   const std::size_t reads = requestsTo("GET", "/api/v1/me/profile").size();
   router->go("/settings");
   waitFor([&] { return frame() == nullptr; });
+  avatarUpload.answer();
   waitFor([&] { return requestsTo("GET", "/api/v1/me/profile").size() > reads; });
   EXPECT_EQ(wired.container.read(profileEditsProvider).avatarSaving, 0);
 }
@@ -590,9 +594,10 @@ TEST_F(ProfileScreenTest, AnEditOutlivesItsClosedSheet) {
       {"custom password refused", "profile.password.sheet", "/api/v1/me/custom-password", 400, openPassword,
        fillPassword, nullptr},
   };
-  // Long enough for the sheet to be closed while the answer is on its way.
-  const auto slowly = [this](FakeReply& reply) {
-    reply.delay(std::chrono::milliseconds(300));
+  // Held until the sheet is closed.
+  testing::HeldReply save;
+  const auto slowly = [this, save](FakeReply& reply) {
+    save.hold(reply);
     if (profileRefusal) reply.json({{"error", "invalid"}}, profileRefusal);
     return profileRefusal != 0;
   };
@@ -622,10 +627,12 @@ TEST_F(ProfileScreenTest, AnEditOutlivesItsClosedSheet) {
     // before the wait below sees the request.
     codeReads = requestsTo("GET", "/api/v1/me/daily-code").size();
     tapName(std::string(c.sheet).replace(std::string(c.sheet).rfind(".sheet"), 6, ".save"));
-    waitFor([&] { return requestsTo("POST", c.path).size() > sent; });
+    waitFor([&] { return save.arrived(); });
+    EXPECT_EQ(requestsTo("POST", c.path).size(), sent + 1);
     activate();
     key(GDK_KEY_Escape);
     waitFor([&] { return !shows(c.sheet); });
+    save.answer();
     waitFor([&] { return wired.container.read(profileEditsProvider).saving == 0; });
     settle();
     if (c.refusal) {

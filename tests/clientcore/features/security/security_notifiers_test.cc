@@ -11,8 +11,11 @@
 #include "clientcore/features/security/state/mfa_settings_notifier.h"
 #include "clientcore/features/security/state/mfa_setup_notifier.h"
 #include "clientcore/features/security/state/passkeys_notifier.h"
+#include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/held_reply.h"
+#include "tests/support/fake_time.h"
 
 namespace velmora::security {
 namespace {
@@ -121,17 +124,28 @@ TEST_F(PasskeysNotifierTest, OnlyTheLatestOfTwoLoadsLands) {
     SCOPED_TRACE(c.name);
     service.clearRequests();
     int asked = 0;
-    service.onGet("/api/v1/auth/passkeys", [&](const RecordedRequest&, FakeReply& reply) {
+    testing::HeldReply last;
+    service.onGet("/api/v1/auth/passkeys", [&asked, &c, last](const RecordedRequest&, FakeReply& reply) {
       const bool older = ++asked == 1;
       reply.json(passkeysBody({older ? "old" : "new"}));
-      if (older == c.olderSlow) reply.delay(kSlow);
+      if (older == c.olderSlow) last.hold(reply);
     });
     engine::Subscription watching = wired.container.listen(
         passkeysProvider, [](const auto&, const PasskeysState&) {}, true);
     PasskeysNotifier& notifier = wired.container.read(passkeysProvider.notifier());
     engine::Task<void> older = notifier.load();
     engine::Task<void> newer = notifier.load();
-    runUntilDone(engine::whenAll(std::move(older), std::move(newer)));
+    bool loaded = false;
+    engine::spawn(
+        [](auto both, bool& done) -> engine::Task<void> {
+          co_await std::move(both);
+          done = true;
+        }(engine::whenAll(std::move(older), std::move(newer)), loaded),
+        "loads");
+    ASSERT_TRUE(runMainLoopUntil([&] { return asked == 2 && last.arrived(); }));
+    testing::runUntilQuiet();  // the other answer has landed
+    last.answer();
+    ASSERT_TRUE(runMainLoopUntil([&] { return loaded; }));
     EXPECT_EQ(idsOf(notifier.state()), std::vector<std::string>{"new"});
     EXPECT_EQ(asked, 2);
   }

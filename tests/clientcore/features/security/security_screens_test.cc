@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/features/security/state/devices_notifier.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/modal_lifetime.h"
 
 namespace velmora::security {
@@ -30,12 +31,15 @@ using testing::RecordedRequest;
 class SecurityHub : public testing::SecurityScreensTest {};
 
 TEST_F(SecurityHub, EmailRowWaitsForTheServiceAndRowsPushTheirPages) {
-  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"email_change_available", true}}).delay(std::chrono::seconds(2));
-  });
+  testing::HeldReply identities;
+  service.onGet("/api/v1/auth/identities",
+                [identities](const RecordedRequest&, FakeReply& reply) { identities.hold(reply); });
   open("/settings/security");
   ASSERT_NE(byName("security.hub"), nullptr);
   EXPECT_TRUE(showsText("Email address changes are temporarily unavailable."));
+  waitFor([&] { return identities.arrived(); });
+  EXPECT_TRUE(showsText("Email address changes are temporarily unavailable.")) << "until the answer";
+  identities.answer({{"email_change_available", true}});
   waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
   screenshots("security-hub");
   clickName("security.hub.email");
@@ -546,11 +550,13 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   serveUnlessFailing("/api/v1/me/devices", status, [&] {
     return json{{"devices", devices}, {"device_limit", 3}, {"active_count", 2}};
   });
-  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
-    EXPECT_EQ(request.params.at("id"), "D2");
-    devices.erase(1);
-    reply.json(json::object()).delay(std::chrono::seconds(2));
-  });
+  testing::HeldReply removal;
+  service.onDelete("/api/v1/me/devices/:id",
+                   [&devices, removal](const RecordedRequest& request, FakeReply& reply) {
+                     EXPECT_EQ(request.params.at("id"), "D2");
+                     devices.erase(1);
+                     removal.hold(reply);
+                   });
   open("/settings/devices");
   waitFor([&] { return byName("security.devices.usage") != nullptr; });
   EXPECT_TRUE(showsText("2 of 3 in use"));
@@ -567,10 +573,11 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   // While D2 goes, only its row is busy; the notice follows the new list.
   clickName("security.devices.remove.D2");
   click(*testing::findButton(screen(), "Remove device"));
-  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/devices/D2").empty(); });
+  waitFor([&] { return removal.arrived(); });
   ASSERT_NE(byName("security.devices.remove.D2"), nullptr);
   EXPECT_FALSE(byName("security.devices.remove.D2")->is_sensitive());
   EXPECT_TRUE(byName("security.devices.remove.D4/../x")->is_sensitive());
+  removal.answer(json::object());
   waitFor([&] { return noticed("Device removed"); });
   EXPECT_EQ(byName("security.devices.row.D2"), nullptr);
   EXPECT_NE(byName("security.devices.row.D4/../x"), nullptr);
@@ -698,13 +705,15 @@ TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
   screenshots("account-deletion-notice");
 
   int attempts = 0;
-  service.onPost("/api/v1/auth/account/cancel-deletion", [&](const RecordedRequest&, FakeReply& reply) {
-    if (++attempts == 1) {
-      reply.json({{"code", "auth_request_failed"}}, 500);
-    } else {
-      reply.status(204).delay(std::chrono::seconds(2));
-    }
-  });
+  testing::HeldReply cancelled;
+  service.onPost("/api/v1/auth/account/cancel-deletion",
+                 [&attempts, cancelled](const RecordedRequest&, FakeReply& reply) {
+                   if (++attempts == 1) {
+                     reply.json({{"code", "auth_request_failed"}}, 500);
+                   } else {
+                     cancelled.hold(reply.status(204));
+                   }
+                 });
   clickName("security.deletion-notice.keep");
   waitFor([&] { return noticed(texts->authErrorRequestFailed()); });
   EXPECT_EQ(router->location(), "/account-deletion");
@@ -712,6 +721,10 @@ TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
   clickName("security.deletion-notice.keep");
   EXPECT_FALSE(byName("security.deletion-notice.keep")->is_sensitive());
   EXPECT_FALSE(byName("security.deletion-notice.sign-out")->is_sensitive());
+  waitFor([&] { return cancelled.arrived(); });
+  EXPECT_FALSE(byName("security.deletion-notice.keep")->is_sensitive()) << "until the answer";
+  EXPECT_FALSE(byName("security.deletion-notice.sign-out")->is_sensitive()) << "until the answer";
+  cancelled.answer();
   waitFor([&] { return noticed("Your account won’t be deleted."); });
   EXPECT_EQ(router->location(), "/actions");
 }
@@ -791,10 +804,9 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
     passkeys.erase(1);
     reply.status(204);
   });
-  service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
-    reply.header("x-webauthn-session", "S-1")
-        .json({{"publicKey", {{"challenge", "abc"}}}})
-        .delay(std::chrono::seconds(2));
+  testing::HeldReply begin;
+  service.onPost("/api/v1/auth/passkey/register/begin", [begin](const RecordedRequest&, FakeReply& reply) {
+    begin.hold(reply.header("x-webauthn-session", "S-1").json({{"publicKey", {{"challenge", "abc"}}}}));
   });
   open("/settings/passkeys");
   waitFor([&] { return byName("security.passkeys.row.c1") != nullptr; });
@@ -820,6 +832,9 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   clickName("security.passkeys.add");
   EXPECT_TRUE(showsText("Adding passkey…"));
   EXPECT_FALSE(byName("security.passkeys.add")->is_sensitive());
+  waitFor([&] { return begin.arrived(); });
+  EXPECT_TRUE(showsText("Adding passkey…")) << "until the answer";
+  begin.answer();
   waitFor([&] { return showsText("Add a passkey"); });
   EXPECT_EQ(requestsTo("POST", "/api/v1/auth/passkey/register/begin").size(), 1u);
   EXPECT_EQ(notices().size(), 2u);

@@ -26,6 +26,7 @@
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/fake_service/held_reply.h"
 
 namespace velmora::settings {
 namespace {
@@ -43,6 +44,7 @@ constexpr std::chrono::milliseconds kSlow{300};
 struct Answer {
   int status = 200;
   bool slow = false;
+  bool held = false;  // waits in heldUpdate for the test
 };
 
 class SettingsNotifiersTest : public testing::ApiClientTest {
@@ -59,6 +61,7 @@ class SettingsNotifiersTest : public testing::ApiClientTest {
     });
     service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
       if (update.slow) reply.delay(kSlow);
+      if (update.held) heldUpdate.hold(reply);
       if (update.status != 200) {
         reply.json({{"error", "refused"}}, update.status);
         return;
@@ -93,6 +96,7 @@ class SettingsNotifiersTest : public testing::ApiClientTest {
   json profile_;
   int profileStatus = 200;
   Answer update;
+  testing::HeldReply heldUpdate;
 
  private:
   std::vector<engine::Subscription> watching_;
@@ -154,14 +158,17 @@ TEST_F(SettingsNotifiersTest, AnUpdateHoldsItsValueUntilTheProfileReloadedOrTheR
 
 TEST_F(SettingsNotifiersTest, ASecondChangeOfTheSameMemberWhileTheFirstIsOnItsWaySendsNothing) {
   ProfileSettingsNotifier& notifier = profileSettings();
-  update = {.status = 200, .slow = true};
+  update = {.status = 200, .held = true};
   engine::AliveToken page;
   engine::spawn(notifier.update({.muteAllNotifications = true}), page, "first");
+  ASSERT_TRUE(runMainLoopUntil([&] { return heldUpdate.arrived(); }));
+  update = {.status = 200};
   EXPECT_FALSE(runUntilDone(notifier.update({.muteAllNotifications = false})));
   EXPECT_FALSE(runUntilDone(notifier.update({.muteAllNotifications = false, .quietHoursEnabled = true})))
       << "an update that shares a member waits for nothing: it is not sent";
   EXPECT_FALSE(runUntilDone(notifier.update({}))) << "an empty update sends nothing";
   EXPECT_TRUE(runUntilDone(notifier.update({.quietHoursEnabled = true}))) << "another member goes";
+  heldUpdate.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return notifier.state().sending.empty(); }));
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile"), 2u);
 }
@@ -234,7 +241,7 @@ class DeviceNotificationsTest : public SettingsNotifiersTest {
              {{"device_id", "d-2"}, {"platform", "ios"}, {"active", true}, {"device_muted", false}}}}});
     });
     service.onPatch("/api/v1/me/devices/:id/notifications", [this](const RecordedRequest&, FakeReply& reply) {
-      reply.delay(kSlow);
+      mute.hold(reply);
       reply.json(muteStatus == 200 ? json::object() : json{{"error", "down"}}, muteStatus);
     });
   }
@@ -245,6 +252,8 @@ class DeviceNotificationsTest : public SettingsNotifiersTest {
   }
   int listStatus = 200;
   int muteStatus = 200;
+  // Mutes wait here for the test.
+  testing::HeldReply mute;
 };
 
 TEST_F(DeviceNotificationsTest, AMuteShowsAtOnceAndARefusalPutsItBack) {
@@ -270,6 +279,9 @@ TEST_F(DeviceNotificationsTest, AMuteShowsAtOnceAndARefusalPutsItBack) {
     runUntilDone(notifier.load());
     EXPECT_EQ(requestsTo("GET", "/api/v1/me/devices"), loads);
     EXPECT_FALSE(runUntilDone(notifier.setMuted("d-9", true))) << "a device not listed";
+    ASSERT_TRUE(runMainLoopUntil([&] { return mute.arrived(); }));
+    EXPECT_FALSE(outcome.has_value());
+    mute.answer();
     ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(notifier.state().pending.empty());
     EXPECT_EQ(mutedIn(notifier.state(), "d-2"), status == 200);
@@ -327,8 +339,9 @@ TEST_F(SettingsNotifiersTest, TheHubSignsOutOnceAndPutsBackARefusedOpenAtLogin) 
   EXPECT_FALSE(hub.state().launchAtLogin);
   EXPECT_FALSE(wired.preferences->getBool(SettingsHubNotifier::kLaunchAtLoginKey).has_value());
 
+  testing::HeldReply logout;
   service.onPost("/api/v1/auth/logout",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(kSlow).json(json::object()); });
+                 [logout](const RecordedRequest&, FakeReply& reply) { logout.hold(reply); });
   std::optional<bool> left;
   engine::spawn(
       [](SettingsHubNotifier& on, std::optional<bool>& out) -> engine::Task<void> {
@@ -339,6 +352,9 @@ TEST_F(SettingsNotifiersTest, TheHubSignsOutOnceAndPutsBackARefusedOpenAtLogin) 
   EXPECT_TRUE(hub.state().loggingOut);
   EXPECT_FALSE(runUntilDone(hub.signOut())) << "a second tap meanwhile";
   EXPECT_FALSE(runUntilDone(hub.deleteAccount(false)).has_value()) << "no deletion while signing out";
+  ASSERT_TRUE(runMainLoopUntil([&] { return logout.arrived(); }));
+  EXPECT_TRUE(hub.state().loggingOut);
+  logout.answer(json::object());
   ASSERT_TRUE(runMainLoopUntil([&] { return left.has_value(); }));
   EXPECT_TRUE(*left);
   EXPECT_FALSE(hub.state().loggingOut);
@@ -392,9 +408,11 @@ TEST_F(SettingsNotifiersTest, TheHubReadsARefusedDeletion) {
 TEST_F(SettingsNotifiersTest, AFailedSampleDeletionRecordsNoWithdrawalAndASecondChangeWaitsForNothing) {
   ProfileSettingsNotifier& profile = profileSettings();
   VoiceSampleNotifier& sample = watched(voiceSampleProvider);
-  service.onDelete("/api/v1/me/voice-recognition/sample", [](const RecordedRequest&, FakeReply& reply) {
-    reply.delay(kSlow).json({{"error", "Not now"}}, 500);
-  });
+  testing::HeldReply deletion;
+  service.onDelete("/api/v1/me/voice-recognition/sample",
+                   [deletion](const RecordedRequest&, FakeReply& reply) {
+                     deletion.hold(reply.json({{"error", "Not now"}}, 500));
+                   });
   std::optional<engine::JobOutcome<bool>> outcome;
   engine::AliveToken page;
   engine::spawn(
@@ -407,6 +425,9 @@ TEST_F(SettingsNotifiersTest, AFailedSampleDeletionRecordsNoWithdrawalAndASecond
   EXPECT_TRUE(sample.state().busy);
   EXPECT_FALSE(runUntilDone(sample.setRecognition(false))) << "a second change meanwhile";
   EXPECT_FALSE(runUntilDone(sample.deleteSample()));
+  ASSERT_TRUE(runMainLoopUntil([&] { return deletion.arrived(); }));
+  EXPECT_TRUE(sample.state().busy);
+  deletion.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
   EXPECT_TRUE(isHttpError(outcome->error(), 500));
   EXPECT_FALSE(sample.state().busy);
@@ -457,9 +478,11 @@ TEST_F(SettingsNotifiersTest, AnExportIsRequestedOnceWhileTheFirstRequestIsOnIts
   service.onGet("/api/v1/auth/account/data-export/status", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"status", "none"}});
   });
-  service.onPost("/api/v1/auth/account/data-export", [](const RecordedRequest&, FakeReply& reply) {
-    reply.delay(kSlow).json({{"status", "processing"}});
-  });
+  testing::HeldReply exportRequest;
+  service.onPost("/api/v1/auth/account/data-export",
+                 [exportRequest](const RecordedRequest&, FakeReply& reply) {
+                   exportRequest.hold(reply.json({{"status", "processing"}}));
+                 });
   DataExportNotifier& notifier = watched(dataExportProvider);
   std::optional<bool> requested;
   engine::AliveToken page;
@@ -472,6 +495,9 @@ TEST_F(SettingsNotifiersTest, AnExportIsRequestedOnceWhileTheFirstRequestIsOnIts
   EXPECT_TRUE(notifier.state().busy);
   EXPECT_FALSE(runUntilDone(notifier.request()));
   EXPECT_FALSE(runUntilDone(notifier.download()).has_value());
+  ASSERT_TRUE(runMainLoopUntil([&] { return exportRequest.arrived(); }));
+  EXPECT_TRUE(notifier.state().busy);
+  exportRequest.answer();
   ASSERT_TRUE(runMainLoopUntil([&] { return requested.has_value(); }));
   EXPECT_TRUE(*requested);
   EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/data-export"), 1u);

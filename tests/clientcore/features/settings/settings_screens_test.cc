@@ -26,6 +26,7 @@
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/column_edges.h"
+#include "tests/support/fake_service/held_reply.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::settings {
@@ -476,18 +477,17 @@ TEST_F(NotificationSettings, SwitchesSendOneKeyAndHoldUntilTheServiceAnswers) {
 
   // Muting everything hides the kinds at once; the switch waits for the answer, a refusal brings them back.
   // The refusal waits for the test, however long the tap took on a busy machine.
-  auto refusal = std::make_shared<std::shared_ptr<testing::FakeStream>>();
-  service.onPost("/api/v1/me/profile", [refusal](const RecordedRequest&, FakeReply& reply) {
-    *refusal = reply.status(500).stream("application/json");
-  });
+  testing::HeldReply refusal;
+  service.onPost("/api/v1/me/profile",
+                 [refusal](const RecordedRequest&, FakeReply& reply) { refusal.hold(reply, 500); });
   tapName("settings.notifications.mute-all-notifications");
   EXPECT_EQ(byName("settings.notifications.mute-call-notifications"), nullptr);
   EXPECT_FALSE(tile("settings.notifications.mute-all-notifications")->target().enabled());
-  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 1 && *refusal; });
+  waitFor([&] { return refusal.arrived(); });
+  ASSERT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(), (json{{"mute_all_notifications", true}}));
   EXPECT_EQ(byName("settings.notifications.mute-call-notifications"), nullptr) << "until the answer";
-  (*refusal)->push(R"({"error":"Try later"})");
-  (*refusal)->end();
+  refusal.answer({{"error", "Try later"}});
   waitFor([&] { return byName("settings.notifications.mute-call-notifications") != nullptr; });
   EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->switchView()->get_active());
   EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->target().enabled());
@@ -542,12 +542,15 @@ TEST_F(DeviceNotifications, MutesOneDeviceAndKeepsTheListThroughAFailedRefresh) 
   EXPECT_TRUE(showsText("Linux device"));
   pictures("device-notifications");
 
-  service.onPatch("/api/v1/me/devices/d-2/notifications", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"error", "down"}}, 500).delay(std::chrono::milliseconds(200));
-  });
+  testing::HeldReply refusal;
+  service.onPatch("/api/v1/me/devices/d-2/notifications",
+                  [refusal](const RecordedRequest&, FakeReply& reply) { refusal.hold(reply, 500); });
   tapName("settings.device-notifications.d-2");
   EXPECT_FALSE(tile("settings.device-notifications.d-2")->switchView()->get_active());
   EXPECT_FALSE(tile("settings.device-notifications.d-2")->target().enabled());
+  waitFor([&] { return refusal.arrived(); });
+  EXPECT_FALSE(tile("settings.device-notifications.d-2")->target().enabled()) << "until the answer";
+  refusal.answer({{"error", "down"}});
   waitFor([&] { return tile("settings.device-notifications.d-2")->target().enabled(); });
   ASSERT_EQ(requestsTo("PATCH", "/api/v1/me/devices/d-2/notifications").size(), 1u);
   EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/devices/d-2/notifications")[0].json(), (json{{"muted", true}}));
@@ -566,7 +569,7 @@ class DataExport : public SettingsScreensTest {
   void serveStatus() {
     service.onGet("/api/v1/auth/account/data-export/status",
                   [this](const RecordedRequest&, FakeReply& reply) {
-                    if (slow_) reply.delay(std::chrono::milliseconds(300));
+                    if (slow_) return held_.hold(reply);
                     if (status_.empty()) {
                       reply.json({{"error", "down"}}, 503);
                     } else {
@@ -580,8 +583,9 @@ class DataExport : public SettingsScreensTest {
     return pages.empty() ? nullptr : pages.front();
   }
   std::string status_ = "none";
-  // Answers take a while, longer than the fake clock needs to pass several poll intervals.
+  // Answers wait in held_ for the test, while the fake clock passes several poll intervals.
   bool slow_ = false;
+  testing::HeldReply held_;
 };
 
 TEST_F(DataExport, RequestsPollsWhilePreparingAndRecoversFromAFailedRead) {
@@ -635,11 +639,13 @@ TEST_F(DataExport, APollWaitsForThePreviousAnswer) {
     SCOPED_TRACE("read " + std::to_string(round + 1));
     const std::size_t before = statusReads();
     clock.advance(DataExportScreen::kPollInterval);
-    waitFor([&] { return statusReads() == before + 1; });
+    waitFor([&] { return held_.arrived(); });
+    EXPECT_EQ(statusReads(), before + 1);
     // The answer is on its way: time passes, no second read starts.
     clock.advance(DataExportScreen::kPollInterval * 4);
     settle();
     EXPECT_EQ(statusReads(), before + 1) << "a read overlapped the one on its way";
+    held_.answer({{"status", status_}});
     waitFor([&] { return page()->polling(); });
     EXPECT_EQ(statusReads(), before + 1);
   }
