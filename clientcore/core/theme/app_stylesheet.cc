@@ -5,6 +5,7 @@
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet_components.h"
 #include "clientcore/core/theme/contrast.h"
+#include "clientcore/core/theme/status_badge_colors.h"
 #include "clientcore/core/theme/text_styles.h"
 
 namespace velmora::theme {
@@ -523,6 +524,7 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
            std::string(role.cssName) + "; }\n";
   css += kRules;
   css += componentRules();
+  css += statusBadgeRules(colors, brightness);
   css += callRules();
   // The bottom bar's selection pill: stronger on a dark palette.
   css += ".app-bottom-bar-indicator { background-color: " + bottomBarIndicator(colors, brightness).css() +

@@ -88,6 +88,11 @@ inline constexpr std::string_view kChipTapTarget = "app-chip-tap-target";
 inline constexpr std::string_view kChipDelete = "app-chip-delete";
 inline constexpr std::string_view kStatusBadge = "app-status-badge";
 inline constexpr std::string_view kStatusDot = "app-status-dot";
+// A status badge's colours (status_badge_colors.h): the grey of a neutral badge, and the prefix of a coloured
+// one's class, followed by its colour's text class ("app-status-badge-role-warning",
+// "app-status-badge-tone-violet").
+inline constexpr std::string_view kStatusBadgeNeutral = "app-status-badge-neutral";
+inline constexpr std::string_view kStatusBadgeColor = "app-status-badge-";
 inline constexpr std::string_view kAccessibleAction = "app-accessible-action";
 inline constexpr std::string_view kCapsuleTab = "app-capsule-tab";
 inline constexpr std::string_view kSearchBar = "app-search-bar";

@@ -2,19 +2,10 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
-
-BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color) {
-  if (neutral) return {colors.textSecondary, colors.surfaceSunken, colors.divider, colors.textTertiary};
-  // The text variant of the colour, moved to its nearest readable tone where the wash under it is too close
-  // to it (the light palette's status texts on their own washes).
-  const theme::Argb fill = color.withOpacity(0.14);
-  return {theme::readableOn(colors, colors.foregroundFor(color), fill), fill, color.withOpacity(0.40), color};
-}
 
 AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6), options_(std::move(options)), label_(options_.label) {
@@ -39,12 +30,23 @@ AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
   pack_start(label_, Gtk::PACK_SHRINK);
   // The state is read as text, also inside a row that is one node.
   keepInAccessibleRow(label_);
-  palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
-    colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
-    setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +
-                            colors_.border.css() + "; color: " + colors_.foreground.css() + ";");
-    if (dot_) setWidgetCss(*dot_, "background-color: " + colors_.dot.css() + ";");
-  });
+  // A neutral badge and one in a palette role or an icon tone take the stylesheet's class of their colours,
+  // which follows the palette by itself; a fixed colour has rules of the badge's own, renewed with it.
+  const std::string& colorClass = options_.color.textClass();
+  const bool ownRules = !options_.neutral && colorClass.empty();
+  if (options_.neutral) {
+    theme::setCssClass(*this, theme::css::kStatusBadgeNeutral);
+  } else if (!ownRules) {
+    theme::setCssClass(*this, std::string(theme::css::kStatusBadgeColor) + colorClass);
+  }
+  palette_ =
+      followPalette(*this, [this, ownRules](const theme::AppColors& colors, theme::Brightness brightness) {
+        colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
+        if (!ownRules) return;
+        setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +
+                                colors_.border.css() + "; color: " + colors_.foreground.css() + ";");
+        if (dot_) setWidgetCss(*dot_, "background-color: " + colors_.dot.css() + ";");
+      });
   show_all();
 }
 

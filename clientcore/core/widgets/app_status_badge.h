@@ -3,6 +3,8 @@
 // AppStatusBadge: the small pill that names a state (a job's status, a receptionist outcome, a key or a
 // credit pack): a 12-px icon or a 6-px dot, then the label in small bold text. Neutral badges are grey;
 // coloured ones take a 14 % wash of their colour with a 40 % outline and the readable text variant of it.
+// The colours are the stylesheet's badge class of the badge's palette role or icon tone (a badge of a long
+// list's row parses no stylesheet of its own); only a fixed colour gets rules of the badge's own.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/theme/status_badge_colors.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "engine/async/subscription.h"
@@ -23,14 +26,10 @@ struct AppStatusBadgeOptions {
   bool neutral = false;
 };
 
-struct BadgeColors {
-  theme::Argb foreground;
-  theme::Argb fill;
-  theme::Argb border;
-  theme::Argb dot;
-  friend bool operator==(const BadgeColors&, const BadgeColors&) = default;
-};
-BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color);
+using BadgeColors = theme::StatusBadgeColors;
+inline BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color) {
+  return theme::statusBadgeColors(colors, neutral, color);
+}
 
 class AppStatusBadge : public Gtk::Box {
  public:

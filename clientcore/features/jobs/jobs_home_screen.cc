@@ -23,6 +23,7 @@
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/widgets/job_row.h"
@@ -35,6 +36,14 @@ namespace {
 constexpr const char* kBuildPage = "/build/recruiting_outreach";
 
 std::string filterKey(const std::optional<std::string>& filter) { return filter ? *filter : "all"; }
+
+// A row of the list: its kind, and the task's row in its place in the card.
+struct HomeRowParts {
+  std::string kind;
+  widgets::TapTarget* target = nullptr;
+};
+
+constexpr const char* kPartsKey = "velmora-jobs-home-row";
 
 }  // namespace
 
@@ -63,6 +72,8 @@ JobsHomeScreen::JobsHomeScreen(std::shared_ptr<const AppLocalizations> texts, Ro
     const std::string& id = shownJobs_[index].jobId;
     return id + (index == 0 ? "/first" : "") + (index + 1 == shownJobs_.size() ? "/last" : "");
   });
+  rows_->setRecycling([this](std::size_t index) { return rowKind(index); },
+                      [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   rows_->setPadding(widgets::Insets{16, 8, 16, 24});
   rows_->setMaxRowWidth(widgets::ConstrainedContent::kPageWidth - 32);
   widgets::setAutomationId(*rows_, "jobs.home.rows");
@@ -208,9 +219,29 @@ void JobsHomeScreen::render() {
 
 Gtk::Widget* JobsHomeScreen::rowAt(std::size_t index) {
   if (index >= shownJobs_.size()) return nullptr;
-  return Gtk::make_managed<widgets::GroupedCardRow>(*row(shownJobs_[index]),
-                                                    widgets::groupedPlace(index, shownJobs_.size()),
-                                                    JobRowGeometry::dividerIndent);
+  auto* target = row(shownJobs_[index]);
+  auto* made = Gtk::make_managed<widgets::GroupedCardRow>(
+      *target, widgets::groupedPlace(index, shownJobs_.size()), JobRowGeometry::dividerIndent);
+  widgets::keepRowParts(*made, kPartsKey, new HomeRowParts{.kind = rowKind(index), .target = target});
+  return made;
+}
+
+std::string JobsHomeScreen::rowKind(std::size_t index) const {
+  if (index >= shownJobs_.size()) return {};
+  return std::to_string(static_cast<int>(widgets::groupedPlace(index, shownJobs_.size()))) + "." +
+         jobRowKind(shownJobs_[index]);
+}
+
+bool JobsHomeScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
+  auto* parts = widgets::rowPartsOf<HomeRowParts>(row, kPartsKey);
+  if (!parts || index >= shownJobs_.size() || parts->kind != rowKind(index)) return false;
+  const std::string id = shownJobs_[index].jobId;
+  if (!rebindJobRow(*texts_, *parts->target, shownJobs_[index],
+                    [this, id] { routeContext().router().push(routes::job(id)); }))
+    return false;
+  widgets::setAutomationId(*parts->target, "jobs.home.row." + id);
+  parts->target->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
+  return true;
 }
 
 Gtk::Widget* JobsHomeScreen::empty() {
@@ -233,7 +264,7 @@ Gtk::Widget* JobsHomeScreen::empty() {
   return state;
 }
 
-Gtk::Widget* JobsHomeScreen::row(const JobSummary& summary) {
+widgets::TapTarget* JobsHomeScreen::row(const JobSummary& summary) {
   const std::string id = summary.jobId;
   widgets::TapTarget* target =
       makeJobRow(*texts_, summary, [this, id] { routeContext().router().push(routes::job(id)); });

@@ -13,6 +13,7 @@
 
 #include "clientcore/core/widgets/app_page.h"
 #include "clientcore/core/widgets/lazy_rows.h"
+#include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/records/job_summary.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -35,9 +36,13 @@ class JobsHomeScreen : public widgets::AppPage {
   void renderChips();
   void select(std::optional<std::string> filter);
   void syncAttachment();
-  Gtk::Widget* row(const JobSummary& summary);
+  widgets::TapTarget* row(const JobSummary& summary);
   // Row `index` of the list: the job shown there in its place in the card.
   Gtk::Widget* rowAt(std::size_t index);
+  // Rows of one place in the card and one kind of task (jobRowKind) are handed on to each other: a row that
+  // scrolls away shows the next task of its kind.
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
   Gtk::Widget* empty();
 
   std::shared_ptr<const AppLocalizations> texts_;

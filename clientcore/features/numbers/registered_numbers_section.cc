@@ -26,8 +26,10 @@
 #include "clientcore/core/widgets/column_start_button.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/numbers/caller_id_verification_dialogs.h"
 #include "clientcore/features/numbers/number_release_dialogs.h"
@@ -82,6 +84,14 @@ Gtk::Box* statusLine(widgets::Glyph glyph, const std::string& value, std::string
   return line;
 }
 
+constexpr const char* kPartsKey = "velmora-registered-number-row";
+
+// The caller-id line's action: the code of a pending verification, else a verification to start.
+const char* callerIdActionOf(const ProfileRegisteredNumber& number) {
+  if (number.outboundStatus == "pending") return ".entercode";
+  return number.outboundStatus != "verified" ? ".verify" : "";
+}
+
 std::string rowName(const ProfileRegisteredNumber& number) {
   std::string id;
   for (const char c : number.purchaseId.value_or(number.number)) {
@@ -104,6 +114,8 @@ RegisteredNumbersSection::RegisteredNumbersSection(std::shared_ptr<const AppLoca
       ref_(container) {
   widgets::setAutomationId(*this, "numbers.registered");
   widgets::setAutomationId(rows_, "numbers.registered.rows");
+  rows_.setRecycling([this](std::size_t index) { return rowKind(index); },
+                     [this](Gtk::Widget& row, std::size_t index) { return rebindRow(row, index); });
   set_spacing(8);
   // Shown by render alone: an empty part would still take the spacing.
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&top_, &card_, &bottom_, &rows_, &add_})
@@ -234,13 +246,61 @@ void RegisteredNumbersSection::applyLooks(std::vector<RowLook> looks) {
   rows_.set_visible(!shown_.empty());
 }
 
+struct RegisteredNumbersSection::NumberRowParts {
+  std::string kind;
+  ProfileRegisteredNumber number;
+  Gtk::Widget* row = nullptr;
+  Gtk::Label* title = nullptr;
+  Gtk::Label* shown = nullptr;
+  Gtk::Button* trailing = nullptr;
+  Gtk::Box* callerId = nullptr;
+  Gtk::Button* callerIdAction = nullptr;
+};
+
 Gtk::Widget* RegisteredNumbersSection::cardRow(std::size_t index) {
   if (index >= shown_.size()) return nullptr;
   const auto& [look, place] = shown_[index];
-  auto* row = Gtk::make_managed<widgets::GroupedCardRow>(*numberRow(*look.number), place,
-                                                         widgets::kDividerIndentPlain);
+  auto* parts = new NumberRowParts{.kind = rowKind(index), .number = *look.number};
+  auto* row =
+      Gtk::make_managed<widgets::GroupedCardRow>(*numberRow(*parts), place, widgets::kDividerIndentPlain);
+  widgets::keepRowParts(*row, kPartsKey, parts);
   row->show_all();
   return row;
+}
+
+std::string RegisteredNumbersSection::rowKind(std::size_t index) const {
+  if (index >= shown_.size() || !shown_[index].first.number) return {};
+  const ProfileRegisteredNumber& number = *shown_[index].first.number;
+  if (scheduleRowPart(number) != ScheduleRowPart::none || number.isReleasing() ||
+      !retentionLines(*texts_, number).empty() || retentionActionLabel(*texts_, number) ||
+      showsReceptionistLine(number))
+    return {};
+  const std::optional<CallerIdLine> callerId = callerIdLine(number);
+  return "number." + std::to_string(static_cast<int>(shown_[index].second)) + "." +
+         (number.status == "pending" ? "pending"
+          : number.isPrimary         ? "primary"
+                                     : "") +
+         "." + std::to_string(static_cast<int>(numberRowTrailing(number))) + "." +
+         (callerId ? std::to_string(static_cast<int>(*callerId)) + callerIdActionOf(number) : "");
+}
+
+bool RegisteredNumbersSection::rebindRow(Gtk::Widget& row, std::size_t index) {
+  auto* parts = widgets::rowPartsOf<NumberRowParts>(row, kPartsKey);
+  if (!parts || parts->kind.empty() || parts->kind != rowKind(index)) return false;
+  const ProfileRegisteredNumber& number = *shown_[index].first.number;
+  parts->number = number;
+  const std::string name = rowName(number);
+  widgets::setAutomationId(*parts->row, name);
+  parts->title->set_text(widgets::shownTextStart(number.displayLabel(*texts_)).text);
+  parts->shown->set_text(registeredNumberDisplay(number));
+  if (parts->trailing)
+    widgets::setAutomationId(
+        *parts->trailing,
+        name + (numberRowTrailing(number) == NumberRowTrailing::remove ? ".remove" : ".status"));
+  if (parts->callerId) widgets::setAutomationId(*parts->callerId, name + ".callerid");
+  if (parts->callerIdAction)
+    widgets::setAutomationId(*parts->callerIdAction, name + callerIdActionOf(number));
+  return true;
 }
 
 Gtk::Widget* RegisteredNumbersSection::addRow(bool enabled) {
@@ -262,27 +322,29 @@ Gtk::Widget* RegisteredNumbersSection::addRow(bool enabled) {
   return target;
 }
 
-Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& number) {
+Gtk::Widget* RegisteredNumbersSection::numberRow(NumberRowParts& parts) {
+  const ProfileRegisteredNumber& number = parts.number;
   const std::string name = rowName(number);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   row->set_border_width(16);
   widgets::setAutomationId(*row, name);
-  row->pack_start(*numberRowHead(number, name), Gtk::PACK_SHRINK);
+  parts.row = row;
+  row->pack_start(*numberRowHead(parts, name), Gtk::PACK_SHRINK);
   addScheduleParts(*row, number, name);
   addRetentionParts(*row, number, name);
-  if (Gtk::Widget* callerId = callerIdRow(number, name)) row->pack_start(*callerId, Gtk::PACK_SHRINK);
+  if (Gtk::Widget* callerId = callerIdRow(parts, name)) row->pack_start(*callerId, Gtk::PACK_SHRINK);
   if (Gtk::Widget* receptionist = receptionistLine(number)) row->pack_start(*receptionist, Gtk::PACK_SHRINK);
   return row;
 }
 
-Gtk::Widget* RegisteredNumbersSection::numberRowHead(const ProfileRegisteredNumber& number,
-                                                     const std::string& name) {
+Gtk::Widget* RegisteredNumbersSection::numberRowHead(NumberRowParts& parts, const std::string& name) {
   const AppLocalizations& t = *texts_;
+  const ProfileRegisteredNumber& number = parts.number;
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* titleLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  titleLine->pack_start(*text(number.displayLabel(t), theme::TextRole::titleMedium, css::kTextPrimary),
-                        Gtk::PACK_SHRINK);
+  parts.title = text(number.displayLabel(t), theme::TextRole::titleMedium, css::kTextPrimary);
+  titleLine->pack_start(*parts.title, Gtk::PACK_SHRINK);
   if (number.status == "pending") {
     titleLine->pack_start(*Gtk::make_managed<widgets::AppStatusBadge>(widgets::AppStatusBadgeOptions{
                               .label = t.profileScreenNumberPendingBadge(),
@@ -299,22 +361,26 @@ Gtk::Widget* RegisteredNumbersSection::numberRowHead(const ProfileRegisteredNumb
   // Figures of one width by the stylesheet's class: rules of the row's own would be parsed for each row.
   theme::setCssClass(*shown, theme::kTabularClass);
   lines->pack_start(*shown, Gtk::PACK_SHRINK);
+  parts.shown = shown;
   head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
   switch (numberRowTrailing(number)) {
     case NumberRowTrailing::remove: {
       Gtk::Button* remove =
           iconButton(widgets::Glyph::trash, t.profileRemoveNumberAction(), name + ".remove");
+      // On the number the row shows now (a row handed on shows another).
       remove->signal_clicked().connect(
-          [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "remove number"); });
+          [this, &parts] { engine::spawn(confirmDeleteNumber(parts.number), alive_, "remove number"); });
       head->pack_start(*remove, Gtk::PACK_SHRINK);
+      parts.trailing = remove;
       break;
     }
     case NumberRowTrailing::checkStatus: {
       Gtk::Button* check =
           iconButton(widgets::Glyph::arrowClockwise, t.numberReleaseCheckStatus(), name + ".status");
       check->signal_clicked().connect(
-          [this, number] { engine::spawn(confirmDeleteNumber(number), alive_, "release status"); });
+          [this, &parts] { engine::spawn(confirmDeleteNumber(parts.number), alive_, "release status"); });
       head->pack_start(*check, Gtk::PACK_SHRINK);
+      parts.trailing = check;
       break;
     }
     case NumberRowTrailing::none:
@@ -370,9 +436,9 @@ void RegisteredNumbersSection::addRetentionParts(Gtk::Box& row, const ProfileReg
   }
 }
 
-Gtk::Box* RegisteredNumbersSection::callerIdRow(const ProfileRegisteredNumber& number,
-                                                const std::string& name) {
+Gtk::Box* RegisteredNumbersSection::callerIdRow(NumberRowParts& parts, const std::string& name) {
   const AppLocalizations& t = *texts_;
+  const ProfileRegisteredNumber& number = parts.number;
   const std::optional<CallerIdLine> callerId = callerIdLine(number);
   if (!callerId) return nullptr;
   Gtk::Box* line = nullptr;
@@ -394,16 +460,19 @@ Gtk::Box* RegisteredNumbersSection::callerIdRow(const ProfileRegisteredNumber& n
                         css::kTextSecondary, name + ".callerid");
       break;
   }
+  parts.callerId = line;
   if (number.outboundStatus == "pending") {
     Gtk::Button* enter = textButton(t.profileProfilescreenEnterCode(), name + ".entercode");
     enter->signal_clicked().connect(
-        [this, raw = number.number] { engine::spawn(verifyWithCode(raw), alive_, "enter code"); });
+        [this, &parts] { engine::spawn(verifyWithCode(parts.number.number), alive_, "enter code"); });
     line->pack_start(*enter, Gtk::PACK_SHRINK);
+    parts.callerIdAction = enter;
   } else if (number.outboundStatus != "verified") {
     Gtk::Button* verify = textButton(t.commonVerify(), name + ".verify");
     verify->signal_clicked().connect(
-        [this, number] { engine::spawn(startOutboundVerification(number), alive_, "verify number"); });
+        [this, &parts] { engine::spawn(startOutboundVerification(parts.number), alive_, "verify number"); });
     line->pack_start(*verify, Gtk::PACK_SHRINK);
+    parts.callerIdAction = verify;
   }
   return line;
 }

@@ -59,13 +59,15 @@ class RegisteredNumbersSection : public Gtk::Box {
   Gtk::Widget* skeleton();
   // The header, the card and what follows it for the numbers shown (none: no card).
   void showCard(const RegisteredNumbersData* data);
-  Gtk::Widget* numberRow(const ProfileRegisteredNumber& number);
+  // The parts of a number's row that show its number, kept on the row (numberRow fills them in).
+  struct NumberRowParts;
+  Gtk::Widget* numberRow(NumberRowParts& parts);
   // The parts of a number's row: its title, number and trailing action; its release schedule; its release
   // and retention lines with the restore or keep action; its caller-id line; the receptionist's line.
-  Gtk::Widget* numberRowHead(const ProfileRegisteredNumber& number, const std::string& name);
+  Gtk::Widget* numberRowHead(NumberRowParts& parts, const std::string& name);
   void addScheduleParts(Gtk::Box& row, const ProfileRegisteredNumber& number, const std::string& name);
   void addRetentionParts(Gtk::Box& row, const ProfileRegisteredNumber& number, const std::string& name);
-  Gtk::Box* callerIdRow(const ProfileRegisteredNumber& number, const std::string& name);
+  Gtk::Box* callerIdRow(NumberRowParts& parts, const std::string& name);
   Gtk::Widget* receptionistLine(const ProfileRegisteredNumber& number);
   Gtk::Widget* addRow(bool enabled);
   // What a row of the card shows: a number and whether its actions may start, or the add row.
@@ -76,6 +78,11 @@ class RegisteredNumbersSection : public Gtk::Box {
     bool operator==(const RowLook&) const = default;
   };
   Gtk::Widget* cardRow(std::size_t index);
+  // Rows of one place in the card with the same parts (badge, actions, caller-id line) are handed on to each
+  // other: a row that scrolls away shows the next number of its kind. A row with release or retention parts
+  // or the receptionist's line is built for its number alone (empty kind).
+  std::string rowKind(std::size_t index) const;
+  bool rebindRow(Gtk::Widget& row, std::size_t index);
   void applyLooks(std::vector<RowLook> looks);
 
   engine::Task<void> addNumber();

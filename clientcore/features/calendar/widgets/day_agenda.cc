@@ -60,11 +60,13 @@ class Dot : public Gtk::DrawingArea {
   }
 };
 
-// The parts of an event's row that a row of the same kind shows another event in, and the item its presses
+// The parts of an item's row that a row of the same kind shows another item in, and the item its presses
 // act on.
 struct RowParts {
   CalendarItem item;
+  // An event's dot, or an action's done toggle.
   Dot* dot = nullptr;
+  Gtk::Button* toggle = nullptr;
   Gtk::Label* title = nullptr;
   Gtk::Label* rest = nullptr;
   Gtk::Button* button = nullptr;
@@ -87,9 +89,10 @@ std::vector<std::string> detailsOf(const i18n::FormatScope& scope, const Calenda
   return details;
 }
 
-// An action's toggle between done and open.
-Gtk::Button* doneToggle(const AppLocalizations& t, const CalendarItem& item,
-                        const AgendaRowActions& actions) {
+// An action's toggle between done and open, for the item the row shows (a row handed on shows another
+// action of its kind: done or open, overdue or not, alike).
+Gtk::Button* doneToggle(const AppLocalizations& t, const CalendarItem& item, const AgendaRowActions& actions,
+                        const RowParts& parts) {
   auto* toggle = Gtk::make_managed<Gtk::Button>();
   const std::string tip = item.isCompleted() ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone();
   toggle->add(
@@ -101,8 +104,7 @@ Gtk::Button* doneToggle(const AppLocalizations& t, const CalendarItem& item,
                                                                             : theme::css::kTextSecondary));
   toggle->set_tooltip_text(tip);
   widgets::setAccessibleName(*toggle, tip);
-  const CalendarItem copy = item;
-  toggle->signal_clicked().connect([done = actions.toggleDone, copy] { done(copy); });
+  toggle->signal_clicked().connect([done = actions.toggleDone, &parts] { done(parts.item); });
   return toggle;
 }
 
@@ -121,7 +123,8 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
   row->set_margin_start(6);
   row->set_margin_end(12);
   if (item.isAction()) {
-    row->pack_start(*doneToggle(t, item, actions), Gtk::PACK_SHRINK);
+    parts->toggle = doneToggle(t, item, actions, *parts);
+    row->pack_start(*parts->toggle, Gtk::PACK_SHRINK);
   } else {
     parts->dot = Gtk::make_managed<Dot>(item.indicatorColor(colors), item.isEvent());
     row->pack_start(*parts->dot, Gtk::PACK_SHRINK);
@@ -187,10 +190,9 @@ Gtk::Widget* agendaRow(const AppLocalizations& t, const CalendarItem& item,
 namespace {
 
 std::string agendaRowKind(const AppLocalizations& t, const CalendarItem& item) {
-  // An action's toggle is built for its item alone; events of one kind have the same parts.
-  if (item.isAction()) return {};
+  // Items of one kind have the same parts: an action's toggle looks as its state (done, overdue) says.
   const bool overdue = item.isOverdue(i18n::localDateOf(std::chrono::system_clock::now()));
-  std::string kind = "event.";
+  std::string kind = item.isAction() ? "action." : "event.";
   for (const bool part :
        {item.isEvent(), item.isCompleted(), overdue, detailsOf(widgets::formatScopeOf(t), item).empty(),
         item.conferenceLink && !item.conferenceLink->empty(), item.attendeeCount > 0,
@@ -202,11 +204,11 @@ std::string agendaRowKind(const AppLocalizations& t, const CalendarItem& item) {
 bool rebindAgendaRow(const AppLocalizations& t, Gtk::Widget& row, const CalendarItem& item,
                      const std::map<std::string, Argb>& colors) {
   auto* parts = widgets::rowPartsOf<RowParts>(row, kPartsKey);
-  if (!parts || !parts->dot) return false;
+  if (!parts || item.isAction() != (parts->toggle != nullptr)) return false;
   const std::vector<std::string> details = detailsOf(widgets::formatScopeOf(t), item);
   if (!details.empty() != (parts->rest != nullptr)) return false;
   parts->item = item;
-  parts->dot->show(item.indicatorColor(colors), item.isEvent());
+  if (parts->dot) parts->dot->show(item.indicatorColor(colors), item.isEvent());
   parts->title->set_text(item.title);
   if (parts->rest) {
     std::string joined;

@@ -11,12 +11,57 @@
 #include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/long_text.h"
+#include "clientcore/core/widgets/row_parts.h"
 #include "clientcore/core/widgets/wrap_box.h"
 
 namespace velmora::jobs {
 
 using theme::TextRole;
 using G = JobRowGeometry;
+
+namespace {
+
+// The parts of a row that show its task, kept on the row for the next task of its kind.
+struct JobRowParts {
+  std::string kind;
+  Gtk::Label* title = nullptr;
+  Gtk::Label* count = nullptr;
+  Gtk::Label* created = nullptr;
+};
+
+constexpr const char* kPartsKey = "velmora-job-row";
+
+std::string titleOf(const AppLocalizations& t, const JobSummary& summary) {
+  return summary.objective.empty() ? t.jobDetailScreenJobDefaultTitle() : summary.objective;
+}
+
+std::string createdOf(const AppLocalizations& t, const JobSummary& summary) {
+  return i18n::formatDateTime(
+      widgets::formatScopeOf(t),
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(summary.createdAt));
+}
+
+// The texts of the row's parts, its names for assistive technology and its tap.
+void bind(const AppLocalizations& t, widgets::TapTarget& row, const JobRowParts& parts,
+          const JobSummary& summary, std::function<void()> onTap) {
+  const std::string title = titleOf(t, summary);
+  parts.title->set_text(widgets::shownTextStart(title).text);
+  std::string description = jobStatusLabel(t, summary.status);
+  if (parts.count) {
+    const std::string count = jobRowCountText(t, summary);
+    parts.count->set_text(widgets::shownTextStart(count).text);
+    description += ", " + count;
+  }
+  const std::string created = createdOf(t, summary);
+  parts.created->set_text(widgets::shownTextStart(created).text);
+  description += ", " + created;
+  widgets::setAccessibleName(row, title);
+  widgets::setAccessibleDescription(row, description);
+  row.setOnTap(std::move(onTap));
+}
+
+}  // namespace
 
 std::string jobRowCountText(const AppLocalizations& t, const JobSummary& summary) {
   if (summary.totalTargets <= 1) return "";
@@ -25,35 +70,33 @@ std::string jobRowCountText(const AppLocalizations& t, const JobSummary& summary
              : t.jobsHomeProgress(summary.finishedTargets, summary.totalTargets);
 }
 
+std::string jobRowKind(const JobSummary& summary) {
+  // The badge shows the status alone; a count stands beside it for more than one recipient.
+  return "job." + summary.status + (summary.totalTargets > 1 ? ".count" : "");
+}
+
 widgets::TapTarget* makeJobRow(const AppLocalizations& t, const JobSummary& summary,
                                std::function<void()> onTap) {
-  const std::string title =
-      summary.objective.empty() ? t.jobDetailScreenJobDefaultTitle() : summary.objective;
+  auto* parts = new JobRowParts{.kind = jobRowKind(summary)};
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, G::lineGap);
   text->set_valign(Gtk::ALIGN_CENTER);
-  text->pack_start(
-      *widgets::makeDomainLabel(title, TextRole::titleSmall, theme::css::kTextPrimary, {.maxLines = 2}),
-      Gtk::PACK_SHRINK);
+  parts->title = widgets::makeDomainLabel(titleOf(t, summary), TextRole::titleSmall, theme::css::kTextPrimary,
+                                          {.maxLines = 2});
+  text->pack_start(*parts->title, Gtk::PACK_SHRINK);
   auto* meta = Gtk::make_managed<widgets::WrapBox>(G::metaGap, G::lineGap);
   auto* badge = makeJobStatusBadge(t, summary.status);
   widgets::keepInAccessibleRow(*badge);
   meta->append(*badge);
-  std::string description = jobStatusLabel(t, summary.status);
   if (const std::string count = jobRowCountText(t, summary); !count.empty()) {
-    Gtk::Label* shown =
+    parts->count =
         widgets::makeDomainLabel(count, TextRole::bodySmall, theme::css::kTextTertiary, {.maxLines = 1});
-    shown->set_valign(Gtk::ALIGN_CENTER);
-    meta->append(*shown);
-    description += ", " + count;
+    parts->count->set_valign(Gtk::ALIGN_CENTER);
+    meta->append(*parts->count);
   }
   text->pack_start(*meta, Gtk::PACK_SHRINK);
-  const std::string created = i18n::formatDateTime(
-      widgets::formatScopeOf(t),
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(summary.createdAt));
-  text->pack_start(
-      *widgets::makeDomainLabel(created, TextRole::bodySmall, theme::css::kTextTertiary, {.maxLines = 1}),
-      Gtk::PACK_SHRINK);
-  description += ", " + created;
+  parts->created = widgets::makeDomainLabel(createdOf(t, summary), TextRole::bodySmall,
+                                            theme::css::kTextTertiary, {.maxLines = 1});
+  text->pack_start(*parts->created, Gtk::PACK_SHRINK);
 
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, G::chevronGap);
   line->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
@@ -72,10 +115,17 @@ widgets::TapTarget* makeJobRow(const AppLocalizations& t, const JobSummary& summ
   target->set_size_request(-1, G::minimumHeight);
   theme::setCssClass(*target, theme::css::kListTile);
   target->setRole(widgets::TapTarget::Role::button);
-  widgets::setAccessibleName(*target, title);
-  widgets::setAccessibleDescription(*target, description);
-  target->setOnTap(std::move(onTap));
+  widgets::keepRowParts(*target, kPartsKey, parts);
+  bind(t, *target, *parts, summary, std::move(onTap));
   return target;
+}
+
+bool rebindJobRow(const AppLocalizations& t, widgets::TapTarget& row, const JobSummary& summary,
+                  std::function<void()> onTap) {
+  auto* parts = widgets::rowPartsOf<JobRowParts>(row, kPartsKey);
+  if (!parts || parts->kind != jobRowKind(summary)) return false;
+  bind(t, row, *parts, summary, std::move(onTap));
+  return true;
 }
 
 }  // namespace velmora::jobs

@@ -38,4 +38,12 @@ std::string jobRowCountText(const AppLocalizations& t, const JobSummary& summary
 widgets::TapTarget* makeJobRow(const AppLocalizations& t, const JobSummary& summary,
                                std::function<void()> onTap);
 
+// Rows of one kind have the same parts (the status badge, a count or none): a row of a long list that
+// scrolls away shows another task of its kind (rebindJobRow) instead of a row being built for it.
+std::string jobRowKind(const JobSummary& summary);
+// Shows `summary` in `row`, a row that makeJobRow made for a task of the same kind, and makes its tap
+// `onTap`; false (and the row unchanged) for a row of another kind.
+bool rebindJobRow(const AppLocalizations& t, widgets::TapTarget& row, const JobSummary& summary,
+                  std::function<void()> onTap);
+
 }  // namespace velmora::jobs

@@ -16,6 +16,8 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/theme_color.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 
 namespace velmora::widgets {
@@ -100,6 +102,59 @@ TEST(ButtonStates, DisabledButtonsOfEveryKindTakeTheDisabledLook) {
       } else {
         EXPECT_EQ(background.alpha(), 0) << "a fill of its own while disabled";
       }
+    }
+  }
+}
+
+// A status badge shows its colours (wash, outline, readable text, dot) in both palettes and after a change of
+// palette; a badge in a palette role or an icon tone, or a neutral one, takes them from the stylesheet's
+// class with no rules of its own (a stylesheet parsed for each badge of a long list's rows); only a fixed
+// colour has rules of the badge's own.
+TEST(StatusBadgeColours, ShowTheirColoursByTheStylesheetsClassUnlessFixed) {
+  struct Case {
+    const char* name;
+    AppStatusBadgeOptions options;
+    bool ownRules;
+  };
+  const std::vector<Case> cases{
+      {"neutral", {.label = "Draft", .neutral = true}, false},
+      {"the tint, with a dot", {.label = "Calling"}, false},
+      {"a status role, with an icon",
+       {.label = "Failed", .color = ThemeColor::role(&AppColors::danger), .icon = Glyph::warningCircle},
+       false},
+      {"the warning role", {.label = "Pending", .color = ThemeColor::role(&AppColors::warning)}, false},
+      {"an icon tone", {.label = "Booked", .color = ThemeColor::tone(AppIconTone::violet)}, false},
+      {"a fixed colour", {.label = "Custom", .color = ThemeColor::fixed(theme::argb(0xFF336699))}, true},
+  };
+  KitTestWindow window(800, 400);
+  window.theme().setMode(theme::ThemeMode::light);
+  std::vector<std::pair<const Case*, AppStatusBadge*>> badges;
+  for (const Case& c : cases)
+    badges.emplace_back(&c, &window.place(Gtk::make_managed<AppStatusBadge>(c.options)));
+  for (theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark, theme::ThemeMode::light}) {
+    const bool dark = mode == theme::ThemeMode::dark;
+    const theme::Brightness brightness = dark ? theme::Brightness::dark : theme::Brightness::light;
+    const AppColors& colors = AppColors::of(brightness);
+    window.theme().setMode(mode);
+    window.settle();
+    for (auto& [c, badge] : badges) {
+      SCOPED_TRACE(std::string(c->name) + (dark ? " (dark)" : " (light)"));
+      const BadgeColors expected =
+          badgeColors(colors, c->options.neutral, c->options.color.resolve(colors, brightness));
+      EXPECT_EQ(badge->colors(), expected);
+      EXPECT_TRUE(near(backgroundOf(*badge), expected.fill)) << std::hex << backgroundOf(*badge).value;
+      GdkRGBA* outline = nullptr;
+      auto style = badge->get_style_context();
+      gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "border-top-color",
+                            &outline, nullptr);
+      EXPECT_TRUE(near(argbOf(Gdk::RGBA(outline, false)), expected.border));
+      EXPECT_TRUE(near(foregroundOf(badge->labelView()), expected.foreground))
+          << std::hex << foregroundOf(badge->labelView()).value;
+      if (Gtk::Widget* dot = badge->dot()) {
+        EXPECT_TRUE(near(backgroundOf(*dot), expected.dot)) << std::hex << backgroundOf(*dot).value;
+        EXPECT_EQ(g_object_get_data(G_OBJECT(dot->gobj()), "velmora-widget-css") != nullptr, c->ownRules);
+      }
+      EXPECT_EQ(g_object_get_data(G_OBJECT(badge->gobj()), "velmora-widget-css") != nullptr, c->ownRules);
     }
   }
 }

@@ -427,6 +427,91 @@ TEST_F(CalendarScreenTest, AgendaRowsHandedOnWhileScrollingShowAndOpenTheirOwnEv
   });
 }
 
+// An action's row that scrolls away is handed to the next action's row of its kind (done or open): each
+// row shows its own action (its title and its names for assistive technology, its toggle's state), and its
+// toggle marks that action done or open.
+TEST_F(CalendarScreenTest, AgendaActionRowsHandedOnWhileScrollingShowAndToggleTheirOwnAction) {
+  service.onGet("/api/v1/me/actions/search", [](const RecordedRequest& request, FakeReply& reply) {
+    json items = json::array();
+    if (query(request, "due_date_from") == "2025-03-01") {
+      for (int i = 0; i < 240; ++i)
+        items.push_back({{"action_item_id", "act-" + std::to_string(i)},
+                         {"title", "Action item " + std::to_string(i)},
+                         {"due_date", "2025-03-12"},
+                         {"status", i % 3 == 0 ? "completed" : "open"},
+                         {"category", "Work"}});
+    }
+    reply.json({{"items", items}});
+  });
+  service.onPut("/api/v1/me/actions/:id",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  runUntilDone(calendar().refresh());
+  waitFor([&] { return byName("calendar.item.act-0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("calendar.day.items"));
+  ASSERT_NE(rows, nullptr);
+  const AppLocalizations& t = *texts;
+  // The toggle beside the row's button.
+  const auto toggleOf = [](Gtk::Widget& button) -> Gtk::Button* {
+    auto* row = dynamic_cast<Gtk::Box*>(button.get_parent());
+    if (!row) return nullptr;
+    for (Gtk::Widget* child : row->get_children())
+      if (child != &button)
+        if (auto* toggle = dynamic_cast<Gtk::Button*>(child)) return toggle;
+    return nullptr;
+  };
+  const auto expectOwnActions = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      for (Gtk::Widget* one : findAll(*row, [](Gtk::Widget& w) {
+             return std::string(w.get_name()).starts_with("calendar.item.act-");
+           })) {
+        const int n = std::stoi(std::string(one->get_name()).substr(18));
+        const std::string title = "Action item " + std::to_string(n);
+        EXPECT_EQ(accessibleName(*one).rfind(title, 0), 0u) << accessibleName(*one);
+        EXPECT_NE(findByText(*one, title), nullptr) << n;
+        Gtk::Button* toggle = toggleOf(*one);
+        ASSERT_NE(toggle, nullptr) << n;
+        EXPECT_EQ(accessibleName(*toggle),
+                  n % 3 == 0 ? t.calendarActionMarkNotDone() : t.calendarActionMarkDone())
+            << n;
+      }
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (int step = 0; step < 300; ++step) {
+    const double end = adjustment->get_upper() - adjustment->get_page_size();
+    if (adjustment->get_value() >= end) break;
+    adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size(), end));
+    settle();
+    expectOwnActions();
+  }
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // A handed-on row near the end: its toggle marks its own action done.
+  Gtk::Widget* last = nullptr;
+  for (int n = 239; n >= 0 && !last; --n) {
+    if (n % 3 == 0) continue;
+    Gtk::Widget* one = byName("calendar.item.act-" + std::to_string(n));
+    if (one && one->get_mapped()) last = one;
+  }
+  ASSERT_NE(last, nullptr);
+  const std::string id = std::string(last->get_name()).substr(14);
+  Gtk::Button* toggle = toggleOf(*last);
+  ASSERT_NE(toggle, nullptr);
+  toggle->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/actions/" + id).size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/actions/" + id).front().json(), json({{"status", "completed"}}));
+  EXPECT_EQ(std::count_if(service.requests().begin(), service.requests().end(),
+                          [](const RecordedRequest& r) {
+                            return r.method == "PUT" && r.path.starts_with("/api/v1/me/actions/");
+                          }),
+            1)
+      << "no other action was marked";
+}
+
 // The week opens an hour above the first event of its days, one early in the morning too, when the month's
 // events land after the week was shown.
 TEST_F(CalendarScreenTest, AWeekOpensAtItsFirstEvent) {

@@ -30,6 +30,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -195,9 +196,9 @@ TEST_F(JobsScreensTest, HomeListsEveryTaskAndFiltersByKeyboardAlone) {
   activate();
   ASSERT_TRUE(tabTo("jobs.home.filter.completed"));
   key(GDK_KEY_Return);
-  waitFor([&] {
-    return byName("jobs.home.row.job_demo_completed") && !byName("jobs.home.row.job_demo_running");
-  });
+  // The running task's row goes (or waits, unmapped, to be handed on to another task).
+  waitFor(
+      [&] { return shown("jobs.home.row.job_demo_completed") && !shown("jobs.home.row.job_demo_running"); });
   const RecordedRequest& last = service.requests().back();
   EXPECT_EQ(last.path, "/api/v1/me/jobs");
   EXPECT_NE(last.rawQuery.find("status=completed"), std::string::npos);
@@ -323,6 +324,63 @@ TEST_F(JobsScreensTest, APageFarLargerThanAskedBuildsOnlyTheRowsInView) {
   ASSERT_NE(byName("jobs.home.row.job_" + std::to_string(kSent - 1)), nullptr);
   EXPECT_LE(rows->builtRows().size(), fit) << "at the end";
   EXPECT_LE(rows->rowsMade(), 2 * fit) << "the rows between the top and the end were never built";
+}
+
+// A task's row that scrolls away is handed to the next task's row of its kind (its place in the card, its
+// status, a count or none): each row shows its own task (its objective, count and time, and its names for
+// assistive technology), and its tap opens that task.
+TEST_F(JobsScreensTest, HomeRowsHandedOnWhileScrollingShowAndOpenTheirOwnTask) {
+  static const char* const kStatuses[] = {"completed", "failed", "in_progress"};
+  const auto summaryOf = [](int i) {
+    return json{{"job_id", "job_" + std::to_string(i)},
+                {"status", kStatuses[i % 3]},
+                {"objective", "Task number " + std::to_string(i)},
+                {"created_at", 1767000000 - i * 3600},
+                {"total_targets", i % 4 == 0 ? 1 : 4 + i},
+                {"finished_targets", i % 4 == 0 ? 1 : 2}};
+  };
+  service.onGet("/api/v1/me/jobs", [summaryOf](const RecordedRequest&, FakeReply& reply) {
+    json jobs = json::array();
+    for (int i = 0; i < 240; ++i) jobs.push_back(summaryOf(i));
+    reply.json({{"jobs", jobs}});
+  });
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.row.job_0") != nullptr; });
+  auto* rows = dynamic_cast<widgets::LazyRows*>(byName("jobs.home.rows"));
+  ASSERT_NE(rows, nullptr);
+  const AppLocalizations& t = *texts;
+  const auto expectOwnTasks = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      auto* target =
+          dynamic_cast<widgets::TapTarget*>(findByName(*row, "jobs.home.row.job_" + std::to_string(index)));
+      ASSERT_NE(target, nullptr) << "row " << index << " is named after its own task";
+      const std::string title = "Task number " + std::to_string(index);
+      EXPECT_EQ(accessibleName(*target), title);
+      EXPECT_NE(findByText(*target, title), nullptr) << index;
+      // Past its first call, a task of many recipients shows its progress.
+      const std::string count = index % 4 == 0 ? "" : t.jobsHomeProgress(2, 4 + static_cast<int>(index));
+      if (!count.empty()) {
+        EXPECT_NE(findByText(*target, count), nullptr) << index << ": " << count;
+      }
+      const std::string status = jobStatusLabel(t, kStatuses[index % 3]);
+      EXPECT_NE(findByText(*target, status), nullptr) << index;
+      const char* description = atk_object_get_description(target->get_accessible()->gobj());
+      ASSERT_NE(description, nullptr);
+      EXPECT_EQ(std::string(description).rfind(status + ", " + (count.empty() ? "" : count + ", "), 0), 0u)
+          << index << ": " << description;
+    }
+  };
+  for (int step = 0; step < 400 && !rows->rowWidget(239); ++step) {
+    rows->adjustment()->set_value(rows->adjustment()->get_value() + rows->adjustment()->get_page_size() / 2);
+    settle();
+    expectOwnTasks();
+  }
+  ASSERT_NE(rows->rowWidget(239), nullptr);
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // The rows at the end are handed-on ones: a tap opens the task the row shows.
+  clickName("jobs.home.row.job_236");
+  waitFor([&] { return router->location() == "/job/job_236"; });
 }
 
 TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePageGoes) {

@@ -9,8 +9,10 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/progressbar.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "clientcore/core/views/number_receptionist_line.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/page_rows.h"
+#include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -218,9 +221,13 @@ class NumbersScreensTest : public ::testing::Test, public testing::SignedInScree
     settle();
   }
   Gtk::Widget& screen() { return frame_.window(); }
+  // Whether a widget of that name is on screen: a row waiting unmapped to be handed on to another number may
+  // still hold the names of the one it showed.
   bool shows(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    return found && testing::reallyVisible(*found);
+    for (Gtk::Widget* one :
+         testing::findAll(frame_.window(), [&](Gtk::Widget& w) { return w.get_name() == name; }))
+      if (testing::reallyVisible(*one) && one->get_mapped()) return true;
+    return false;
   }
   void click(const std::string& name) {
     Gtk::Widget* found = byName(name);
@@ -407,6 +414,77 @@ TEST_F(NumbersScreensTest, ManyNumbersBuildTheRowsInViewAndAReloadKeepsThem) {
   ASSERT_NE(first, nullptr) << "the row stays";
   EXPECT_EQ(rows->rowsMade(), made);
   g_object_remove_weak_pointer(G_OBJECT(first), &first);
+}
+
+// A number's row that scrolls away is handed to the next number's row of its kind (its place in the card,
+// its caller-id line and action): each row shows its own number (its label, the number, the names of its
+// actions), and its remove action removes that number.
+TEST_F(NumbersScreensTest, RowsHandedOnWhileScrollingShowAndRemoveTheirOwnNumber) {
+  static const char* const kOutbound[] = {"verified", "none", "pending"};
+  json many = json::array();
+  const auto numberOf = [](int i) { return "+1312555" + std::to_string(1000 + i); };
+  for (int i = 0; i < 240; ++i)
+    many.push_back(
+        callerId(("Line " + std::to_string(i)).c_str(), numberOf(i).c_str(), "verified", kOutbound[i % 3]));
+  numbers["registered_numbers"] = many;
+  numbers["phone_limit"] = 400;
+  open();
+  waitFor([&] { return byName("numbers.row.13125551000") != nullptr; });
+  auto* rows = dynamic_cast<widgets::PageRows*>(byName("numbers.registered.rows"));
+  ASSERT_NE(rows, nullptr);
+  const auto digitsOf = [](const std::string& text) {
+    std::string digits;
+    for (char c : text)
+      if (std::isdigit(static_cast<unsigned char>(c))) digits.push_back(c);
+    return digits;
+  };
+  const auto expectOwnNumbers = [&] {
+    for (const auto& [index, row] : rows->builtRows()) {
+      const std::string name = "numbers.row." + digitsOf(numberOf(static_cast<int>(index)));
+      Gtk::Widget* own = testing::findByName(*row, name);
+      ASSERT_NE(own, nullptr) << "row " << index << " is named after its own number";
+      EXPECT_NE(testing::findByText(*own, "Line " + std::to_string(index)), nullptr) << index;
+      const std::vector<widgets::PhoneNumberText*> shown = testing::findAllOf<widgets::PhoneNumberText>(*own);
+      ASSERT_EQ(shown.size(), 1u) << index;
+      EXPECT_EQ(digitsOf(shown.front()->get_text()), digitsOf(numberOf(static_cast<int>(index)))) << index;
+      EXPECT_NE(testing::findByName(*own, name + ".remove"), nullptr) << index;
+      EXPECT_NE(testing::findByName(*own, name + ".callerid"), nullptr) << index;
+      const char* action = index % 3 == 1 ? ".verify" : index % 3 == 2 ? ".entercode" : nullptr;
+      if (action) {
+        EXPECT_NE(testing::findByName(*own, name + action), nullptr) << index << action;
+      }
+    }
+  };
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* at = rows->get_parent(); at && !scroller; at = at->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  for (int step = 0; step < 400 && !rows->rowWidget(239); ++step) {
+    adjustment->set_value(std::min(adjustment->get_value() + adjustment->get_page_size() / 2,
+                                   adjustment->get_upper() - adjustment->get_page_size()));
+    settle();
+    expectOwnNumbers();
+  }
+  ASSERT_NE(rows->rowWidget(239), nullptr);
+  EXPECT_GT(rows->rowsRebound(), 0u);
+  EXPECT_LT(rows->rowsMade(), rows->count()) << "rows were handed on rather than all built";
+  // A row at the end, handed on: its remove action asks about and removes its own number.
+  auto* remove = dynamic_cast<Gtk::Button*>(
+      testing::findByName(*rows->rowWidget(236), "numbers.row.13125551236.remove"));
+  ASSERT_NE(remove, nullptr);
+  remove->clicked();
+  waitFor([&] { return showsText("Remove number?"); });
+  auto buttons = testing::findAll(screen(), [](Gtk::Widget& w) {
+    auto* b = dynamic_cast<Gtk::Button*>(&w);
+    return b && b->get_label() == "Remove number" && testing::reallyVisible(w);
+  });
+  ASSERT_FALSE(buttons.empty());
+  dynamic_cast<Gtk::Button*>(buttons.back())->clicked();
+  waitFor([&] { return requestsTo("DELETE", "/api/v1/me/numbers/+13125551236") == 1; });
+  EXPECT_EQ(std::count_if(service.requests().begin(), service.requests().end(),
+                          [](const RecordedRequest& r) { return r.method == "DELETE"; }),
+            1);
 }
 
 TEST_F(NumbersScreensTest, EachVerificationStateShowsItsLineAndAction) {
