@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "clientcore/core/utils/local_time_zone.h"
+
 namespace velmora::utils {
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<UtcInstant> parseDateTime(std::string_view text) {
   // A text with its own offset needs no default zone: the local one is read (from the system's zone file)
   // only for a text without.
   if (std::optional<UtcInstant> zoned = parse(text, nullptr)) return zoned;
-  GTimeZone* local = g_time_zone_new_local();
+  GTimeZone* local = newLocalTimeZone();
   std::optional<UtcInstant> instant = parse(text, local);
   g_time_zone_unref(local);
   return instant;

@@ -8,6 +8,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/local_time_zone.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -27,8 +28,8 @@ namespace css = theme::css;
 // The source's day at local noon, so that the short date shows that very day.
 i18n::TimePoint dayOf(const std::chrono::year_month_day& day) {
   GDateTime* noon =
-      g_date_time_new_local(static_cast<int>(day.year()), static_cast<int>(unsigned(day.month())),
-                            static_cast<int>(unsigned(day.day())), 12, 0, 0);
+      utils::newLocalDateTime(static_cast<int>(day.year()), static_cast<int>(unsigned(day.month())),
+                              static_cast<int>(unsigned(day.day())), 12, 0, 0);
   if (!noon) return std::chrono::sys_days(day) + std::chrono::hours(12);
   const gint64 seconds = g_date_time_to_unix(noon);
   g_date_time_unref(noon);

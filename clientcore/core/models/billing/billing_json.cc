@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "clientcore/core/models/billing/lenient_json.h"
+#include "clientcore/core/utils/local_time_zone.h"
 #include "engine/json/json_number.h"
 
 namespace velmora::billing_json {
@@ -140,7 +141,7 @@ std::optional<utils::UtcInstant> localInstant(const Fields& f) {
   const hh_mm_ss<microseconds> clock(wall - wallDay);
   const int y = static_cast<int>(ymd.year());
   if (y < 1 || y > 9999) return std::nullopt;
-  GTimeZone* zone = g_time_zone_new_local();
+  GTimeZone* zone = utils::newLocalTimeZone();
   GDateTime* local = g_date_time_new(
       zone, y, static_cast<int>(static_cast<unsigned>(ymd.month())),
       static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(clock.hours().count()),

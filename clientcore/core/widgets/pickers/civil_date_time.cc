@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "clientcore/core/utils/local_time_zone.h"
+
 namespace velmora::widgets {
 
 // Howard Hinnant's days-from-civil algorithm.
@@ -31,7 +33,7 @@ CivilDateTime civilFromDays(long days) {
 }
 
 CivilDateTime civilNow() {
-  GDateTime* now = g_date_time_new_now_local();
+  GDateTime* now = utils::localDateTimeNow();
   CivilDateTime out{g_date_time_get_year(now), g_date_time_get_month(now), g_date_time_get_day_of_month(now),
                     g_date_time_get_hour(now), g_date_time_get_minute(now)};
   g_date_time_unref(now);
@@ -39,7 +41,7 @@ CivilDateTime civilNow() {
 }
 
 std::optional<utils::UtcInstant> localInstantOf(const CivilDateTime& civil) {
-  GDateTime* local = g_date_time_new_local(civil.year, civil.month, civil.day, civil.hour, civil.minute, 0);
+  GDateTime* local = utils::newLocalDateTime(civil.year, civil.month, civil.day, civil.hour, civil.minute, 0);
   if (!local) return std::nullopt;
   const std::int64_t seconds = g_date_time_to_unix(local);
   g_date_time_unref(local);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clientcore/core/utils/local_time_zone.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "engine/async/background_queue.h"
 
@@ -23,9 +24,9 @@ widgets::CivilDateTime civilOf(GDateTime* local) {
 // The local date and time `seconds` after the instant (none: now).
 widgets::CivilDateTime civilAt(std::optional<utils::UtcInstant> instant, std::int64_t seconds = 0) {
   GDateTime* base =
-      instant ? g_date_time_new_from_unix_local(
+      instant ? utils::localDateTimeFromUnix(
                     std::chrono::duration_cast<std::chrono::seconds>(instant->time_since_epoch()).count())
-              : g_date_time_new_now_local();
+              : utils::localDateTimeNow();
   GDateTime* shifted = g_date_time_add_seconds(base, static_cast<gdouble>(seconds));
   const widgets::CivilDateTime out = civilOf(shifted);
   g_date_time_unref(shifted);

@@ -7,6 +7,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
+#include "clientcore/core/utils/local_time_zone.h"
 
 namespace velmora::phone {
 namespace {
@@ -15,7 +16,7 @@ using Clock = std::chrono::system_clock;
 
 // The local calendar date of an instant, as a number that orders days.
 std::int64_t localDay(std::int64_t unixSeconds) {
-  GDateTime* at = g_date_time_new_from_unix_local(unixSeconds);
+  GDateTime* at = utils::localDateTimeFromUnix(unixSeconds);
   if (!at) return 0;
   const std::int64_t day = static_cast<std::int64_t>(g_date_time_get_year(at)) * 10000 +
                            g_date_time_get_month(at) * 100 + g_date_time_get_day_of_month(at);
@@ -91,11 +92,11 @@ std::string callDayHeading(const AppLocalizations& t, utils::UtcInstant at, Cloc
   const std::int64_t today = localDay(secondsOf(now));
   if (day == today) return t.commonToday();
   // Yesterday: the local date of the noon before today's, so a change of daylight-saving time never skips it.
-  GDateTime* local = g_date_time_new_from_unix_local(secondsOf(now));
+  GDateTime* local = utils::localDateTimeFromUnix(secondsOf(now));
   std::int64_t yesterday = 0;
   if (local) {
-    GDateTime* noon = g_date_time_new_local(g_date_time_get_year(local), g_date_time_get_month(local),
-                                            g_date_time_get_day_of_month(local), 12, 0, 0);
+    GDateTime* noon = utils::newLocalDateTime(g_date_time_get_year(local), g_date_time_get_month(local),
+                                              g_date_time_get_day_of_month(local), 12, 0, 0);
     if (noon) {
       yesterday = localDay(g_date_time_to_unix(noon) - 24 * 3600);
       g_date_time_unref(noon);

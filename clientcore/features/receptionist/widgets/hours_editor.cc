@@ -15,6 +15,7 @@
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/local_time_zone.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/clear_children.h"
 #include "engine/async/spawn.h"
@@ -26,7 +27,7 @@ constexpr int kNarrowBelow = 360;
 constexpr int kNumbersInOneLineFrom = 480;
 
 i18n::TimePoint localTime(int year, int month, int day, int hour, int minute) {
-  GDateTime* local = g_date_time_new_local(year, month, day, hour, minute, 0);
+  GDateTime* local = utils::newLocalDateTime(year, month, day, hour, minute, 0);
   const gint64 seconds = g_date_time_to_unix(local);
   g_date_time_unref(local);
   return i18n::TimePoint(std::chrono::seconds(seconds));

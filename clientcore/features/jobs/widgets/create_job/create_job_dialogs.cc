@@ -12,6 +12,7 @@
 #include "clientcore/core/models/contacts/cached_contact.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/local_time_zone.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -29,7 +30,7 @@ engine::Task<std::optional<utils::UtcInstant>> pickJobSchedule(widgets::ModalCon
   if (current) {
     const std::int64_t seconds =
         std::chrono::duration_cast<std::chrono::seconds>(current->time_since_epoch()).count();
-    if (GDateTime* local = g_date_time_new_from_unix_local(seconds)) {
+    if (GDateTime* local = utils::localDateTimeFromUnix(seconds)) {
       initial = widgets::CivilDateTime{g_date_time_get_year(local), g_date_time_get_month(local),
                                        g_date_time_get_day_of_month(local), g_date_time_get_hour(local),
                                        g_date_time_get_minute(local)};
