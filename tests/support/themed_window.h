@@ -98,29 +98,17 @@ class ThemedWindow {
   // its own margins or size on each allocation (two owners of one margin), which in the program keeps a
   // core busy for as long as the page shows.
   void expectLaidOut() {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
-    Gtk::Widget* child = window_.get_child();
-    if (!clock || !child || !window_.get_mapped()) return;
-    settle();
-    int allocations = 0;
-    sigc::connection counting =
-        child->signal_size_allocate().connect([&allocations](Gtk::Allocation&) { ++allocations; });
     // A page that settled lays out in no frame; one that reacts to the last change or ends an animation, in
     // a few; one whose size or margin has two owners lays out in every frame for as long as it shows.
     constexpr int kBusyFramesAllowed = 60;
-    int busyFrames = 0;
-    for (; busyFrames <= kBusyFramesAllowed; ++busyFrames) {
-      allocations = 0;
-      const gint64 start = gdk_frame_clock_get_frame_counter(clock);
-      gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
-      runMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
-      drainMainLoop();
-      if (allocations == 0) break;
-    }
-    counting.disconnect();
-    EXPECT_LE(busyFrames, kBusyFramesAllowed)
+    EXPECT_LE(framesUntilLaidOut(kBusyFramesAllowed + 1), kBusyFramesAllowed)
         << "the window still lays out in every frame after it settled: two owners of one size or margin?";
   }
+
+  // Settles, then runs frames until one lays nothing out: what the frames after a change do (a new widget's
+  // style comes at the next frame's style pass and can change its size, and a list keeps its anchor then),
+  // however the frame clock's timer fell among the turns of a busy machine's loop.
+  void settleFrames() { framesUntilLaidOut(60); }
 
   // Fails the test when the window cannot be `width` wide: its page asks for more (a row that does not wrap,
   // a fixed width), which a user's window of that width would cut. Such a window stays at the width its page
@@ -179,6 +167,29 @@ class ThemedWindow {
   theme::AppTheme& theme() { return *theme_; }
 
  private:
+  // Settles, then runs frames until one allocates nothing or `limit` frames went; returns the frames that
+  // allocated.
+  int framesUntilLaidOut(int limit) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    Gtk::Widget* child = window_.get_child();
+    if (!clock || !child || !window_.get_mapped()) return 0;
+    settle();
+    int allocations = 0;
+    sigc::connection counting =
+        child->signal_size_allocate().connect([&allocations](Gtk::Allocation&) { ++allocations; });
+    int busyFrames = 0;
+    for (; busyFrames < limit; ++busyFrames) {
+      allocations = 0;
+      const gint64 start = gdk_frame_clock_get_frame_counter(clock);
+      gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+      runMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
+      drainMainLoop();
+      if (allocations == 0) break;
+    }
+    counting.disconnect();
+    return busyFrames;
+  }
+
   // Waits until the window's frame clock has run a whole frame (its style and layout pass) from now.
   void nextFrame() {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));

@@ -69,6 +69,8 @@ class KitTestWindow {
 
   // Lays the window out now, as the next frame would.
   void settle() { frame_.settle(); }
+  // Settles through the frames that follow a change (ThemedWindow::settleFrames).
+  void settleFrames() { frame_.settleFrames(); }
   // Fails the test when the window, once settled, still lays out in every frame (ThemedWindow).
   void expectLaidOut() { frame_.expectLaidOut(); }
   // Draws the window into build/screenshots/<folder>/<name>.png.

@@ -346,7 +346,7 @@ class KeyedList {
                              .onLoadMore = [] {},
                              .padding = Insets{0, 12, 0, 12}}));
     view_->update(items_.size(), false, false);
-    window_.settle();
+    window_.settleFrames();
   }
   Gtk::Widget* rowOf(int id) {
     const auto edited = edits_.find(id);
@@ -358,7 +358,7 @@ class KeyedList {
   }
   void scrollTo(double value) {
     view_->scroller().get_vadjustment()->set_value(value);
-    window_.settle();
+    window_.settleFrames();
   }
   // The first item in view and where it stands, in the list's own coordinates.
   std::pair<std::string, int> firstInView() {
@@ -386,7 +386,9 @@ class KeyedList {
       view_->rows().apply(changes);
     }
     view_->update(items_.size(), false, false);
-    if (layOut) window_.settle();
+    // Through the frames after it: the new rows' style, and the sizes it gives them, come at the next
+    // frame, and the list keeps the row in view in place then too.
+    if (layOut) window_.settleFrames();
   }
   const std::vector<int>& items() const { return items_; }
   PaginatedListView& view() { return *view_; }
