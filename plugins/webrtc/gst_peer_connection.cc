@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -115,10 +116,9 @@ IceConnectionState iceStateOf(GstWebRTCICEConnectionState state) {
 // The operations a connection has handed to webrtcbin's own thread that it has not answered yet. The
 // library's thread goes on working with the pipeline's elements while a state change to NULL clears them
 // (get-stats walks the sources of every RTP session as the sessions drop them), and what is still queued when
-// the thread stops is never answered. So a connection stops its pipeline only once its operations are
-// answered: at once when none is left (as it nearly always is: they take milliseconds), else on the main
-// loop right after the last one. Nothing blocks the main loop for them, however slowly a busy machine runs
-// the library's thread.
+// the thread stops is never answered. So a connection waits for its operations before it stops its pipeline.
+// They are answered within milliseconds; the wait is bounded all the same, by a bound that a starved library
+// thread on a busy machine stays well within (at 2 s a loaded run stopped pipelines under a statistics walk).
 class OperationsInFlight {
  public:
   void started() {
@@ -126,41 +126,25 @@ class OperationsInFlight {
     ++count_;
   }
   void answered() {
-    std::function<void()> then;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (count_ > 0) --count_;
-      if (count_ == 0) std::swap(then, whenNoneIsLeft_);
     }
-    if (then) onMainLoop(std::move(then));
+    idle_.notify_all();
   }
-  // Forgets what waits for none to be left.
-  void dropWaiting() {
-    std::function<void()> dropped;
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::swap(dropped, whenNoneIsLeft_);
-  }
-  // Runs `then` now when none is left; else on the main loop once the last is answered. Returns how many
-  // were left.
-  int whenNoneIsLeft(std::function<void()> then) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (count_ > 0) {
-        whenNoneIsLeft_ = std::move(then);
-        return count_;
-      }
-    }
-    then();
-    return 0;
+  // True when none is left; false when `limit` went by first.
+  bool waitUntilNoneIsLeft(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return count_ == 0; });
   }
 
  private:
   std::mutex mutex_;
+  std::condition_variable idle_;
   int count_ = 0;
-  std::function<void()> whenNoneIsLeft_;
 };
 
-constexpr std::chrono::seconds kOperationsGiveUp{10};
+constexpr std::chrono::milliseconds kOperationsSettle{10000};
 
 // A GstPromise that wakes a coroutine on the main loop when the library answers it, and counts among the
 // connection's operations in flight until then.
@@ -638,44 +622,20 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
       }
     }
     g_signal_handlers_disconnect_by_data(state.webrtc, &state);
+    if (!state.inFlight->waitUntilNoneIsLeft(kOperationsSettle))
+      g_warning("A call operation was still unanswered when its connection stopped");
+    gst_element_set_state(state.pipeline, GST_STATE_NULL);
+    if (state.busWatch) g_source_remove(state.busWatch);
+    state.busWatch = 0;
+    gst_object_unref(state.pipeline);
+    state.pipeline = nullptr;
+    state.webrtc = nullptr;
     state.micLevelElement = nullptr;
     if (state.stream) state.stream->detach();
     state.stream.reset();
     if (state.connection != PeerConnectionState::closed) {
       state.connection = PeerConnectionState::closed;
       state.connectionStates.emit(PeerConnectionState::closed);
-    }
-    // The stop holds the state (the bus watch's and the callbacks' data) until the pipeline has stopped. A
-    // library that never answers would keep the microphone open: after kOperationsGiveUp the pipeline stops
-    // all the same.
-    auto stop = std::make_shared<std::function<void()>>([kept = state_] {
-      if (!kept->pipeline) return;
-      gst_element_set_state(kept->pipeline, GST_STATE_NULL);
-      if (kept->busWatch) g_source_remove(kept->busWatch);
-      kept->busWatch = 0;
-      gst_object_unref(kept->pipeline);
-      kept->pipeline = nullptr;
-      kept->webrtc = nullptr;
-    });
-    const int left = state.inFlight->whenNoneIsLeft([stop] { (*stop)(); });
-    if (left > 0) {
-      g_debug("The call's media stops once its %d operations in flight are answered", left);
-      // On the wall clock: the guard is against a hung library, not part of the call's timing.
-      auto* giveUp = new std::function<void()>([weakStop = std::weak_ptr(stop), inFlight = state.inFlight] {
-        auto stopNow = weakStop.lock();
-        if (!stopNow) return;  // stopped when the last was answered
-        g_warning("A call operation was still unanswered %lld s after its connection closed",
-                  static_cast<long long>(kOperationsGiveUp.count()));
-        inFlight->dropWaiting();
-        (*stopNow)();
-      });
-      g_timeout_add_seconds_full(
-          G_PRIORITY_DEFAULT, static_cast<guint>(kOperationsGiveUp.count()),
-          [](gpointer data) {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-          },
-          giveUp, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
     state.self.reset();
   }
