@@ -160,6 +160,24 @@ class JobsScreensTest : public ::testing::Test, protected JobsScreensFakes, publ
   void showRecipients() {
     if (byName("jobs.detail.recipients")) scrollTo("jobs.detail.recipients");
   }
+  // Opens a finished batch task of yesterday with `targets` and scrolls to its recipients.
+  void openLongJob(const json& targets) {
+    const std::int64_t created = std::time(nullptr) - 86400;
+    const json job{
+        {"job_id", "job_long"},
+        {"job_type", "parallel_batch"},
+        {"status", "completed"},
+        {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
+        {"targets", targets},
+        {"caller_id", "+14155550142"},
+        {"created_at", created},
+        {"updated_at", created}};
+    service.onGet("/api/v1/me/jobs/job_long",
+                  [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
+    open("/job/job_long");
+    waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+    showRecipients();
+  }
   Gtk::Widget& frame() { return frame_.window(); }
   // Runs the entry of the detail's overflow menu that says `text`, as the menu runs it.
   void chooseOverflowEntry(const std::string& text) {
@@ -515,20 +533,7 @@ TEST_F(JobsScreensTest, ALongRecipientListBuildsOnlyTheRowsNearTheView) {
                        {"phone", "+1415555" + digits},
                        {"status", "completed"}});
   }
-  const std::int64_t created = std::time(nullptr) - 86400;
-  const json job{{"job_id", "job_long"},
-                 {"job_type", "parallel_batch"},
-                 {"status", "completed"},
-                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
-                 {"targets", targets},
-                 {"caller_id", "+14155550142"},
-                 {"created_at", created},
-                 {"updated_at", created}};
-  service.onGet("/api/v1/me/jobs/job_long",
-                [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
-  open("/job/job_long");
-  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
-  showRecipients();
+  openLongJob(targets);
   const auto built = [&] {
     return findAll(frame(),
                    [](Gtk::Widget& w) {
@@ -561,20 +566,7 @@ TEST_F(JobsScreensTest, RecipientRowsHandedOnWhileScrollingShowAndOpenTheirOwnRe
     if (i % 3 != 1) target["name"] = "Recipient " + std::to_string(i);
     targets.push_back(target);
   }
-  const std::int64_t created = std::time(nullptr) - 86400;
-  const json job{{"job_id", "job_long"},
-                 {"job_type", "parallel_batch"},
-                 {"status", "completed"},
-                 {"mission", {{"objective", "Confirm the appointments of next week"}, {"tone", "friendly"}}},
-                 {"targets", targets},
-                 {"caller_id", "+14155550142"},
-                 {"created_at", created},
-                 {"updated_at", created}};
-  service.onGet("/api/v1/me/jobs/job_long",
-                [job](const RecordedRequest&, FakeReply& reply) { reply.json(job); });
-  open("/job/job_long");
-  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
-  showRecipients();
+  openLongJob(targets);
   auto* rows = dynamic_cast<widgets::PageRows*>(byName("jobs.detail.recipients"));
   ASSERT_NE(rows, nullptr);
   const auto expectOwnRecipients = [&] {
