@@ -33,21 +33,26 @@ AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
   // A neutral badge and one in a palette role or an icon tone take the stylesheet's class of their colours,
   // which follows the palette by itself; a fixed colour has rules of the badge's own, renewed with it.
   const std::string& colorClass = options_.color.textClass();
-  const bool ownRules = !options_.neutral && colorClass.empty();
   if (options_.neutral) {
     theme::setCssClass(*this, theme::css::kStatusBadgeNeutral);
-  } else if (!ownRules) {
+  } else if (!colorClass.empty()) {
     theme::setCssClass(*this, std::string(theme::css::kStatusBadgeColor) + colorClass);
+  } else {
+    palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
+      const theme::StatusBadgeColors badge =
+          theme::statusBadgeColors(colors, false, options_.color.resolve(colors, brightness));
+      setWidgetCss(*this, "background-color: " + badge.fill.css() + "; border-color: " + badge.border.css() +
+                              "; color: " + badge.foreground.css() + ";");
+      if (dot_) setWidgetCss(*dot_, "background-color: " + badge.dot.css() + ";");
+    });
   }
-  palette_ =
-      followPalette(*this, [this, ownRules](const theme::AppColors& colors, theme::Brightness brightness) {
-        colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
-        if (!ownRules) return;
-        setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +
-                                colors_.border.css() + "; color: " + colors_.foreground.css() + ";");
-        if (dot_) setWidgetCss(*dot_, "background-color: " + colors_.dot.css() + ";");
-      });
   show_all();
+}
+
+theme::StatusBadgeColors AppStatusBadge::colors() const {
+  const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
+  return theme::statusBadgeColors(colors, options_.neutral,
+                                  options_.color.resolve(colors, theme::AppTheme::brightnessOf(*this)));
 }
 
 }  // namespace velmora::widgets

@@ -26,16 +26,12 @@ struct AppStatusBadgeOptions {
   bool neutral = false;
 };
 
-using BadgeColors = theme::StatusBadgeColors;
-inline BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color) {
-  return theme::statusBadgeColors(colors, neutral, color);
-}
-
 class AppStatusBadge : public Gtk::Box {
  public:
   explicit AppStatusBadge(AppStatusBadgeOptions options);
 
-  const BadgeColors& colors() const { return colors_; }
+  // The colours the badge shows in its window's palette now.
+  theme::StatusBadgeColors colors() const;
   Gtk::Label& labelView() { return label_; }
   // The dot of a badge without icon, else null.
   Gtk::Widget* dot() { return dot_; }
@@ -44,7 +40,6 @@ class AppStatusBadge : public Gtk::Box {
   AppStatusBadgeOptions options_;
   Gtk::Label label_;
   Gtk::Widget* dot_ = nullptr;
-  BadgeColors colors_{};
   engine::Subscription palette_;
 };
 

@@ -16,8 +16,8 @@
 #include "clientcore/core/theme/app_colors.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/status_badge_colors.h"
 #include "clientcore/core/widgets/app_chip.h"
-#include "clientcore/core/widgets/app_status_badge.h"
 
 namespace velmora::theme {
 namespace {
@@ -161,7 +161,8 @@ std::vector<Pair> pairsOf(const AppColors& c, Brightness brightness) {
       const widgets::ChipColors chip = widgets::chipColors(c, selected, colour.color);
       onEach("chip (" + colour.name + (selected ? ", selected)" : ")"), chip.foreground, chip.fill);
     }
-    const widgets::BadgeColors badge = widgets::badgeColors(c, !colour.color, colour.color.value_or(c.tint));
+    const theme::StatusBadgeColors badge =
+        theme::statusBadgeColors(c, !colour.color, colour.color.value_or(c.tint));
     onEach("status badge (" + (colour.color ? colour.name : "neutral") + ")", badge.foreground, badge.fill);
   }
 

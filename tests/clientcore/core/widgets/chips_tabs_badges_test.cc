@@ -288,11 +288,12 @@ TEST_F(CapsuleTabsTest, WithAnimationsTheFillFadesInOnTheFrameClock) {
 
 TEST(AppStatusBadge, NeutralAndColouredVariants) {
   const AppColors& dark = AppColors::dark();
-  EXPECT_EQ(badgeColors(dark, true, dark.success),
-            (BadgeColors{dark.textSecondary, dark.surfaceSunken, dark.divider, dark.textTertiary}));
-  EXPECT_EQ(badgeColors(dark, false, dark.warning),
-            (BadgeColors{dark.warningText, dark.warning.withOpacity(0.14), dark.warning.withOpacity(0.40),
-                         dark.warning}));
+  EXPECT_EQ(
+      theme::statusBadgeColors(dark, true, dark.success),
+      (theme::StatusBadgeColors{dark.textSecondary, dark.surfaceSunken, dark.divider, dark.textTertiary}));
+  EXPECT_EQ(theme::statusBadgeColors(dark, false, dark.warning),
+            (theme::StatusBadgeColors{dark.warningText, dark.warning.withOpacity(0.14),
+                                      dark.warning.withOpacity(0.40), dark.warning}));
   AppStatusBadge dotted({.label = "Calling"});
   EXPECT_NE(dotted.dot(), nullptr);
   AppStatusBadge iconic({.label = "Failed", .icon = Glyph::warningCircle});

@@ -139,8 +139,8 @@ TEST(StatusBadgeColours, ShowTheirColoursByTheStylesheetsClassUnlessFixed) {
     window.settle();
     for (auto& [c, badge] : badges) {
       SCOPED_TRACE(std::string(c->name) + (dark ? " (dark)" : " (light)"));
-      const BadgeColors expected =
-          badgeColors(colors, c->options.neutral, c->options.color.resolve(colors, brightness));
+      const theme::StatusBadgeColors expected =
+          theme::statusBadgeColors(colors, c->options.neutral, c->options.color.resolve(colors, brightness));
       EXPECT_EQ(badge->colors(), expected);
       EXPECT_TRUE(near(backgroundOf(*badge), expected.fill)) << std::hex << backgroundOf(*badge).value;
       GdkRGBA* outline = nullptr;
