@@ -1,37 +1,24 @@
 #include "clientcore/features/phone/state/phone_texts.h"
 
-#include <glib.h>
-
 #include <map>
+#include <optional>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/capabilities/velmora_capability_visuals.h"
-#include "clientcore/core/utils/local_time_zone.h"
 
 namespace velmora::phone {
 namespace {
 
 using Clock = std::chrono::system_clock;
 
-// The local calendar date of an instant, as a number that orders days.
-std::int64_t localDay(std::int64_t unixSeconds) {
-  GDateTime* at = utils::localDateTimeFromUnix(unixSeconds);
-  if (!at) return 0;
-  const std::int64_t day = static_cast<std::int64_t>(g_date_time_get_year(at)) * 10000 +
-                           g_date_time_get_month(at) * 100 + g_date_time_get_day_of_month(at);
-  const int year = g_date_time_get_year(at);
-  g_date_time_unref(at);
-  (void)year;
-  return day;
-}
-
-std::int64_t secondsOf(utils::UtcInstant at) {
-  return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
-}
-
-std::int64_t secondsOf(Clock::time_point at) {
-  return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+// The local calendar date of an instant (none for one past what the system clock holds), in the zone the
+// date texts use.
+std::optional<i18n::LocalDate> localDayOf(utils::UtcInstant at) {
+  const std::optional<Clock::time_point> time = utils::systemTimeOf(at);
+  if (!time) return std::nullopt;
+  return i18n::localDateOf(*time);
 }
 
 }  // namespace
@@ -83,31 +70,18 @@ std::string callRowDetail(const AppLocalizations& t, const CallHistoryItem& item
   return duration.empty() ? kind : t.profileNumbersStatusPair(kind, duration);
 }
 
-bool sameLocalDay(utils::UtcInstant a, utils::UtcInstant b) {
-  return localDay(secondsOf(a)) == localDay(secondsOf(b));
-}
+bool sameLocalDay(utils::UtcInstant a, utils::UtcInstant b) { return localDayOf(a) == localDayOf(b); }
 
 std::string callDayHeading(const AppLocalizations& t, utils::UtcInstant at, Clock::time_point now) {
-  const std::int64_t day = localDay(secondsOf(at));
-  const std::int64_t today = localDay(secondsOf(now));
+  const std::optional<i18n::LocalDate> day = localDayOf(at);
+  const i18n::LocalDate today = i18n::localDateOf(now);
   if (day == today) return t.commonToday();
-  // Yesterday: the local date of the noon before today's, so a change of daylight-saving time never skips it.
-  GDateTime* local = utils::localDateTimeFromUnix(secondsOf(now));
-  std::int64_t yesterday = 0;
-  if (local) {
-    GDateTime* noon = utils::newLocalDateTime(g_date_time_get_year(local), g_date_time_get_month(local),
-                                              g_date_time_get_day_of_month(local), 12, 0, 0);
-    if (noon) {
-      yesterday = localDay(g_date_time_to_unix(noon) - 24 * 3600);
-      g_date_time_unref(noon);
-    }
-    g_date_time_unref(local);
-  }
-  if (day == yesterday) return t.commonYesterday();
+  // Calendar days: a change of daylight-saving time never skips yesterday.
+  if (day == i18n::addDays(today, -1)) return t.commonYesterday();
   const auto time = std::chrono::time_point_cast<Clock::duration>(at);
   const std::string tag = t.localeName();
-  return day / 10000 == today / 10000 ? i18n::formatShortDate(time, tag)
-                                      : i18n::formatShortDateWithYear(time, tag);
+  return day && day->year == today.year ? i18n::formatShortDate(time, tag)
+                                        : i18n::formatShortDateWithYear(time, tag);
 }
 
 std::vector<std::pair<std::string, std::vector<std::size_t>>> groupCallsByDay(

@@ -16,6 +16,9 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/message_events.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/features/phone/records/sms_records.h"
 #include "clientcore/features/phone/state/contact_form.h"
@@ -23,6 +26,7 @@
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_live_events.h"
+#include "clientcore/features/phone/state/phone_texts.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -761,6 +765,35 @@ TEST_F(PhoneStateTest, AnEditMadeDuringAContactSyncIsKept) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Bo Chen"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "Ana Lopez"), names.end());
   EXPECT_EQ(state.serverContacts().front().originalPhoneNumbers().front(), "+1 415 555 0134");
+}
+
+// The recent calls' and messages' day headings go by local calendar days: minutes across local midnight are
+// yesterday, the same date a year earlier is not this year's.
+TEST(CallDayHeading, NamesTodayYesterdayAndOtherDaysByLocalCalendarDays) {
+  const std::shared_ptr<const AppLocalizations> texts{
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))};
+  const auto at = [](int year, int month, int day, int hour, int minute) {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(
+        i18n::localInstant(year, month, day, hour, minute));
+  };
+  const auto now = i18n::localInstant(2026, 3, 9, 0, 30);
+  struct Case {
+    utils::UtcInstant at;
+    std::string heading;
+  };
+  for (const Case& c : std::vector<Case>{
+           {at(2026, 3, 9, 0, 5), texts->commonToday()},
+           {at(2026, 3, 9, 23, 59), texts->commonToday()},
+           {at(2026, 3, 8, 23, 50), texts->commonYesterday()},
+           {at(2026, 3, 8, 0, 0), texts->commonYesterday()},
+           {at(2026, 3, 7, 23, 59), i18n::formatShortDate(i18n::localInstant(2026, 3, 7, 23, 59), "en")},
+           {at(2025, 3, 9, 0, 5), i18n::formatShortDateWithYear(i18n::localInstant(2025, 3, 9, 0, 5), "en")},
+       }) {
+    EXPECT_EQ(phone::callDayHeading(*texts, c.at, now), c.heading) << utils::formatUtcInstant(c.at);
+  }
+  EXPECT_TRUE(phone::sameLocalDay(at(2026, 3, 9, 0, 5), at(2026, 3, 9, 23, 59)));
+  EXPECT_FALSE(phone::sameLocalDay(at(2026, 3, 8, 23, 59), at(2026, 3, 9, 0, 0)));
+  EXPECT_FALSE(phone::sameLocalDay(at(2025, 3, 9, 12, 0), at(2026, 3, 9, 12, 0)));
 }
 
 }  // namespace
