@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
     Gtk::Main::init_gtkmm_internals();
     gdk_event_handler_set(routeEvent, nullptr, nullptr);
   }
-  return RUN_ALL_TESTS();
+  return velmora::testing::finishHermeticEnvironment(RUN_ALL_TESTS());
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace velmora::testing {
@@ -34,6 +36,19 @@ void prepareHermeticEnvironment() {
   g_setenv("XDG_DATA_HOME", (root() + "/data").c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (root() + "/config").c_str(), TRUE);
   g_setenv("XDG_CACHE_HOME", (root() + "/cache").c_str(), TRUE);
+}
+
+int finishHermeticEnvironment(int result) {
+  if (root().empty()) return result;
+  if (result != 0 || g_getenv("VELMORA_KEEP_TEST_TMP")) {
+    std::fprintf(stderr, "the test's files are kept in %s\n", root().c_str());
+    return result;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(root(), error);
+  if (error) std::fprintf(stderr, "could not remove %s: %s\n", root().c_str(), error.message().c_str());
+  root().clear();
+  return result;
 }
 
 std::string makeTempDir(const std::string& prefix) {

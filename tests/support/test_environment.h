@@ -8,6 +8,11 @@ namespace velmora::testing {
 // (VELMORA_TEST_TMP, else the system temporary folder), sets the C locale and makes GLib criticals fatal.
 void prepareHermeticEnvironment();
 
+// Ends the run's folder: removed when every test passed, kept (and its path printed) when one failed, so that
+// what the failing test left can be read. Every test program makes one, so a suite that kept them all would
+// fill the disk over a few runs. Returns `result` so that main can end with it.
+int finishHermeticEnvironment(int result);
+
 // A new empty folder under the test temporary root, unique per call.
 std::string makeTempDir(const std::string& prefix = "t");
 

@@ -57,5 +57,5 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
   letWorkerThreadsEnd();
 #endif
-  return result;
+  return velmora::testing::finishHermeticEnvironment(result);
 }
