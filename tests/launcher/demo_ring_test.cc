@@ -21,11 +21,7 @@
 #include "tests/support/test_environment.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include <X11/XKBlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-#include "tests/launcher/x_windows.h"
+#include "tests/launcher/x_pointer.h"
 
 namespace {
 
@@ -38,26 +34,12 @@ using velmora::testing::KeyringDaemon;
 using velmora::testing::LauncherProcess;
 using velmora::testing::makeTempDir;
 using velmora::testing::navigatedTo;
+using velmora::testing::pressKey;
 using velmora::testing::PrivateSessionBus;
+using velmora::testing::typeText;
 using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
 using velmora::testing::waitForPageToSettle;
-
-// Presses and releases the key of `keysym` (with Shift when the keysym sits on the shifted level).
-void typeKey(Display* display, KeySym keysym) {
-  const KeyCode code = XKeysymToKeycode(display, keysym);
-  const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
-  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
-  XSync(display, False);
-}
-
-void typeText(Display* display, const std::string& text) {
-  for (const char c : text) typeKey(display, static_cast<KeySym>(static_cast<unsigned char>(c)));
-}
 
 class DemoRingEndToEnd : public ::testing::Test {
  protected:
@@ -84,9 +66,9 @@ class DemoRingEndToEnd : public ::testing::Test {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     typeText(display, account.settings().email);
-    typeKey(display, XK_Return);
+    pressKey(display, XK_Return);
     typeText(display, account.settings().password);
-    typeKey(display, XK_Return);
+    pressKey(display, XK_Return);
     EXPECT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/build"); }))
         << program.errorOutput();
     // The stream opens 3 s after sign-in, and the demo caller rings as it does.

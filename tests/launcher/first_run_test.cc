@@ -32,7 +32,6 @@ using velmora::testing::captureWindow;
 using velmora::testing::DevAccount;
 using velmora::testing::DevAccountSettings;
 using velmora::testing::FakeService;
-using velmora::testing::focusMoves;
 using velmora::testing::focusRestsOn;
 using velmora::testing::KeyringDaemon;
 using velmora::testing::LauncherProcess;
@@ -45,20 +44,21 @@ using velmora::testing::typeText;
 using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
 using velmora::testing::waitForFocusOn;
+using velmora::testing::waitUntilHandled;
 
 // More stops than any page has: a control that Tab does not reach within them is not in the Tab order.
 constexpr std::size_t kMostStops = 60;
 
-// Presses Tab until the keyboard focus rests on control `name`; whether it got there.
-bool tabTo(Display* display, const LauncherProcess& program, const std::string& name) {
+// Presses Tab until the keyboard focus rests on control `name`; whether it got there. Each Tab is handled
+// before the focus is read: a page that replaces another moves the focus of its own accord, and a move
+// counted as the answer to a Tab still on its way would leave that Tab to move past the control.
+bool tabTo(Display* display, Window window, const LauncherProcess& program, const std::string& name) {
   for (std::size_t stop = 0; stop < kMostStops; ++stop) {
+    if (!waitUntilHandled(display, window) || program.exited()) return false;
     if (focusRestsOn(program, name)) return true;
-    const std::size_t before = focusMoves(program).size();
     pressKey(display, XK_Tab);
-    if (!waitFor([&] { return program.exited() || focusMoves(program).size() > before; })) return false;
-    if (program.exited()) return false;
   }
-  return focusRestsOn(program, name);
+  return waitUntilHandled(display, window) && focusRestsOn(program, name);
 }
 
 class FirstRunEndToEnd : public ::testing::Test {
@@ -114,11 +114,11 @@ TEST_F(FirstRunEndToEnd, ANewcomerSignsInAgreesAndChoosesACapabilityWithTheKeybo
     ASSERT_TRUE(profileWrites().empty());
     for (const char* type : {"terms_of_service", "privacy_policy", "eula", "ai_processing", "age_18_plus"}) {
       const std::string box = std::string("legal.consent.") + type;
-      ASSERT_TRUE(tabTo(display, program, box)) << box << "\n" << program.output();
+      ASSERT_TRUE(tabTo(display, window, program, box)) << box << "\n" << program.output();
       pressKey(display, XK_space);
     }
     // "Agree and continue" takes the focus only once all five are ticked.
-    ASSERT_TRUE(tabTo(display, program, "legal.consent.continue")) << program.output();
+    ASSERT_TRUE(tabTo(display, window, program, "legal.consent.continue")) << program.output();
     pressKey(display, XK_Return);
 
     const bool choice =
@@ -131,9 +131,9 @@ TEST_F(FirstRunEndToEnd, ANewcomerSignsInAgreesAndChoosesACapabilityWithTheKeybo
     EXPECT_EQ(consents["age_18_plus"], "18") << consents.dump();
     EXPECT_EQ(consents.size(), 5u) << consents.dump();
 
-    ASSERT_TRUE(tabTo(display, program, "onboarding.outcomes.calling")) << program.output();
+    ASSERT_TRUE(tabTo(display, window, program, "onboarding.outcomes.calling")) << program.output();
     pressKey(display, XK_space);
-    ASSERT_TRUE(tabTo(display, program, "onboarding.outcomes.continue")) << program.output();
+    ASSERT_TRUE(tabTo(display, window, program, "onboarding.outcomes.continue")) << program.output();
     pressKey(display, XK_Return);
     const bool started =
         waitFor([&] { return program.exited() || navigatedTo(program, "/onboarding/start"); });
