@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/plain_soup_get.h"
@@ -73,11 +74,7 @@ BENCHMARK(BM_BareHttpClientGet);
 
 void BM_ApiClientSignedInGet(benchmark::State& state) {
   LoopbackServer server;
-  char folder[] = "/tmp/velmora-bench-api-XXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
+  const std::string folder = velmora::bench::benchFolder("api");
   velmora::engine::ProviderContainer container({
       velmora::engine::overrideWithValue(
           velmora::secureStoreProvider,

@@ -669,5 +669,5 @@ int main(int argc, char** argv) {
     kill(screenReader, SIGTERM);
     waitpid(screenReader, nullptr, 0);
   }
-  return 0;
+  return velmora::testing::finishHermeticEnvironment(0);
 }

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/support/bench_flags.h"
+#include "bench/support/bench_folder.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/run_apart.h"
 #include "bench/support/run_figures.h"
@@ -96,12 +97,6 @@ constexpr std::chrono::milliseconds kTick = 10ms;
 constexpr std::chrono::seconds kAfter = 5s;
 constexpr int kKeys = 8;
 constexpr const char* kThread = "+14155550134";
-
-std::string temporaryFolder(const char* name) {
-  std::string pattern = std::string("/tmp/velmora-bench-") + name + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) return "/tmp";
-  return pattern;
-}
 
 // One turn of the main loop, or a short nap when it had nothing to do.
 void step() {
@@ -309,25 +304,27 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
   velmora::bench::MemorySecureStore deviceKeyring;
   {
     engine::ProviderContainer container{{
-        engine::overrideWithValue(velmora::deviceIdManagerProvider,
-                                  std::make_shared<velmora::DeviceIdManager>(
-                                      deviceKeyring, temporaryFolder("flood-device") + "/device_id")),
+        engine::overrideWithValue(
+            velmora::deviceIdManagerProvider,
+            std::make_shared<velmora::DeviceIdManager>(
+                deviceKeyring, velmora::bench::benchFolder("flood-device") + "/device_id")),
         engine::overrideWithValue(
             velmora::secureStoreProvider,
             std::shared_ptr<engine::platform::SecureStore>(
                 std::make_shared<velmora::bench::MemorySecureStore>(std::map<std::string, std::string>{
                     {std::string(velmora::AuthTokens::kAccessTokenKey), "bench-access-token"},
                     {std::string(velmora::AuthTokens::kUserIdKey), "user_1"}}))),
-        engine::overrideWithValue(
-            velmora::preferencesProvider,
-            std::shared_ptr<engine::platform::Preferences>(
-                std::make_shared<engine::platform::JsonPreferences>(temporaryFolder("flood-preferences")))),
+        engine::overrideWithValue(velmora::preferencesProvider,
+                                  std::shared_ptr<engine::platform::Preferences>(
+                                      std::make_shared<engine::platform::JsonPreferences>(
+                                          velmora::bench::benchFolder("flood-preferences")))),
         engine::overrideWithValue(velmora::apiClientSettingsProvider,
                                   std::make_shared<const velmora::ApiClientSettings>(
                                       velmora::ApiClientSettings{service.baseUrl() + "/api/v1"})),
         engine::override(velmora::contactsCacheStorageProvider,
                          [](engine::Ref&) {
-                           return velmora::ContactsCacheStore::openStorage(temporaryFolder("flood-contacts"));
+                           return velmora::ContactsCacheStore::openStorage(
+                               velmora::bench::benchFolder("flood-contacts"));
                          }),
     }};
     velmora::LiveEventDispatch dispatch(container, nullptr);

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/column_window.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/themed_benchmark.h"
@@ -61,12 +62,6 @@ int sizeFrom(const char* name, int fallback) {
 const int kServices = sizeFrom("VELMORA_BENCH_SERVICES", 200);
 const int kEmployees = sizeFrom("VELMORA_BENCH_EMPLOYEES", 50);
 const int kKnowledge = sizeFrom("VELMORA_BENCH_KNOWLEDGE", 500);
-
-std::string temporaryFolder(const char* name) {
-  std::string pattern = std::string("/tmp/velmora-bench-") + name + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) return "/tmp";
-  return pattern;
-}
 
 std::vector<receptionist::DayHours> weekdays() {
   std::vector<receptionist::DayHours> days;
@@ -125,9 +120,10 @@ struct Bench {
               std::make_shared<bench::MemorySecureStore>(std::map<std::string, std::string>{
                   {std::string(AuthTokens::kAccessTokenKey), "bench-access-token"},
                   {std::string(AuthTokens::kUserIdKey), "user_1"}}))),
-      engine::overrideWithValue(preferencesProvider, std::shared_ptr<engine::platform::Preferences>(
-                                                         std::make_shared<engine::platform::JsonPreferences>(
-                                                             temporaryFolder("receptionist-preferences")))),
+      engine::overrideWithValue(
+          preferencesProvider,
+          std::shared_ptr<engine::platform::Preferences>(std::make_shared<engine::platform::JsonPreferences>(
+              bench::benchFolder("receptionist-preferences")))),
       engine::overrideWithValue(
           apiClientSettingsProvider,
           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
@@ -136,7 +132,7 @@ struct Bench {
           std::make_shared<ReceptionistPreviewRecoveryStore>(
               std::make_shared<SQLiteRecordStorage>(
                   "receptionist-preview-recovery-v1.db",
-                  SQLiteRecordStorage::Options{.directory = temporaryFolder("receptionist-journal")}),
+                  SQLiteRecordStorage::Options{.directory = bench::benchFolder("receptionist-journal")}),
               service.baseUrl() + "/api/v1")),
       engine::overrideWithValue(receptionist::receptionistTestCallProvider,
                                 receptionist::ReceptionistTestCall()),

@@ -174,5 +174,5 @@ int main(int argc, char** argv) {
     print(cases[i].name, "after tabs", figures[i], &Run::afterTabs);
     print(cases[i].name, "later", figures[i], &Run::later);
   }
-  return 0;
+  return velmora::testing::finishHermeticEnvironment(0);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/memory_secure_store.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
@@ -97,11 +98,11 @@ BENCHMARK(BM_PlainLineSplit);
 
 void BM_ParseAndDispatch(benchmark::State& state) {
   velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
-  char* folder = g_dir_make_tmp("bench-sse-XXXXXX", nullptr);
+  const std::string folder = velmora::bench::benchFolder("sse");
   auto store = std::make_shared<velmora::bench::MemorySecureStore>();
   auto preferences = std::make_shared<velmora::engine::platform::JsonPreferences>(folder);
   velmora::AuthTokens tokens(store, preferences);
-  velmora::DeviceIdManager deviceIds(*store, std::string(folder) + "/device_id");
+  velmora::DeviceIdManager deviceIds(*store, folder + "/device_id");
   velmora::SessionPresence presence;
   velmora::engine::ProviderContainer container;
   velmora::SSEService sse({.tokens = tokens,
@@ -134,7 +135,6 @@ void BM_ParseAndDispatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEventsPerBody);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   velmora::setLocalDevLogSink({});
-  g_free(folder);
 }
 BENCHMARK(BM_ParseAndDispatch);
 

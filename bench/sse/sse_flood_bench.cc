@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/stall_meter.h"
@@ -59,11 +60,11 @@ class FloodServer {
 void BM_StreamFlood(benchmark::State& state) {
   const int events = static_cast<int>(state.range(0));
   velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
-  char* folder = g_dir_make_tmp("bench-sse-flood-XXXXXX", nullptr);
+  const std::string folder = velmora::bench::benchFolder("sse-flood");
   auto store = std::make_shared<velmora::bench::MemorySecureStore>();
   auto preferences = std::make_shared<velmora::engine::platform::JsonPreferences>(folder);
   velmora::AuthTokens tokens(store, preferences);
-  velmora::DeviceIdManager deviceIds(*store, std::string(folder) + "/device_id");
+  velmora::DeviceIdManager deviceIds(*store, folder + "/device_id");
   velmora::SessionPresence presence;
   presence.set(true);
   velmora::engine::spawn(store->write(std::string(velmora::AuthTokens::kAccessTokenKey), "bench-token"));
@@ -121,7 +122,6 @@ void BM_StreamFlood(benchmark::State& state) {
       totalEvents > 0 ? 1000.0 * static_cast<double>(totalFrames) / static_cast<double>(totalEvents) : 0.0;
   state.counters["stall_ms"] = stall;
   velmora::setLocalDevLogSink({});
-  g_free(folder);
 }
 BENCHMARK(BM_StreamFlood)->Arg(10000)->Arg(14000)->Unit(benchmark::kMillisecond);
 

@@ -29,12 +29,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_flags.h"
+#include "bench/support/bench_folder.h"
 
 namespace {
 
@@ -178,7 +180,7 @@ void keepMappings(GPid pid, const std::string& program) {
 // One launch, until every marker has been written in turn and then the screen has settled; nullopt when a
 // marker did not come or the screen did not settle within the launch's limit.
 std::optional<Launch> launch(const std::string& program, const std::vector<std::string>& markers) {
-  g_autofree char* home = g_dir_make_tmp("velmora-bench-XXXXXX", nullptr);
+  const std::string home = velmora::bench::benchFolder("home");
   std::vector<std::string> env;
   char** inherited = g_get_environ();
   for (char** e = inherited; e && *e; ++e) env.emplace_back(*e);
@@ -193,13 +195,13 @@ std::optional<Launch> launch(const std::string& program, const std::vector<std::
     env.push_back(key + "=" + value);
   };
   set("HOME", home);
-  set("XDG_CONFIG_HOME", std::string(home) + "/config");
-  set("XDG_DATA_HOME", std::string(home) + "/data");
-  set("XDG_CACHE_HOME", std::string(home) + "/cache");
+  set("XDG_CONFIG_HOME", home + "/config");
+  set("XDG_DATA_HOME", home + "/data");
+  set("XDG_CACHE_HOME", home + "/cache");
   // Nothing listens there: a signed-out start never needs the service.
   set("VELMORA_API_BASE_URL", "http://127.0.0.1:9/api/v1");
   set("VELMORA_REPORT_FRAMES", "1");
-  writeSettings(std::string(home) + "/config");
+  writeSettings(home + "/config");
   if (!gstreamerRegistry.empty()) set("GST_REGISTRY", gstreamerRegistry);
   // The debug lines a user does not have would be work of their own.
   drop("G_MESSAGES_DEBUG");
@@ -264,8 +266,9 @@ std::optional<Launch> launch(const std::string& program, const std::vector<std::
   waitpid(pid, nullptr, 0);
   g_spawn_close_pid(pid);
   close(errFd);
-  g_autofree char* command = g_strdup_printf("rm -rf '%s'", home);
-  if (std::system(command) != 0) std::fprintf(stderr, "could not remove %s\n", home);
+  std::error_code removal;
+  std::filesystem::remove_all(home, removal);
+  if (removal) std::fprintf(stderr, "could not remove %s: %s\n", home.c_str(), removal.message().c_str());
   if (!complete) {
     std::fprintf(stderr, "%s: %s%s within %lld s\n", program.c_str(),
                  samples.size() < markers.size() ? "no " : "the screen never settled",
@@ -315,10 +318,10 @@ void report(const char* name, std::vector<Sample> samples, double baseline, bool
 // An unlocked keyring on the session bus, as a signed-in desktop has: without one the session would start a
 // keyring that asks for a password, and the app would wait for that prompt instead of starting.
 GPid startKeyring(std::string& home) {
-  g_autofree char* folder = g_dir_make_tmp("velmora-bench-keyring-XXXXXX", nullptr);
+  const std::string folder = velmora::bench::benchFolder("keyring");
   home = folder;
   char** env = g_get_environ();
-  env = g_environ_setenv(env, "HOME", folder, TRUE);
+  env = g_environ_setenv(env, "HOME", folder.c_str(), TRUE);
   char* argv[] = {const_cast<char*>("gnome-keyring-daemon"), const_cast<char*>("--foreground"),
                   const_cast<char*>("--unlock"), const_cast<char*>("--components=secrets"), nullptr};
   GPid pid = 0;
@@ -385,8 +388,6 @@ int main(int argc, char** argv) {
   if (keyring) {
     kill(keyring, SIGTERM);
     waitpid(keyring, nullptr, 0);
-    g_autofree char* command = g_strdup_printf("rm -rf '%s'", keyringHome.c_str());
-    if (std::system(command) != 0) std::fprintf(stderr, "could not remove %s\n", keyringHome.c_str());
   }
   return appSettled.empty() || emptySettled.empty() ? 1 : 0;
 }

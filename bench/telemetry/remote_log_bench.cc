@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/process_memory.h"
 #include "clientcore/core/apm/remote_log_service.h"
@@ -73,12 +74,12 @@ void runUntil(const std::function<bool()>& done) {
 // A signed-in service with its account's handles, initialised.
 std::unique_ptr<RemoteLogService> signedInService(const std::string& baseUrl,
                                                   std::shared_ptr<SetConnectivity> connectivity,
-                                                  char* folder) {
+                                                  const std::string& folder) {
   auto service = std::make_unique<RemoteLogService>();
   velmora::RemoteLogSettings settings;
   settings.apiBaseUrl = baseUrl;
   settings.connectivity = std::move(connectivity);
-  settings.databaseDirectory = std::string(folder) + "/databases";
+  settings.databaseDirectory = folder + "/databases";
   velmora::RemoteLogAccount account;
   account.accessToken = []() -> velmora::engine::Task<std::optional<std::string>> {
     co_return "bench-token";
@@ -105,7 +106,7 @@ void logOneLine(int i) {
 void BM_DevLog(benchmark::State& state) {
   const bool remote = state.range(0) != 0;
   velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
-  char* folder = g_dir_make_tmp("bench-remote-log-XXXXXX", nullptr);
+  const std::string folder = velmora::bench::benchFolder("remote-log");
   auto connectivity = std::make_shared<SetConnectivity>();
   std::unique_ptr<RemoteLogService> service;
   if (remote) {
@@ -125,13 +126,12 @@ void BM_DevLog(benchmark::State& state) {
   service.reset();
   velmora::TelemetryAuthBoundary::clear();
   velmora::setLocalDevLogSink({});
-  g_free(folder);
 }
 BENCHMARK(BM_DevLog)->ArgName("remote_side_buffer_full")->Arg(0)->Arg(1);
 
 void BM_BufferThroughAnHourOfFailingSends(benchmark::State& state) {
   velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
-  char* folder = g_dir_make_tmp("bench-remote-log-XXXXXX", nullptr);
+  const std::string folder = velmora::bench::benchFolder("remote-log");
   for (auto _ : state) {
     state.PauseTiming();
     FailingServer server;
@@ -166,7 +166,6 @@ void BM_BufferThroughAnHourOfFailingSends(benchmark::State& state) {
     state.ResumeTiming();
   }
   velmora::setLocalDevLogSink({});
-  g_free(folder);
 }
 BENCHMARK(BM_BufferThroughAnHourOfFailingSends)->Iterations(1)->Unit(benchmark::kMillisecond);
 
