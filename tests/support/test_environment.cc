@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 namespace velmora::testing {
 namespace {
@@ -16,12 +18,29 @@ std::string& root() {
   static std::string path;
   return path;
 }
+
+// Which fatal messages end the program: all of them but one fault of GStreamer 1.22's RTP session (its
+// RTCP thread, "rtpsession-rtcp", walks the session's sources while a source is added to them, and GLib's
+// walk reports the change and stops). It comes and goes with the threads' timing once media flows, nothing
+// of ours touches those sources, and the walk only ends early for that one report. The message is still
+// printed.
+gboolean fatalUnlessKnownLibraryFault(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                                      gpointer) {
+  if (!(level & G_LOG_LEVEL_CRITICAL) || !domain || std::string_view(domain) != "GLib" || !message)
+    return TRUE;
+  char thread[16] = {};
+  if (pthread_getname_np(pthread_self(), thread, sizeof thread) != 0) return TRUE;
+  return !(std::string_view(thread) == "rtpsession-rtcp" &&
+           std::string_view(message) ==
+               "g_hash_table_foreach: assertion 'version == hash_table->version' failed");
+}
 }  // namespace
 
 void prepareHermeticEnvironment() {
   std::setlocale(LC_ALL, "C");
   g_setenv("LC_ALL", "C", TRUE);
   g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
+  g_test_log_set_fatal_handler(&fatalUnlessKnownLibraryFault, nullptr);
   const char* base = g_getenv("VELMORA_TEST_TMP");
   std::string parent = base && *base ? base : g_get_tmp_dir();
   g_mkdir_with_parents(parent.c_str(), 0700);

@@ -5,7 +5,8 @@
 namespace velmora::testing {
 
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME at a fresh folder inside the build tree
-// (VELMORA_TEST_TMP, else the system temporary folder), sets the C locale and makes GLib criticals fatal.
+// (VELMORA_TEST_TMP, else the system temporary folder), sets the C locale and makes GLib criticals fatal
+// (but for one named fault of a library, see the source).
 void prepareHermeticEnvironment();
 
 // Ends the run's folder: removed when every test passed, kept (and its path printed) when one failed, so that
