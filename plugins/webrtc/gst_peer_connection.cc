@@ -118,7 +118,7 @@ IceConnectionState iceStateOf(GstWebRTCICEConnectionState state) {
 // (get-stats walks the sources of every RTP session as the sessions drop them), and what is still queued when
 // the thread stops is never answered. So a connection waits for its operations before it stops its pipeline.
 // They are answered within milliseconds; the wait is bounded all the same, by a bound that a starved library
-// thread on a busy machine stays well within (at 2 s a loaded run stopped pipelines under a statistics walk).
+// thread on a busy machine stays well within.
 class OperationsInFlight {
  public:
   void started() {
