@@ -10,6 +10,10 @@ namespace velmora::theme {
 
 using ::velmora::AppIconTone;
 
+// Every tone, in the enumeration's order: the stylesheet has rules for each.
+inline constexpr AppIconTone kIconTones[] = {AppIconTone::blue, AppIconTone::violet, AppIconTone::green,
+                                             AppIconTone::amber, AppIconTone::rose};
+
 constexpr Argb iconToneColor(AppIconTone tone, Brightness brightness) {
   const bool dark = brightness == Brightness::dark;
   switch (tone) {

@@ -513,8 +513,7 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
                        Fg{css::kWarningText, "warning_text"}}) {
     css += "." + std::string(fg.css) + " { color: @velmora_" + std::string(fg.color) + "; }\n";
   }
-  for (AppIconTone tone :
-       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose}) {
+  for (AppIconTone tone : kIconTones) {
     css += "." + std::string(css::kTonePrefix) + std::string(iconToneName(tone)) +
            " { color: " + iconToneColor(tone, brightness).css() + "; }\n";
   }

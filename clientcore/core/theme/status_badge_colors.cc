@@ -33,8 +33,7 @@ std::string statusBadgeRules(const AppColors& colors, Brightness brightness) {
   for (const ColorRole& role : colorRoles())
     rules += rulesOf(prefix + std::string(css::kRolePrefix) + std::string(role.cssName),
                      statusBadgeColors(colors, false, colors.*role.member));
-  for (AppIconTone tone :
-       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose})
+  for (AppIconTone tone : kIconTones)
     rules += rulesOf(prefix + std::string(css::kTonePrefix) + iconToneName(tone),
                      statusBadgeColors(colors, false, iconToneColor(tone, brightness)));
   return rules;

@@ -88,8 +88,7 @@ void InCallIdentity::show(const VoIPState& state, VoIPCallExperience experience,
   const std::optional<VelmoraCapability> capability = inCallCapability(experience, state.callRemoteNumber);
   const std::optional<std::string> initials =
       capability || !state.callDisplayName ? std::nullopt : callInitials(*state.callDisplayName);
-  for (const AppIconTone tone :
-       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose})
+  for (const AppIconTone tone : theme::kIconTones)
     theme::setCssClass(*avatarIcon_, std::string(theme::css::kTonePrefix) + theme::iconToneName(tone), false);
   theme::setCssClass(*avatarIcon_, theme::css::kTextSecondary, !capability);
   if (capability) {
