@@ -249,8 +249,6 @@ void AppListTile::rebind(std::string title, std::optional<std::string> subtitle,
     setGlyph(*icon_, *icon, 24);
     options_.icon = icon;
   }
-  // A row that left under the pointer or while pressed shows neither on its new item.
-  target_.unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   setOnTap(std::move(onTap));
   setSubtitle(std::move(subtitle));
 }

@@ -54,6 +54,16 @@ namespace {
 // About the rows a page of scrolling lets go, with room for a reload of every row built.
 constexpr std::size_t kMostSpares = 48;
 
+// A row that left under the pointer or while pressed shows neither on the item it is handed on to: the
+// hover and press states of the row and of everything in it go.
+void clearPointerStates(GtkWidget* widget) {
+  gtk_widget_unset_state_flags(widget,
+                               static_cast<GtkStateFlags>(GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE));
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { clearPointerStates(child); }, nullptr);
+}
+
 }  // namespace
 
 RowRecycler::RowRecycler(Gtk::Container& list) : list_(list) {
@@ -107,6 +117,7 @@ Gtk::Widget* RowRecycler::reuse(std::size_t index) {
     row->unparent();
     return nullptr;
   }
+  clearPointerStates(row->gobj());
   kinds_[row] = std::move(kind);
   ++rebound_;
   return row;

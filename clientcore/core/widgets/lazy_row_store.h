@@ -89,7 +89,7 @@ class RowRecycler {
   // (true), or not (false: the list destroys it). The row with the focus (`focused`) is never kept: it goes,
   // the focus with it, rather than showing another row's item.
   bool keep(std::map<std::size_t, Gtk::Widget*>& built, std::size_t index, const Gtk::Widget* focused);
-  // A spare of the kind of row `index`, made to show it, or null.
+  // A spare of the kind of row `index`, made to show it (and shown neither hovered nor pressed), or null.
   Gtk::Widget* reuse(std::size_t index);
   // Takes `child` off the spares and unparents it; false when it is not one.
   bool drop(Gtk::Widget* child);

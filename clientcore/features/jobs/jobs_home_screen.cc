@@ -37,9 +37,8 @@ constexpr const char* kBuildPage = "/build/recruiting_outreach";
 
 std::string filterKey(const std::optional<std::string>& filter) { return filter ? *filter : "all"; }
 
-// A row of the list: its kind, and the task's row in its place in the card.
+// A row of the list: the task's row in its place in the card.
 struct HomeRowParts {
-  std::string kind;
   widgets::TapTarget* target = nullptr;
 };
 
@@ -222,7 +221,7 @@ Gtk::Widget* JobsHomeScreen::rowAt(std::size_t index) {
   auto* target = row(shownJobs_[index]);
   auto* made = Gtk::make_managed<widgets::GroupedCardRow>(
       *target, widgets::groupedPlace(index, shownJobs_.size()), JobRowGeometry::dividerIndent);
-  widgets::keepRowParts(*made, kPartsKey, new HomeRowParts{.kind = rowKind(index), .target = target});
+  widgets::keepRowParts(*made, kPartsKey, new HomeRowParts{.target = target});
   return made;
 }
 
@@ -233,14 +232,14 @@ std::string JobsHomeScreen::rowKind(std::size_t index) const {
 }
 
 bool JobsHomeScreen::rebindRow(Gtk::Widget& row, std::size_t index) {
+  // The list hands on only a row of the kind of row `index` (rowKind).
   auto* parts = widgets::rowPartsOf<HomeRowParts>(row, kPartsKey);
-  if (!parts || index >= shownJobs_.size() || parts->kind != rowKind(index)) return false;
+  if (!parts || index >= shownJobs_.size()) return false;
   const std::string id = shownJobs_[index].jobId;
   if (!rebindJobRow(*texts_, *parts->target, shownJobs_[index],
                     [this, id] { routeContext().router().push(routes::job(id)); }))
     return false;
   widgets::setAutomationId(*parts->target, "jobs.home.row." + id);
-  parts->target->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   return true;
 }
 

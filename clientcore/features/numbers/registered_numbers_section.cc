@@ -247,7 +247,6 @@ void RegisteredNumbersSection::applyLooks(std::vector<RowLook> looks) {
 }
 
 struct RegisteredNumbersSection::NumberRowParts {
-  std::string kind;
   ProfileRegisteredNumber number;
   Gtk::Widget* row = nullptr;
   Gtk::Label* title = nullptr;
@@ -260,7 +259,7 @@ struct RegisteredNumbersSection::NumberRowParts {
 Gtk::Widget* RegisteredNumbersSection::cardRow(std::size_t index) {
   if (index >= shown_.size()) return nullptr;
   const auto& [look, place] = shown_[index];
-  auto* parts = new NumberRowParts{.kind = rowKind(index), .number = *look.number};
+  auto* parts = new NumberRowParts{.number = *look.number};
   auto* row =
       Gtk::make_managed<widgets::GroupedCardRow>(*numberRow(*parts), place, widgets::kDividerIndentPlain);
   widgets::keepRowParts(*row, kPartsKey, parts);
@@ -285,8 +284,9 @@ std::string RegisteredNumbersSection::rowKind(std::size_t index) const {
 }
 
 bool RegisteredNumbersSection::rebindRow(Gtk::Widget& row, std::size_t index) {
+  // The list hands on only a row of the kind of row `index` (rowKind).
   auto* parts = widgets::rowPartsOf<NumberRowParts>(row, kPartsKey);
-  if (!parts || parts->kind.empty() || parts->kind != rowKind(index)) return false;
+  if (!parts) return false;
   const ProfileRegisteredNumber& number = *shown_[index].first.number;
   parts->number = number;
   const std::string name = rowName(number);

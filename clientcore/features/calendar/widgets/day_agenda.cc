@@ -219,7 +219,6 @@ bool rebindAgendaRow(const AppLocalizations& t, Gtk::Widget& row, const Calendar
   widgets::setAccessibleName(*parts->button,
                              details.empty() ? item.title : item.title + ", " + details.front());
   widgets::setAutomationId(*parts->button, "calendar.item." + item.id);
-  parts->button->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   return true;
 }
 

@@ -283,8 +283,6 @@ bool rebindConversationFeedRow(Gtk::Widget& widget, const AppLocalizations& t, c
     return false;
   // The contact and time's line is there or not as the row was built.
   if ((parts->meta != nullptr) == metaText(t, row, options.resolver).empty()) return false;
-  // A row that left under the pointer or while pressed shows neither on its new item.
-  parts->target->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
   bindRow(*parts, t, row, std::move(options));
   return true;
 }

@@ -200,6 +200,19 @@ TEST(LazyRowsRecyclingSpares, RowsWaitingToBeHandedOnAreNeitherChildrenNorAccess
   }
 }
 
+// Rows that left hovered or pressed (the pointer on them, a press under way) are handed on without either
+// state: the next item's row is drawn neither hovered nor pressed.
+TEST(LazyRowsRecyclingPointer, RowsHandedOnShowNeitherHoverNorPress) {
+  RecycledList list(itemsOf(400, [](int) { return 0; }));
+  const auto kPointerStates = Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE;
+  for (const auto& [index, row] : list.view().rows().builtRows()) row->set_state_flags(kPointerStates, false);
+  list.scrollThrough();
+  ASSERT_GT(list.view().rows().rowsRebound(), 0u);
+  for (const auto& [index, row] : list.view().rows().builtRows())
+    EXPECT_EQ(row->get_state_flags() & kPointerStates, Gtk::StateFlags(0)) << "row " << index;
+  list.expectRowsShowTheirItems("after hovered rows were handed on");
+}
+
 // The focused row stays built and focused with its own item while it is scrolled far out of view, is never
 // handed to another row, and the keyboard goes on from it.
 TEST(LazyRowsRecyclingFocus, TheFocusedRowKeepsItsItemWhileOthersAreHandedOn) {
